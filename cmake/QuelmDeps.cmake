@@ -1,0 +1,29 @@
+# Every external library the project uses, found once for all directories.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+if(QUELM_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# Physics
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+# GL through EGL, loaded with libepoxy
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+
+# HLSL toolchain: glslang needs Threads and SPIRV-Tools-opt found before it
+find_package(SPIRV-Tools-opt REQUIRED)
+find_package(glslang REQUIRED)
+find_package(spirv_cross_core REQUIRED)
+find_package(spirv_cross_glsl REQUIRED)
+
+# Sound
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+
+# Host forms
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+
+# stb is header-only
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

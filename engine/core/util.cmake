@@ -1,0 +1,8 @@
+add_library(quelm_util STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/MessageQueue.cpp
+)
+target_link_libraries(quelm_util PUBLIC quelm_os)
+
+quelm_test(quelm_util_tests SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/MessageQueue_test.cpp
+  LIBS quelm_util)
