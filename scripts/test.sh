@@ -15,3 +15,6 @@ cmake --build "$dir" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+if [ "${1:-}" != "--sanitize" ] && [ "${QUELM_SKIP_FUZZ:-0}" != "1" ]; then
+  bash scripts/fuzz.sh
+fi

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer and runs each briefly on its corpus.
+# FUZZ_SECONDS sets the time per target (default 15).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${FUZZ_SECONDS:-15}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUELM_FUZZ=ON -DQUELM_SANITIZE=ON -DQUELM_BENCH=OFF >/dev/null
+[ -s build-fuzz/fuzz_targets.txt ] || { echo "no fuzz targets"; exit 0; }
+cmake --build build-fuzz --target fuzz_all -j "$(nproc)"
+while read -r name corpus; do
+  exe=$(find build-fuzz -type f -name "$name" -perm -u+x | head -n 1)
+  work=$(mktemp -d)
+  echo "fuzzing $name for ${secs}s"
+  "$exe" -max_total_time="$secs" -rss_limit_mb=4096 -timeout=20 "$work" "$corpus" 2>&1 | tail -n 3
+  rm -rf "$work"
+done < build-fuzz/fuzz_targets.txt
