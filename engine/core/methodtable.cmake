@@ -1,0 +1,3 @@
+# quelm_methodtable: the dispatch method table of _DQUELM (header-only) and its test.
+add_library(quelm_methodtable INTERFACE)
+target_link_libraries(quelm_methodtable INTERFACE quelm_com)
