@@ -1,0 +1,152 @@
+// A dispatch map: DISPIDs bound to member functions, with the argument coercion Invoke needs.
+// Entries are made by DispThunk<&Class::Method>, which reads the arguments (reverse order in
+// DISPPARAMS) into the member function's int, short and float parameters and stores its
+// result. Nothing is allocated per call.
+#pragma once
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "platform/com/Dispatch.h"
+
+struct DispatchEntry {
+  DISPID dispid;
+  HRESULT (*invoke)(void* object, const DISPPARAMS* params, VARIANT* result, UINT* puArgErr);
+};
+
+namespace com_detail {
+
+template <class T> struct DispKind;
+template <> struct DispKind<int> {
+  static constexpr VARTYPE vt = VT_I4;
+  static int Get(const VARIANT& v) { return v.lVal; }
+  static void Put(VARIANT* r, int x) { r->vt = VT_I4; r->lVal = x; }
+};
+template <> struct DispKind<short> {
+  static constexpr VARTYPE vt = VT_I2;
+  static short Get(const VARIANT& v) { return v.iVal; }
+  static void Put(VARIANT* r, short x) { r->vt = VT_I2; r->iVal = x; }
+};
+template <> struct DispKind<float> {
+  static constexpr VARTYPE vt = VT_R4;
+  static float Get(const VARIANT& v) { return v.fltVal; }
+  static void Put(VARIANT* r, float x) { r->vt = VT_R4; r->fltVal = x; }
+};
+
+// Coerces argument `position` (0 = first parameter) into out; an argument already of the
+// right kind is taken as it is.
+inline HRESULT ReadArg(const DISPPARAMS* p, UINT position, VARTYPE vt, VARIANT* out,
+                       UINT* puArgErr) {
+  const VARIANT& given = p->rgvarg[p->cArgs - 1 - position];
+  if (given.vt == vt) {
+    *out = given;
+    return S_OK;
+  }
+  return DispGetParam(p, position, vt, out, puArgErr);
+}
+
+template <class C, class R, class... A>
+struct Thunk {
+  template <class F, size_t... I>
+  static HRESULT Call(F&& call, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr,
+                      std::index_sequence<I...>) {
+    constexpr UINT n = sizeof...(A);
+    (void)puArgErr;  // unused by methods without parameters
+    UINT given = p ? p->cArgs : 0;
+    if (given != n) return DISP_E_BADPARAMCOUNT;
+    if (p && p->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+    if (n > 0 && !p->rgvarg) return E_INVALIDARG;
+    [[maybe_unused]] VARIANT values[n > 0 ? n : 1];
+    HRESULT hr = S_OK;
+    // Left to right, stopping at the first argument that does not convert.
+    ((SUCCEEDED(hr) ? (hr = ReadArg(p, I, DispKind<A>::vt, &values[I], puArgErr)) : hr), ...);
+    if (FAILED(hr)) return hr;
+    if constexpr (std::is_void_v<R>) {
+      call(DispKind<A>::Get(values[I])...);
+      if (result) *result = VARIANT{};
+    } else {
+      R r = call(DispKind<A>::Get(values[I])...);
+      if (result) DispKind<R>::Put(result, r);
+    }
+    return S_OK;
+  }
+};
+
+}  // namespace com_detail
+
+template <auto Method> struct DispThunk;
+
+template <class C, class R, class... A, R (C::*Method)(A...)>
+struct DispThunk<Method> {
+  static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr) {
+    C* self = static_cast<C*>(object);
+    return com_detail::Thunk<C, R, A...>::Call(
+        [self](A... args) -> R { return (self->*Method)(args...); }, p, result, puArgErr,
+        std::index_sequence_for<A...>{});
+  }
+  static constexpr DispatchEntry Entry(DISPID id) { return {id, &Invoke}; }
+};
+
+template <class C, class R, class... A, R (C::*Method)(A...) const>
+struct DispThunk<Method> {
+  static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr) {
+    const C* self = static_cast<const C*>(object);
+    return com_detail::Thunk<C, R, A...>::Call(
+        [self](A... args) -> R { return (self->*Method)(args...); }, p, result, puArgErr,
+        std::index_sequence_for<A...>{});
+  }
+  static constexpr DispatchEntry Entry(DISPID id) { return {id, &Invoke}; }
+};
+
+// The entries of one object's dispatch interface, in strictly increasing DISPID order.
+class DispatchMap {
+ public:
+  constexpr DispatchMap(const DispatchEntry* entries, size_t count)
+      : m_Entries(entries), m_Count(count) {}
+  template <size_t N>
+  constexpr explicit DispatchMap(const DispatchEntry (&entries)[N]) : DispatchMap(entries, N) {}
+
+  constexpr bool IsSorted() const {
+    for (size_t i = 1; i < m_Count; ++i)
+      if (m_Entries[i - 1].dispid >= m_Entries[i].dispid) return false;
+    return true;
+  }
+  constexpr size_t Count() const { return m_Count; }
+
+  constexpr const DispatchEntry* Find(DISPID id) const {
+    size_t lo = 0, hi = m_Count;
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo) / 2;
+      if (m_Entries[mid].dispid < id) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo < m_Count && m_Entries[lo].dispid == id ? &m_Entries[lo] : nullptr;
+  }
+
+  // IDispatch::Invoke for `object`: DISP_E_MEMBERNOTFOUND for a DISPID not in the map or a
+  // property put (the interface has methods only). An exception that escapes the member
+  // function becomes E_OUTOFMEMORY (allocation) or DISP_E_EXCEPTION, never a crash of the host.
+  HRESULT Invoke(void* object, DISPID id, WORD wFlags, const DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* excepInfo, UINT* puArgErr) const {
+    if (!(wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
+    const DispatchEntry* entry = Find(id);
+    if (!entry) return DISP_E_MEMBERNOTFOUND;
+    try {
+      return entry->invoke(object, params, result, puArgErr);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    } catch (...) {
+      if (excepInfo) {
+        *excepInfo = EXCEPINFO{};
+        excepInfo->scode = E_FAIL;
+        excepInfo->bstrDescription = u"Unexpected failure in the method.";
+      }
+      return DISP_E_EXCEPTION;
+    }
+  }
+
+ private:
+  const DispatchEntry* m_Entries;
+  size_t m_Count;
+};
