@@ -1,0 +1,246 @@
+// Engine header of material shaders: the resources bound for a model part, the lights of the
+// render, the instance, its bones and arguments, and the engine's lighting and bone functions.
+// A material shader supplies VS and PS, optionally GS, and its own vertex-to-pixel structure.
+
+Texture2D tex_0 : register(t0);
+Texture2D tex_1 : register(t1);
+Texture2D tex_2 : register(t2);
+Texture2D tex_3 : register(t3);
+Texture2D tex_4 : register(t4);
+Texture2D tex_5 : register(t5);
+Texture2D tex_6 : register(t6);
+Texture2D tex_7 : register(t7);
+Texture2D tex_8 : register(t8);
+Texture2D tex_9 : register(t9);
+Texture2D tex_10 : register(t10);
+Texture2D tex_11 : register(t11);
+Texture2D tex_12 : register(t12);
+Texture2D tex_13 : register(t13);
+Texture2D tex_14 : register(t14);
+Texture2D tex_15 : register(t15);
+Texture2D tex_lightAtlas : register(t16);
+Texture2D tex_depthAtlas : register(t17);
+Texture2D tex_depthBufferCopy : register(t18);
+
+SamplerState samConstant : register(s0);
+SamplerState samSharp : register(s1);
+SamplerState samClampedConstant : register(s2);
+SamplerState samClampedSharp : register(s3);
+SamplerState samAnisotropicMipmap : register(s4);
+SamplerState samMipmap : register(s5);
+SamplerComparisonState samShadow : register(s6);
+
+#define OutsideIntensity ZWCorrection.x
+#define FadeSize ZWCorrection.y
+#define MaxNumberOfLights 64
+
+struct LightSource {
+	int Type;
+	float3 Pos;
+	float Radius;
+	float3 Color;
+	float3 XAxis;
+	float WidthSlope;
+	float3 YAxis;
+	float HeightSlope;
+	float3 ZAxis;
+	float NearClip;
+	float4 TextureAtlasRect;
+	float4 DepthAtlasRect;
+	float2 ZWCorrection;
+	float ShadowOffset;
+	float ShadowTransparency;
+};
+
+cbuffer cbEveryRender : register(b0) {
+	float4x4 WorldToCamera_NoRefraction;
+	float4x4 WorldToCamera;
+	float4x4 CameraToImage;
+	float4x4 WorldToImage;
+	float3 CameraPos_WorldSpace;
+	float EnableCuttingPlane;
+	float4 CuttingPlane;
+	float4 FogColor;
+	float4 SceneSettingsA;
+	float3 AmbientLight;
+	int NumberOfLights;
+	LightSource Lights[MaxNumberOfLights];
+	float2 Dimensions;
+	float GlobalTime;
+	float Padding_EveryRender;
+};
+
+cbuffer cbEveryObject : register(b1) {
+	float4x4 ObjectToWorld;
+	float4 InstanceColor;
+	int BoneBuffer;
+	float DetailLevel;
+	float2 Padding_EveryObject;
+};
+
+struct SingleBone {
+	float4 Start;
+	float4 YAxis;
+	float4 ZAxis;
+};
+
+cbuffer cbBoneBuffer_8 : register(b2) {
+	SingleBone Bone_8[8];
+};
+cbuffer cbBoneBuffer_16 : register(b3) {
+	SingleBone Bone_16[16];
+};
+cbuffer cbBoneBuffer_32 : register(b4) {
+	SingleBone Bone_32[32];
+};
+cbuffer cbBoneBuffer_64 : register(b5) {
+	SingleBone Bone_64[64];
+};
+
+cbuffer cbArgBuffer : register(b6) {
+	float4 Arg[16];
+};
+
+struct VS_structure {
+	float4 Pos : POSITION;
+	float4 Tex : TEXCOORD;
+	float4 Color : COLOR;
+	float3 Normal : NORMAL;
+	float Selected : PSIZE;
+	float4 A : BINORMAL;
+	float4 B : TANGENT;
+	float4 BoneData : TEXTURE;
+};
+
+#define FogDistance SceneSettingsA.x
+#define MaxFogIntensity SceneSettingsA.y
+#define NearClipPlane SceneSettingsA.z
+#define FarClipPlane SceneSettingsA.x
+#define CameraXScale CameraToImage._11
+#define CameraYScale CameraToImage._22
+
+#define UseCuttingPlane(WORLD_SPACE_POS) if (EnableCuttingPlane > 0.5) { clip(dot((WORLD_SPACE_POS).xyz, CuttingPlane.xyz) - CuttingPlane.w); }
+
+// Maps cone or box coordinates (-1..1, +y up) into a (min u, max u, min v, max v) atlas region.
+float2 Engine_AtlasCoordinates(float2 C, float4 Rect) {
+	return float2(lerp(Rect.x, Rect.y, (C.x + 1.0) * 0.5), lerp(Rect.z, Rect.w, (1.0 - C.y) * 0.5));
+}
+
+// Light that reaches depth Z through the depth atlas at UV: full in front of the stored depth,
+// otherwise the filtered comparison blended towards the light's shadow transparency.
+float Engine_ShadowFactor(LightSource L, float2 UV, float Z) {
+	if (Z < tex_depthAtlas.SampleLevel(samSharp, UV, 0).x) {
+		return 1.0;
+	}
+	return lerp(L.ShadowTransparency, 1.0, tex_depthAtlas.SampleCmpLevelZero(samShadow, UV, Z));
+}
+
+void Engine_LightAux(in float3 Pos_WorldSpace, in float3 Normal_WorldSpace, in float SpecularSharpness, in int Directed, out float3 SumOfDiffuseLight, out float3 SumOfSpecularLight) {
+	float3 R = reflect(normalize(Pos_WorldSpace - CameraPos_WorldSpace), Normal_WorldSpace);
+	SumOfDiffuseLight = AmbientLight;
+	SumOfSpecularLight = float3(0.0, 0.0, 0.0);
+	for (int i = 0; i < NumberOfLights && i < MaxNumberOfLights; i++) {
+		LightSource L = Lights[i];
+		float3 ToPoint = Pos_WorldSpace - L.Pos;
+		float dist = length(ToPoint);
+		float3 Q = float3(dot(ToPoint, L.XAxis), dot(ToPoint, L.YAxis), dot(ToPoint, L.ZAxis));
+		float3 D = normalize(ToPoint);
+		float3 U = float3(0.0, 0.0, 0.0);
+		bool lit = false;
+		if (L.Type == 0) {
+			if (dist < L.Radius) {
+				float F = (L.Radius - dist) / L.Radius;
+				U = L.Color * (F * F);
+				lit = true;
+			}
+		} else if (L.Type == 1) {
+			D = L.ZAxis;
+			U = L.Color;
+			lit = true;
+		} else if (L.Type >= 2 && L.Type <= 5) {
+			if (dist < L.Radius && Q.z > 0.0) {
+				float2 C = float2(Q.x / (Q.z * L.WidthSlope), Q.y / (Q.z * L.HeightSlope));
+				bool isRound = (L.Type == 2 || L.Type == 4);
+				bool inside = isRound ? (length(C) < 1.0) : (C.x > -1.0 && C.x < 1.0 && C.y > -1.0 && C.y < 1.0);
+				if (inside) {
+					float F = (L.Radius - dist) / L.Radius;
+					float3 Shape;
+					if (isRound) {
+						Shape = float3(1.0, 1.0, 1.0) * (1.0 - dot(C, C));
+					} else {
+						Shape = tex_lightAtlas.SampleLevel(samSharp, Engine_AtlasCoordinates(C, L.TextureAtlasRect), 0).rgb;
+					}
+					float S = 1.0;
+					if (L.Type >= 4) {
+						float Z = L.ZWCorrection.y / (Q.z * (1.0 - L.ShadowOffset)) + L.ZWCorrection.x;
+						S = Engine_ShadowFactor(L, Engine_AtlasCoordinates(C, L.DepthAtlasRect), Z);
+					}
+					U = L.Color * Shape * (F * F * S);
+					lit = true;
+				}
+			}
+		} else if (L.Type == 6) {
+			float2 B = float2(Q.x / L.WidthSlope, Q.y / L.HeightSlope);
+			float b = max(abs(B.x), abs(B.y));
+			float S6 = 1.0;
+			if (b < 1.0) {
+				float Z = ((Q.z - L.ShadowOffset) - L.NearClip) / (L.Radius - L.NearClip);
+				if (Z < 0.0 || Z > 1.0) {
+					S6 = L.OutsideIntensity;
+				} else {
+					S6 = Engine_ShadowFactor(L, Engine_AtlasCoordinates(B, L.DepthAtlasRect), Z);
+				}
+			}
+			float G = saturate((1.0 - b) / L.FadeSize);
+			D = L.ZAxis;
+			U = L.Color * lerp(L.OutsideIntensity, S6, G);
+			lit = true;
+		}
+		if (lit) {
+			if (Directed) {
+				SumOfDiffuseLight += saturate(-dot(D, Normal_WorldSpace)) * U;
+				SumOfSpecularLight += pow(saturate(-dot(D, R)), SpecularSharpness) * U;
+			} else {
+				SumOfDiffuseLight += U;
+			}
+		}
+	}
+}
+
+void Engine_GetDiffuseAndSpecularLight(in float3 Pos_WorldSpace, in float3 Normal_WorldSpace, in float SpecularSharpness, out float3 SumOfDiffuseLight, out float3 SumOfSpecularLight) {
+	Engine_LightAux(Pos_WorldSpace, Normal_WorldSpace, SpecularSharpness, 1, SumOfDiffuseLight, SumOfSpecularLight);
+}
+
+void Engine_GetDiffuseLight(in float3 Pos_WorldSpace, in float3 Normal_WorldSpace, out float3 SumOfDiffuseLight) {
+	float3 SumOfSpecularLight;
+	Engine_LightAux(Pos_WorldSpace, Normal_WorldSpace, 10.0, 1, SumOfDiffuseLight, SumOfSpecularLight);
+}
+
+void Engine_GetUndirectedLight(in float3 Pos_WorldSpace, out float3 SumOfDiffuseLight) {
+	float3 SumOfSpecularLight;
+	Engine_LightAux(Pos_WorldSpace, float3(0.0, 0.0, 0.0), 10.0, 0, SumOfDiffuseLight, SumOfSpecularLight);
+}
+
+SingleBone Engine_SelectBone(int BoneIndex) {
+	if (BoneBuffer == 0) {
+		return Bone_8[BoneIndex];
+	} else if (BoneBuffer == 1) {
+		return Bone_16[BoneIndex];
+	} else if (BoneBuffer == 2) {
+		return Bone_32[BoneIndex];
+	}
+	return Bone_64[BoneIndex];
+}
+
+void Engine_GetBoneMatrix(in int BoneIndex, out float4x4 BoneToObject) {
+	SingleBone Bone = Engine_SelectBone(BoneIndex);
+	float3 Y = Bone.YAxis.xyz;
+	float3 Z = Bone.ZAxis.xyz;
+	float3 X = cross(Y, Z);
+	BoneToObject = float4x4(float4(X, 0.0), float4(Y, 0.0), float4(Z, 0.0), float4(Bone.Start.xyz, 1.0));
+}
+
+void Engine_GetBoneUserData(in int BoneIndex, out float3 UserData) {
+	SingleBone Bone = Engine_SelectBone(BoneIndex);
+	UserData = float3(Bone.Start.w, Bone.YAxis.w, Bone.ZAxis.w);
+}
