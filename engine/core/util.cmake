@@ -1,10 +1,12 @@
 add_library(quelm_util STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/MessageQueue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointerArray.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TextFunctions.cpp
 )
 target_link_libraries(quelm_util PUBLIC quelm_os)
 
 quelm_test(quelm_util_tests SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/MessageQueue_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointerArray_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TextFunctions_test.cpp
   LIBS quelm_util)

@@ -10,6 +10,13 @@ size_t wcslen16(const char16_t* text) {
   return n;
 }
 
+char16_t ToUpper16(char16_t c) {
+  if (c >= u'a' && c <= u'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  if (c == 0xFF) return 0x178;
+  return c;
+}
+
 namespace {
 
 // Appends into a fixed buffer, dropping what does not fit.

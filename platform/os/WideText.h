@@ -20,6 +20,10 @@ size_t wcslen16(const char16_t* text);
 int swprintf_s(char16_t* buf, size_t count, const char16_t* format, ...);
 int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list args);
 
+// Upper-casing for comparisons that ignore case: ASCII and the Latin-1 letters, the same in
+// every locale (the C library's towupper follows the process locale, which a host may change).
+char16_t ToUpper16(char16_t c);
+
 // Conversions used at the edges (stdout, file names, tests).
 std::string ToUtf8(std::u16string_view text);
 WString FromUtf8(std::string_view text);

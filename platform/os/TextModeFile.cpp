@@ -1,0 +1,61 @@
+#include "platform/os/TextModeFile.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/os/Paths.h"
+
+namespace {
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+}
+
+std::string FromTextMode(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char b = bytes[i];
+    if (b == 26) break;
+    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += b;
+  }
+  return text;
+}
+
+std::string ToTextMode(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+bool ReadTextModeFile(const char16_t* path, std::string& text, size_t* rawSize) {
+  text.clear();
+  if (rawSize) *rawSize = 0;
+  if (!path || !*path) return false;
+  File file(std::fopen(ResolvePath(path).c_str(), "rb"), std::fclose);
+  if (!file) return false;
+  struct stat st;
+  if (::fstat(::fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  std::string bytes;
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, n);
+  if (rawSize) *rawSize = bytes.size();
+  text = FromTextMode(bytes);
+  return true;
+}
+
+bool WriteTextModeFile(const char16_t* path, std::string_view text) {
+  if (!path || !*path) return false;
+  std::FILE* file = std::fopen(ResolvePath(path).c_str(), "wb");
+  if (!file) return false;
+  const std::string bytes = ToTextMode(text);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fflush(file) == 0 && written;
+  return std::fclose(file) == 0 && written;
+}
