@@ -3,6 +3,7 @@ add_library(quelm_util STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/PointerArray.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TextFunctions.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/VectorMath.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ByteArray.cpp
 )
 target_link_libraries(quelm_util PUBLIC quelm_os)
 
@@ -11,4 +12,5 @@ quelm_test(quelm_util_tests SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/PointerArray_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TextFunctions_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/VectorMath_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ByteArray_test.cpp
   LIBS quelm_util)
