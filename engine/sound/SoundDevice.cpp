@@ -5,24 +5,10 @@
 #include <exception>
 
 #include "engine/core/MessageQueue.h"
+#include "engine/core/VectorMath.h"
 #include "engine/sound/SoundClass.h"
 
 namespace {
-
-struct Vec3 {
-  float x, y, z;
-};
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// The unit vector; a vector within 0.00001 of zero length gives (0, 1, 0).
-Vec3 NormalizeVector(const Vec3& v) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (!(length > 0.00001f)) return {0.0f, 1.0f, 0.0f};
-  return {v.x / length, v.y / length, v.z / length};
-}
 
 void Queue(const SoundDeviceRefs& e, const char16_t* text) {
   if (e.pMessageQueue) e.pMessageQueue->Insert(text);
@@ -92,11 +78,11 @@ bool InitSoundDevice(const SoundDeviceRefs& engine) {
 void PlaceGlobalListener(const SoundDeviceRefs& engine, const float position[3],
                          const float front[3], const float up[3]) {
   for (int i = 0; i < 3; ++i) engine.ListenerPosition[i] = position[i];
-  const Vec3 F{front[0], front[1], front[2]};
-  const Vec3 f = NormalizeVector(F);
-  const Vec3 u = NormalizeVector({up[0], up[1], up[2]});
-  const Vec3 side = NormalizeVector(Cross(f, u));
-  const Vec3 top = NormalizeVector(Cross(side, f));
+  const Float3 F{front[0], front[1], front[2]};
+  const Float3 f = NormalizeVector(F);
+  const Float3 u = NormalizeVector({up[0], up[1], up[2]});
+  const Float3 side = NormalizeVector(CrossProduct(f, u));
+  const Float3 top = NormalizeVector(CrossProduct(side, f));
   audio::Listener* listener = engine.pListener;
   if (!listener) return;
   const float m = engine.MetersPerDistanceUnit;
@@ -104,7 +90,7 @@ void PlaceGlobalListener(const SoundDeviceRefs& engine, const float position[3],
                                           audio::DS3D_DEFERRED)))
     Queue(engine, u"Sound_PlaceGlobalListener: Could not set the position.");
   // A zero front, or an up along the front, leaves no way to tell right from left.
-  const Vec3 check = Cross(F, top);
+  const Float3 check = CrossProduct(F, top);
   const float frontLength2 = F.x * F.x + F.y * F.y + F.z * F.z;
   if (!(frontLength2 > 1e-10f) ||
       !(check.x * check.x + check.y * check.y + check.z * check.z > 1e-10f * frontLength2))

@@ -1,0 +1,71 @@
+// The TVK1 codec: every 16-bit sample becomes one code byte (square-root companding of a
+// second-order prediction residual), the bytes go through the Gray code into bit planes, and
+// the planes are packed as loop packages (runs of 25 or more equal bits) and raw packages.
+// The decoder reverses each step and keeps what a damaged stream still gives.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class MessageQueue;
+
+// A growable bit stream, most significant bit of each byte first.
+class BitArray {
+ public:
+  void Clear() { m_Bytes.clear(); m_Bits = 0; }
+  void Reserve(size_t bytes) { m_Bytes.reserve(bytes); }
+  void InsertBit(bool bit) {
+    if ((m_Bits & 7) == 0) m_Bytes.push_back(0);
+    if (bit) m_Bytes.back() |= uint8_t(0x80u >> (m_Bits & 7));
+    ++m_Bits;
+  }
+  bool GetBit(uint64_t n) const { return (m_Bytes[n >> 3] >> (7 - (n & 7))) & 1u; }
+  uint64_t BitCount() const { return m_Bits; }
+  std::vector<uint8_t>& Bytes() { return m_Bytes; }
+  const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+
+ private:
+  std::vector<uint8_t> m_Bytes;
+  uint64_t m_Bits = 0;
+};
+
+class TVK1Codec {
+ public:
+  // The unpacked code bytes never exceed what a sound buffer can hold as 16-bit samples.
+  static constexpr uint64_t kMaxCodeBytes = 0x0FFFFFFF / 2;
+
+  explicit TVK1Codec(MessageQueue* queue) : m_pMessageQueue(queue) {}
+
+  // Q(e): the code byte of a value.
+  static uint8_t CompandValue(float e);
+  static float ExpandByte(uint8_t b);
+
+  // The N code bytes of one channel's samples (each sample / 32767).
+  static void EncodeChannel(const float* samples, int n, uint8_t* codes);
+  // The N samples one channel's code bytes give back.
+  static void DecodeChannel(const uint8_t* codes, int n, float* samples);
+
+  // Gray code, bit planes and run-length packing of L code bytes.
+  std::vector<uint8_t> Pack(const std::vector<uint8_t>& codes);
+  // The reverse: false (with its warnings queued) when the stream was damaged; codes then holds
+  // what could be unpacked.
+  bool LosslessDecode(const uint8_t* packed, uint64_t packedLength, std::vector<uint8_t>& codes);
+
+  // The unpacked bit count of the last decode (tests read it).
+  uint64_t UnpackedBits() const { return m_Unpacked.BitCount(); }
+
+ private:
+  void RunLengthEncode();
+  void CreateLoopPackage(uint64_t start, uint64_t end, bool value);
+  void CreateRawPackage(uint64_t start, uint64_t end);
+  void WriteNumber(uint32_t n);
+  bool RunLengthDecode(const uint8_t* packed, uint64_t packedLength);
+  uint32_t ReadNumber(const uint8_t* packed);
+  void Warn(const char16_t* text);
+
+  MessageQueue* m_pMessageQueue;
+  BitArray m_Packed;    // the packed stream being written
+  BitArray m_Unpacked;  // the plane bits being packed or unpacked
+  uint64_t m_BitCursor = 0;
+  uint64_t m_LastPackageEnd = 0;
+};
