@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <cstdint>
 #include <new>
 
+#include "engine/core/ByteArray.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
 #include "engine/render/ShaderTexts.h"
@@ -65,11 +67,22 @@ bool ParsePositionPrefix(const char* line, const char* end, const char** close, 
   return true;
 }
 
+// A zeroed array of size bytes, or null when it cannot be had.
+ByteArray* NewByteArray(MessageQueue* queue, size_t size) {
+  if (size > size_t(INT32_MAX) / 2) return nullptr;
+  ByteArray* array = new (std::nothrow) ByteArray(queue, int(size));
+  if (array && !array->m_pData) {
+    delete array;
+    return nullptr;
+  }
+  return array;
+}
+
 // Byte code out of the compiler, or its message queued.
 int RunCompiler(ShaderCompileContext& context, const std::string& combined, const char* entry,
                 const char* profile, const char16_t* fileName, bool allowMissingEntryPoint,
                 const char16_t* noMessageText, const char16_t* allocationText,
-                int kind, std::vector<uint8_t>* result) {
+                int kind, ByteArray** result) {
   std::vector<uint8_t> byteCode;
   std::string errors;
   // The length given to the compiler counts the terminating zero.
@@ -85,12 +98,13 @@ int RunCompiler(ShaderCompileContext& context, const std::string& combined, cons
     context.m_pMessageQueue->Insert(buffer);
     return ShaderCompile_Failed;
   }
-  try {
-    *result = std::move(byteCode);
-  } catch (const std::bad_alloc&) {
+  ByteArray* array = NewByteArray(context.m_pMessageQueue, byteCode.size());
+  if (!array) {
     context.m_pMessageQueue->Insert(allocationText);
     return ShaderCompile_Failed;
   }
+  std::memcpy(array->m_pData, byteCode.data(), byteCode.size());
+  *result = array;
   return ShaderCompile_Done;
 }
 
@@ -109,7 +123,7 @@ uint64_t ShaderCacheKey(const std::string& combinedText, const char* formatTag) 
 
 int CompileShaderFromFile(ShaderCompileContext& context, int kind, const char16_t* path,
                           const char16_t* cacheExtension, const char* entry, const char* profile,
-                          std::vector<uint8_t>* result, bool allowMissingEntryPoint) {
+                          ByteArray** result, bool allowMissingEntryPoint) {
   MessageQueue& queue = *context.m_pMessageQueue;
   const char* header = ShaderHeaderText(kind);
   if (!header) return ShaderCompile_Failed;
@@ -155,12 +169,12 @@ int CompileShaderFromFile(ShaderCompileContext& context, int kind, const char16_
 
   std::error_code ignored;
   std::filesystem::create_directory(ResolvePath(folder), ignored);
-  SavePrecompiledShader(keyLow, keyHigh, *result, cachePath, context);
+  SavePrecompiledShader(keyLow, keyHigh, **result, cachePath, context);
   return ShaderCompile_Done;
 }
 
 int CompileShaderFromString(const char* source, ShaderCompileContext& context, int kind,
-                            const char* entry, const char* profile, std::vector<uint8_t>* result) {
+                            const char* entry, const char* profile, ByteArray** result) {
   const char* header = ShaderHeaderText(kind);
   if (!header || !source) return ShaderCompile_Failed;
   return RunCompiler(
@@ -171,7 +185,7 @@ int CompileShaderFromString(const char* source, ShaderCompileContext& context, i
 }
 
 bool LoadPrecompiledShader(const char16_t* path, ShaderCompileContext& context, uint32_t keyLow,
-                           uint32_t keyHigh, std::vector<uint8_t>* result) {
+                           uint32_t keyHigh, ByteArray** result) {
   MessageQueue& queue = *context.m_pMessageQueue;
   std::FILE* file = std::fopen(ResolvePath(path).c_str(), "rb");
   if (!file) return false;
@@ -189,31 +203,32 @@ bool LoadPrecompiledShader(const char16_t* path, ShaderCompileContext& context, 
   const long end = std::ftell(file);
   shortFile = shortFile || start < 0 || end < start || uint64_t(end - start) < length ||
               std::fseek(file, start, SEEK_SET) != 0;
-  std::vector<uint8_t> byteCode;
+  ByteArray* byteCode = nullptr;
   if (!shortFile) {
-    try {
-      byteCode.resize(length);
-    } catch (const std::bad_alloc&) {
+    byteCode = NewByteArray(&queue, length);
+    if (!byteCode) {
       queue.Insert(u"EngineCore::LoadPrecompiledShader: Could not allocate the ByteArray class for storing the compiled shader.");
       std::fclose(file);
       return false;
     }
-    shortFile = std::fread(byteCode.data(), 1, length, file) != length;
+    shortFile = std::fread(byteCode->m_pData, 1, length, file) != length;
   }
   if (shortFile) {
     queue.InsertFormatted(u"EngineCore::LoadPrecompiledShader: Could not retrieve the content from the file \"%s\".", path);
+    delete byteCode;
     std::fclose(file);
     return false;
   }
   if (std::fclose(file) != 0) {
     queue.InsertFormatted(u"EngineCore::LoadPrecompiledShader: The file \"%s\" could not be closed after reading.", path);
+    delete byteCode;
     return false;
   }
-  *result = std::move(byteCode);
+  *result = byteCode;
   return true;
 }
 
-bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const std::vector<uint8_t>& byteCode,
+bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const ByteArray& byteCode,
                            const char16_t* path, ShaderCompileContext& context) {
   MessageQueue& queue = *context.m_pMessageQueue;
   const std::string nativePath = ResolvePath(path);
@@ -227,10 +242,11 @@ bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const std::vector<
   std::memcpy(header, kPrecompiledMagic, 4);
   WriteWord(header + 8, keyLow);
   WriteWord(header + 12, keyHigh);
-  WriteWord(header + 16, uint32_t(byteCode.size()));
+  const size_t length = size_t(byteCode.m_Length);
+  WriteWord(header + 16, uint32_t(length));
   // A write that falls short shows at the close, which flushes what is still buffered.
   bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header;
-  written = written && std::fwrite(byteCode.data(), 1, byteCode.size(), file) == byteCode.size();
+  written = written && std::fwrite(byteCode.m_pData, 1, length, file) == length;
   if (std::fclose(file) != 0 || !written) {
     queue.InsertFormatted(u"EngineCore::SavePrecompiledShader: The file \"%s\" could not be closed after writing.", path);
     return false;

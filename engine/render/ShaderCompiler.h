@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ByteArray;
 class MessageQueue;
 
 // The HLSL compiler as the engine calls it: the combined text (length counts its terminating
@@ -44,17 +45,20 @@ std::string CombineShaderText(const char* header, const char* source);
 // The cache key of a combined text for the compiler's format tag.
 uint64_t ShaderCacheKey(const std::string& combinedText, const char* formatTag);
 
+// The out slots receive a new ByteArray of byte code, which the caller deletes; they are left
+// unchanged on failure.
+
 // A file-based stage, through the cache. cacheExtension is u"VSO", u"PSO" or u"GSO".
 int CompileShaderFromFile(ShaderCompileContext& context, int kind, const char16_t* path,
                           const char16_t* cacheExtension, const char* entry, const char* profile,
-                          std::vector<uint8_t>* result, bool allowMissingEntryPoint);
+                          ByteArray** result, bool allowMissingEntryPoint);
 // A built-in source, never cached; never allows a missing entry point.
 int CompileShaderFromString(const char* source, ShaderCompileContext& context, int kind,
-                            const char* entry, const char* profile, std::vector<uint8_t>* result);
+                            const char* entry, const char* profile, ByteArray** result);
 
 bool LoadPrecompiledShader(const char16_t* path, ShaderCompileContext& context, uint32_t keyLow,
-                           uint32_t keyHigh, std::vector<uint8_t>* result);
-bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const std::vector<uint8_t>& byteCode,
+                           uint32_t keyHigh, ByteArray** result);
+bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const ByteArray& byteCode,
                            const char16_t* path, ShaderCompileContext& context);
 
 // Writes "Error in <file>" and the compiler's lines into output (never at or past index 1024),

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/ByteArray.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/render/ShaderTexts.h"
 #include "platform/os/WideText.h"
@@ -66,9 +67,23 @@ class ShaderCompilerTest : public ::testing::Test {
     return m_Dir / "Shaders" / "Precompiled" / (std::string("Water.") + extension);
   }
   int Compile(const char* entry = "VS", bool allowMissing = false, const char16_t* extension = u"VSO") {
+    ByteArray* result = nullptr;
+    const int outcome = CompileShaderFromFile(m_Context, ShaderKind_Material, SourcePath().c_str(), extension,
+                                              entry, "vs_4_0", &result, allowMissing);
+    Take(result);
+    return outcome;
+  }
+  int CompileString(const char* source, int kind, const char* entry) {
+    ByteArray* result = nullptr;
+    const int outcome = CompileShaderFromString(source, m_Context, kind, entry, "vs_4_0", &result);
+    Take(result);
+    return outcome;
+  }
+  // Keeps the bytes of a result and deletes it, as the shader loaders do.
+  void Take(ByteArray* result) {
     m_Result.clear();
-    return CompileShaderFromFile(m_Context, ShaderKind_Material, SourcePath().c_str(), extension, entry,
-                                 "vs_4_0", &m_Result, allowMissing);
+    if (result) m_Result.assign(result->m_pData, result->m_pData + result->m_Length);
+    delete result;
   }
   std::string TakeMessages() {
     std::string all;
@@ -214,9 +229,10 @@ TEST_F(ShaderCompilerTest, RefusedSources) {
   const std::string folder = (m_Dir / "").string();
   const std::string longPath = folder + std::string(248 - folder.size() - 5, 'a') + ".hlsl";
   std::ofstream(longPath, std::ios::binary) << kSource;
-  std::vector<uint8_t> result;
+  ByteArray* result = nullptr;
   EXPECT_EQ(ShaderCompile_Failed, CompileShaderFromFile(m_Context, 0, FromUtf8(longPath).c_str(), u"VSO", "VS",
                                                         "vs_4_0", &result, false));
+  EXPECT_EQ(nullptr, result);
   const std::string longMessages = TakeMessages();
   EXPECT_NE(std::string::npos, longMessages.find("CompileShaderFromFile: The filename \"" + folder)) << longMessages;
   EXPECT_EQ(0, m_Compiler.m_Calls);
@@ -244,7 +260,7 @@ TEST_F(ShaderCompilerTest, CompilerFailuresAreQueued) {
   EXPECT_EQ(ShaderCompile_Failed, Compile());
   EXPECT_EQ("EngineCore::CompileShaderFromFile: The HLSL compiler did not give any message about the error.|",
             TakeMessages());
-  EXPECT_EQ(ShaderCompile_Failed, CompileShaderFromString("x", m_Context, ShaderKind_Line, "VS", "vs_4_0", &m_Result));
+  EXPECT_EQ(ShaderCompile_Failed, CompileString("x", ShaderKind_Line, "VS"));
   EXPECT_EQ("EngineCore::CompileShaderFromString: The HLSL compiler did not give any message about the error.|",
             TakeMessages());
   EXPECT_FALSE(fs::exists(CachePath("VSO")));
@@ -253,12 +269,12 @@ TEST_F(ShaderCompilerTest, CompilerFailuresAreQueued) {
 TEST_F(ShaderCompilerTest, StringsAreNeverCached) {
   for (int i = 0; i < 2; i++) {
     EXPECT_EQ(ShaderCompile_Done,
-              CompileShaderFromString(kShaderText_LineVS, m_Context, ShaderKind_Line, "VS", "vs_4_0", &m_Result));
+              CompileString(kShaderText_LineVS, ShaderKind_Line, "VS"));
   }
   EXPECT_EQ(2, m_Compiler.m_Calls);
   EXPECT_FALSE(m_Result.empty());
   EXPECT_EQ(ShaderCompile_Failed,
-            CompileShaderFromString(kShaderText_LineVS, m_Context, ShaderKind_Line, "PS", "ps_4_0", &m_Result));
+            CompileString(kShaderText_LineVS, ShaderKind_Line, "PS"));
   EXPECT_EQ("Error in <No filename>\nerror X3501: 'PS': entrypoint not found|", TakeMessages());
 }
 
