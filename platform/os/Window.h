@@ -1,0 +1,76 @@
+// Windows the engine draws into, known by a handle as the platform's windows are. The host
+// supplies a real window (a widget that shows presented frames); tests and off-screen runs use a
+// HeadlessWindow of a given size that keeps the frames. Also the mouse cursor position, which a
+// host can route to its real cursor and which is recorded otherwise.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct RECT {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct POINT {
+  int x = 0, y = 0;
+};
+
+class Window {
+ public:
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  virtual ~Window();
+
+  virtual int ClientWidth() const = 0;
+  virtual int ClientHeight() const = 0;
+  // Receives a presented frame: width x height pixels of 4 bytes (red, green, blue, alpha), rows
+  // rowPitch bytes apart, the top row first.
+  virtual void Present(const uint8_t* pixels, int width, int height, int rowPitch) = 0;
+
+ protected:
+  Window();  // a window is a valid handle from construction until its destructor
+};
+
+using HWND = Window*;
+
+// True while window is a live window (null and destroyed windows are not).
+bool IsWindow(HWND window);
+// The client area, from (0, 0) to (width, height); false for a handle that is not a window.
+bool GetClientRect(HWND window, RECT* rect);
+
+class HeadlessWindow final : public Window {
+ public:
+  HeadlessWindow(int width, int height);
+
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  void SetClientSize(int width, int height);
+  void Present(const uint8_t* pixels, int width, int height, int rowPitch) override;
+
+  // The last presented frame, tightly packed (width * 4 bytes a row), and how many frames came.
+  std::vector<uint8_t> PresentedPixels() const;
+  int PresentedWidth() const;
+  int PresentedHeight() const;
+  int PresentCount() const;
+
+ private:
+  mutable std::mutex m_Mutex;
+  int m_Width, m_Height;
+  std::vector<uint8_t> m_Pixels;
+  int m_PresentedWidth = 0, m_PresentedHeight = 0, m_PresentCount = 0;
+};
+
+// Where cursor calls go. The default keeps the position given last (starting at 0, 0).
+class CursorProvider {
+ public:
+  virtual bool GetCursorPos(POINT* point) = 0;
+  virtual bool SetCursorPos(int x, int y) = 0;
+
+ protected:
+  ~CursorProvider() = default;
+};
+
+// Installs provider (null restores the recording default) and returns the previous one.
+CursorProvider* SetCursorProvider(CursorProvider* provider);
+bool GetCursorPos(POINT* point);
+bool SetCursorPos(int x, int y);
