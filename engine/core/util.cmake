@@ -14,3 +14,8 @@ quelm_test(quelm_util_tests SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/VectorMath_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ByteArray_test.cpp
   LIBS quelm_util)
+
+quelm_fuzz(quelm_text_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/TextFunctions_fuzz.cpp
+  LIBS quelm_util
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/text_corpus)
