@@ -55,7 +55,8 @@ HRESULT OpenDevice(const char* name, bool loopback, uint32_t rate, Device** out)
     if (!open || !impl.renderSamples) return DSERR_NODRIVER;
     impl.device = open(nullptr);
     attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                  ALC_FREQUENCY, static_cast<ALCint>(rate), ALC_HRTF_SOFT, ALC_FALSE};
+                  ALC_FREQUENCY, static_cast<ALCint>(rate), ALC_HRTF_SOFT, ALC_FALSE,
+                  ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE};
   } else {
     impl.device = alcOpenDevice(name);
   }
