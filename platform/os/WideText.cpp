@@ -79,6 +79,11 @@ int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list arg
         while (*p >= u'0' && *p <= u'9') ++p;
       }
     }
+    if (width < -1) {
+      // A negative width from '*' means left-justified, as printf has it.
+      flags += '-';
+      width = width == -2147483647 - 1 ? 4096 : -width;
+    }
     if (width > 4096) width = 4096;
     if (precision > 4096) precision = 4096;
     int longs = 0;

@@ -21,6 +21,9 @@ TEST(WideText, CutsHostTextThatDoesNotFit) {
   char16_t small[8];
   swprintf_s(small, 8, u"%999999999i", 1);
   EXPECT_EQ(wcslen16(small), 7u);
+  char16_t wide[64];
+  swprintf_s(wide, 64, u"[%*i][%*s][%*i]", -3, 1, -2, u"a", -2147483647 - 1, 2);
+  EXPECT_EQ(WString(wide).substr(0, 13), u"[1  ][a ][2  ");
   swprintf_s(small, 8, u"%s", static_cast<const char16_t*>(nullptr));
   EXPECT_EQ(WString(small), u"(null)");
 }
