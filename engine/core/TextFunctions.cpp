@@ -211,10 +211,9 @@ float ParseFloat(const char16_t* text, int first, int last) {
     }
     // Beyond these bounds every float is infinite or zero; clamping keeps the text short.
     exponent = std::clamp(exponent, -100000LL, 100000LL);
-    int n = kept;
-    n += std::snprintf(digits + n, sizeof digits - n, "e%lld", exponent);
-    auto [end, error] = std::from_chars(digits, digits + n, value, std::chars_format::scientific);
-    (void)end;
+    digits[kept] = 'e';
+    char* end = std::to_chars(digits + kept + 1, std::end(digits), exponent).ptr;
+    const std::errc error = std::from_chars(digits, end, value, std::chars_format::scientific).ec;
     if (error == std::errc::result_out_of_range)
       value = exponent + kept > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
   }
