@@ -7,19 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MessageQueue.h"
-#include "platform/os/WideText.h"
+#include "engine/core/UtilTestSupport.h"
 
 namespace {
-
-std::vector<std::string> Drain(MessageQueue& q) {
-  std::vector<std::string> out;
-  while (char16_t* t = q.TakeFirst()) {
-    out.push_back(ToUtf8(t));
-    MessageQueue::FreeText(t);
-  }
-  return out;
-}
 
 int dummy[8];
 void* P(int i) { return &dummy[i]; }

@@ -1,0 +1,16 @@
+// Shared by the utility tests: the texts waiting in a queue, oldest first, as UTF-8.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/MessageQueue.h"
+#include "platform/os/WideText.h"
+
+inline std::vector<std::string> Drain(MessageQueue& q) {
+  std::vector<std::string> out;
+  while (char16_t* t = q.TakeFirst()) {
+    out.push_back(ToUtf8(t));
+    MessageQueue::FreeText(t);
+  }
+  return out;
+}
