@@ -1,0 +1,298 @@
+// The runtime end to end: a server library registered into a temporary store, created by
+// ProgID through dlopen, called by DISPID and by name, firing stock events into a sink.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/com/Client.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/Registration.h"
+#include "platform/com/RegistryStore.h"
+#include "platform/com/testing/FakeServerIds.h"
+
+namespace {
+
+// A registration store in a fresh temporary folder, selected through QUELM_REGISTRY.
+class TempRegistry {
+ public:
+  TempRegistry() {
+    char pattern[] = "/tmp/quelm_registry_XXXXXX";
+    if (mkdtemp(pattern)) m_Dir = pattern;
+    m_Path = m_Dir + "/registry.txt";
+    setenv("QUELM_REGISTRY", m_Path.c_str(), 1);
+  }
+  ~TempRegistry() {
+    unsetenv("QUELM_REGISTRY");
+    std::filesystem::remove_all(m_Dir);
+  }
+  const std::string& Path() const { return m_Path; }
+  RegistryStore Read() const {
+    RegistryStore store(m_Path);
+    store.Load();
+    return store;
+  }
+
+ private:
+  std::string m_Dir, m_Path;
+};
+
+// The server's entry points, called directly as a registration tool would.
+struct Server {
+  void* handle = dlopen(FAKE_SERVER_PATH, RTLD_NOW | RTLD_LOCAL);
+  PFN_DllRegisterServer Register = reinterpret_cast<PFN_DllRegisterServer>(dlsym(handle, "DllRegisterServer"));
+  PFN_DllUnregisterServer Unregister =
+      reinterpret_cast<PFN_DllUnregisterServer>(dlsym(handle, "DllUnregisterServer"));
+  PFN_DllCanUnloadNow CanUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(dlsym(handle, "DllCanUnloadNow"));
+  ~Server() {
+    if (handle) dlclose(handle);
+  }
+};
+
+class RecordingSink final : public IDispatch {
+ public:
+  struct Event {
+    DISPID id;
+    std::vector<VARIANT> args;  // reverse order, as received
+  };
+  std::vector<Event> events;
+  ULONG refs = 1;
+  SHORT replaceKeyWith = 0;
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IID_IDispatch) {
+      *ppv = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, const LPCOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+    events.push_back({id, std::vector<VARIANT>(p->rgvarg, p->rgvarg + p->cArgs)});
+    if (id == DISPID_KEYDOWN && replaceKeyWith) *p->rgvarg[1].piVal = replaceKeyWith;
+    return S_OK;
+  }
+};
+
+HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> reversedArgs, VARIANT* result) {
+  DISPPARAMS p{reversedArgs.data(), nullptr, static_cast<UINT>(reversedArgs.size()), 0};
+  return d->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &p, result, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(Server, RegistersReadsBackAndUnregisters) {
+  TempRegistry reg;
+  Server server;
+  ASSERT_NE(server.handle, nullptr) << dlerror();
+  ASSERT_EQ(server.Register(), S_OK);
+
+  RegistryStore store = reg.Read();
+  std::string ctrl = "CLSID\\" + StringFromGUID(kFakeCtrlCLSID);
+  std::string path = std::filesystem::canonical(FAKE_SERVER_PATH).string();
+  EXPECT_EQ(store.GetValue(ctrl), "Fake control");
+  EXPECT_EQ(store.GetValue(ctrl + "\\InprocServer32"), path);
+  EXPECT_FALSE(store.GetValue(ctrl + "\\InprocServer32", "ThreadingModel").has_value());
+  EXPECT_FALSE(store.KeyExists(ctrl + "\\Insertable"));
+  EXPECT_TRUE(store.KeyExists(ctrl + "\\Control"));
+  EXPECT_EQ(store.GetValue(ctrl + "\\MiscStatus\\1"), "131473");
+  EXPECT_EQ(store.GetValue(ctrl + "\\ProgID"), "Fake.FakeCtrl.1");
+  EXPECT_EQ(store.GetValue(ctrl + "\\TypeLib"), StringFromGUID(kFakeLibID));
+  EXPECT_EQ(store.GetValue(ctrl + "\\Version"), "1.0");
+  EXPECT_EQ(store.GetValue("Fake.FakeCtrl.1\\CLSID"), StringFromGUID(kFakeCtrlCLSID));
+  EXPECT_EQ(store.GetValue("CLSID\\" + StringFromGUID(kFakePageCLSID)), "Fake Property Page");
+  EXPECT_EQ(store.GetValue("TypeLib\\" + StringFromGUID(kFakeLibID) + "\\1.0\\0\\linux"), path);
+  EXPECT_EQ(store.GetValue("Interface\\" + StringFromGUID(kFakeEventsIID)), "_DFakeEvents");
+
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(kFakeProgID, &clsid), S_OK);
+  EXPECT_EQ(clsid, kFakeCtrlCLSID);
+  std::string libPath;
+  ASSERT_EQ(QueryPathOfRegTypeLib(kFakeLibID, 1, 0, &libPath), S_OK);
+
+  ASSERT_EQ(server.Unregister(), S_OK);
+  store = reg.Read();
+  EXPECT_FALSE(store.KeyExists(ctrl));
+  EXPECT_FALSE(store.KeyExists("Fake.FakeCtrl.1"));
+  EXPECT_FALSE(store.KeyExists("CLSID\\" + StringFromGUID(kFakePageCLSID)));
+  EXPECT_FALSE(store.KeyExists("TypeLib\\" + StringFromGUID(kFakeLibID)));
+  EXPECT_FALSE(store.KeyExists("Interface\\" + StringFromGUID(kFakeDispatchIID)));
+  EXPECT_EQ(CLSIDFromProgID(kFakeProgID, &clsid), CO_E_CLASSSTRING);
+  EXPECT_EQ(server.Unregister(), SELFREG_E_TYPELIB) << "nothing left to unregister";
+}
+
+TEST(Server, EachFailingStepGivesItsResultAndKeepsTheStore) {
+  struct Case {
+    const char* denied;
+    bool unregister;
+    HRESULT expected;
+  } cases[] = {
+      {"TypeLib", false, SELFREG_E_TYPELIB},
+      {"Interface", false, SELFREG_E_TYPELIB},
+      {"CLSID", false, SELFREG_E_CLASS},
+      {"Fake.FakeCtrl.1", false, SELFREG_E_CLASS},
+      {"TypeLib", true, SELFREG_E_TYPELIB},
+      {"CLSID", true, SELFREG_E_CLASS},
+  };
+  Server server;
+  ASSERT_NE(server.handle, nullptr);
+  for (const Case& c : cases) {
+    TempRegistry reg;
+    if (c.unregister) {
+      ASSERT_EQ(server.Register(), S_OK);
+    }
+    {
+      RegistryStore store = reg.Read();
+      store.Deny(c.denied);
+      ASSERT_EQ(store.Save(), S_OK);
+    }
+    std::ifstream before(reg.Path());
+    std::string text((std::istreambuf_iterator<char>(before)), {});
+    EXPECT_EQ(c.unregister ? server.Unregister() : server.Register(), c.expected) << c.denied;
+    std::ifstream after(reg.Path());
+    std::string now((std::istreambuf_iterator<char>(after)), {});
+    if (c.expected == SELFREG_E_TYPELIB) {
+      EXPECT_EQ(now, text) << "the failed step wrote nothing";
+    }
+  }
+  TempRegistry unreadable;
+  std::filesystem::create_directories(unreadable.Path());
+  EXPECT_EQ(server.Register(), SELFREG_E_TYPELIB);
+}
+
+TEST(Server, HostCreatesByProgIdCallsAndReceivesEvents) {
+  TempRegistry reg;
+  {
+    Server server;
+    ASSERT_EQ(server.Register(), S_OK);
+  }
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(kFakeProgID, &clsid), S_OK);
+  IDispatch* control = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&control)),
+            S_OK);
+  ASSERT_NE(control, nullptr);
+  Server server;  // the same loaded library, to ask DllCanUnloadNow
+  EXPECT_EQ(server.CanUnloadNow(), S_FALSE);
+
+  VARIANT result{};
+  ASSERT_EQ(Call(control, kFakeDispSetValue, {VariantR4(41.6f)}, nullptr), S_OK);
+  ASSERT_EQ(Call(control, kFakeDispGetValue, {}, &result), S_OK);
+  EXPECT_EQ(result.vt, VT_I4);
+  EXPECT_EQ(result.lVal, 42);
+  EXPECT_EQ(Call(control, kFakeDispNotBuilt, {}, &result), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(result.vt, VT_EMPTY);
+
+  const LPCOLESTR names[] = {u"add", u"b"};
+  DISPID ids[2];
+  ASSERT_EQ(control->GetIDsOfNames(GUID_NULL, names, 2, 0, ids), S_OK);
+  EXPECT_EQ(ids[0], kFakeDispAdd);
+  EXPECT_EQ(ids[1], 1);
+  ASSERT_EQ(Call(control, ids[0], {VariantI2(2), VariantR4(0.5f)}, &result), S_OK);
+  EXPECT_EQ(result.fltVal, 2.5f);
+  UINT count = 0;
+  ASSERT_EQ(control->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(control->GetIDsOfNames(kFakeCtrlCLSID, names, 1, 0, ids), DISP_E_UNKNOWNINTERFACE);
+
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  EXPECT_EQ(container->FindConnectionPoint(kFakeDispatchIID, &point), CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(container->FindConnectionPoint(kFakeEventsIID, &point), S_OK);
+  RecordingSink sink;
+  sink.replaceKeyWith = 27;
+  DWORD cookie = 0;
+  ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+  EXPECT_NE(cookie, 0u);
+
+  ASSERT_EQ(Call(control, kFakeDispFireKeys, {VariantI2(13)}, &result), S_OK);
+  EXPECT_EQ(result.iVal, 27) << "KeyDown passes KeyCode by reference";
+  ASSERT_EQ(sink.events.size(), 2u);
+  EXPECT_EQ(sink.events[0].id, DISPID_CLICK);
+  EXPECT_TRUE(sink.events[0].args.empty());
+  EXPECT_EQ(sink.events[1].id, DISPID_KEYDOWN);
+  ASSERT_EQ(sink.events[1].args.size(), 2u);
+  EXPECT_EQ(sink.events[1].args[1].vt, VT_BYREF | VT_I2);
+  EXPECT_EQ(sink.events[1].args[0].vt, VT_I2);
+  EXPECT_EQ(sink.events[1].args[0].iVal, 1) << "Shift";
+
+  ASSERT_EQ(point->Unadvise(cookie), S_OK);
+  EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
+  Call(control, kFakeDispFireKeys, {VariantI2(13)}, &result);
+  EXPECT_EQ(sink.events.size(), 2u);
+  EXPECT_EQ(point->Advise(&sink, &cookie), S_OK) << "advise again; released with the control";
+
+  point->Release();
+  container->Release();
+  EXPECT_EQ(control->Release(), 0u);
+  EXPECT_EQ(sink.refs, 1u) << "the dying control let go of its sink";
+  EXPECT_EQ(server.CanUnloadNow(), S_OK);
+}
+
+TEST(Server, CreationFailsCleanlyForUnregisteredOrBrokenEntries) {
+  TempRegistry reg;
+  IUnknown* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(kFakeCtrlCLSID, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&object)),
+            REGDB_E_CLASSNOTREG);
+  struct Case {
+    std::string serverPath;
+    HRESULT expected;
+  } cases[] = {
+      {"libfake.so", CO_E_DLLNOTFOUND},  // not absolute: never searched for
+      {reg.Path() + ".missing.so", CO_E_DLLNOTFOUND},
+      {"/lib/x86_64-linux-gnu/libm.so.6", CO_E_ERRORINDLL},
+  };
+  for (const Case& c : cases) {
+    RegistryStore store(reg.Path());
+    store.SetValue("CLSID\\" + StringFromGUID(kFakeCtrlCLSID) + "\\InprocServer32", "", c.serverPath);
+    ASSERT_EQ(store.Save(), S_OK);
+    if (c.expected == CO_E_ERRORINDLL && !std::filesystem::exists(c.serverPath)) continue;
+    EXPECT_EQ(CoCreateInstance(kFakeCtrlCLSID, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
+              c.expected)
+        << c.serverPath;
+    EXPECT_EQ(object, nullptr);
+  }
+  CLSID clsid = kFakeCtrlCLSID;
+  EXPECT_EQ(CLSIDFromProgID(u"No.Such.1", &clsid), CO_E_CLASSSTRING);
+  EXPECT_EQ(clsid, GUID_NULL);
+
+  RegistryStore store(reg.Path());
+  store.SetValue("CLSID\\" + StringFromGUID(kFakeCtrlCLSID) + "\\InprocServer32", "",
+                 std::filesystem::canonical(FAKE_SERVER_PATH).string());
+  ASSERT_EQ(store.Save(), S_OK);
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(CoGetClassObject(kFakeCtrlCLSID, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                             reinterpret_cast<void**>(&factory)),
+            S_OK);
+  EXPECT_EQ(factory->CreateInstance(static_cast<IUnknown*>(factory), IID_IUnknown,
+                                    reinterpret_cast<void**>(&object)),
+            CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(nullptr, kFakeEventsIID, reinterpret_cast<void**>(&object)),
+            E_NOINTERFACE);
+  EXPECT_EQ(object, nullptr);
+  Server server;
+  ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(server.CanUnloadNow(), S_FALSE);
+  ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(server.CanUnloadNow(), S_OK);
+  factory->Release();
+  IUnknown* pageFactory = nullptr;
+  EXPECT_EQ(CoGetClassObject(kFakeLibID, CLSCTX_INPROC_SERVER, nullptr, IID_IUnknown,
+                             reinterpret_cast<void**>(&pageFactory)),
+            REGDB_E_CLASSNOTREG);
+}
