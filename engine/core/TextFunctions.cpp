@@ -81,7 +81,11 @@ template <typename Char>
 Char* LoadFile(const char16_t* path) {
   std::string text;
   size_t rawSize = 0;
-  if (!ReadTextModeFile(path, text, &rawSize)) return nullptr;
+  try {
+    if (!ReadTextModeFile(path, text, &rawSize)) return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // a file too large to hold is one that cannot be loaded
+  }
   const size_t size = std::max<size_t>(rawSize, 4);
   Char* result = new (std::nothrow) Char[size + 2]();
   if (!result) return nullptr;

@@ -32,7 +32,8 @@ bool IsSameFileName(const char16_t* a, const char16_t* b);
 bool IsLegalName(const char16_t* text);
 
 // The name of the byte-order mark that starts the text, or null; the wide form takes the low
-// 8 bits of each character as the byte. The names are constant.
+// 8 bits of each character as the byte. The names are constant. A text that begins with a zero
+// must have four readable elements (the file readers guarantee it), since the UTF-32 mark does.
 const char16_t* GetByteOrderMarkName(const char16_t* text);
 const char16_t* GetByteOrderMarkName_Bytes(const char* text);
 

@@ -1,6 +1,7 @@
 #include "engine/core/TextFunctions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -290,6 +291,12 @@ TEST(TextFunctions, LoadFilesInTextMode) {
   }
   EXPECT_EQ(LoadFileAsWideText(u"/nonexistent/quelm/file.vqt"), nullptr);
   EXPECT_EQ(LoadFileAsBytes(W(folder.Path().c_str()).c_str()), nullptr);  // a folder
+  // Devices and pipes are refused at once instead of reading forever or waiting for a writer.
+  EXPECT_EQ(LoadFileAsBytes(u"/dev/zero"), nullptr);
+  const std::string pipe = folder.Path() + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(LoadFileAsWideText(W(pipe.c_str()).c_str()), nullptr);
+  EXPECT_FALSE(SaveTextToFile(W(pipe.c_str()).c_str(), "x"));
 }
 
 TEST(TextFunctions, SaveTextToFileWritesCrLfAndReportsFailures) {

@@ -37,10 +37,13 @@ bool ReadTextModeFile(const char16_t* path, std::string& text, size_t* rawSize) 
   text.clear();
   if (rawSize) *rawSize = 0;
   if (!path || !*path) return false;
-  File file(std::fopen(ResolvePath(path).c_str(), "rb"), std::fclose);
-  if (!file) return false;
+  const std::string native = ResolvePath(path);
+  // Only regular files: a folder cannot be read, and opening a pipe or a device such as a
+  // terminal would block or never end.
   struct stat st;
-  if (::fstat(::fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  File file(std::fopen(native.c_str(), "rb"), std::fclose);
+  if (!file) return false;
   std::string bytes;
   char chunk[65536];
   size_t n;
@@ -52,7 +55,12 @@ bool ReadTextModeFile(const char16_t* path, std::string& text, size_t* rawSize) 
 
 bool WriteTextModeFile(const char16_t* path, std::string_view text) {
   if (!path || !*path) return false;
-  std::FILE* file = std::fopen(ResolvePath(path).c_str(), "wb");
+  const std::string native = ResolvePath(path);
+  // Opening a pipe for writing would wait for a reader.
+  struct stat st;
+  if (::stat(native.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode)))
+    return false;
+  std::FILE* file = std::fopen(native.c_str(), "wb");
   if (!file) return false;
   const std::string bytes = ToTextMode(text);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
