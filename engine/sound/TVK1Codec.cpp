@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/MessageQueue.h"
 
@@ -74,16 +75,22 @@ void TVK1Codec::Warn(const char16_t* text) {
 std::vector<uint8_t> TVK1Codec::Pack(const std::vector<uint8_t>& codes) {
   // Plane k holds bit (0x80 >> k) of every Gray-coded byte, in byte order.
   const size_t L = codes.size();
-  m_Unpacked.Clear();
-  m_Unpacked.Reserve(L);
+  BitArray planes;
+  planes.Reserve(L);
   for (int k = 0; k < 8; ++k) {
     const uint8_t mask = uint8_t(0x80u >> k);
-    for (size_t i = 0; i < L; ++i) m_Unpacked.InsertBit((Gray(codes[i]) & mask) != 0);
+    for (size_t i = 0; i < L; ++i) planes.InsertBit((Gray(codes[i]) & mask) != 0);
   }
+  return PackBits(std::move(planes));
+}
+
+std::vector<uint8_t> TVK1Codec::PackBits(BitArray bits) {
+  m_Unpacked = std::move(bits);
   RunLengthEncode();
   std::vector<uint8_t> out;
   out.swap(m_Packed.Bytes());
   m_Packed.Clear();
+  m_Unpacked.Clear();
   return out;
 }
 

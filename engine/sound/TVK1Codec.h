@@ -47,6 +47,8 @@ class TVK1Codec {
 
   // Gray code, bit planes and run-length packing of L code bytes.
   std::vector<uint8_t> Pack(const std::vector<uint8_t>& codes);
+  // The run-length packing alone, of any bit stream.
+  std::vector<uint8_t> PackBits(BitArray bits);
   // The reverse: false (with its warnings queued) when the stream was damaged; codes then holds
   // what could be unpacked.
   bool LosslessDecode(const uint8_t* packed, uint64_t packedLength, std::vector<uint8_t>& codes);

@@ -23,6 +23,8 @@ bool Fault(Call call) {
   return --f == 0;
 }
 
+thread_local uint32_t t_LoopbackDefaultRate = 0;
+
 bool Finite3(float x, float y, float z) {
   return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
@@ -31,6 +33,7 @@ bool Finite3(float x, float y, float z) {
 
 void InjectFault(Call call, int skip) { t_Faults[static_cast<int>(call)] = skip + 1; }
 void ClearFaults() { std::fill(std::begin(t_Faults), std::end(t_Faults), 0); }
+void UseLoopbackAsDefaultDevice(uint32_t sampleRate) { t_LoopbackDefaultRate = sampleRate; }
 
 // ---------------------------------------------------------------- device
 
@@ -61,7 +64,8 @@ HRESULT OpenDevice(const char* name, bool loopback, uint32_t rate, Device** out)
     impl.device = alcOpenDevice(name);
   }
   if (!impl.device) return DSERR_NODRIVER;
-  attributes.push_back(0);
+  // More voices than the default 256, so that many copies can play at once.
+  attributes.insert(attributes.end(), {ALC_MONO_SOURCES, 2048, ALC_STEREO_SOURCES, 256, 0});
   impl.context = alcCreateContext(impl.device, attributes.data());
   if (!impl.context) {
     alcCloseDevice(impl.device);
@@ -97,6 +101,7 @@ HRESULT DirectSoundCreate8(Device** device) {
   if (!device) return DSERR_INVALIDPARAM;
   *device = nullptr;
   if (Fault(Call::DirectSoundCreate8)) return DSERR_NODRIVER;
+  if (t_LoopbackDefaultRate) return OpenDevice(nullptr, true, t_LoopbackDefaultRate, device);
   if (OpenDevice(nullptr, false, 0, device) == DS_OK) return DS_OK;
   // No sound hardware: a device that is never rendered plays into silence.
   return OpenDevice(nullptr, true, 44100, device);

@@ -90,6 +90,9 @@ enum class Call {
 };
 void InjectFault(Call call, int skip = 0);
 void ClearFaults();
+// Test seam: DirectSoundCreate8 on this thread opens a loopback device of this rate (0: the
+// default device again), so that a program's own start can be measured.
+void UseLoopbackAsDefaultDevice(uint32_t sampleRate);
 
 class Device {
  public:
