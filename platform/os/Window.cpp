@@ -9,7 +9,7 @@ namespace {
 // The process's table of live windows, as the platform keeps one.
 struct WindowTable {
   std::mutex mutex;
-  std::unordered_set<const Window*> live;
+  std::unordered_set<const PlatformWindow*> live;
 };
 WindowTable& Windows() {
   static WindowTable table;
@@ -46,12 +46,12 @@ CursorState& Cursor() {
 
 }  // namespace
 
-Window::Window() {
+PlatformWindow::PlatformWindow() {
   std::lock_guard lock(Windows().mutex);
   Windows().live.insert(this);
 }
 
-Window::~Window() {
+PlatformWindow::~PlatformWindow() {
   std::lock_guard lock(Windows().mutex);
   Windows().live.erase(this);
 }

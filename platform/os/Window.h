@@ -15,11 +15,12 @@ struct POINT {
   int x = 0, y = 0;
 };
 
-class Window {
+// Named apart from X11's Window type, which the EGL headers can bring into the same file.
+class PlatformWindow {
  public:
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
-  virtual ~Window();
+  PlatformWindow(const PlatformWindow&) = delete;
+  PlatformWindow& operator=(const PlatformWindow&) = delete;
+  virtual ~PlatformWindow();
 
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
@@ -28,17 +29,17 @@ class Window {
   virtual void Present(const uint8_t* pixels, int width, int height, int rowPitch) = 0;
 
  protected:
-  Window();  // a window is a valid handle from construction until its destructor
+  PlatformWindow();  // a window is a valid handle from construction until its destructor
 };
 
-using HWND = Window*;
+using HWND = PlatformWindow*;
 
 // True while window is a live window (null and destroyed windows are not).
 bool IsWindow(HWND window);
 // The client area, from (0, 0) to (width, height); false for a handle that is not a window.
 bool GetClientRect(HWND window, RECT* rect);
 
-class HeadlessWindow final : public Window {
+class HeadlessWindow final : public PlatformWindow {
  public:
   HeadlessWindow(int width, int height);
 
