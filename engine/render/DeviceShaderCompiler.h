@@ -1,0 +1,11 @@
+// The engine's HLSL compiler: the platform's D3DX-style compile entry, called as the engine
+// calls it (no file name, no macros or includes, strictness flag only).
+#pragma once
+#include "engine/render/ShaderCompiler.h"
+
+class DeviceShaderCompiler final : public HlslCompiler {
+ public:
+  const char* FormatTag() const override;
+  bool Compile(const char* text, size_t length, const char* entry, const char* profile,
+               std::vector<uint8_t>& byteCode, std::string& errors) override;
+};
