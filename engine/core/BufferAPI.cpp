@@ -1,0 +1,115 @@
+// The methods of the string buffer, the vector registers, the message queue and the contact
+// buffer: the channels through which text, vectors, failures and contacts reach the host.
+#include "engine/core/CQUELMCtrl.h"
+#include "engine/core/DispatchMap.h"
+
+// ---- string buffer ----
+
+void CQUELMCtrl::WriteToStringBuffer(int Index, short NewCharacter) {
+  if (Index >= 1 && Index <= m_StringBuffer.m_Length)
+    m_StringBuffer.m_pCharacters[Index - 1] = static_cast<char16_t>(NewCharacter);
+}
+
+short CQUELMCtrl::ReadFromStringBuffer(int Index) {
+  if (Index >= 1 && Index <= m_StringBuffer.m_Length)
+    return static_cast<short>(m_StringBuffer.m_pCharacters[Index - 1]);
+  return 63;  // '?'
+}
+
+int CQUELMCtrl::GetLengthOfStringBuffer() { return m_StringBuffer.m_Length; }
+
+void CQUELMCtrl::SetLengthOfStringBuffer(int NewSize) { ResizeStringBuffer(NewSize); }
+
+// ---- vector registers: SetX1 .. SetW4 and GetX1 .. GetW4 ----
+
+#define QUELM_REGISTER(name, k)                                       \
+  void CQUELMCtrl::Set##name(float newValue) { m_Registers[k] = newValue; } \
+  float CQUELMCtrl::Get##name() { return m_Registers[k]; }
+QUELM_REGISTER(X1, 0) QUELM_REGISTER(Y1, 1) QUELM_REGISTER(Z1, 2) QUELM_REGISTER(W1, 3)
+QUELM_REGISTER(X2, 4) QUELM_REGISTER(Y2, 5) QUELM_REGISTER(Z2, 6) QUELM_REGISTER(W2, 7)
+QUELM_REGISTER(X3, 8) QUELM_REGISTER(Y3, 9) QUELM_REGISTER(Z3, 10) QUELM_REGISTER(W3, 11)
+QUELM_REGISTER(X4, 12) QUELM_REGISTER(Y4, 13) QUELM_REGISTER(Z4, 14) QUELM_REGISTER(W4, 15)
+#undef QUELM_REGISTER
+
+// ---- message queue ----
+
+int CQUELMCtrl::Message_GetCount() { return m_pMessageQueue->Count(); }
+
+void CQUELMCtrl::Message_GetContent_OutSB() {
+  if (m_pMessageQueue->Count() <= 0) {
+    ResizeStringBuffer(0);
+    return;
+  }
+  char16_t* text = m_pMessageQueue->TakeFirst();
+  WriteTextToStringBuffer(text);
+  MessageQueue::FreeText(text);
+}
+
+// ---- contact buffer ----
+
+namespace {
+#define QUELM_OUT_OF_BOUND(name) \
+  u"" #name ": Index is out of bound. Use an index from 0 to LengthOfContactBuffer - 1."
+}  // namespace
+
+int CQUELMCtrl::GetLengthOfContactBuffer() { return m_ContactBuffer.Count(); }
+
+int CQUELMCtrl::ReadFromContactBuffer_BodyA(int Index) {
+  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
+    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_BodyA));
+    return -1;
+  }
+  return m_ContactBuffer.Entry(Index).BodyA;
+}
+
+int CQUELMCtrl::ReadFromContactBuffer_BodyB(int Index) {
+  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
+    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_BodyB));
+    return -1;
+  }
+  return m_ContactBuffer.Entry(Index).BodyB;
+}
+
+void CQUELMCtrl::ReadFromContactBuffer_Position_OutV3(int Index) {
+  ClearRegisters();
+  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
+    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Position_OutV3));
+    return;
+  }
+  const float* p = m_ContactBuffer.Entry(Index).PositionOnB;
+  m_Registers[0] = p[0];
+  m_Registers[1] = p[1];
+  m_Registers[2] = p[2];
+}
+
+void CQUELMCtrl::ReadFromContactBuffer_Normal_OutV3(int Index) {
+  ClearRegisters();
+  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
+    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Normal_OutV3));
+    return;
+  }
+  const float* n = m_ContactBuffer.Entry(Index).NormalOnB;
+  m_Registers[0] = n[0];
+  m_Registers[1] = n[1];
+  m_Registers[2] = n[2];
+}
+
+float CQUELMCtrl::ReadFromContactBuffer_Impulse(int Index) {
+  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
+    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Impulse));
+    return 0.0f;
+  }
+  return m_ContactBuffer.Entry(Index).Impulse;
+}
+#undef QUELM_OUT_OF_BOUND
+
+QUELM_DISPATCH_FAMILY(StringBuffer, WriteToStringBuffer, ReadFromStringBuffer,
+                      GetLengthOfStringBuffer, SetLengthOfStringBuffer)
+QUELM_DISPATCH_FAMILY(Registers, SetX1, SetY1, SetZ1, SetW1, SetX2, SetY2, SetZ2, SetW2, SetX3,
+                      SetY3, SetZ3, SetW3, SetX4, SetY4, SetZ4, SetW4, GetX1, GetY1, GetZ1, GetW1,
+                      GetX2, GetY2, GetZ2, GetW2, GetX3, GetY3, GetZ3, GetW3, GetX4, GetY4, GetZ4,
+                      GetW4)
+QUELM_DISPATCH_FAMILY(Message, Message_GetCount, Message_GetContent_OutSB)
+QUELM_DISPATCH_FAMILY(ContactBuffer, GetLengthOfContactBuffer, ReadFromContactBuffer_BodyA,
+                      ReadFromContactBuffer_BodyB, ReadFromContactBuffer_Position_OutV3,
+                      ReadFromContactBuffer_Normal_OutV3, ReadFromContactBuffer_Impulse)

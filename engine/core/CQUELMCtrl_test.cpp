@@ -1,0 +1,201 @@
+// The dispatch frame through Invoke: lookups by DISPID and name, argument unpacking, the
+// string buffer, the registers, the message queue and the frame's checks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/CQUELMCtrl.h"
+#include "engine/core/DispatchMap.h"
+#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/EngineTestSeam.h"
+#include "engine/core/Module.h"
+#include "platform/os/WideText.h"
+
+namespace {
+
+using Id = quelm_dispatch::Id;
+constexpr DISPID D(Id id) { return static_cast<DISPID>(id); }
+
+class Frame : public ::testing::Test {
+ protected:
+  void SetUp() override { ctrl = new CQUELMCtrl(TheQUELMApp()); }
+  void TearDown() override { ctrl->Release(); }
+
+  InvokeResult Invoke(Id id, std::initializer_list<VARIANT> args = {}) { return Call(ctrl, D(id), args); }
+  // Every waiting message, oldest first, read through the interface as a host reads them.
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    int n = Invoke(Id::Message_GetCount).value.lVal;
+    for (int i = 0; i < n; ++i) {
+      Invoke(Id::Message_GetContent_OutSB);
+      out.push_back(BufferText());
+    }
+    return out;
+  }
+  std::string BufferText() {
+    std::u16string text;
+    int length = Invoke(Id::GetLengthOfStringBuffer).value.lVal;
+    for (int i = 1; i <= length; ++i)
+      text.push_back(static_cast<char16_t>(Invoke(Id::ReadFromStringBuffer, {VariantI4(i)}).value.iVal));
+    return ToUtf8(text);
+  }
+  void PutText(const std::string& text) {
+    Invoke(Id::SetLengthOfStringBuffer, {VariantI4(static_cast<int>(text.size()))});
+    for (size_t i = 0; i < text.size(); ++i)
+      Invoke(Id::WriteToStringBuffer, {VariantI4(static_cast<int>(i + 1)), VariantI2(text[i])});
+  }
+
+  CQUELMCtrl* ctrl = nullptr;
+};
+
+TEST_F(Frame, RegistersRoundTripByDispidWithCoercedArguments) {
+  // Every setter k at 2004 + k pairs with its getter at 2020 + k; an I4 or R8 argument coerces.
+  for (int k = 0; k < 16; ++k) {
+    ASSERT_EQ(Call(ctrl, 2004 + k, {k % 2 ? VariantR8(k + 0.5) : VariantI4(k)}).hr, S_OK);
+  }
+  for (int k = 0; k < 16; ++k) {
+    InvokeResult r = Call(ctrl, 2020 + k);
+    ASSERT_EQ(r.value.vt, VT_R4);
+    EXPECT_FLOAT_EQ(r.value.fltVal, k % 2 ? k + 0.5f : k) << k;
+  }
+}
+
+TEST_F(Frame, InvokeRejectsWrongCallsWithoutCrashing) {
+  EXPECT_EQ(Call(ctrl, 2004).hr, DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(Call(ctrl, 99999).hr, DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(Call(ctrl, -5).hr, DISP_E_MEMBERNOTFOUND);
+  VARIANT bad{};
+  bad.vt = 77;
+  EXPECT_EQ(Call(ctrl, 2004, {bad}).hr, DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(Call(ctrl, 2003, {VariantR8(1e12)}).hr, DISP_E_OVERFLOW);
+  EXPECT_EQ(ctrl->Invoke(2002, GUID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), S_OK);
+}
+
+TEST_F(Frame, GetIDsOfNamesFindsEveryMethodOfTheTableInAnyCase) {
+  for (const METHODDATA& m : quelm_methods::kMethods) {
+    DISPID id = 0;
+    LPCOLESTR name = m.szName;
+    ASSERT_EQ(ctrl->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK) << ToUtf8(m.szName);
+    EXPECT_EQ(id, m.dispid);
+  }
+  LPCOLESTR names[] = {u"writetostringbuffer", u"NEWCHARACTER", u"Index", u"Nope"};
+  DISPID ids[4];
+  EXPECT_EQ(ctrl->GetIDsOfNames(GUID_NULL, names, 4, 0, ids), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[0], 2000);
+  EXPECT_EQ(ids[1], 1);
+  EXPECT_EQ(ids[2], 0);
+  EXPECT_EQ(ids[3], DISPID_UNKNOWN);
+  LPCOLESTR unknown = u"Engine_Explode";
+  EXPECT_EQ(ctrl->GetIDsOfNames(GUID_NULL, &unknown, 1, 0, ids), DISP_E_UNKNOWNNAME);
+}
+
+TEST_F(Frame, StringBufferEdges) {
+  EXPECT_EQ(Invoke(Id::GetLengthOfStringBuffer).value.lVal, 0);
+  EXPECT_EQ(Invoke(Id::ReadFromStringBuffer, {VariantI4(1)}).value.iVal, 63);
+  PutText("abcdefghij");
+  Invoke(Id::WriteToStringBuffer, {VariantI4(0), VariantI2('x')});
+  Invoke(Id::WriteToStringBuffer, {VariantI4(11), VariantI2('x')});
+  EXPECT_EQ(BufferText(), "abcdefghij");
+  Invoke(Id::WriteToStringBuffer, {VariantI4(2), VariantI2(-1)});
+  EXPECT_EQ(Invoke(Id::ReadFromStringBuffer, {VariantI4(2)}).value.iVal, -1);
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(3)});
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(Invoke(Id::ReadFromStringBuffer, {VariantI4(i)}).value.iVal, 0);
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(5000)});
+  EXPECT_EQ(ctrl->m_StringBuffer.m_Capacity, 5001);
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(10)});
+  EXPECT_EQ(ctrl->m_StringBuffer.m_Capacity, 5001);
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(-2)});
+  EXPECT_EQ(Invoke(Id::GetLengthOfStringBuffer).value.lVal, -2);
+  EXPECT_EQ(Invoke(Id::ReadFromStringBuffer, {VariantI4(1)}).value.iVal, 63);
+}
+
+TEST_F(Frame, StringBufferRefusesSizesItCannotHold) {
+  for (int size : {INT_MAX, INT_MAX - 1, 1 << 30}) {
+    Invoke(Id::SetLengthOfStringBuffer, {VariantI4(size)});
+    int length = Invoke(Id::GetLengthOfStringBuffer).value.lVal;
+    EXPECT_TRUE(length == 0 || ctrl->m_StringBuffer.m_Capacity >= length + 1LL) << size;
+    // Whatever was accepted can be written at its last index without harm.
+    Invoke(Id::WriteToStringBuffer, {VariantI4(length), VariantI2('z')});
+  }
+}
+
+TEST_F(Frame, WritingTheBuffersOwnTextKeepsIt) {
+  PutText("self");
+  ctrl->WriteTextToStringBuffer(ctrl->m_StringBuffer.m_pCharacters + 1);
+  EXPECT_EQ(BufferText(), "elf");
+}
+
+TEST_F(Frame, MessagesComeBackInOrderAndTheQueueStaysAt32) {
+  EXPECT_TRUE(Messages().empty());
+  Invoke(Id::Message_GetContent_OutSB);
+  EXPECT_EQ(Invoke(Id::GetLengthOfStringBuffer).value.lVal, 0);
+  for (int i = 0; i < 40; ++i) {
+    InvokeResult r = Invoke(Id::ReadFromContactBuffer_BodyA, {VariantI4(i)});
+    ASSERT_EQ(r.value.lVal, -1);  // the failure result also with a full queue
+  }
+  auto messages = Messages();
+  ASSERT_EQ(messages.size(), 32u);
+  EXPECT_EQ(messages[0],
+            "ReadFromContactBuffer_BodyA: Index is out of bound. Use an index from 0 to "
+            "LengthOfContactBuffer - 1.");
+}
+
+TEST_F(Frame, NotRunningMessageNamesTheMethod) {
+  Invoke(Id::Engine_SetAutomaticSwapChain, {VariantBool(false)});
+  Invoke(Id::Engine_UpdateSwapChain);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Engine_UpdateSwapChain: The engine is not running."});
+}
+
+TEST_F(Frame, FailingOutV3LeavesAllRegistersZero) {
+  for (int k = 0; k < 16; ++k) ctrl->m_Registers[k] = 7.0f;
+  Invoke(Id::ReadFromContactBuffer_Normal_OutV3, {VariantI4(0)});
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(Call(ctrl, 2020 + k).value.fltVal, 0.0f) << k;
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(Frame, ContactBufferReadsItsEntries) {
+  ContactBufferEntry e;
+  e.BodyA = 4;
+  e.BodyB = 5;
+  e.PositionOnB[0] = 1; e.PositionOnB[1] = 2; e.PositionOnB[2] = 3;
+  e.NormalOnB[1] = 1;
+  e.Impulse = 2.5f;
+  ctrl->m_ContactBuffer.Append(e);
+  ctrl->m_ContactBuffer.Append(e);
+  EXPECT_EQ(Invoke(Id::GetLengthOfContactBuffer).value.lVal, 2);
+  EXPECT_EQ(Invoke(Id::ReadFromContactBuffer_BodyB, {VariantI4(1)}).value.lVal, 5);
+  EXPECT_EQ(Invoke(Id::ReadFromContactBuffer_BodyA, {VariantI4(2)}).value.lVal, -1);
+  Invoke(Id::ReadFromContactBuffer_Position_OutV3, {VariantI4(1)});
+  EXPECT_EQ(ctrl->m_Registers[2], 3.0f);
+  EXPECT_FLOAT_EQ(Invoke(Id::ReadFromContactBuffer_Impulse, {VariantI4(0)}).value.fltVal, 2.5f);
+  EXPECT_EQ(Invoke(Id::ReadFromContactBuffer_Impulse, {VariantI4(-1)}).value.fltVal, 0.0f);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+      "ReadFromContactBuffer_BodyA: Index is out of bound. Use an index from 0 to LengthOfContactBuffer - 1.",
+      "ReadFromContactBuffer_Impulse: Index is out of bound. Use an index from 0 to LengthOfContactBuffer - 1."}));
+}
+
+TEST_F(Frame, EngineMethodsBeforeAndAfterTheStart) {
+  EXPECT_EQ(Invoke(Id::Engine_GetTypeFromID, {VariantI4(1)}).value.lVal, 0);
+  EXPECT_EQ(Invoke(Id::Engine_GetAutomaticSwapChain).value.lVal, 1);
+  Invoke(Id::Engine_UpdateSwapChain);
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind("Engine_UpdateSwapChain: It is pointless", 0), 0u);
+  // No window: the start fails with the window message (or earlier with the sound message).
+  EXPECT_EQ(Invoke(Id::Engine_Initiate).value.lVal, 0);
+  EXPECT_FALSE(Messages().empty());
+  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  EXPECT_EQ(Invoke(Id::Engine_Initiate).value.lVal, 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"InitDevice: The engine is already running."});
+  for (int id : {0, -1, 2, 1000}) EXPECT_EQ(Invoke(Id::Engine_GetTypeFromID, {VariantI4(id)}).value.lVal, 0);
+  EXPECT_EQ(Invoke(Id::Engine_GetTypeFromID, {VariantI4(1)}).value.lVal, 2);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Frame, CursorKeepsTheLastPositionGiven) {
+  Invoke(Id::Windows_SetCursorPos, {VariantI4(100), VariantI4(200)});
+  EXPECT_EQ(Invoke(Id::Windows_GetCursorPos_X).value.lVal, 100);
+  EXPECT_EQ(Invoke(Id::Windows_GetCursorPos_Y).value.lVal, 200);
+}
+
+}  // namespace

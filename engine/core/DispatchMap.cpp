@@ -1,0 +1,79 @@
+// The dispatch map's storage and lookups: by DISPID through a table of positions, by name
+// through a case-insensitive comparison with the method table.
+#include "engine/core/DispatchMap.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+#include <cwctype>
+
+namespace quelm_dispatch {
+namespace {
+
+using quelm_methods::kMethodCount;
+using quelm_methods::kMethods;
+
+constexpr DISPID kMaxDispid = [] {
+  DISPID m = 0;
+  for (const METHODDATA& method : kMethods) m = method.dispid > m ? method.dispid : m;
+  return m;
+}();
+
+// Position in kMethods of every DISPID from 0 to the largest, -1 where none.
+constexpr auto kPositions = [] {
+  std::array<int16_t, kMaxDispid + 1> positions{};
+  for (auto& p : positions) p = -1;
+  for (size_t i = 0; i < kMethodCount; ++i) positions[kMethods[i].dispid] = static_cast<int16_t>(i);
+  return positions;
+}();
+
+std::array<Thunk, kMethodCount>& Thunks() {
+  static std::array<Thunk, kMethodCount> thunks{};
+  return thunks;
+}
+
+}  // namespace
+
+bool SameName(const char16_t* a, const char16_t* b) {
+  if (!a || !b) return false;
+  for (; *a && *b; ++a, ++b)
+    if (std::towupper(*a) != std::towupper(*b)) return false;
+  return *a == *b;
+}
+
+void Register(DISPID dispid, Thunk thunk) {
+  int position = PositionOf(dispid);
+  if (position >= 0) Thunks()[position] = thunk;
+}
+
+int PositionOf(DISPID dispid) {
+  if (dispid < 0 || dispid > kMaxDispid) return -1;
+  return kPositions[dispid];
+}
+
+Thunk Find(DISPID dispid) {
+  int position = PositionOf(dispid);
+  return position < 0 ? nullptr : Thunks()[position];
+}
+
+const DispatchMap& Map() {
+  static const std::vector<DispatchEntry> entries = [] {
+    std::vector<DispatchEntry> sorted;
+    for (size_t i = 0; i < kMethodCount; ++i)
+      if (Thunks()[i]) sorted.push_back({kMethods[i].dispid, Thunks()[i]});
+    std::sort(sorted.begin(), sorted.end(),
+              [](const DispatchEntry& a, const DispatchEntry& b) { return a.dispid < b.dispid; });
+    return sorted;
+  }();
+  static const DispatchMap map(entries.data(), entries.size());
+  return map;
+}
+
+DISPID IdOfName(const char16_t* name) {
+  if (!name) return DISPID_UNKNOWN;
+  for (const METHODDATA& method : kMethods)
+    if (SameName(method.szName, name)) return method.dispid;
+  return DISPID_UNKNOWN;
+}
+
+}  // namespace quelm_dispatch

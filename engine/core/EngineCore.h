@@ -1,0 +1,258 @@
+// The one engine object of a control: every engine-wide setting with its default, the device,
+// sound and physics objects, the thirteen per-kind collections with the reference table, the
+// model-text reader's and writer's state, and the pointer to the control's message queue.
+// Its destructor is the release of everything, in a fixed order of 49 guarded steps.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Collections.h"
+#include "engine/core/ListNode.h"
+#include "engine/physics/PhysicsRecords.h"
+#include "platform/os/Window.h"
+#include "engine/render/RenderRecords.h"
+
+namespace audio {
+class Device;
+class Buffer;
+class Listener;
+}  // namespace audio
+class MessageQueue;
+class ModelClass;
+class DepthAtlasQuadAllocator;
+
+// A built-in vertex shader with its input layout.
+struct BuiltInVertexShader {
+  IUnknown* pInputLayout = nullptr;
+  IUnknown* pVS = nullptr;
+};
+
+// The model-text writer's state between its measure and fill passes.
+struct GeneratorState {
+  int32_t WritePosition = -1;
+  unsigned char MeasureOnly = 0;
+  char16_t* pOutput = nullptr;
+  char NumberScratch[32] = {};
+};
+
+struct ParserState {
+  int32_t Statement = 0;
+  int32_t Namespace = 0;
+  int32_t Index = 0;
+};
+
+struct DebugLineVertex {
+  float Position[3];
+  float Color[3];
+};
+
+class EngineCore {
+ public:
+  EngineCore();
+  ~EngineCore() { Release(); }
+  EngineCore(const EngineCore&) = delete;
+  EngineCore& operator=(const EngineCore&) = delete;
+
+  // The release of everything; runs once, a second call does nothing.
+  void Release();
+  // Releases what a device start that failed had created (device, sound, physics objects), so
+  // that the next start begins from nothing.
+  void ReleaseFailedStart();
+  // Hands over the control's queue: the engine and every collection's list report into it.
+  void SetMessageQueue(MessageQueue* queue);
+
+  // ---- reference table and collections ----
+  // Appends an entry {in use, type, object}; the new number, or 0 when the table cannot grow.
+  int InsertToPointerTable(void* object, int typeCode);
+  void* VoidPointerFromID(int id);
+  int TypeFromID(int id) const;
+  int IDFromPointer(const void* record);
+
+  // Per kind: GetMemory (a zeroed record with its ID, or null), Delete (refused while used
+  // unless terminating), the typed lookup, and Append (the creators' step into the dense list).
+#define QUELM_KIND(Kind, Record, Code, Name, Plural, Collection, AllowNull) \
+  Record* Kind##_GetMemory();                                             \
+  void Kind##_Delete(Record* record);                                     \
+  Record* Kind##PointerFromID(int id QUELM_KIND_ALLOW_NULL_##AllowNull);  \
+  bool Kind##_Append(Record* record);
+#define QUELM_KIND_ALLOW_NULL_0
+#define QUELM_KIND_ALLOW_NULL_1 , bool allowNull
+#include "engine/core/Kinds.inc"
+#undef QUELM_KIND
+
+  // ---- use counting and engine-wide slots ----
+  // One use less; a count that would go negative is set to 0 and reported.
+  void ReleaseUse(StructHeader& header);
+  void ReleaseMaterialUse(DrawSurface_Struct& surface);
+  void Shader_UseAsDefaultMaterialShader(Shader_Struct* shader);
+  void Texture_UseAsDefaultTexture(Texture_Struct* texture);
+  void Texture_UseAsLightProjectionAtlas(Texture_Struct* texture);
+  void Enviroment_UseAsSkyInstance(Instance_Struct* instance);
+  void Instance_AssignBoneFrame(Instance_Struct* instance, BoneFrame_Struct* boneFrame);
+  void Instance_ClearTextureOverride(Instance_Struct* instance, int channel);
+  void RemoveUnusedResources();
+
+  // The typed lookup of any kind by its record type (allowNull only counts for the kinds that
+  // have the allow-null form).
+  template <class Record> Record* PointerFromID(int id, bool allowNull = false);
+  void* LookupOf(int id, int typeCode, const char16_t* kind, bool allowNull);
+
+  // ---- members, in the order of the engine's member table ----
+  ModelClass* m_pParserModel = nullptr;
+  StructCollection m_DrawSurfaces;
+  StructCollection m_CPUSurfaces;
+  StructCollection m_Textures;
+  StructCollection m_Shaders;
+  StructCollection m_Models;
+  StructCollection m_SoundBuffers;
+  StructCollection m_Instances;
+  StructCollection m_Cameras;
+  StructCollection m_LightSources;
+  StructCollection m_BoneFrames;
+  btDefaultCollisionConfiguration* m_pCollisionConfiguration = nullptr;
+  btCollisionDispatcher* m_pDispatcher = nullptr;
+  btBroadphaseInterface* m_pBroadphase = nullptr;
+  btConstraintSolver* m_pSolver = nullptr;
+  btDiscreteDynamicsWorld* m_pDynamicsWorld = nullptr;  // the engine's ModifiedWorld
+  btIDebugDraw* m_pDebugDrawer = nullptr;
+  ListNode* m_pModifiedCPUSurfaces = nullptr;
+  ListNode* m_pModifiedCollisionShapes = nullptr;
+  DebugLineVertex m_DebugLineVertices[2];
+  IUnknown* m_pDebugLineVertexBuffer = nullptr;
+  uint32_t m_DebugLineStride = 0;
+  uint32_t m_DebugLineOffset = 0;
+  StructCollection m_Constraints;
+  StructCollection m_RigidBodies;
+  StructCollection m_CollisionShapes;
+  MessageQueue* m_pMessageQueue = nullptr;
+  GeneratorState m_GeneratorState;
+  int32_t m_LastNumberOfVisibleInstances = 0;
+  int32_t m_LastNumberOfVisibleLightSources = 0;
+  int32_t m_LastNumberOfCulledLightSources = 0;
+  int32_t m_LastNumberOfCulledInstances = 0;
+  float m_PartAllocatedOfDepthAtlas = 0.0f;
+  int32_t m_DepthAtlasAllocationDenied = 0;
+  ReferenceTable m_ReferenceTable;
+  ParserState m_ParserState;
+  int32_t m_GeneratorLength = 0;
+  float m_GlobalTime = 0.0f;
+  float m_FarClipPlane = 100.0f;
+  float m_NearClipPlane = 0.01f;
+  float m_MaxFogIntensity = 0.0f;
+  float m_MediumHighDetailLimit = 25.0f;
+  float m_LowMediumDetailLimit = 50.0f;
+  float m_MetersPerDistanceUnit = 1.0f;
+  float m_DebugDrawRadius = 10.0f;
+  unsigned char m_ArgBufferInUse = 1;
+  unsigned char m_Running = 0;
+  unsigned char m_SwapChainPresented = 0;
+  unsigned char m_RecycleRecords = 1;
+  unsigned char m_AutomaticSwapChain = 1;
+  unsigned char m_Terminating = 0;
+  int32_t m_FeatureLevel = 0xB000;
+  float m_BackgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float m_DrawInputColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float m_DrawSourceRectangleUV1[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  float m_DrawSourceRectangleUV2[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  float m_AmbientLight[3] = {1.0f, 1.0f, 1.0f};
+  float m_ListenerPosition[3] = {0.0f, 0.0f, 0.0f};
+  HWND m_hWnd = nullptr;
+  BuiltInVertexShader m_PostEffectVS;
+  BuiltInVertexShader m_DrawVS;
+  BuiltInVertexShader m_LineVS;
+  IUnknown* m_LinePS = nullptr;
+  DepthBuffer m_DepthAtlas;
+  DrawSurface_Struct m_SurfaceScreen;
+  int32_t m_PostEffectInputs[16] = {};
+  int32_t m_PostEffectInputSubresources[16] = {};
+  int32_t m_DrawInputs[16] = {};
+  char16_t m_ParserBuffers[4][260] = {};
+  float m_PostEffectInputVectors[16][4] = {};
+  float m_DrawInputVectors[16][4] = {};
+  Shader_Struct* m_pDefaultMaterialShader = nullptr;
+  Texture_Struct* m_pLightProjectionAtlas = nullptr;
+  Texture_Struct* m_pDefaultTexture = nullptr;
+  Instance_Struct* m_pSkyInstance = nullptr;
+  IUnknown* m_pCBEveryRender = nullptr;
+  IUnknown* m_pCBEveryObject = nullptr;
+  IUnknown* m_pCBArgBuffer = nullptr;
+  IUnknown* m_pCBPostEffect = nullptr;
+  IUnknown* m_pCBDraw = nullptr;
+  IUnknown* m_pCBBoneFrame_8 = nullptr;
+  IUnknown* m_pCBBoneFrame_16 = nullptr;
+  IUnknown* m_pCBBoneFrame_32 = nullptr;
+  IUnknown* m_pCBBoneFrame_64 = nullptr;
+  IUnknown* m_pCBEveryDebugRender = nullptr;
+  IUnknown* m_StateFrontFace = nullptr;
+  IUnknown* m_StateBackFace = nullptr;
+  IUnknown* m_StateDoubleFace = nullptr;
+  IUnknown* m_StateDoubleFaceNoDepthClip = nullptr;
+  IUnknown* m_StateWireFrame = nullptr;
+  IUnknown* m_pSamConstant = nullptr;
+  IUnknown* m_pSamSharp = nullptr;
+  IUnknown* m_pSamAnisotropicMipmap = nullptr;
+  IUnknown* m_pSamMipmap = nullptr;
+  IUnknown* m_pSamClampedConstant = nullptr;
+  IUnknown* m_pSamClampedSharp = nullptr;
+  IUnknown* m_pSamShadow = nullptr;
+  IUnknown* m_pDepthStencilDefault = nullptr;
+  IUnknown* m_pDepthStencilDisableDepthWrite = nullptr;
+  IUnknown* m_pBS_AlphaFilter = nullptr;
+  DepthAtlasQuadAllocator* m_pDepthAltasQuadAllocator = nullptr;
+  IUnknown* m_pSinglePixelCPUOutput = nullptr;
+  IUnknown* m_pSinglePixelCPUInput = nullptr;
+  IUnknown* m_pQuad_VertexBuffer = nullptr;
+  audio::Device* m_pSoundEngineInterface = nullptr;
+  audio::Buffer* m_pMixingBuffer = nullptr;
+  audio::Listener* m_pListener = nullptr;
+  IUnknown* m_pd3dDevice = nullptr;
+  IUnknown* m_pImmediateContext = nullptr;
+  IUnknown* m_pSwapChain = nullptr;
+
+ private:
+  template <class Record> Record* GetMemoryOf(StructCollection& c, int typeCode);
+  template <class Record> void DeleteOf(StructCollection& c, Record* record, const char16_t* kind,
+                                        void (*release)(EngineCore&, Record*));
+  // Steps 42 and 43 of the release: compound children out, then every collection emptied.
+  void ReleaseAllCollections();
+  // The groups of steps of the release: 2 to 37, 44 and 45, 47 to 49.
+  void ReleaseDeviceObjects();
+  void ReleaseSlotsAndCollections();
+  void ReleaseDebugLinesAndPhysics();
+  void ReleaseSoundDevice();
+  template <class Record> void TerminateCollection(StructCollection& c,
+                                                   void (EngineCore::*del)(Record*));
+  bool m_Released = false;
+};
+
+// Type code, names and allow-null form of each kind, by record type.
+template <class Record> struct KindOf;
+#define QUELM_KIND(Kind, RecordType, TypeCode, KindName, PluralName, Collection, HasAllowNull) \
+  template <> struct KindOf<RecordType> {                                                     \
+    static constexpr int Code = TypeCode;                                                     \
+    static constexpr const char16_t* Name = KindName;                                         \
+    static constexpr const char16_t* Plural = PluralName;                                     \
+    static constexpr bool AllowNull = HasAllowNull;                                           \
+    static StructCollection& Of(EngineCore& e) { return e.Collection; }                       \
+  };
+#include "engine/core/Kinds.inc"
+#undef QUELM_KIND
+
+template <class Record> Record* EngineCore::PointerFromID(int id, bool allowNull) {
+  using K = KindOf<Record>;
+  return static_cast<Record*>(LookupOf(id, K::Code, K::Name, allowNull && K::AllowNull));
+}
+
+// Releases a device or sound object and clears the pointer.
+template <class Object> void ReleaseObject(Object*& object) {
+  if (object) {
+    Object* released = object;
+    object = nullptr;
+    released->Release();
+  }
+}
+// The renderer's operations that the release of everything needs; the core's own versions
+// stand until the renderer is linked in (they only see objects the renderer created).
+void Device_ClearState(IUnknown* immediateContext);
+// Presents the swap chain (sync interval 0, no flags).
+void Device_Present(IUnknown* swapChain);
+void DepthAtlasQuadAllocator_Delete(DepthAtlasQuadAllocator* allocator);

@@ -1,0 +1,36 @@
+// The start of the engine up to the device, and the device start that stands until the
+// renderer's is linked in: without a device layer the swap chain cannot be made.
+#include "engine/core/InitDevice.h"
+
+#include "engine/core/EngineCore.h"
+#include "engine/core/MessageQueue.h"
+#include "engine/sound/SoundDevice.h"
+
+bool InitDevice_Checks(EngineCore& engine, HWND window) {
+  if (engine.m_Running) {
+    engine.m_pMessageQueue->Insert(u"InitDevice: The engine is already running.");
+    return false;
+  }
+  engine.m_hWnd = window;
+  if (!InitSound(engine)) {
+    engine.m_pMessageQueue->Insert(u"InitDevice: The sound engine could not be initiated.");
+    return false;
+  }
+  if (!engine.m_hWnd) {
+    engine.m_pMessageQueue->Insert(u"The window handle is NULL.");
+    return false;
+  }
+  if (!IsWindow(engine.m_hWnd)) {
+    engine.m_pMessageQueue->Insert(u"The window handle is invalid.");
+    return false;
+  }
+  return true;
+}
+
+__attribute__((weak)) bool InitDevice(EngineCore& engine, HWND window) {
+  if (!InitDevice_Checks(engine, window)) return false;
+  engine.m_pMessageQueue->Insert(
+      u"Could not create the swap chain. Installing the DirectX SDK from february 2010 should make "
+      u"sure that you have the right version of DirectX 11 installed.");
+  return false;
+}

@@ -1,0 +1,36 @@
+# quelm_engine: the control, the dispatch frame, EngineCore and every API family; later families
+# add their files with target_sources(quelm_engine PRIVATE ...). QUELM12 is the shared library
+# hosts create the control from.
+set(QUELM_CORE ${CMAKE_CURRENT_SOURCE_DIR})
+add_library(quelm_engine STATIC
+  ${QUELM_CORE}/BufferAPI.cpp
+  ${QUELM_CORE}/Collections.cpp
+  ${QUELM_CORE}/ContactBuffer.cpp
+  ${QUELM_CORE}/CQUELMCtrl.cpp
+  ${QUELM_CORE}/DispatchMap.cpp
+  ${QUELM_CORE}/EngineCore.cpp
+  ${QUELM_CORE}/EngineAPI.cpp
+  ${QUELM_CORE}/Guard.cpp
+  ${QUELM_CORE}/InitDevice.cpp
+  ${QUELM_CORE}/ListNode.cpp
+  ${QUELM_CORE}/Module.cpp
+  ${QUELM_CORE}/ResourceRelease.cpp
+  ${QUELM_CORE}/TypeInfo.cpp
+)
+target_link_libraries(quelm_engine PUBLIC quelm_util quelm_com PkgConfig::BULLET
+  quelm_models quelm_sound)
+
+# Tests and programs that reach methods only through Invoke link the whole archive, so every
+# family's dispatch registration is kept.
+add_library(quelm_engine_all INTERFACE)
+target_link_libraries(quelm_engine_all INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quelm_engine>")
+
+# The control library hosts create the control from (QUELM.QUELMCtrl.1).
+add_library(QUELM12 SHARED ${QUELM_CORE}/ModuleExports.cpp)
+target_link_libraries(QUELM12 PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quelm_engine>")
+set_target_properties(QUELM12 PROPERTIES OUTPUT_NAME QUELM12)
+quelm_com_server(QUELM12)
+
+quelm_test(quelm_engine_tests SOURCES
+  ${QUELM_CORE}/CQUELMCtrl_test.cpp
+  LIBS quelm_engine_all)
