@@ -8,8 +8,8 @@
 #include <new>
 
 #include "engine/core/MessageQueue.h"
+#include "engine/core/TextFunctions.h"
 #include "engine/models/ModelStructs.h"
-#include "engine/models/ModelText.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ constexpr NamedSetting kCullingNames[] = {{u"None", 0}, {u"AABB", 1}, {u"Radius"
 template <size_t N>
 bool FindSetting(const NamedSetting (&table)[N], const char16_t* name, int& value) {
   for (const NamedSetting& s : table)
-    if (EqualsIgnoreCase16(s.Name, OrEmpty(name))) {
+    if (EqualsIgnoreCase(s.Name, OrEmpty(name))) {
       value = s.Value;
       return true;
     }

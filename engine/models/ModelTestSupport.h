@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/MessageQueue.h"
+#include "engine/core/StructHeader.h"
 #include "engine/models/ModelResourceLoader.h"
 #include "platform/os/WideText.h"
 

@@ -1,0 +1,44 @@
+// The VQT model text reader: fills an existing model from the whole text of a "VQT1" file in
+// one pass, applying each statement as soon as it is read. Problems never stop it: each one is
+// queued and the reader goes on with the next token. One parse at a time per reader.
+#pragma once
+#include <cstdint>
+
+class MessageQueue;
+class ModelClass;
+class ModelResourceLoader;
+
+class VQTReader {
+ public:
+  enum Namespace : int { Main = 0, Part = 1, Triangle = 2, Bone = 3, Shape = 4, Point = 5 };
+
+  VQTReader(MessageQueue* queue, ModelResourceLoader* loader) : m_pQueue(queue), m_pLoader(loader) {}
+
+  // text: the file's characters, one per byte, zero-terminated; modelFileName: the path the
+  // file was opened with (its folder is where textures and shaders are looked for).
+  void Parser_AddModelDataFromString(ModelClass* model, const char16_t* text, const char16_t* modelFileName);
+
+ private:
+  void Parser_ReadToken(const char16_t* text, int first, int last);
+  void Parser_ChangeNamespace(const char16_t* name);
+  // value..value+valueLength is the text between the round brackets.
+  void Parser_SetProperty(const char16_t* name, int index, const char16_t* value, int valueLength);
+  void SetResource(bool texture, const char16_t* name, int index, const char16_t* value, int valueLength);
+  void Report(const char16_t* format, ...);
+
+  MessageQueue* m_pQueue;
+  ModelResourceLoader* m_pLoader;
+  ModelClass* m_pModel = nullptr;
+  int m_StatementState = 0;  // 1 after a property name
+  int m_Namespace = Main;
+  int m_Index = 0;
+  // Set when the element of the current namespace could not be created (a limit or an
+  // allocation): its properties are ignored until the next element, so that they never land
+  // on the element before it.
+  bool m_ElementRefused = false;
+  bool m_PartRefused = false;   // the last part, which triangles would go into
+  bool m_ShapeRefused = false;  // the last shape, which points would go into
+  char16_t m_PropertyName[260] = {};
+  char16_t m_NamespaceName[260] = {};
+  char16_t m_ModelFolder[260] = {};
+};

@@ -1,0 +1,332 @@
+#include "engine/models/VQTWriter.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/core/MessageQueue.h"
+#include "engine/core/TextFunctions.h"
+#include "engine/models/ModelResourceLoader.h"
+#include "engine/models/ModelStructs.h"
+
+namespace {
+
+char* WriteDigits(char* out, unsigned __int128 n) {
+  char tmp[48];
+  int len = 0;
+  do {
+    tmp[len++] = char('0' + int(n % 10));
+    n /= 10;
+  } while (n);
+  while (len) *out++ = tmp[--len];
+  return out;
+}
+
+// A float is m * 2^e with a 24-bit m, so the value times 10^6 is an integer of at most 44 bits
+// shifted by e: exact integer arithmetic gives the same digits as "%f" at a fraction of its cost.
+int FormatFinite(uint32_t bits, char* buffer) {
+  char* out = buffer;
+  if (bits >> 31) *out++ = '-';
+  const int exponent = int((bits >> 23) & 0xFF);
+  const uint64_t m = exponent ? ((bits & 0x7FFFFF) | 0x800000) : (bits & 0x7FFFFF);
+  const int e = exponent ? exponent - 150 : -149;
+  if (e >= 0) {
+    out = WriteDigits(out, static_cast<unsigned __int128>(m) << e);
+    std::memcpy(out, ".000000", 7);
+    out += 7;
+  } else {
+    const uint64_t scaled = m * 1000000u;
+    const int shift = -e;
+    uint64_t q = 0;
+    if (shift < 64) {
+      q = scaled >> shift;
+      const uint64_t rest = scaled & ((uint64_t(1) << shift) - 1);
+      const uint64_t half = uint64_t(1) << (shift - 1);
+      if (rest > half || (rest == half && (q & 1))) ++q;
+    }  // beyond 63 bits of shift the value is far below half a millionth
+    out = WriteDigits(out, q / 1000000u);
+    *out++ = '.';
+    uint64_t frac = q % 1000000u;
+    for (int i = 5; i >= 0; --i) {
+      out[i] = char('0' + frac % 10);
+      frac /= 10;
+    }
+    out += 6;
+  }
+  *out = 0;
+  return int(out - buffer);
+}
+
+// Brackets that would end or split a value token, and the character that ends a text-mode file.
+bool CanStoreName(const char16_t* name) {
+  for (; *name; ++name)
+    if (*name == u'(' || *name == u')' || *name == u'[' || *name == u'<' || *name == 26) return false;
+  return true;
+}
+
+// Whether value is written as the text of def ("0", "1" or "-1"), so that leaving it out reads
+// back the same. Deciding by the text rather than by a band narrower than six decimals keeps a
+// save of a loaded save identical to it. NaN has no readable form and counts as the default.
+bool WritesAsDefault(float value, float def) {
+  if (std::isnan(value) || value == def) return true;
+  if (def == 0) return std::fabs(value) <= 5e-7f;  // the largest float that prints as 0.000000
+  if (std::fabs(value - def) > 1e-6f) return false;
+  char text[64];
+  FormatFloatFixed6(value, text);
+  RemoveTrailingZeros(text);
+  return std::strcmp(text, def > 0 ? "1" : "-1") == 0;
+}
+
+bool GroupIsDefault(const float* values, const float* defaults, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!WritesAsDefault(values[i], defaults[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+int FormatFloatFixed6(float value, char* buffer) {
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  if (((bits >> 23) & 0xFF) == 0xFF) {
+    const char* text = (bits & 0x7FFFFF) ? ((bits >> 31) ? "-nan" : "nan") : ((bits >> 31) ? "-inf" : "inf");
+    std::strcpy(buffer, text);
+    return int(std::strlen(text));
+  }
+  return FormatFinite(bits, buffer);
+}
+
+void VQTWriter::Append(const char* text) {
+  const size_t n = std::strlen(text);
+  if (!m_Measuring) std::memcpy(m_Text + m_Length, text, n);
+  m_Length += n;
+}
+
+void VQTWriter::AppendName(const char16_t* name, const char16_t* kind) {
+  if (!name) name = u"";
+  if (m_Measuring) {
+    if (!m_BadName && !CanStoreName(name)) m_BadName = name, m_BadKind = kind;
+    m_Length += size_t(TextLength(name));
+    return;
+  }
+  // One byte a character; a character beyond 255 has no byte of its own and becomes "?"
+  // rather than its low byte, which could be a bracket.
+  for (; *name; ++name) m_Text[m_Length++] = *name > 255 ? '?' : char(*name);
+}
+
+void VQTWriter::AppendFloat(float value) {
+  // "%f" words these as letters, which read back as 0: infinity is written as digits that read
+  // back as infinity, NaN as the 0 it would read back as.
+  if (std::isnan(value)) return Append("0");
+  if (std::isinf(value)) return Append(value > 0 ? "1000000000000000000000000000000000000000"
+                                                 : "-1000000000000000000000000000000000000000");
+  FormatFloatFixed6(value, m_NumberText);
+  RemoveTrailingZeros(m_NumberText);
+  Append(m_NumberText);
+}
+
+void VQTWriter::AppendInt(int value) {
+  std::snprintf(m_NumberText, sizeof m_NumberText, "%i", value);
+  Append(m_NumberText);
+}
+
+void VQTWriter::Statement(const char* name, float value, int index) {
+  Append(name);
+  if (index >= 0) {
+    Append("[");
+    AppendInt(index);
+    Append("]");
+  }
+  Append("(");
+  AppendFloat(value);
+  Append(")");
+}
+
+char* VQTWriter::FeedTextToGeneratorString(ModelClass& model) {
+  m_Measuring = true;
+  m_Length = 0;
+  m_Text = nullptr;
+  m_BadName = m_BadKind = nullptr;
+  Walk(model);
+  m_MeasuredLength = m_Length;
+  if (m_BadName) {
+    if (m_pQueue)
+      m_pQueue->InsertFormatted(u"FeedTextToGeneratorString: The %s name \"%s\" holds a bracket or a character "
+                                u"that a model file can not store.\n",
+                                m_BadKind, m_BadName);
+    return nullptr;
+  }
+  m_Text = new (std::nothrow) char[m_MeasuredLength + 1];
+  if (!m_Text) {
+    if (m_pQueue) m_pQueue->Insert(u"FeedTextToGeneratorString: Allocation error while allocating a new string.\n");
+    return nullptr;
+  }
+  m_Measuring = false;
+  m_Length = 0;
+  Walk(model);
+  m_Text[m_MeasuredLength] = 0;
+  char* text = m_Text;
+  m_Text = nullptr;
+  return text;
+}
+
+void VQTWriter::Walk(ModelClass& m) {
+  Append("VQT1\nFilterType(");
+  Append(m.m_FilterType == 1 ? "Alpha" : "None");
+  Append(")\nCullingType(");
+  Append(m.m_CullingType == 1 ? "AABB" : m.m_CullingType == 2 ? "Radius" : "None");
+  Append(")\n");
+  if (!WritesAsDefault(m.m_BoundMultiplier, 1.0f)) {
+    Statement("BoundMultiplier", m.m_BoundMultiplier);
+    Append("\n");
+  }
+
+  for (int b = 0; b < m.m_BoneCount; ++b) {
+    const ModelBone& bone = m.m_Bones[b];
+    Append("<Bone> Name(");
+    AppendName(bone.Name, u"bone");
+    Append(")\n\t");
+    Statement("Length", bone.Length);
+    Append("\n\t");
+    Statement("ObjectSpaceX", bone.ObjectSpacePos.X);
+    Statement(" ObjectSpaceY", bone.ObjectSpacePos.Y);
+    Statement(" ObjectSpaceZ", bone.ObjectSpacePos.Z);
+    Append("\n\t");
+    if (bone.ParentIndex != -1) {
+      Append("ParentIndex(");
+      AppendInt(bone.ParentIndex);
+      Append(")\n\t");
+      Statement("ParentSpaceX", bone.ParentSpacePos.X);
+      Statement(" ParentSpaceY", bone.ParentSpacePos.Y);
+      Statement(" ParentSpaceZ", bone.ParentSpacePos.Z);
+      Append("\n\t");
+    }
+    Statement("YAxisX", bone.YAxis.X);
+    Statement(" YAxisY", bone.YAxis.Y);
+    Statement(" YAxisZ", bone.YAxis.Z);
+    Append("\n\t");
+    Statement("ZAxisX", bone.ZAxis.X);
+    Statement(" ZAxisY", bone.ZAxis.Y);
+    Statement(" ZAxisZ", bone.ZAxis.Z);
+    Append("\n");
+    const float user[3] = {bone.UserData.X, bone.UserData.Y, bone.UserData.Z};
+    const char* userNames[3] = {"\tUserDataX", "\tUserDataY", "\tUserDataZ"};
+    for (int i = 0; i < 3; ++i) {
+      if (!WritesAsDefault(user[i], 0.0f)) {
+        Statement(userNames[i], user[i]);
+        Append("\n");
+      }
+    }
+  }
+
+  for (int s = 0; s < m.m_ShapeCount; ++s) {
+    const ModelShape& shape = m.m_Shapes[s];
+    Append("<Shape> Name(");
+    AppendName(shape.Name, u"shape");
+    Append(")\n\tShapeType(");
+    AppendInt(shape.ShapeType);
+    Append(")\n\tCollisionType(");
+    AppendInt(shape.CollisionType);
+    Append(")\n\t");
+    Statement("Radius", shape.Radius);
+    Append("\n\t");
+    Statement("HalfWidth", shape.HalfWidth);
+    Append("\n\t");
+    Statement("HalfHeight", shape.HalfHeight);
+    Append("\n\t");
+    Statement("HalfDepth", shape.HalfDepth);
+    Append("\n\t");
+    const char* rows[4][3] = {{"PosX", " PosY", " PosZ"},
+                              {"XAxisX", " XAxisY", " XAxisZ"},
+                              {"YAxisX", " YAxisY", " YAxisZ"},
+                              {"ZAxisX", " ZAxisY", " ZAxisZ"}};
+    const ModelFloat3* values[4] = {&shape.Pos, &shape.XAxis, &shape.YAxis, &shape.ZAxis};
+    for (int r = 0; r < 4; ++r) {
+      Statement(rows[r][0], values[r]->X);
+      Statement(rows[r][1], values[r]->Y);
+      Statement(rows[r][2], values[r]->Z);
+      Append(r < 3 ? "\n\t" : "\n");
+    }
+    for (int p = 0; p < shape.PointCount; ++p) {
+      Append("\t<Point> ");
+      Statement("X", shape.Points[p].X);
+      Statement(" Y", shape.Points[p].Y);
+      Statement(" Z", shape.Points[p].Z);
+      Append("\n");
+    }
+  }
+
+  for (int pi = 0; pi < m.m_PartCount; ++pi) {
+    const ModelPart& part = m.m_Parts[pi];
+    Append("<Part> Name(");
+    AppendName(part.Name, u"part");
+    Append(")\n");
+    for (int c = 0; c < ModelClass::kChannels; ++c) {
+      if (!part.Shader[c] || !m_pLoader) continue;
+      Append("\tShader[");
+      AppendInt(c);
+      Append("](");
+      AppendName(m_pLoader->ShaderFileName(part.Shader[c]), u"shader");
+      Append(")\n");
+    }
+    for (int c = 0; c < ModelClass::kChannels; ++c) {
+      if (part.Texture[c] && m_pLoader) {
+        Append("\tTexture[");
+        AppendInt(c);
+        Append("](");
+        AppendName(m_pLoader->TextureFileName(part.Texture[c]), u"texture");
+        Append(")\n");
+      }
+      if (part.TextureOverride[c] != -1) {
+        Append("\tTextureOverride[");
+        AppendInt(c);
+        Append("](");
+        AppendInt(part.TextureOverride[c]);
+        Append(")\n");
+      }
+    }
+    if (part.MinDetailLevel != 0) {
+      Append("\tMinDetailLevel(");
+      AppendInt(part.MinDetailLevel);
+      Append(")\n");
+    }
+    if (part.MaxDetailLevel != 2) {
+      Append("\tMaxDetailLevel(");
+      AppendInt(part.MaxDetailLevel);
+      Append(")\n");
+    }
+    // The groups of a vertex in file order: first float, count, names.
+    struct Group {
+      int First, Count;
+      const char* Names[4];
+      float Defaults[4];
+    };
+    static constexpr Group kGroups[] = {
+        {ModelVertex::kNormal, 3, {" NX", " NY", " NZ"}, {0, 0, 0}},
+        {ModelVertex::kTexCoord, 2, {" U1", " V1"}, {0, 0}},
+        {ModelVertex::kTexCoord + 2, 2, {" U2", " V2"}, {0, 0}},
+        {ModelVertex::kColor, 4, {" CR", " CG", " CB", " CA"}, {1, 1, 1, 1}},
+        {ModelVertex::kA, 4, {" AX", " AY", " AZ", " AW"}, {0, 0, 0, 0}},
+        {ModelVertex::kB, 4, {" BX", " BY", " BZ", " BW"}, {0, 0, 0, 0}},
+        {ModelVertex::kBoneData, 4, {" BDX", " BDY", " BDZ", " BDW"}, {0, 0, 0, -1}},
+    };
+    for (int t = 0; t < part.VertexCount / 3; ++t) {
+      Append("\t<Triangle>\n");
+      for (int v = 0; v < 3; ++v) {
+        const float* d = part.Vertices[3 * t + v].Data;
+        Append("\t\t");
+        Statement("X", d[0], v);
+        Statement(" Y", d[1], v);
+        Statement(" Z", d[2], v);
+        for (const Group& g : kGroups) {
+          const float* values = d + g.First;
+          if (GroupIsDefault(values, g.Defaults, g.Count)) continue;
+          for (int i = 0; i < g.Count; ++i) Statement(g.Names[i], values[i], v);
+        }
+        Append("\n");
+      }
+    }
+  }
+}

@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "engine/core/TextFunctions.h"
+#include "engine/models/ModelCopy.h"
+#include "engine/models/ModelFile.h"
+#include "engine/models/ModelStructs.h"
+#include "engine/models/ModelTestSupport.h"
+#include "engine/models/VQTReader.h"
+#include "engine/models/VQTWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Msgs = std::vector<std::string>;
+const fs::path kData = MODELS_TESTDATA;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The file's bytes as the engine holds them: one character per byte.
+WString Widen(const std::string& bytes) {
+  WString w;
+  for (unsigned char c : bytes) w.push_back(char16_t(c));
+  return w;
+}
+
+struct VQTFixture : ::testing::Test {
+  MessageQueue queue;
+  StubLoader loader;
+  VQTReader reader{&queue, &loader};
+  VQTWriter writer{&queue, &loader};
+
+  void Load(ModelClass& m, const std::string& bytes, const char16_t* file = u"m.vqt") {
+    WString text = Widen(bytes);
+    reader.Parser_AddModelDataFromString(&m, text.c_str(), file);
+  }
+  std::string Save(ModelClass& m) {
+    char* text = writer.FeedTextToGeneratorString(m);
+    std::string s = text ? text : "<null>";
+    delete[] text;
+    return s;
+  }
+  std::string Resave(const std::string& bytes) {
+    ModelClass m(&queue);
+    Load(m, bytes);
+    return Save(m);
+  }
+  Msgs Take() { return TakeMessages(queue); }
+};
+
+TEST(FloatFormat, MatchesPrintfFixed) {
+  std::mt19937 rng(7);
+  std::vector<float> values = {0.0f, -0.0f, 1e-7f, 5e-7f, 4.9999997e-7f, 0.0000005f, 1234.5678f, 0.1f, -3.0f,
+                               16777216.0f, 3.4028235e38f, -3.4028235e38f, 1.4e-45f, 0.5f, 2.5e-6f, 1e24f};
+  for (int i = 0; i < 200000; ++i) {
+    uint32_t bits = rng();
+    float f;
+    std::memcpy(&f, &bits, 4);
+    values.push_back(f);
+    values.push_back(std::uniform_real_distribution<float>(-1000, 1000)(rng));
+  }
+  char mine[64], theirs[80];
+  for (float f : values) {
+    if (std::isnan(f)) continue;  // glibc words NaN's sign its own way
+    FormatFloatFixed6(f, mine);
+    std::snprintf(theirs, sizeof theirs, "%f", double(f));
+    ASSERT_STREQ(mine, theirs) << std::hexfloat << f;
+  }
+}
+
+TEST_F(VQTFixture, GoldenTexts) {
+  ModelClass empty(&queue);
+  EXPECT_EQ(Save(empty), ReadBytes(kData / "golden/empty.vqt"));
+  ModelClass one(&queue);
+  one.InsertTriangleToPart(one.CreateNewPart(u"A", 1));
+  EXPECT_EQ(Save(one), ReadBytes(kData / "golden/one_triangle.vqt"));
+  // Every property the writer knows, in its layout.
+  EXPECT_EQ(Resave(ReadBytes(kData / "corpus/full.vqt")), ReadBytes(kData / "golden/full.vqt"));
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(VQTFixture, WriterNumbersAndOmissions) {
+  struct Case {
+    std::function<void(ModelClass&)> Build;
+    std::string Expected;  // a piece the text must contain, or, after "!", must not
+  } cases[] = {
+      {[](ModelClass& m) { m.m_BoundMultiplier = 2; }, "\nBoundMultiplier(2)\n"},
+      {[](ModelClass& m) { m.m_BoundMultiplier = 1.00000005f; }, "!BoundMultiplier"},
+      {[](ModelClass& m) { m.m_BoundMultiplier = 0.99999988f; }, "!BoundMultiplier"},  // reads back as 1 anyway
+      {[](ModelClass& m) { m.Vertice_SetPos(0, 0, 0, 0.1f, -3, 1234.5678f); }, "X[0](0.1) Y[0](-3) Z[0](1234.567749)\n"},
+      {[](ModelClass& m) { m.Vertice_SetPos(0, 0, 1, 0.0000004f, -0.0f, 1e30f); },
+       "X[1](0) Y[1](-0) Z[1](1000000015047466219876688855040)"},
+      {[](ModelClass& m) { m.Vertice_SetColor(0, 0, 0, 1, 1, 1, 0.5f); }, "CR[0](1) CG[0](1) CB[0](1) CA[0](0.5)"},
+      {[](ModelClass& m) { m.Vertice_SetColor(0, 0, 0, 0.99999995f, 1, 1, 1); }, "!CR"},
+      {[](ModelClass& m) { m.Vertice_SetBoneData(0, 0, 2, 0, 0, 0, 0); }, "BDX[2](0) BDY[2](0) BDZ[2](0) BDW[2](0)\n"},
+      {[](ModelClass& m) { m.Vertice_SetNormal(0, 0, 0, 1e-8f, 0, 0); }, "!NX"},
+      {[](ModelClass& m) { m.Vertice_SetTexCoord(0, 0, 0, 0, 0, 0, 2e-7f); }, "!U2"},
+      {[](ModelClass& m) { m.Vertice_SetTexCoord(0, 0, 0, 0, 0, 0, 6e-7f); }, "U2[0](0) V2[0](0.000001)\n"},
+      {[](ModelClass& m) { m.Vertice_SetColor(0, 0, 0, 1, 0.9999997f, 1, 1); }, "!CR"},
+      {[](ModelClass& m) { m.Vertice_SetNormal(0, 0, 0, std::nanf(""), 0, 1); }, "NX[0](0) NY[0](0) NZ[0](1)"},
+      {[](ModelClass& m) { m.Vertice_SetPos(0, 0, 0, INFINITY, -INFINITY, 0); },
+       "X[0](1000000000000000000000000000000000000000) Y[0](-1000000000000000000000000000000000000000)"},
+      {[](ModelClass& m) { m.Vertice_SetSelected(0, 0, 0, 1); }, "!Selected"},
+      {[](ModelClass& m) { m.Bone_SetUserDataY(m.CreateNewBone(u"b"), 0.5f); }, "\tUserDataY(0.5)\n<Part>"},
+      {[](ModelClass& m) { m.Bone_SetParentSpacePos(m.CreateNewBone(u"b"), 1, 2, 3); }, "!ParentSpace"},
+      {[](ModelClass& m) { m.SetPartMaxDetailLevel(0, 1); }, "\tMaxDetailLevel(1)\n"},
+      {[](ModelClass& m) { m.SetPartName(0, u"\x0141\x0128x"); }, "<Part> Name(??x)\n"},
+  };
+  for (const Case& c : cases) {
+    ModelClass m(&queue);
+    m.InsertTriangleToPart(m.CreateNewPart(u"P", 1));
+    c.Build(m);
+    std::string text = Save(m);
+    if (c.Expected[0] == '!') EXPECT_EQ(text.find(c.Expected.substr(1)), std::string::npos) << text;
+    else EXPECT_NE(text.find(c.Expected), std::string::npos) << c.Expected << "\n" << text;
+  }
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(VQTFixture, WriterRefusesNamesTheFormatCannotHold) {
+  ModelClass m(&queue);
+  int p = m.CreateNewPart(u"P", 0);
+  m.SetPartTexture(p, 2, loader.Add(loader.Textures, u"Bad(1).png"));
+  EXPECT_EQ(Save(m), "<null>");
+  EXPECT_EQ(Take(), Msgs{"FeedTextToGeneratorString: The texture name \"Bad(1).png\" holds a bracket or a "
+                         "character that a model file can not store.\n"});
+  m.SetPartTexture(p, 2, loader.Add(loader.Textures, u"Fine]>.png"));
+  EXPECT_NE(Save(m).find("\tTexture[2](Fine]>.png)\n"), std::string::npos);
+}
+
+TEST_F(VQTFixture, ReaderMessagesForMalformedFiles) {
+  const std::string longName(260, 'n');
+  struct Case {
+    std::string Text;
+    Msgs Expected;
+  } cases[] = {
+      {"VQT", {"Parser_AddModelDataFromString: The file can't contain the name of the file format because it's too short."}},
+      {"vqt1 <Part>", {"Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}},
+      {"\xEF\xBB\xBFVQT1", {"Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}},
+      {"VQT1", {}},
+      {"VQT1 Name(A)", {"\"Name\" is not a known property in the \"Main\" namespace.\n"}},
+      {"VQT1 <Part> Name[2](A)", {"This version of the engine does not have an index for the property Name."}},
+      {"VQT1 <Triangle>", {"Triangles must be created as members of a part!"}},
+      {"VQT1 <Point>", {"Points must be created as members of shapes."}},
+      {"VQT1 <Main>", {"Unknown namespace \"Main\"!"}},
+      {"VQT1 <Part> Name <Bone> (A)", {"Change of namespace before finishing the last statement!"}},
+      {"VQT1 <Part> (A)", {"Unexpected property!"}},
+      {"VQT1 [1]", {"Unexpected index!"}},
+      {"VQT1 <Part> Name", {"The last statement in the model \"m.vqt\" was not finished."}},
+      {"VQT1 FilterType(Opaque)",
+       {"Model_LoadFromFile_InSB: \"Opaque\" is not a valid filter name. Use \"None\" or \"Alpha\"."}},
+      {"VQT1 CullingType[1](Box)",
+       {"This version of the engine does not have an index for the property CullingType.",
+        "Model_LoadFromFile_InSB: \"Box\" is not a valid culling name. Use \"None\", \"AABB\" or \"Radius\"."}},
+      {"VQT1 <Part> <Triangle> Q(1)", {"\"Q\" is not a known property in the \"Triangle\" namespace."}},
+      {"VQT1 <Shape> Colour(1)", {"\"Colour\" is not a known property in the \"Shape\" namespace.\n"}},
+      {"VQT1 <Part> <Triangle> X[3](1)",
+       {"Vertice_SetPos_X: Vertex index 3 is out of bound. Use [0..2] for the three vertices in a triangle."}},
+      {"VQT1 <Part> <Triangle> X[99999999999](1)",
+       {"Vertice_SetPos_X: Vertex index 2147483647 is out of bound. Use [0..2] for the three vertices in a triangle."}},
+      {"VQT1 <Part> <Triangle> X[-99999999999](1)",
+       {"Vertice_SetPos_X: Vertex index -2147483648 is out of bound. Use [0..2] for the three vertices in a triangle."}},
+      {"VQT1 <Part> Texture[16](Stone)", {"SetPartTexture: Texture channel 16 is out of bound. Use [0..15]."}},
+      {"VQT1 " + longName + "(1)", {"Name of property is too long!", "Unexpected property!"}},
+      {"VQT1 <" + longName + ">", {"Name of namespace is too long!"}},
+      {"VQT1 <Part> Texture(" + std::string(300, 't') + ")",
+       {("Parser_SetProperty: A path to a texture was too long. Property = \"Texture\", index = 0 and content = \"" +
+         std::string(300, 't')).substr(0, 259)}},
+  };
+  for (const Case& c : cases) {
+    ModelClass m(&queue);
+    Load(m, c.Text);
+    EXPECT_EQ(Take(), c.Expected) << c.Text;
+  }
+}
+
+TEST_F(VQTFixture, ReaderAppliesStatements) {
+  ModelClass m(&queue);
+  Load(m, "VQT1<Part>Name(A)<Part> name (A B) <Triangle> X[1](2) Y(3) X[2](-1,25) Z[2](1e-5) CR[0]( --0.5 ) "
+          "<Part> Name <Bone> (C) <Shape> <Point> X(1) <Point> X(2) Y[7](4) MaxDetailLevel(7)");
+  EXPECT_EQ(m.m_PartCount, 3);
+  EXPECT_STREQ(ToUtf8(m.GetPartName(0)).c_str(), "A");
+  EXPECT_STREQ(ToUtf8(m.GetPartName(1)).c_str(), "A B");
+  EXPECT_STREQ(ToUtf8(m.GetPartName(2)).c_str(), "C");  // the switch was dropped, the name kept
+  EXPECT_EQ(m.m_BoneCount, 0);
+  EXPECT_EQ(m.Vertice_GetPos(1, 0, 1).X, 2.0f);
+  EXPECT_EQ(m.Vertice_GetPos(1, 0, 0).Y, 3.0f);
+  EXPECT_EQ(m.Vertice_GetPos(1, 0, 2).X, -1.25f);
+  EXPECT_EQ(m.Vertice_GetPos(1, 0, 2).Z, -15.0f);
+  EXPECT_EQ(m.Vertice_GetColor(1, 0, 0).X, 0.5f);
+  EXPECT_EQ(m.m_Parts[1].MaxDetailLevel, 2);
+  ASSERT_EQ(m.m_ShapeCount, 1);
+  EXPECT_EQ(m.Shape_GetNumberOfPoints(0), 2);
+  EXPECT_EQ(m.Shape_GetPoint(0, 0).X, 1.0f);
+  EXPECT_EQ(m.Shape_GetPoint(0, 1).X, 2.0f);
+  EXPECT_EQ(m.Shape_GetPoint(0, 1).Y, 4.0f);
+  EXPECT_EQ(Take(), (Msgs{"Change of namespace before finishing the last statement!",
+                          "\"MaxDetailLevel\" is not a known property in the \"Point\" namespace.\n"}));
+}
+
+TEST_F(VQTFixture, ReaderLoadsResourcesFromTheModelFolder) {
+  ModelClass m(&queue);
+  Load(m, "VQT1 <Part> Texture[1.9](Paint.png) Shader[0](Lit.hlsl) Texture[2](Sub/Rock) Texture[3](.hidden)",
+       u"Models/Car.vqt");
+  EXPECT_EQ(loader.TexturePaths, (Msgs{"Models/Paint", "Models/Sub/Rock", "Models/"}));
+  EXPECT_EQ(loader.ShaderPaths, Msgs{"Models/Lit"});
+  ASSERT_NE(m.GetPartTexture(0, 1), nullptr);
+  EXPECT_EQ(m.GetPartTexture(0, 1)->Header.UseCount, 1);
+  loader.Missing = {u"Gone"};
+  ModelClass n(&queue);
+  Load(n, "VQT1 <Part> Texture[0](Paint.jpg) Texture[1](Gone)", u"Car.vqt");
+  EXPECT_EQ(loader.TexturePaths.back(), "Gone");
+  EXPECT_EQ(n.GetPartTexture(0, 0), m.GetPartTexture(0, 1));  // shared by file name
+  EXPECT_EQ(n.GetPartTexture(0, 1), nullptr);
+  EXPECT_EQ(m.GetPartTexture(0, 1)->Header.UseCount, 2);
+}
+
+TEST_F(VQTFixture, PropertiesOfARefusedElementAreIgnored) {
+  std::string text = "VQT1";
+  for (int i = 0; i < 64; ++i) text += " <Bone> Name(b" + std::to_string(i) + ") Length(" + std::to_string(i) + ")";
+  text += " <Bone> Name(extra) Length(999) <Shape> <Point> X(5)";
+  ModelClass m(&queue);
+  Load(m, text);
+  EXPECT_EQ(m.m_BoneCount, 64);
+  EXPECT_STREQ(ToUtf8(m.GetBoneName(63)).c_str(), "b63");
+  EXPECT_EQ(m.Bone_GetLength(63), 63.0f);
+  EXPECT_EQ(m.Shape_GetPoint(0, 0).X, 5.0f);  // the next element reads again
+  EXPECT_EQ(Take(), Msgs{"ModelClass::CreateNewBone: The maximum number of bones is reached.\n"});
+}
+
+TEST_F(VQTFixture, LineEndingsAreSeparators) {
+  const std::string body = "VQT1|<Part> Name(A)|\t<Triangle>|\t\tX[0](1) Y[0](2)|\t\tZ[2](3)|";
+  std::string results[3];
+  const char* endings[3] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < 3; ++i) {
+    std::string text;
+    for (char c : body) text += c == '|' ? std::string(endings[i]) : std::string(1, c);
+    results[i] = Resave(text);
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(results[0], results[2]);
+  EXPECT_NE(results[0].find("X[0](1) Y[0](2) Z[0](0)"), std::string::npos);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(VQTFixture, SaveLoadIsIdempotentOverTheCorpus) {
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(kData / "corpus")) {
+    const std::string first = Resave(ReadBytes(entry.path()));
+    EXPECT_EQ(Resave(first), first) << entry.path();
+    ++files;
+  }
+  EXPECT_GE(files, 4);
+}
+
+// Values as the format gives them back: six decimals, and the writer's omission bands.
+float Through(float f) {
+  char text[64];
+  FormatFloatFixed6(f, text);
+  RemoveTrailingZeros(text);
+  WString w = Widen(text);
+  return ParseFloat(w.c_str(), 0, int(w.size()) - 1);
+}
+
+TEST_F(VQTFixture, RandomModelsRoundTrip) {
+  std::mt19937 rng(12345);
+  auto value = [&] {
+    switch (rng() % 5) {
+      case 0: return 0.0f;
+      case 1: return 1.0f;
+      case 2: return float(int(rng() % 2001) - 1000) / 8.0f;
+      case 3: return std::uniform_real_distribution<float>(-1e-6f, 1e-6f)(rng);
+      default: return std::uniform_real_distribution<float>(-5000, 5000)(rng);
+    }
+  };
+  for (int round = 0; round < 20; ++round) {
+    ModelClass m(&queue);
+    m.m_FilterType = int(rng() % 2);
+    m.m_CullingType = int(rng() % 3);
+    m.m_BoundMultiplier = rng() % 2 ? 1.0f : value();
+    for (int b = int(rng() % 4); b > 0; --b) {
+      int i = m.CreateNewBone((u"bone" + Widen(std::to_string(b))).c_str());
+      m.Bone_SetLength(i, value());
+      m.Bone_SetObjectSpacePos(i, value(), value(), value());
+      m.Bone_SetParentIndex(i, int(rng() % 3) - 1);
+      m.Bone_SetParentSpacePos(i, value(), value(), value());
+      m.Bone_SetYAxis(i, value(), value(), value());
+      m.Bone_SetZAxis(i, value(), value(), value());
+      m.Bone_SetUserData(i, value(), value(), value());
+    }
+    for (int s = int(rng() % 3); s > 0; --s) {
+      int i = m.CreateNewShape(u"shape ]x>", int(rng() % 9));
+      m.Shape_SetCollisionType(i, int(rng() % 5) - 2);
+      m.Shape_SetRadius(i, value());
+      m.Shape_SetHalfDepth(i, value());
+      m.Shape_SetPos(i, value(), value(), value());
+      m.Shape_SetYAxis(i, value(), value(), value());
+      for (int p = int(rng() % 4); p > 0; --p) m.Shape_InsertPointToShape(i, value(), value(), value());
+    }
+    for (int p = int(rng() % 4); p > 0; --p) {
+      int i = m.CreateNewPart(u"part", 0);
+      for (int c = 0; c < 16; ++c) {
+        if (rng() % 4 == 0) m.SetPartTexture(i, c, loader.Add(loader.Textures, u"t" + Widen(std::to_string(c))));
+        if (rng() % 5 == 0) m.SetPartShader(i, c, loader.Add(loader.Shaders, u"s" + Widen(std::to_string(c))));
+        if (rng() % 6 == 0) m.SetPartTextureOverride(i, c, int(rng() % 17) - 1);
+      }
+      m.SetPartMinDetailLevel(i, int(rng() % 3));
+      m.SetPartMaxDetailLevel(i, int(rng() % 3));
+      for (int t = int(rng() % 5); t > 0; --t) {
+        int tri = m.InsertTriangleToPart(i);
+        for (int v = 0; v < 3; ++v) {
+          ModelVertex vx = DefaultVertex;
+          for (float& f : vx.Data)
+            if (rng() % 3 == 0) f = value();
+          m.Vertice_SetAll(i, tri, v, vx);
+        }
+      }
+    }
+    const std::string text = Save(m);
+    ModelClass back(&queue);
+    Load(back, text);
+    ASSERT_TRUE(Take().empty()) << text;
+
+    // Settings, bones, shapes, points.
+    EXPECT_EQ(back.m_FilterType, m.m_FilterType);
+    EXPECT_EQ(back.m_CullingType, m.m_CullingType);
+    EXPECT_EQ(back.m_BoundMultiplier, Through(m.m_BoundMultiplier));
+    ASSERT_EQ(back.m_BoneCount, m.m_BoneCount);
+    for (int b = 0; b < m.m_BoneCount; ++b) {
+      const ModelBone &x = m.m_Bones[b], &y = back.m_Bones[b];
+      EXPECT_EQ(ToUtf8(y.Name), ToUtf8(x.Name));
+      EXPECT_EQ(y.ParentIndex, x.ParentIndex);
+      EXPECT_EQ(y.Length, Through(x.Length));
+      EXPECT_EQ(y.ObjectSpacePos.Z, Through(x.ObjectSpacePos.Z));
+      EXPECT_EQ(y.ParentSpacePos.X, x.ParentIndex == -1 ? 0.0f : Through(x.ParentSpacePos.X));
+      EXPECT_EQ(y.YAxis.Y, Through(x.YAxis.Y));
+      EXPECT_EQ(y.ZAxis.X, Through(x.ZAxis.X));
+      EXPECT_EQ(y.UserData.Y, Through(x.UserData.Y));
+    }
+    ASSERT_EQ(back.m_ShapeCount, m.m_ShapeCount);
+    for (int s = 0; s < m.m_ShapeCount; ++s) {
+      const ModelShape &x = m.m_Shapes[s], &y = back.m_Shapes[s];
+      EXPECT_EQ(ToUtf8(y.Name), "shape ]x>");
+      EXPECT_EQ(y.ShapeType, x.ShapeType);
+      EXPECT_EQ(y.CollisionType, x.CollisionType);
+      EXPECT_EQ(y.Radius, Through(x.Radius));
+      EXPECT_EQ(y.HalfDepth, Through(x.HalfDepth));
+      EXPECT_EQ(y.Pos.Y, Through(x.Pos.Y));
+      EXPECT_EQ(y.YAxis.Z, Through(x.YAxis.Z));
+      ASSERT_EQ(y.PointCount, x.PointCount);
+      for (int p = 0; p < x.PointCount; ++p) EXPECT_EQ(y.Points[p].Z, Through(x.Points[p].Z));
+    }
+    // Parts, channels, vertices with the group omission rules.
+    ASSERT_EQ(back.m_PartCount, m.m_PartCount);
+    for (int p = 0; p < m.m_PartCount; ++p) {
+      const ModelPart &x = m.m_Parts[p], &y = back.m_Parts[p];
+      EXPECT_EQ(y.MinDetailLevel, x.MinDetailLevel);
+      EXPECT_EQ(y.MaxDetailLevel, x.MaxDetailLevel);
+      for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(y.Texture[c] ? y.Texture[c]->FileName : u"", x.Texture[c] ? x.Texture[c]->FileName : u"");
+        EXPECT_EQ(y.Shader[c] ? y.Shader[c]->FileName : u"", x.Shader[c] ? x.Shader[c]->FileName : u"");
+        EXPECT_EQ(y.TextureOverride[c], x.TextureOverride[c]);
+      }
+      ASSERT_EQ(y.VertexCount, x.VertexCount);
+      for (int v = 0; v < x.VertexCount; ++v) {
+        // Omitted groups are those whose text is the default's, so every float reads back as
+        // its six-decimal text; Selected is never stored.
+        ModelVertex want = x.Vertices[v];
+        float* d = want.Data;
+        for (int i = 0; i < ModelVertex::kFloats; ++i) d[i] = i == ModelVertex::kSelected ? 0.0f : Through(d[i]);
+        for (int i = 0; i < ModelVertex::kFloats; ++i) EXPECT_EQ(y.Vertices[v].Data[i], d[i]) << v << " " << i;
+      }
+    }
+    EXPECT_EQ(Save(back), text);
+  }
+}
+
+TEST_F(VQTFixture, CopiesAreWhole) {
+  ModelClass source(&queue);
+  Load(source, ReadBytes(kData / "corpus/full.vqt"));
+  CopyToFixedString(u"Models/Full.vqt", source.m_FileName);
+  Texture_Struct* stone = source.GetPartTexture(0, 0);
+  const int uses = stone->Header.UseCount;
+  ModelClass copy(&queue);
+  CopyModelContent(copy, source, true);
+  EXPECT_EQ(Save(copy), Save(source));
+  EXPECT_EQ(copy.Bone_GetUserData(1).X, 7.0f);  // kept for the editor's undo
+  EXPECT_EQ(ToUtf8(copy.m_FileName), "Models/Full.vqt");
+  EXPECT_EQ(stone->Header.UseCount, uses + 1);
+  EXPECT_EQ(copy.Vertice_GetAll(0, 0, 0).Data[5], source.Vertice_GetAll(0, 0, 0).Data[5]);
+
+  // Appending keeps the destination's own parts, settings and name; parent indices stay as
+  // they were in the source.
+  ModelClass dest(&queue);
+  dest.CreateNewPart(u"own", 0);
+  dest.CreateNewBone(u"x");
+  dest.CreateNewBone(u"y");
+  CopyModelContent(dest, source, false);
+  EXPECT_EQ(dest.m_PartCount, 3);
+  EXPECT_STREQ(ToUtf8(dest.GetPartName(1)).c_str(), "Body");
+  EXPECT_EQ(dest.m_FilterType, 0);
+  EXPECT_EQ(dest.m_FileName[0], 0);
+  EXPECT_EQ(dest.Bone_GetParentIndex(3), 0);
+  // A triangle copied into its own part lands at the end.
+  EXPECT_EQ(CopyTriangle(source, 0, source, 0, 0), 2);
+  EXPECT_EQ(source.Vertice_GetAll(0, 2, 2).Data[22], -4.0f);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST(ModelFile, SaveReplacesAndKeepsTheOldFileOnFailure) {
+  const fs::path dir = fs::temp_directory_path() / ("quelm_models_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path target = dir / "Out.vqt";
+  const WString path = Widen(target.string());
+  ASSERT_TRUE(SaveModelTextReplacing(path.c_str(), "VQT1\nFilterType(None)\n"));
+  EXPECT_EQ(ReadBytes(target), "VQT1\r\nFilterType(None)\r\n");
+  ASSERT_TRUE(SaveModelTextReplacing(path.c_str(), "VQT1\n"));
+  EXPECT_EQ(ReadBytes(target), "VQT1\r\n");
+  // A temporary that cannot be written leaves the old file as it was.
+  fs::create_directories(dir / "Out.vqt.saving");
+  EXPECT_FALSE(SaveModelTextReplacing(path.c_str(), "VQT1\nlost\n"));
+  EXPECT_EQ(ReadBytes(target), "VQT1\r\n");
+  const WString missing = Widen((dir / "NoFolder" / "x.vqt").string());
+  EXPECT_FALSE(SaveModelTextReplacing(missing.c_str(), "VQT1\n"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
