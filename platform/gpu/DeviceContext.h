@@ -1,0 +1,112 @@
+// The immediate context: binds state the D3D way (per-stage slots, bound objects referenced) and
+// turns it into GL state at each draw. Included by Gpu.h.
+#pragma once
+#include <array>
+#include <map>
+#include <vector>
+
+namespace gpu {
+
+class DeviceContext {
+ public:
+  // The context lives inside its device; its reference count is the device's.
+  uint32_t AddRef();
+  uint32_t Release();
+  void GetDevice(Device** ppDevice);
+
+  void IASetInputLayout(InputLayout* pLayout);
+  void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
+  void IASetVertexBuffers(uint32_t startSlot, uint32_t numBuffers, Buffer* const* ppBuffers, const uint32_t* pStrides,
+                          const uint32_t* pOffsets);
+
+  void VSSetShader(VertexShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
+  void GSSetShader(GeometryShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
+  void PSSetShader(PixelShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
+  void VSSetConstantBuffers(uint32_t start, uint32_t num, Buffer* const* pp) { SetConstantBuffers(ShaderStage::Vertex, start, num, pp); }
+  void GSSetConstantBuffers(uint32_t start, uint32_t num, Buffer* const* pp) { SetConstantBuffers(ShaderStage::Geometry, start, num, pp); }
+  void PSSetConstantBuffers(uint32_t start, uint32_t num, Buffer* const* pp) { SetConstantBuffers(ShaderStage::Pixel, start, num, pp); }
+  void VSSetShaderResources(uint32_t start, uint32_t num, ShaderResourceView* const* pp) { SetShaderResources(ShaderStage::Vertex, start, num, pp); }
+  void GSSetShaderResources(uint32_t start, uint32_t num, ShaderResourceView* const* pp) { SetShaderResources(ShaderStage::Geometry, start, num, pp); }
+  void PSSetShaderResources(uint32_t start, uint32_t num, ShaderResourceView* const* pp) { SetShaderResources(ShaderStage::Pixel, start, num, pp); }
+  void VSSetSamplers(uint32_t start, uint32_t num, SamplerState* const* pp) { SetSamplers(ShaderStage::Vertex, start, num, pp); }
+  void GSSetSamplers(uint32_t start, uint32_t num, SamplerState* const* pp) { SetSamplers(ShaderStage::Geometry, start, num, pp); }
+  void PSSetSamplers(uint32_t start, uint32_t num, SamplerState* const* pp) { SetSamplers(ShaderStage::Pixel, start, num, pp); }
+
+  void RSSetState(RasterizerState* pState);
+  void RSSetViewports(uint32_t numViewports, const D3D11_VIEWPORT* pViewports);
+  void OMSetRenderTargets(uint32_t numViews, RenderTargetView* const* ppRenderTargetViews, DepthStencilView* pDepthStencilView);
+  void OMSetDepthStencilState(DepthStencilState* pState, uint32_t stencilRef);
+  void OMSetBlendState(BlendState* pState, const float blendFactor[4], uint32_t sampleMask);
+
+  void ClearRenderTargetView(RenderTargetView* pView, const float color[4]);
+  void ClearDepthStencilView(DepthStencilView* pView, uint32_t clearFlags, float depth, uint8_t stencil);
+  void Draw(uint32_t vertexCount, uint32_t startVertex);
+
+  void UpdateSubresource(Resource* pDst, uint32_t dstSubresource, const D3D11_BOX* pDstBox, const void* pSrcData,
+                         uint32_t srcRowPitch, uint32_t srcDepthPitch);
+  void CopyResource(Resource* pDst, Resource* pSrc);
+  void CopySubresourceRegion(Resource* pDst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY, uint32_t dstZ,
+                             Resource* pSrc, uint32_t srcSubresource, const D3D11_BOX* pSrcBox);
+  HRESULT Map(Resource* pResource, uint32_t subresource, D3D11_MAP mapType, uint32_t mapFlags, D3D11_MAPPED_SUBRESOURCE* pMapped);
+  void Unmap(Resource* pResource, uint32_t subresource);
+  void ClearState();
+  void Flush();
+
+ private:
+  friend class Device;
+  explicit DeviceContext(Device* device);
+  ~DeviceContext();
+  friend struct std::default_delete<DeviceContext>;
+  void Init();
+  void Shutdown();
+
+  void SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t num, Buffer* const* pp);
+  void SetShaderResources(ShaderStage stage, uint32_t start, uint32_t num, ShaderResourceView* const* pp);
+  void SetSamplers(ShaderStage stage, uint32_t start, uint32_t num, SamplerState* const* pp);
+  bool BoundAsOutput(const Resource* r) const;
+  void UnbindInputsOf(const Resource* r);
+  LinkedProgram* CurrentProgram();
+  bool ApplyFramebuffer();
+  void ApplyState();
+  bool ApplyProgram(LinkedProgram& program);
+  void UploadConstants(Buffer& buffer, const ShaderReflection::ConstantBlock& layout);
+  uint32_t ZeroTexture(uint32_t target);
+  void CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture& src, uint32_t srcSub,
+                         const D3D11_BOX& box);
+  void ForgetView(uint64_t id);
+  void ForgetShader(uint64_t id);
+
+  Device* m_pDevice;
+  struct StageState {
+    Ref<Shader> shader;
+    std::array<Ref<Buffer>, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> constants;
+    std::array<Ref<ShaderResourceView>, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT> views;
+    std::array<Ref<SamplerState>, D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT> samplers;
+  };
+  std::array<StageState, kStageCount> m_Stages;
+  Ref<InputLayout> m_InputLayout;
+  D3D11_PRIMITIVE_TOPOLOGY m_Topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  struct VertexBinding {
+    Ref<Buffer> buffer;
+    uint32_t stride = 0, offset = 0;
+  };
+  std::array<VertexBinding, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> m_VertexBuffers;
+  Ref<RasterizerState> m_Rasterizer;
+  D3D11_VIEWPORT m_Viewport{};
+  bool m_HasViewport = false;
+  std::array<Ref<RenderTargetView>, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT> m_RenderTargets;
+  Ref<DepthStencilView> m_DepthStencil;
+  Ref<DepthStencilState> m_DepthState;
+  Ref<BlendState> m_Blend;
+  float m_BlendFactor[4] = {1, 1, 1, 1};
+
+  // GL objects of the context itself.
+  std::map<std::vector<uint64_t>, uint32_t> m_Framebuffers;  // key: view ids of the colour targets, then depth
+  std::map<std::array<uint64_t, 3>, LinkedProgram> m_Programs;
+  std::map<uint32_t, uint32_t> m_ZeroTextures;  // target -> 1x1 texture of zeros
+  uint32_t m_ZeroBuffer = 0;                     // unbound constant buffers read zeros
+  uint32_t m_EmptyVao = 0;
+  std::vector<uint8_t> m_Scratch;
+};
+
+}  // namespace gpu

@@ -1,0 +1,60 @@
+// Compiled shader byte code: the GLSL text made from the HLSL source plus what the layer needs to
+// bind it the D3D way (vertex inputs by semantic, constant-buffer repacking plans, texture and
+// sampler pairs). It serialises to bytes that callers may store and hand back later, so the
+// reader checks every field.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gpu {
+
+enum class ShaderStage : uint32_t { Vertex = 0, Geometry = 1, Pixel = 2 };
+constexpr uint32_t kStageCount = 3;
+
+struct ShaderReflection {
+  ShaderStage stage = ShaderStage::Vertex;
+  std::string glsl;
+
+  // Vertex shader inputs: semantic (upper case) and index, the GL location assigned to it.
+  struct Input {
+    std::string semantic;
+    uint32_t index = 0;
+    uint32_t location = 0;
+  };
+  std::vector<Input> inputs;
+
+  // A run of bytes copied from the caller's D3D-packed buffer to the GL (std140) buffer.
+  struct CopyRun {
+    uint32_t src = 0, dst = 0, size = 0;
+  };
+  // A constant buffer the shader reads: register b#, the GL block name, the byte sizes of both
+  // packings and the copy plan between them (one run covering everything when they agree).
+  struct ConstantBlock {
+    uint32_t slot = 0;
+    std::string glName;
+    uint32_t d3dSize = 0;
+    uint32_t glSize = 0;
+    std::vector<CopyRun> runs;
+    bool identity = false;
+    uint64_t key = 0;  // equal for blocks with the same packing (not stored; set on loading)
+  };
+  std::vector<ConstantBlock> blocks;
+
+  // A (texture t#, sampler s#) pair that the shader samples with; one GL sampler uniform each.
+  struct SamplerPair {
+    std::string glName;
+    uint32_t texSlot = 0;
+    uint32_t samplerSlot = 0;
+    uint32_t glTarget = 0;  // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, ...
+    bool comparison = false;
+  };
+  std::vector<SamplerPair> samplers;
+};
+
+std::vector<uint8_t> SerializeShader(const ShaderReflection& r);
+// False for bytes that are not a whole, well-formed compiled shader.
+bool DeserializeShader(const void* data, size_t size, ShaderReflection& out);
+
+}  // namespace gpu

@@ -1,0 +1,114 @@
+#include "platform/gpu/SwapChain.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "platform/gpu/TextureIo.h"
+
+namespace gpu {
+
+void HeadlessWindow::ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) {
+  if (!rgba || width <= 0 || height <= 0 || pitch < width * 4) return;
+  m_Pixels.resize(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y) std::memcpy(&m_Pixels[size_t(y) * width * 4], rgba + size_t(y) * pitch, size_t(width) * 4);
+  m_FrameWidth = width;
+  m_FrameHeight = height;
+  ++m_Frames;
+}
+
+namespace {
+
+HRESULT MakeBackBuffer(Device& device, uint32_t width, uint32_t height, Texture2D** pp) {
+  D3D11_TEXTURE2D_DESC d;
+  d.Width = width;
+  d.Height = height;
+  d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  return device.CreateTexture2D(&d, nullptr, pp);
+}
+
+bool ValidSize(uint32_t w, uint32_t h) { return w >= 1 && h >= 1 && w <= 16384 && h <= 16384; }
+
+}  // namespace
+
+SwapChain::~SwapChain() = default;
+
+HRESULT D3D11CreateDeviceAndSwapChain(PresentTarget* pWindow, const DXGI_SWAP_CHAIN_DESC* pDesc, SwapChain** ppSwapChain,
+                                      Device** ppDevice, D3D_FEATURE_LEVEL* pFeatureLevel, DeviceContext** ppContext) {
+  if (ppSwapChain) *ppSwapChain = nullptr;
+  if (ppDevice) *ppDevice = nullptr;
+  if (ppContext) *ppContext = nullptr;
+  if (!pWindow || !pDesc || !ppSwapChain || !ppDevice || !pWindow->IsWindow()) return E_INVALIDARG;
+  DXGI_SWAP_CHAIN_DESC desc = *pDesc;
+  if (desc.Width == 0 || desc.Height == 0) {
+    int w = 0, h = 0;
+    pWindow->GetClientSize(w, h);
+    desc.Width = uint32_t(std::max(w, 1));
+    desc.Height = uint32_t(std::max(h, 1));
+  }
+  if (desc.Format != DXGI_FORMAT_R8G8B8A8_UNORM || desc.BufferCount != 1 || desc.SampleDesc.Count != 1 || !ValidSize(desc.Width, desc.Height))
+    return E_INVALIDARG;
+  Device* device = nullptr;
+  const HRESULT hr = Device::Create(&device, nullptr, pFeatureLevel);
+  if (FAILED(hr)) return hr;
+  Ref<Device> owner = Ref<Device>::Adopt(device);
+  Texture2D* back = nullptr;
+  if (FAILED(MakeBackBuffer(*device, desc.Width, desc.Height, &back))) return E_FAIL;
+  SwapChain* chain = new SwapChain;
+  chain->m_Device = device;
+  chain->m_BackBuffer = Ref<Texture2D>::Adopt(back);
+  chain->m_Window = pWindow;
+  chain->m_Desc = desc;
+  *ppSwapChain = chain;
+  if (ppContext) device->GetImmediateContext(ppContext);
+  device->AddRef();
+  *ppDevice = device;
+  return S_OK;
+}
+
+HRESULT SwapChain::ResizeBuffers(uint32_t bufferCount, uint32_t width, uint32_t height, DXGI_FORMAT format, uint32_t flags) {
+  if (bufferCount > 1 || flags != 0 || (format != DXGI_FORMAT_UNKNOWN && format != DXGI_FORMAT_R8G8B8A8_UNORM)) return E_INVALIDARG;
+  if (width == 0 || height == 0) {
+    int w = 0, h = 0;
+    if (m_Window->IsWindow()) m_Window->GetClientSize(w, h);
+    if (width == 0) width = uint32_t(std::max(w, 1));
+    if (height == 0) height = uint32_t(std::max(h, 1));
+  }
+  if (!ValidSize(width, height)) return E_INVALIDARG;
+  // As DXGI requires, every reference to the old back buffer must have been released.
+  m_BackBuffer->AddRef();
+  const uint32_t refs = m_BackBuffer->Release();
+  if (refs > 1) return E_FAIL;
+  Texture2D* back = nullptr;
+  if (FAILED(MakeBackBuffer(*m_Device.get(), width, height, &back))) return E_FAIL;
+  m_BackBuffer = Ref<Texture2D>::Adopt(back);
+  m_Desc.Width = width;
+  m_Desc.Height = height;
+  return S_OK;
+}
+
+HRESULT SwapChain::GetBuffer(uint32_t buffer, Texture2D** ppSurface) {
+  if (ppSurface) *ppSurface = nullptr;
+  if (buffer != 0 || !ppSurface) return E_INVALIDARG;
+  m_BackBuffer->AddRef();
+  *ppSurface = m_BackBuffer.get();
+  return S_OK;
+}
+
+HRESULT SwapChain::Present(uint32_t, uint32_t flags) {
+  if (flags != 0) return E_INVALIDARG;
+  if (!m_Window->IsWindow()) return E_FAIL;
+  m_Device->MakeCurrent();
+  const uint32_t w = m_Desc.Width, h = m_Desc.Height;
+  m_Pixels.resize(size_t(w) * h * 4);
+  ReadTexels(*m_BackBuffer.get(), 0, D3D11_BOX{0, 0, 0, w, h, 1}, m_Pixels.data(), w * 4, w * h * 4);
+  m_Window->ReceiveFrame(m_Pixels.data(), int(w), int(h), int(w * 4));
+  return S_OK;
+}
+
+void SwapChain::GetDesc(DXGI_SWAP_CHAIN_DESC* pDesc) const {
+  if (pDesc) *pDesc = m_Desc;
+}
+
+}  // namespace gpu
