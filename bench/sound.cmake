@@ -1,0 +1,1 @@
+quelm_bench(quelm_sound_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/sound_bench.cpp LIBS quelm_sound)

@@ -1,0 +1,105 @@
+// Sound: TVK1 encode and decode throughput (samples per second), and the cost of one frame's
+// update of many playing 3D copies (every copy moved, then the listener's commit).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/core/MessageQueue.h"
+#include "engine/sound/SoundClass.h"
+#include "engine/sound/SoundDevice.h"
+#include "engine/sound/TVK1Codec.h"
+#include "platform/audio/DirectSound.h"
+
+namespace {
+
+// Ten seconds of a mono signal with tones and some noise, as sample values / 32767.
+std::vector<float> TestSignal() {
+  std::mt19937 random(1);
+  std::normal_distribution<float> noise(0.0f, 0.01f);
+  std::vector<float> x(441000);
+  for (size_t t = 0; t < x.size(); ++t)
+    x[t] = 0.4f * std::sin(t * 0.0627f) + 0.2f * std::sin(t * 0.311f) + noise(random);
+  return x;
+}
+
+void BM_TVK1Encode(benchmark::State& state) {
+  const std::vector<float> x = TestSignal();
+  std::vector<uint8_t> codes(x.size());
+  TVK1Codec codec(nullptr);
+  size_t packedBytes = 0;
+  for (auto _ : state) {
+    TVK1Codec::EncodeChannel(x.data(), int(x.size()), codes.data());
+    std::vector<uint8_t> packed = codec.Pack(codes);
+    packedBytes = packed.size();
+    benchmark::DoNotOptimize(packed.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(x.size()));
+  state.counters["bytes_per_sample"] = double(packedBytes) / double(x.size());
+}
+BENCHMARK(BM_TVK1Encode)->Unit(benchmark::kMillisecond);
+
+void BM_TVK1Decode(benchmark::State& state) {
+  const std::vector<float> x = TestSignal();
+  std::vector<uint8_t> codes(x.size());
+  TVK1Codec codec(nullptr);
+  TVK1Codec::EncodeChannel(x.data(), int(x.size()), codes.data());
+  const std::vector<uint8_t> packed = codec.Pack(codes);
+  std::vector<float> samples(x.size());
+  for (auto _ : state) {
+    std::vector<uint8_t> decoded;
+    codec.LosslessDecode(packed.data(), packed.size(), decoded);
+    TVK1Codec::DecodeChannel(decoded.data(), int(decoded.size()), samples.data());
+    benchmark::DoNotOptimize(samples.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(x.size()));
+}
+BENCHMARK(BM_TVK1Decode)->Unit(benchmark::kMillisecond);
+
+struct SoundEngine {
+  audio::Device* m_pSoundEngineInterface = nullptr;
+  audio::Buffer* m_pMixingBuffer = nullptr;
+  audio::Listener* m_pListener = nullptr;
+  void* m_hWnd = nullptr;
+  float m_MetersPerDistanceUnit = 1.0f;
+  float m_ListenerPosition[3] = {0.0f, 0.0f, 0.0f};
+  MessageQueue* m_pMessageQueue = nullptr;
+};
+
+// One frame of a game: every playing 3D copy moves, then the listener commits.
+void BM_3DCopiesFrameUpdate(benchmark::State& state) {
+  const int copies = int(state.range(0));
+  MessageQueue queue;
+  SoundEngine engine;
+  engine.m_pMessageQueue = &queue;
+  audio::UseLoopbackAsDefaultDevice(44100);
+  if (!InitSound(engine)) {
+    state.SkipWithError("no sound device");
+    return;
+  }
+  {
+    SoundClass sound(&queue, true, engine.m_pSoundEngineInterface, 22050, 1, 2205, copies, 1.0f);
+    if (!sound.IsLoaded()) {
+      state.SkipWithError("the copies could not be made");
+    } else {
+      for (int i = 0; i < copies; ++i) sound.Play(i, true, true);
+      float phase = 0.0f;
+      for (auto _ : state) {
+        phase += 0.01f;
+        for (int i = 0; i < copies; ++i)
+          sound.Set3DPosition(i, 10.0f * std::sin(phase + i), 0.0f, 10.0f * std::cos(phase + i));
+        engine.m_pListener->CommitDeferredSettings();
+      }
+      state.counters["copies_per_ms"] =
+          benchmark::Counter(double(copies) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
+    }
+  }
+  ReleaseSoundDevice(SoundDeviceOf(engine));
+  while (char16_t* text = queue.TakeFirst()) MessageQueue::FreeText(text);
+}
+BENCHMARK(BM_3DCopiesFrameUpdate)->Arg(64)->Arg(256)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
