@@ -12,6 +12,14 @@ while read -r name corpus; do
   exe=$(find build-fuzz -type f -name "$name" -perm -u+x | head -n 1)
   work=$(mktemp -d)
   echo "fuzzing $name for ${secs}s"
-  "$exe" -max_total_time="$secs" -rss_limit_mb=4096 -timeout=20 "$work" "$corpus" 2>&1 | tail -n 3
+  if ! "$exe" -max_total_time="$secs" -rss_limit_mb=4096 -timeout=20 -artifact_prefix="$work/" \
+      "$work" "$corpus" > "$work/log" 2>&1; then
+    grep -v '^INFO' "$work/log" | tail -n 40
+    for f in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+      [ -f "$f" ] && { echo "input: $f"; base64 -w0 "$f"; echo; }
+    done
+    exit 1
+  fi
+  tail -n 1 "$work/log"
   rm -rf "$work"
 done < build-fuzz/fuzz_targets.txt

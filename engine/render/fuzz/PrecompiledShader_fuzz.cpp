@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context.m_pMessageQueue = &queue;
   ByteArray* result = nullptr;
   if (LoadPrecompiledShader(FromUtf8(path).c_str(), context, key[0], key[1], &result)) {
-    if (!result || size < 24 || uint32_t(result->m_Length) != size - 24) __builtin_trap();
+    // The header's length field names the byte code; bytes after it are not part of it.
+    uint32_t length = 0;
+    for (size_t i = 16; i < 20 && i < size; i++) length |= uint32_t(data[i]) << (8 * (i % 4));
+    if (!result || size < 24 || uint32_t(result->m_Length) != length || length > size - 24)
+      __builtin_trap();
   }
   delete result;
   std::remove(path.c_str());
