@@ -201,3 +201,102 @@ TEST(MethodTable, ParameterListsExpandForTypedCode) {
 #undef QUELM_STRINGIZE_
   EXPECT_EQ(kMethods[0].cArgs, 0u);
 }
+
+// ---- the host-side facade
+
+namespace {
+
+// A control stand-in that records each Invoke and answers with a preset result.
+class RecordingControl final : public IDispatch {
+ public:
+  DISPID lastId = 0;
+  std::vector<VARIANT> lastArgs;  // as received: reverse order
+  bool wantedResult = false;
+  VARIANT answer{};
+  HRESULT hr = S_OK;
+  ULONG refs = 1;
+
+  HRESULT QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, const LPCOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result, EXCEPINFO*,
+                 UINT*) override {
+    EXPECT_EQ(flags, DISPATCH_METHOD);
+    lastId = id;
+    lastArgs.assign(p->rgvarg, p->rgvarg + p->cArgs);
+    wantedResult = result != nullptr;
+    if (result) *result = answer;
+    return hr;
+  }
+};
+
+}  // namespace
+
+#include "engine/core/QUELMFacade.h"
+
+TEST(Facade, EveryMethodInvokesItsDispidWithReversedTypedArguments) {
+  RecordingControl control;
+  QUELMFacade engine(&control);
+  EXPECT_EQ(control.refs, 2u);
+  int checked = 0;
+  auto check = [&](DISPID id, bool hasResult) {
+    const METHODDATA* m = nullptr;
+    for (const METHODDATA& candidate : kMethods)
+      if (candidate.dispid == id) m = &candidate;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(control.lastId, id);
+    ASSERT_EQ(control.lastArgs.size(), m->cArgs) << Name(*m);
+    double previous = 0;
+    for (UINT k = 0; k < m->cArgs; ++k) {
+      const VARIANT& v = control.lastArgs[m->cArgs - 1 - k];
+      EXPECT_EQ(v.vt, m->ppdata[k].vt) << Name(*m) << " parameter " << k;
+      double value = v.vt == VT_I4 ? v.lVal : v.vt == VT_R4 ? v.fltVal : v.iVal;
+      EXPECT_EQ(value, k == 0 ? value : previous + 1) << Name(*m) << " parameter " << k;
+      previous = value;
+    }
+    EXPECT_EQ(control.wantedResult, hasResult) << Name(*m);
+    ++checked;
+  };
+#define QUELM_TEST_ARG(p) static_cast<QUELM_PARAM_TYPE(p)>(__COUNTER__ % 30000 + 1)
+  // __COUNTER__ grows from left to right, whatever order the arguments are evaluated in.
+#define QUELM_METHOD(id, name, result, ...)                          \
+  engine.name(QUELM_FOR_EACH_COMMA(QUELM_TEST_ARG, __VA_ARGS__));    \
+  check(id, !std::is_void_v<result>);
+#include "engine/core/MethodTable.inc"
+#undef QUELM_TEST_ARG
+  EXPECT_EQ(checked, 476);
+}
+
+TEST(Facade, ResultsAreTypedAndFailuresGiveZero) {
+  RecordingControl control;
+  QUELMFacade engine(&control);
+  control.answer = VariantI2(-3);
+  EXPECT_EQ(engine.ReadFromStringBuffer(1), -3);
+  control.answer = VariantI4(7);
+  EXPECT_EQ(engine.GetX1(), 7.0f) << "a result of another kind is converted";
+  control.answer = VariantR4(2.5f);
+  EXPECT_EQ(engine.Engine_GetTypeFromID(2), 2) << "half to even";
+  EXPECT_EQ(engine.LastResult(), S_OK);
+
+  control.hr = DISP_E_MEMBERNOTFOUND;
+  control.answer = VariantI4(99);
+  EXPECT_EQ(engine.Engine_Initiate(), 0);
+  EXPECT_EQ(engine.LastResult(), DISP_E_MEMBERNOTFOUND);
+  control.hr = S_OK;
+  control.answer = VARIANT{};
+  control.answer.vt = 77;
+  EXPECT_EQ(engine.Engine_GetTypeFromID(1), 0) << "an unusable result is not made up";
+
+  QUELMFacade moved(std::move(engine));
+  EXPECT_EQ(engine.Control(), nullptr);
+  EXPECT_EQ(engine.Message_GetCount(), 0);
+  EXPECT_EQ(engine.LastResult(), E_POINTER);
+  { QUELMFacade gone(std::move(moved)); }
+  EXPECT_EQ(control.refs, 1u) << "the facade released its reference";
+}
