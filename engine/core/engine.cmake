@@ -7,6 +7,7 @@ add_library(quelm_engine STATIC
   ${QUELM_CORE}/Collections.cpp
   ${QUELM_CORE}/ContactBuffer.cpp
   ${QUELM_CORE}/CQUELMCtrl.cpp
+  ${QUELM_CORE}/DebugReport.cpp
   ${QUELM_CORE}/DispatchMap.cpp
   ${QUELM_CORE}/EngineCore.cpp
   ${QUELM_CORE}/EngineAPI.cpp
@@ -33,4 +34,6 @@ quelm_com_server(QUELM12)
 
 quelm_test(quelm_engine_tests SOURCES
   ${QUELM_CORE}/CQUELMCtrl_test.cpp
+  ${QUELM_CORE}/DebugReport_test.cpp
+  ${QUELM_CORE}/EngineCore_test.cpp
   LIBS quelm_engine_all)
