@@ -58,5 +58,428 @@ TEST_F(Render, TextureRowZeroIsTheTopAndPixelPositionsMatch) {
   ExpectPixel(At(pixels, 1, 1), 1, 0, 0, 1);
 }
 
+
+// A vertex shader fed by an input layout: POSITION as three floats.
+const char* kPositionVs = R"(
+float4 VS(float4 pos : POSITION) : SV_POSITION { return pos; }
+)";
+const char* kRedPs = "float4 PS(float4 p : SV_POSITION) : SV_TARGET { return float4(1, 0, 0, 1); }";
+
+struct Float3 {
+  float x, y, z;
+};
+
+class Geometry : public Render {
+ protected:
+  // Binds a POSITION-only vertex buffer with its layout for the position vertex shader.
+  void BindPositions(const std::vector<Float3>& vertices, Ref<VertexShader>& vs) {
+    Ref<Blob> code;
+    vs = Vs(kPositionVs, &code);
+    const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+    ASSERT_EQ(m_Device->CreateInputLayout(&element, 1, code->GetBufferPointer(), code->GetBufferSize(), m_Layout.put()), S_OK);
+    m_Vertices = VertexBuffer(vertices.data(), uint32_t(vertices.size() * sizeof(Float3)));
+    Buffer* b = m_Vertices.get();
+    const uint32_t stride = 12, offset = 0;
+    m_Context->IASetInputLayout(m_Layout.get());
+    m_Context->IASetVertexBuffers(0, 1, &b, &stride, &offset);
+  }
+  Ref<InputLayout> m_Layout;
+  Ref<Buffer> m_Vertices;
+};
+
+// Left half: a triangle clockwise on the screen; right half: a counter-clockwise one.
+TEST_F(Geometry, WindingAndCullingFollowTheRasterizerState) {
+  struct Case {
+    D3D11_CULL_MODE cull;
+    bool frontCcw;
+    bool leftDrawn, rightDrawn;
+  };
+  const Case cases[] = {
+      {D3D11_CULL_NONE, false, true, true},  {D3D11_CULL_BACK, false, true, false}, {D3D11_CULL_FRONT, false, false, true},
+      {D3D11_CULL_BACK, true, false, true},  {D3D11_CULL_FRONT, true, true, false},
+  };
+  Ref<VertexShader> vs;
+  BindPositions({{-1, -1, 0.5f}, {-1, 1, 0.5f}, {0, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}, {0, 1, 0.5f}}, vs);
+  auto ps = Ps(kRedPs);
+  for (const Case& c : cases) {
+    Target(8, 8);
+    D3D11_RASTERIZER_DESC rd;
+    rd.CullMode = c.cull;
+    rd.FrontCounterClockwise = c.frontCcw;
+    Ref<RasterizerState> rs;
+    ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
+    m_Context->RSSetState(rs.get());
+    DrawWith(vs.get(), ps.get(), 6);
+    const auto pixels = ReadBack();
+    EXPECT_EQ(At(pixels, 0, 0)[0], c.leftDrawn ? 1.0f : 0.0f) << "cull " << c.cull << " ccw " << c.frontCcw;
+    EXPECT_EQ(At(pixels, 7, 0)[0], c.rightDrawn ? 1.0f : 0.0f) << "cull " << c.cull << " ccw " << c.frontCcw;
+  }
+}
+
+TEST_F(Geometry, WireframeDrawsOnlyEdges) {
+  Ref<VertexShader> vs;
+  // The left edge runs through the centres of pixel column 4.
+  BindPositions({{-0.4375f, -0.6875f, 0.5f}, {-0.4375f, 0.6875f, 0.5f}, {0.6875f, 0.6875f, 0.5f}}, vs);
+  Target(16, 16);
+  D3D11_RASTERIZER_DESC rd;
+  rd.FillMode = D3D11_FILL_WIREFRAME;
+  rd.CullMode = D3D11_CULL_NONE;
+  Ref<RasterizerState> rs;
+  ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
+  m_Context->RSSetState(rs.get());
+  DrawWith(vs.get(), Ps(kRedPs).get(), 3);
+  const auto pixels = ReadBack();
+  EXPECT_EQ(At(pixels, 6, 6)[0], 0.0f);  // inside the triangle
+  EXPECT_EQ(At(pixels, 4, 8)[0], 1.0f);  // on its left edge
+}
+
+TEST_F(Geometry, DepthTestIsStrictlyLessAndDepthIsStoredExactly) {
+  Ref<VertexShader> vs;
+  BindPositions({{-1, -1, 0.5f}, {-1, 3, 0.5f}, {3, -1, 0.5f}, {-1, -1, 0.25f}, {-1, 3, 0.25f}, {3, -1, 0.25f}}, vs);
+  Target(4, 4, true);
+  D3D11_RASTERIZER_DESC rd;
+  rd.CullMode = D3D11_CULL_NONE;
+  Ref<RasterizerState> rs;
+  ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
+  m_Context->RSSetState(rs.get());
+  D3D11_DEPTH_STENCIL_DESC dd;  // depth on, writes on, LESS
+  Ref<DepthStencilState> depth;
+  ASSERT_EQ(m_Device->CreateDepthStencilState(&dd, depth.put()), S_OK);
+  m_Context->OMSetDepthStencilState(depth.get(), 0);
+  const char* colourPs = "cbuffer C : register(b0) { float4 Colour; };\n"
+                         "float4 PS(float4 p : SV_POSITION) : SV_TARGET { return Colour; }";
+  auto ps = Ps(colourPs);
+  const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+  auto draw = [&](const float* colour, uint32_t first) {
+    Ref<Buffer> cb = ConstantBuffer(colour, 16);
+    Buffer* b = cb.get();
+    m_Context->PSSetConstantBuffers(0, 1, &b);
+    m_Context->VSSetShader(vs.get(), nullptr, 0);
+    m_Context->PSSetShader(ps.get(), nullptr, 0);
+    m_Context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    m_Context->Draw(3, first);
+    return ReadBack();
+  };
+  ExpectPixel(At(draw(red, 0), 1, 1), 1, 0, 0, 1);
+  ExpectPixel(At(draw(green, 0), 1, 1), 1, 0, 0, 1);  // equal depth fails LESS
+  ExpectPixel(At(draw(blue, 3), 1, 1), 0, 0, 1, 1);
+  m_Context->OMSetRenderTargets(0, nullptr, nullptr);
+  EXPECT_EQ(At(ReadBack(m_Depth.get()), 2, 2)[0], 0.25f);
+}
+
+TEST_F(Render, AlphaBlendingOnFloatTargetsFollowsTheFormula) {
+  Target(2, 2);
+  const float dst[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+  m_Context->ClearRenderTargetView(m_Rtv.get(), dst);
+  D3D11_BLEND_DESC bd;
+  auto& rt = bd.RenderTarget[0];
+  rt.BlendEnable = true;
+  rt.SrcBlend = D3D11_BLEND_SRC_ALPHA;
+  rt.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
+  rt.SrcBlendAlpha = D3D11_BLEND_ONE;
+  rt.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
+  Ref<BlendState> blend;
+  ASSERT_EQ(m_Device->CreateBlendState(&bd, blend.put()), S_OK);
+  const float factor[4] = {1, 1, 1, 1};
+  m_Context->OMSetBlendState(blend.get(), factor, 0xFFF);
+  DrawWith(Vs(kFullScreenVs).get(), Ps("float4 PS(float4 p : SV_POSITION) : SV_TARGET { return float4(1, 0.5, 0.25, 0.25); }").get(), 3);
+  const float a = 0.25f;
+  ExpectPixel(At(ReadBack(), 1, 1), 1 * a + 0.2f * (1 - a), 0.5f * a + 0.4f * (1 - a), 0.25f * a + 0.6f * (1 - a),
+              a + 0.8f * (1 - a), 1e-6f);
+}
+
+TEST_F(Render, ClearsIgnoreTheWriteMask) {
+  Target(2, 2);
+  D3D11_BLEND_DESC bd;
+  bd.RenderTarget[0].RenderTargetWriteMask = 0;
+  Ref<BlendState> blend;
+  ASSERT_EQ(m_Device->CreateBlendState(&bd, blend.put()), S_OK);
+  m_Context->OMSetBlendState(blend.get(), nullptr, 0xFFF);
+  DrawWith(Vs(kFullScreenVs).get(), Ps(kRedPs).get(), 3);  // masked: writes nothing
+  ExpectPixel(At(ReadBack(), 0, 0), 0, 0, 0, 0);
+  const float colour[4] = {0.5f, 0.25f, 1, 1};
+  m_Context->ClearRenderTargetView(m_Rtv.get(), colour);
+  ExpectPixel(At(ReadBack(), 0, 0), 0.5f, 0.25f, 1, 1);
+}
+
+TEST_F(Render, ComparisonSamplerCountsTexelsTheReferenceIsLessThan) {
+  const float depths[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+  Ref<Texture2D> depth = Texture(2, 2, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE, depths, 8);
+  auto srv = Srv(depth.get(), DXGI_FORMAT_R32_FLOAT);
+  auto sampler = [&](D3D11_FILTER filter) {
+    D3D11_SAMPLER_DESC sd;
+    sd.Filter = filter;
+    sd.ComparisonFunc = D3D11_COMPARISON_LESS;
+    sd.AddressU = sd.AddressV = sd.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    Ref<SamplerState> s;
+    EXPECT_EQ(m_Device->CreateSamplerState(&sd, s.put()), S_OK);
+    return s;
+  };
+  auto point = sampler(D3D11_FILTER_COMPARISON_MIN_MAG_MIP_POINT);
+  auto linear = sampler(D3D11_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT);
+  SamplerState* samplers[2] = {point.get(), linear.get()};
+  ShaderResourceView* v = srv.get();
+  Target(2, 2);
+  m_Context->PSSetShaderResources(0, 1, &v);
+  m_Context->PSSetSamplers(0, 2, samplers);
+  // Red: point comparison at each texel; green: bilinear comparison in the middle of all four;
+  // blue: the plain depth read through the R32_FLOAT view.
+  auto ps = Ps("Texture2D d : register(t0); SamplerComparisonState p : register(s0); SamplerComparisonState l : register(s1);\n"
+               "SamplerState plain : register(s2);\n"
+               "float4 PS(float4 pos : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET {\n"
+               "  return float4(d.SampleCmpLevelZero(p, uv, 0.5), d.SampleCmpLevelZero(l, float2(0.5, 0.5), 0.5),\n"
+               "                d.Load(int3(pos.xy, 0)).r, 1); }");
+  DrawWith(Vs(kFullScreenVs).get(), ps.get(), 3);
+  const auto pixels = ReadBack();
+  const float expected[4] = {0, 0, 1, 1};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pixels[i][0], expected[i]) << i;
+    EXPECT_NEAR(pixels[i][1], 0.5f, 1e-3f) << i;
+    EXPECT_EQ(pixels[i][2], depths[i]) << i;
+  }
+}
+
+// The engine writes matrices column by column and shaders compute mul(v, M).
+TEST_F(Render, MatricesWrittenColumnByColumnMultiplyRowVectors) {
+  float m[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = float(r * 4 + c + 1) * (r == c ? 1.0f : 0.5f);
+  float columns[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) columns[c * 4 + r] = m[r][c];
+  Ref<Buffer> cb = ConstantBuffer(columns, 64);
+  Buffer* b = cb.get();
+  Target(2, 1);
+  m_Context->PSSetConstantBuffers(0, 1, &b);
+  auto ps = Ps("cbuffer C : register(b0) { float4x4 M; };\n"
+               "float4 PS(float4 p : SV_POSITION) : SV_TARGET {\n"
+               "  return p.x < 1 ? mul(float4(1, 2, 3, 4), M) : float4(M._41, M._42, M._43, M._12); }");
+  DrawWith(Vs(kFullScreenVs).get(), ps.get(), 3);
+  const auto pixels = ReadBack();
+  const float v[4] = {1, 2, 3, 4};
+  for (int c = 0; c < 4; ++c) {
+    float sum = 0;
+    for (int r = 0; r < 4; ++r) sum += v[r] * m[r][c];
+    EXPECT_FLOAT_EQ(pixels[0][c], sum) << c;
+  }
+  ExpectPixel(pixels[1], m[3][0], m[3][1], m[3][2], m[0][1]);
+}
+
+// The engine's light block: a float3 right after an int, 128 bytes, in an array after an int
+// that follows a float3. Every member must come back from the bytes the engine writes.
+TEST_F(Render, PackedLightStructureMembersAllReadBack) {
+  const char* ps = R"(
+struct LightSource {
+  int Type; float3 Pos; float Radius; float3 Color; float3 XAxis; float WidthSlope; float3 YAxis; float HeightSlope;
+  float3 ZAxis; float NearClip; float4 TextureAtlasRect; float4 DepthAtlasRect; float2 ZWCorrection;
+  float ShadowOffset; float ShadowTransparency;
+};
+cbuffer cbEveryRender : register(b0) {
+  float3 AmbientLight; int NumberOfLights; LightSource Lights[2]; float2 Dimensions; float GlobalTime; float Padding;
+};
+float4 PS(float4 p : SV_POSITION) : SV_TARGET {
+  LightSource L = Lights[1];
+  switch (int(p.x)) {
+    case 0: return float4(L.Type, 0, 0, 0);
+    case 1: return float4(L.Pos, L.Radius);
+    case 2: return float4(L.Color, L.WidthSlope);
+    case 3: return float4(L.XAxis, L.HeightSlope);
+    case 4: return float4(L.YAxis, L.NearClip);
+    case 5: return float4(L.ZAxis, 0);
+    case 6: return L.TextureAtlasRect;
+    case 7: return L.DepthAtlasRect;
+    case 8: return float4(L.ZWCorrection, L.ShadowOffset, L.ShadowTransparency);
+    case 9: return float4(AmbientLight, NumberOfLights);
+    default: return float4(Dimensions, GlobalTime, Lights[0].Radius);
+  }
+}
+)";
+  std::vector<uint8_t> bytes(16 + 2 * 128 + 16, 0);
+  auto put = [&](uint32_t offset, std::initializer_list<float> values) {
+    for (float v : values) { std::memcpy(&bytes[offset], &v, 4); offset += 4; }
+  };
+  auto putInt = [&](uint32_t offset, int32_t v) { std::memcpy(&bytes[offset], &v, 4); };
+  put(0, {0.1f, 0.2f, 0.3f});
+  putInt(12, 2);
+  put(16 + 16, {99});  // Lights[0].Radius
+  const uint32_t L = 16 + 128;
+  putInt(L + 0, 5);
+  put(L + 4, {1, 2, 3});
+  put(L + 16, {4});
+  put(L + 20, {5, 6, 7});
+  put(L + 32, {8, 9, 10});
+  put(L + 44, {11});
+  put(L + 48, {12, 13, 14});
+  put(L + 60, {15});
+  put(L + 64, {16, 17, 18});
+  put(L + 76, {19});
+  put(L + 80, {20, 21, 22, 23});
+  put(L + 96, {24, 25, 26, 27});
+  put(L + 112, {28, 29});
+  put(L + 120, {30});
+  put(L + 124, {31});
+  put(16 + 256, {800, 600, 42});
+  Ref<Buffer> cb = ConstantBuffer(bytes.data(), uint32_t(bytes.size()));
+  Buffer* b = cb.get();
+  Target(11, 1);
+  m_Context->PSSetConstantBuffers(0, 1, &b);
+  DrawWith(Vs(kFullScreenVs).get(), Ps(ps).get(), 3);
+  const auto p = ReadBack();
+  ExpectPixel(p[0], 5, 0, 0, 0);
+  ExpectPixel(p[1], 1, 2, 3, 4);
+  ExpectPixel(p[2], 5, 6, 7, 11);
+  ExpectPixel(p[3], 8, 9, 10, 15);
+  ExpectPixel(p[4], 12, 13, 14, 19);
+  ExpectPixel(p[5], 16, 17, 18, 0);
+  ExpectPixel(p[6], 20, 21, 22, 23);
+  ExpectPixel(p[7], 24, 25, 26, 27);
+  ExpectPixel(p[8], 28, 29, 30, 31);
+  ExpectPixel(p[9], 0.1f, 0.2f, 0.3f, 2);
+  ExpectPixel(p[10], 800, 600, 42, 99);
+}
+
+TEST_F(Render, ConstantsBeyondTheBufferReadZero) {
+  const float first[4] = {1, 2, 3, 4};
+  Ref<Buffer> cb = ConstantBuffer(first, 16);  // the shader declares 32 bytes
+  Buffer* b = cb.get();
+  Target(1, 1);
+  m_Context->PSSetConstantBuffers(0, 1, &b);
+  DrawWith(Vs(kFullScreenVs).get(),
+           Ps("cbuffer C : register(b0) { float4 A; float4 B; };\n"
+              "cbuffer D : register(b1) { float4 Unbound; };\n"
+              "float4 PS(float4 p : SV_POSITION) : SV_TARGET { return float4(A.w, B.x + B.w, Unbound.x, 1); }").get(),
+           3);
+  ExpectPixel(ReadBack()[0], 4, 0, 0, 1);
+}
+
+TEST_F(Render, OneTextureReadThroughTwoSamplers) {
+  const float texels[2][4] = {{0, 0, 0, 1}, {1, 1, 1, 1}};
+  Ref<Texture2D> tex = Texture(2, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE, texels, 32);
+  auto srv = Srv(tex.get());
+  D3D11_SAMPLER_DESC pd, ld;
+  pd.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+  ld.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+  Ref<SamplerState> point, linear;
+  ASSERT_EQ(m_Device->CreateSamplerState(&pd, point.put()), S_OK);
+  ASSERT_EQ(m_Device->CreateSamplerState(&ld, linear.put()), S_OK);
+  SamplerState* samplers[2] = {point.get(), linear.get()};
+  ShaderResourceView* v = srv.get();
+  Target(1, 1);
+  m_Context->PSSetShaderResources(0, 1, &v);
+  m_Context->PSSetSamplers(0, 2, samplers);
+  DrawWith(Vs(kFullScreenVs).get(),
+           Ps("Texture2D tex_0 : register(t0); SamplerState samConstant : register(s0); SamplerState samSharp : register(s1);\n"
+              "float4 PS(float4 p : SV_POSITION) : SV_TARGET {\n"
+              "  return float4(tex_0.Sample(samConstant, float2(0.5, 0.5)).r, tex_0.Sample(samSharp, float2(0.5, 0.5)).r, 0, 1); }")
+               .get(),
+           3);
+  ExpectPixel(ReadBack()[0], 1, 0.5f, 0, 1, 1e-3f);
+}
+
+TEST_F(Render, NullViewsReadZeroInEveryDimension) {
+  Target(1, 1);
+  const float white[4] = {1, 1, 1, 1};
+  m_Context->ClearRenderTargetView(m_Rtv.get(), white);
+  DrawWith(Vs(kFullScreenVs).get(),
+           Ps("Texture2D a : register(t0); TextureCube b : register(t1); Texture3D c : register(t2);\n"
+              "Texture2DArray d : register(t3); SamplerState s : register(s0);\n"
+              "float4 PS(float4 p : SV_POSITION) : SV_TARGET {\n"
+              "  return a.Sample(s, float2(0.5, 0.5)) + b.Sample(s, float3(1, 0, 0)) + c.Sample(s, float3(0.5, 0.5, 0.5))\n"
+              "       + d.Sample(s, float3(0.5, 0.5, 0)); }").get(),
+           3);
+  ExpectPixel(ReadBack()[0], 0, 0, 0, 0);
+}
+
+TEST_F(Render, BindingAResourceAsOutputUnbindsItAsInput) {
+  const float texel[4] = {1, 1, 1, 1};
+  Ref<Texture2D> a = Texture(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, texel, 16);
+  auto srv = Srv(a.get());
+  Ref<RenderTargetView> rtvA;
+  ASSERT_EQ(m_Device->CreateRenderTargetView(a.get(), nullptr, rtvA.put()), S_OK);
+  Target(1, 1);
+  ShaderResourceView* v = srv.get();
+  m_Context->PSSetShaderResources(0, 1, &v);
+  RenderTargetView* targets[2] = {rtvA.get(), m_Rtv.get()};
+  m_Context->OMSetRenderTargets(1, &targets[0], nullptr);  // a becomes an output: t0 is dropped
+  m_Context->OMSetRenderTargets(1, &targets[1], nullptr);
+  auto ps = Ps("Texture2D t : register(t0);\n"
+               "float4 PS(float4 p : SV_POSITION) : SV_TARGET { return t.Load(int3(0, 0, 0)) + float4(0, 0, 0, 0.5); }");
+  DrawWith(Vs(kFullScreenVs).get(), ps.get(), 3);
+  ExpectPixel(ReadBack()[0], 0, 0, 0, 0.5f);
+  // And a view of a resource that is bound as output is not bound at all.
+  m_Context->OMSetRenderTargets(1, &targets[0], nullptr);
+  m_Context->PSSetShaderResources(0, 1, &v);
+  m_Context->OMSetRenderTargets(1, &targets[1], nullptr);
+  DrawWith(Vs(kFullScreenVs).get(), ps.get(), 3);
+  ExpectPixel(ReadBack()[0], 0, 0, 0, 0.5f);
+}
+
+TEST_F(Render, GeometryShaderRewritesTheTriangle) {
+  Target(4, 4);
+  const char* gs = R"(
+struct VS_OUT { float4 Pos : SV_POSITION; float2 UV : TEXCOORD0; };
+struct GS_OUT { float4 Pos : SV_POSITION; float4 Colour : COLOR0; };
+[maxvertexcount(3)]
+void GS(triangle VS_OUT input[3], inout TriangleStream<GS_OUT> stream) {
+  for (int i = 0; i < 3; ++i) {
+    GS_OUT o;
+    o.Pos = input[i].Pos;
+    o.Colour = float4(0, 1, 0.5, 1);
+    stream.Append(o);
+  }
+  stream.RestartStrip();
+}
+)";
+  auto ps = Ps("struct GS_OUT { float4 Pos : SV_POSITION; float4 Colour : COLOR0; };\n"
+               "float4 PS(GS_OUT input) : SV_TARGET { return input.Colour; }");
+  DrawWith(Vs(kFullScreenVs).get(), ps.get(), 3, Gs(gs).get());
+  const auto pixels = ReadBack();
+  ExpectPixel(At(pixels, 0, 0), 0, 1, 0.5f, 1);
+  ExpectPixel(At(pixels, 3, 3), 0, 1, 0.5f, 1);
+}
+
+TEST_F(Render, StagingReadbackHonoursTheRowPitch) {
+  const uint8_t texels[2][3][4] = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}, {{13, 14, 15, 16}, {17, 18, 19, 20}, {21, 22, 23, 24}}};
+  Ref<Texture2D> tex = Texture(3, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE, texels, 12);
+  Ref<Texture2D> staging = Texture(3, 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0, nullptr, 0, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+  m_Context->CopyResource(staging.get(), tex.get());
+  D3D11_MAPPED_SUBRESOURCE m;
+  ASSERT_EQ(m_Context->Map(staging.get(), 0, D3D11_MAP_READ, 0, &m), S_OK);
+  EXPECT_GT(m.RowPitch, 12u);
+  const uint8_t* rows = static_cast<const uint8_t*>(m.pData);
+  EXPECT_EQ(std::memcmp(rows, texels[0], 12), 0);
+  EXPECT_EQ(std::memcmp(rows + m.RowPitch, texels[1], 12), 0);
+  EXPECT_EQ(m_Context->Map(staging.get(), 0, D3D11_MAP_READ, 0, &m), E_INVALIDARG);  // already mapped
+  m_Context->Unmap(staging.get(), 0);
+}
+
+// The engine's single-pixel path: a dynamic 1x1 texture written through Map, copied into a
+// surface at (x, y), and read back through a 1x1 staging texture from a box.
+TEST_F(Render, SinglePixelWriteAndReadThroughCopiesWithABox) {
+  Target(4, 3);
+  Ref<Texture2D> input = Texture(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE, nullptr, 0,
+                                 D3D11_USAGE_DYNAMIC, D3D11_CPU_ACCESS_WRITE);
+  Ref<Texture2D> output = Texture(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, nullptr, 0, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+  D3D11_MAPPED_SUBRESOURCE m;
+  ASSERT_EQ(m_Context->Map(input.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &m), S_OK);
+  const float colour[4] = {0.25f, 0.5f, 0.75f, 1};
+  std::memcpy(m.pData, colour, 16);
+  m_Context->Unmap(input.get(), 0);
+  const D3D11_BOX one{0, 0, 0, 1, 1, 1};
+  m_Context->CopySubresourceRegion(m_Color.get(), 0, 2, 1, 0, input.get(), 0, &one);
+  const D3D11_BOX at{2, 1, 0, 3, 2, 1};
+  m_Context->CopySubresourceRegion(output.get(), 0, 0, 0, 0, m_Color.get(), 0, &at);
+  ASSERT_EQ(m_Context->Map(output.get(), 0, D3D11_MAP_READ, 0, &m), S_OK);
+  const float* p = static_cast<const float*>(m.pData);
+  ExpectPixel({p[0], p[1], p[2], p[3]}, 0.25f, 0.5f, 0.75f, 1);
+  m_Context->Unmap(output.get(), 0);
+  const auto all = ReadBack();
+  ExpectPixel(At(all, 2, 1), 0.25f, 0.5f, 0.75f, 1);
+  ExpectPixel(At(all, 1, 1), 0, 0, 0, 0);
+  // A box outside the source copies nothing.
+  const D3D11_BOX outside{3, 2, 0, 5, 3, 1};
+  m_Context->CopySubresourceRegion(output.get(), 0, 0, 0, 0, m_Color.get(), 0, &outside);
+}
+
 }  // namespace
 }  // namespace gpu::test
