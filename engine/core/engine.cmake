@@ -37,3 +37,8 @@ quelm_test(quelm_engine_tests SOURCES
   ${QUELM_CORE}/DebugReport_test.cpp
   ${QUELM_CORE}/EngineCore_test.cpp
   LIBS quelm_engine_all)
+
+# The library as a host loads it: no engine code linked in, only the client side of COM.
+quelm_test(quelm12_module_tests SOURCES ${QUELM_CORE}/Module_test.cpp LIBS quelm_com)
+add_dependencies(quelm12_module_tests QUELM12)
+target_compile_definitions(quelm12_module_tests PRIVATE QUELM12_PATH="$<TARGET_FILE:QUELM12>")
