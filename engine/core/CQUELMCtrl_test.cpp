@@ -8,8 +8,11 @@
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
 #include "engine/core/EngineTestSeam.h"
+#include "engine/core/Identifiers.h"
 #include "engine/core/Module.h"
+#include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
+#include "platform/os/Window.h"
 
 namespace {
 
@@ -196,6 +199,86 @@ TEST_F(Frame, CursorKeepsTheLastPositionGiven) {
   Invoke(Id::Windows_SetCursorPos, {VariantI4(100), VariantI4(200)});
   EXPECT_EQ(Invoke(Id::Windows_GetCursorPos_X).value.lVal, 100);
   EXPECT_EQ(Invoke(Id::Windows_GetCursorPos_Y).value.lVal, 200);
+}
+
+TEST_F(Frame, StartChecksTheWindowAfterTheSoundAndRetriesFromNothing) {
+  Invoke(Id::Engine_Initiate);
+  auto messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  if (messages.back() == "InitDevice: The sound engine could not be initiated.") GTEST_SKIP() << "no sound device";
+  EXPECT_EQ(messages.back(), "The window handle is NULL.");
+  HeadlessWindow window(64, 48);
+  ctrl->SetWindow(&window);
+  // The failed start's sound device goes before the next start makes it again.
+  EXPECT_EQ(Invoke(Id::Engine_Initiate).value.lVal, 0);
+  messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back(), "The window handle is NULL.");
+  EXPECT_NE(messages.back(), "The window handle is invalid.");
+  EXPECT_EQ(ctrl->m_EngineCore.m_hWnd, &window);
+}
+
+TEST_F(Frame, CurrentDirectoryMethods) {
+  const WString before = GetCurrentDirectoryW();
+  PutText("/no/such/folder/at/all");
+  Invoke(Id::Engine_SetCurrentDirectory_InSB);
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+      "Engine_SetCurrentDirectory_InSB: Invalid application path. \"/no/such/folder/at/all\""});
+  EXPECT_EQ(GetCurrentDirectoryW(), before);
+  PutText(std::string(300, 'x'));
+  Invoke(Id::Engine_SetCurrentDirectoryRelativeToApplicationPath_InSB);
+  auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Engine_SetCurrentDirectoryRelativeToApplicationPath_InSB: The application path concatunated", 0), 0u);
+  PutText("..");
+  Invoke(Id::Engine_SetCurrentDirectoryRelativeToApplicationPath_InSB);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_NE(GetCurrentDirectoryW(), before);
+  SetCurrentDirectoryW(before.c_str());
+}
+
+class RecordingDC final : public DrawContext {
+ public:
+  void FillSolidRect(const ControlRect& rect, DWORD colorRef) override {
+    fills.push_back(rect);
+    colors.push_back(colorRef);
+  }
+  std::vector<ControlRect> fills;
+  std::vector<DWORD> colors;
+};
+
+TEST_F(Frame, OnDrawFillsBlackUntilAFrameWasPresented) {
+  RecordingDC dc;
+  ControlRect bounds{0, 0, 30, 20};
+  ctrl->OnDraw(nullptr, bounds, bounds);
+  ctrl->OnDraw(&dc, bounds, bounds);
+  ASSERT_EQ(dc.fills.size(), 1u);
+  EXPECT_EQ(dc.fills[0].right, 30);
+  EXPECT_EQ(dc.colors[0], 0u);
+  ctrl->m_EngineCore.m_SwapChainPresented = 1;
+  ctrl->OnDraw(&dc, bounds, bounds);
+  EXPECT_EQ(dc.fills.size(), 1u);
+  EXPECT_EQ(ctrl->m_EngineCore.m_SwapChainPresented, 1);
+}
+
+TEST_F(Frame, ControlAnswersItsIdentity) {
+  CLSID clsid{};
+  EXPECT_EQ(ctrl->GetClassID(&clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_QUELM);
+  ULONG pages = 0;
+  EXPECT_EQ(*ctrl->GetPropPageIDs(pages), CLSID_QUELMPropPage);
+  EXPECT_EQ(pages, 1u);
+  EXPECT_EQ(ctrl->GetMiscStatus(), 0x00020191u);
+  CPropExchange save(false);
+  ctrl->DoPropExchange(&save);
+  EXPECT_EQ(save.GetVersion(), 0x000C0000u);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(ctrl->GetTypeInfo(0, 0, &info), S_OK);
+  const TYPEATTR* attr = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr->guid, IID__DQUELM);
+  EXPECT_EQ(attr->wMajorVerNum, 12);
+  info->Release();
 }
 
 }  // namespace
