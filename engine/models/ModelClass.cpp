@@ -134,16 +134,12 @@ bool ModelClass::SetPartSizeAux(int part, int newSize) {
   }
   if (!CheckPart(u"SetPartSize", part)) return false;
   ModelPart& p = m_Parts[part];
-  auto* vertices = static_cast<ModelVertex*>(std::malloc(sizeof(ModelVertex) * size_t(newSize)));
+  // realloc keeps the vertices in use and, for large arrays, moves pages instead of copying.
+  auto* vertices = static_cast<ModelVertex*>(std::realloc(p.Vertices, sizeof(ModelVertex) * size_t(newSize)));
   if (!vertices) {
     // The old array and its capacity stay, so nothing is ever written into a missing array.
     Report(u"ModelClass::SetPartSizeAux2: Allocation error while allocating a new vertex buffer.\n");
     return false;
-  }
-  if (p.Vertices) {
-    // Only the vertices in use carry data; the rest of the old capacity was never written.
-    std::memcpy(vertices, p.Vertices, sizeof(ModelVertex) * size_t(std::min(p.VertexCount, newSize)));
-    std::free(p.Vertices);
   }
   p.Vertices = vertices;
   p.VertexCapacity = newSize;

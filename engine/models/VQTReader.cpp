@@ -126,6 +126,19 @@ const NamespaceInfo kNamespaces[] = {
 
 bool IsSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
+// Characters the tokenizer acts on: separators, brackets. Everything else only extends a token.
+constexpr bool IsSpecial(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'(' || c == u'[' || c == u'<' ||
+         c == u')' || c == u']' || c == u'>';
+}
+struct SpecialTable {
+  bool Is[128] = {};
+  constexpr SpecialTable() {
+    for (int c = 0; c < 128; ++c) Is[c] = IsSpecial(char16_t(c));
+  }
+};
+constexpr SpecialTable kSpecial;
+
 char16_t ClosingOf(char16_t open) { return open == u'(' ? u')' : open == u'[' ? u']' : u'>'; }
 
 // Copies count characters (cut to 259) into a zero-terminated 260-character buffer.
@@ -166,6 +179,7 @@ void VQTReader::Parser_AddModelDataFromString(ModelClass* model, const char16_t*
   char16_t open = 0;
   for (int i = 4; i < length; ++i) {
     const char16_t c = text[i];
+    if (c >= 128 || !kSpecial.Is[c]) continue;
     if (!open && IsSeparator(c)) {
       Parser_ReadToken(text, start, i - 1);
       start = i + 1;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
@@ -17,6 +18,14 @@ namespace {
 char* WriteDigits(char* out, unsigned __int128 n) {
   char tmp[48];
   int len = 0;
+  for (uint64_t small = uint64_t(n); n == small;) {  // the common case needs no 128-bit division
+    do {
+      tmp[len++] = char('0' + int(small % 10));
+      small /= 10;
+    } while (small);
+    while (len) *out++ = tmp[--len];
+    return out;
+  }
   do {
     tmp[len++] = char('0' + int(n % 10));
     n /= 10;
@@ -98,10 +107,9 @@ int FormatFloatFixed6(float value, char* buffer) {
   return FormatFinite(bits, buffer);
 }
 
-void VQTWriter::Append(const char* text) {
-  const size_t n = std::strlen(text);
-  if (!m_Measuring) std::memcpy(m_Text + m_Length, text, n);
-  m_Length += n;
+void VQTWriter::Append(std::string_view text) {
+  if (!m_Measuring) std::memcpy(m_Text + m_Length, text.data(), text.size());
+  m_Length += text.size();
 }
 
 void VQTWriter::AppendName(const char16_t* name, const char16_t* kind) {
@@ -128,11 +136,19 @@ void VQTWriter::AppendFloat(float value) {
 }
 
 void VQTWriter::AppendInt(int value) {
-  std::snprintf(m_NumberText, sizeof m_NumberText, "%i", value);
-  Append(m_NumberText);
+  // "%i": the digits of the magnitude, with a sign for negative values.
+  char* end = m_NumberText + sizeof m_NumberText;
+  char* p = end;
+  unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+  do {
+    *--p = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--p = '-';
+  Append(std::string_view(p, size_t(end - p)));
 }
 
-void VQTWriter::Statement(const char* name, float value, int index) {
+void VQTWriter::Statement(std::string_view name, float value, int index) {
   Append(name);
   if (index >= 0) {
     Append("[");
@@ -300,7 +316,7 @@ void VQTWriter::Walk(ModelClass& m) {
     // The groups of a vertex in file order: first float, count, names.
     struct Group {
       int First, Count;
-      const char* Names[4];
+      std::string_view Names[4];
       float Defaults[4];
     };
     static constexpr Group kGroups[] = {

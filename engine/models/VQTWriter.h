@@ -2,6 +2,7 @@
 // the model twice, first only counting, then filling one allocation of exactly that size.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 class MessageQueue;
 class ModelClass;
@@ -21,12 +22,12 @@ class VQTWriter {
 
  private:
   void Walk(ModelClass& m);
-  void Append(const char* text);
+  void Append(std::string_view text);
   void AppendName(const char16_t* name, const char16_t* kind);
   void AppendFloat(float value);
   void AppendInt(int value);
   // "<name>(<float>)", optionally with an index: the statement form of every number.
-  void Statement(const char* name, float value, int index = -1);
+  void Statement(std::string_view name, float value, int index = -1);
 
   MessageQueue* m_pQueue;
   ModelResourceLoader* m_pLoader;

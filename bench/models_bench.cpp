@@ -1,0 +1,196 @@
+// Load and save of a 200,000-triangle model file, and tinyobjloader parsing the same mesh
+// written as an OBJ file (positions, normals and texture coordinates, indexed as OBJ does).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/MessageQueue.h"
+#include "engine/core/TextFunctions.h"
+#include "engine/models/ModelFile.h"
+#include "engine/models/ModelResourceLoader.h"
+#include "engine/models/ModelStructs.h"
+#include "engine/models/VQTReader.h"
+#include "engine/models/VQTWriter.h"
+#include "platform/os/WideText.h"
+
+#if QUELM_HAVE_TINYOBJLOADER
+#include <tiny_obj_loader.h>
+#endif
+
+namespace {
+
+constexpr int kColumns = 500, kRows = 200;  // 2 triangles per cell: 200,000 triangles
+constexpr int kTriangles = kColumns * kRows * 2;
+
+class NoResources : public ModelResourceLoader {
+ public:
+  Texture_Struct* Texture_Load(const char16_t*, bool) override { return nullptr; }
+  Shader_Struct* Shader_Load(const char16_t*, int, bool) override { return nullptr; }
+  const char16_t* TextureFileName(const Texture_Struct*) override { return u""; }
+  const char16_t* ShaderFileName(const Shader_Struct*) override { return u""; }
+};
+
+struct Grid {
+  float Pos[3], Normal[3], UV[2];
+};
+// A wavy sheet: every grid point has its own position, normal and texture coordinate.
+Grid GridPoint(int x, int y) {
+  float u = float(x) / kColumns, v = float(y) / kRows;
+  float h = 0.25f * std::sin(u * 31.0f) * std::cos(v * 17.0f);
+  float nx = -0.25f * 31.0f * std::cos(u * 31.0f) * std::cos(v * 17.0f) / kColumns;
+  float nz = 0.25f * 17.0f * std::sin(u * 31.0f) * std::sin(v * 17.0f) / kRows;
+  float len = std::sqrt(nx * nx + 1 + nz * nz);
+  return {{u * 50.0f, h, v * 20.0f}, {nx / len, 1 / len, nz / len}, {u, v}};
+}
+
+struct Files {
+  std::filesystem::path Dir, Vqt, Obj;
+  std::string VqtText;
+  size_t ObjBytes = 0;
+};
+
+const Files& TheFiles() {
+  static Files f = [] {
+    Files out;
+    out.Dir = std::filesystem::temp_directory_path() / "quelm_models_bench";
+    std::filesystem::create_directories(out.Dir);
+    out.Vqt = out.Dir / "Sheet.vqt";
+    out.Obj = out.Dir / "Sheet.obj";
+    MessageQueue queue;
+    NoResources none;
+    ModelClass model(&queue);
+    int part = model.CreateNewPart(u"Sheet", kTriangles);
+    const int corners[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
+    std::string obj = "o Sheet\n";
+    char line[160];
+    for (int y = 0; y <= kRows; ++y)
+      for (int x = 0; x <= kColumns; ++x) {
+        Grid g = GridPoint(x, y);
+        std::snprintf(line, sizeof line, "v %f %f %f\nvn %f %f %f\nvt %f %f\n", g.Pos[0], g.Pos[1], g.Pos[2],
+                      g.Normal[0], g.Normal[1], g.Normal[2], g.UV[0], g.UV[1]);
+        obj += line;
+      }
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < kColumns; ++x)
+        for (const auto& tri : corners) {
+          int t = model.InsertTriangleToPart(part);
+          obj += "f";
+          for (int v = 0; v < 3; ++v) {
+            int gx = x + tri[v][0], gy = y + tri[v][1];
+            Grid g = GridPoint(gx, gy);
+            model.Vertice_SetPos(part, t, v, g.Pos[0], g.Pos[1], g.Pos[2]);
+            model.Vertice_SetNormal(part, t, v, g.Normal[0], g.Normal[1], g.Normal[2]);
+            model.Vertice_SetTexCoord(part, t, v, g.UV[0], g.UV[1], 0, 0);
+            int index = gy * (kColumns + 1) + gx + 1;
+            std::snprintf(line, sizeof line, " %d/%d/%d", index, index, index);
+            obj += line;
+          }
+          obj += "\n";
+        }
+    VQTWriter writer(&queue, &none);
+    char* text = writer.FeedTextToGeneratorString(model);
+    out.VqtText = text;
+    delete[] text;
+    SaveModelTextReplacing(FromUtf8(out.Vqt.string()).c_str(), out.VqtText.c_str());
+    FILE* file = std::fopen(out.Obj.string().c_str(), "wb");
+    std::fwrite(obj.data(), 1, obj.size(), file);
+    std::fclose(file);
+    out.ObjBytes = obj.size();
+    return out;
+  }();
+  return f;
+}
+
+void Rates(benchmark::State& state, size_t bytes) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.counters["triangles/s"] = benchmark::Counter(double(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The whole load: the file read as text, then parsed into a new model.
+void BM_VQT_LoadFile(benchmark::State& state) {
+  const Files& f = TheFiles();
+  const WString path = FromUtf8(f.Vqt.string());
+  for (auto _ : state) {
+    MessageQueue queue;
+    NoResources none;
+    VQTReader reader(&queue, &none);
+    ModelClass model(&queue);
+    char16_t* text = LoadFileAsWideText(path.c_str());
+    reader.Parser_AddModelDataFromString(&model, text, path.c_str());
+    delete[] text;
+    if (model.GetTriangleCountFromPart(0) != kTriangles) state.SkipWithError("model not read whole");
+  }
+  Rates(state, f.VqtText.size());
+}
+
+// The parse alone, from text already in memory.
+void BM_VQT_Parse(benchmark::State& state) {
+  const Files& f = TheFiles();
+  WString text(f.VqtText.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(static_cast<unsigned char>(f.VqtText[i]));
+  for (auto _ : state) {
+    MessageQueue queue;
+    NoResources none;
+    VQTReader reader(&queue, &none);
+    ModelClass model(&queue);
+    reader.Parser_AddModelDataFromString(&model, text.c_str(), u"Sheet.vqt");
+    benchmark::DoNotOptimize(model.m_Parts);
+  }
+  Rates(state, f.VqtText.size());
+}
+
+// The whole save: the text built and written over the old file.
+void BM_VQT_SaveFile(benchmark::State& state) {
+  const Files& f = TheFiles();
+  MessageQueue queue;
+  NoResources none;
+  VQTReader reader(&queue, &none);
+  ModelClass model(&queue);
+  char16_t* text = LoadFileAsWideText(FromUtf8(f.Vqt.string()).c_str());
+  reader.Parser_AddModelDataFromString(&model, text, u"Sheet.vqt");
+  delete[] text;
+  const WString out = FromUtf8((f.Dir / "Saved.vqt").string());
+  for (auto _ : state) {
+    VQTWriter writer(&queue, &none);
+    char* saved = writer.FeedTextToGeneratorString(model);
+    SaveModelTextReplacing(out.c_str(), saved);
+    delete[] saved;
+  }
+  Rates(state, f.VqtText.size());
+}
+
+#if QUELM_HAVE_TINYOBJLOADER
+void BM_TinyObj_LoadFile(benchmark::State& state) {
+  const Files& f = TheFiles();
+  for (auto _ : state) {
+    tinyobj::ObjReader reader;
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = false;
+    if (!reader.ParseFromFile(f.Obj.string(), config)) state.SkipWithError("OBJ not read");
+    benchmark::DoNotOptimize(reader.GetShapes().data());
+  }
+  Rates(state, f.ObjBytes);
+}
+BENCHMARK(BM_TinyObj_LoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
+
+BENCHMARK(BM_VQT_LoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VQT_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VQT_SaveFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+// Large blocks stay in the heap and freed memory is kept, so repeated loads reuse their pages
+// instead of paying a page fault for each one again (glibc's mmap and trim thresholds).
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, -1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,10 @@
+# The Model_ and BoneFrame_ methods of the control, their tests and nothing else: the methods
+# stand on quelm_models (ModelClass) and on the control's frame in quelm_engine.
+if(TARGET quelm_engine)
+  target_sources(quelm_engine PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ModelAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelAPI_Triangles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelAPI_Bones.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelAPI_Shapes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoneFrameAPI.cpp)
+endif()
