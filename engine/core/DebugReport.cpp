@@ -345,25 +345,14 @@ void CQUELMCtrl::Debug_PrintGeneralData_OutSB(int MaxCountPerType) {
   DebugReportProduce(MaxCountPerType);
 }
 
-int CQUELMCtrl::Debug_GetLastNumberOfVisibleLightSources() {
-  if (NotRunning(u"Debug_GetLastNumberOfVisibleLightSources")) return 0;
-  return m_EngineCore.m_LastNumberOfVisibleLightSources;
-}
-
-int CQUELMCtrl::Debug_GetLastNumberOfCulledLightSources() {
-  if (NotRunning(u"Debug_GetLastNumberOfCulledLightSources")) return 0;
-  return m_EngineCore.m_LastNumberOfCulledLightSources;
-}
-
-int CQUELMCtrl::Debug_GetLastNumberOfVisibleInstances() {
-  if (NotRunning(u"Debug_GetLastNumberOfVisibleInstances")) return 0;
-  return m_EngineCore.m_LastNumberOfVisibleInstances;
-}
-
-int CQUELMCtrl::Debug_GetLastNumberOfCulledInstances() {
-  if (NotRunning(u"Debug_GetLastNumberOfCulledInstances")) return 0;
-  return m_EngineCore.m_LastNumberOfCulledInstances;
-}
+// The counters of the last render exist only while the engine runs.
+#define QUELM_RUNNING_COUNTER(name, member) \
+  int CQUELMCtrl::name() { return NotRunning(u"" #name) ? 0 : m_EngineCore.member; }
+QUELM_RUNNING_COUNTER(Debug_GetLastNumberOfVisibleLightSources, m_LastNumberOfVisibleLightSources)
+QUELM_RUNNING_COUNTER(Debug_GetLastNumberOfCulledLightSources, m_LastNumberOfCulledLightSources)
+QUELM_RUNNING_COUNTER(Debug_GetLastNumberOfVisibleInstances, m_LastNumberOfVisibleInstances)
+QUELM_RUNNING_COUNTER(Debug_GetLastNumberOfCulledInstances, m_LastNumberOfCulledInstances)
+#undef QUELM_RUNNING_COUNTER
 
 float CQUELMCtrl::Debug_GetPartAllocatedOfDepthAtlas() { return m_EngineCore.m_PartAllocatedOfDepthAtlas; }
 

@@ -42,3 +42,6 @@ quelm_test(quelm_engine_tests SOURCES
 quelm_test(quelm12_module_tests SOURCES ${QUELM_CORE}/Module_test.cpp LIBS quelm_com)
 add_dependencies(quelm12_module_tests QUELM12)
 target_compile_definitions(quelm12_module_tests PRIVATE QUELM12_PATH="$<TARGET_FILE:QUELM12>")
+
+quelm_fuzz(quelm_invoke_fuzz SOURCES ${QUELM_CORE}/Invoke_fuzz.cpp LIBS quelm_engine_all
+  CORPUS ${QUELM_CORE}/fuzz/invoke)
