@@ -12,3 +12,11 @@ struct SoundBuffer_Struct {
 
 // Destroys the record's sound, if any, and clears the pointer.
 void SoundBuffer_Struct_Release(SoundBuffer_Struct* record);
+
+// The creators: a new record with its sound, or null (and no record left behind) when the sound
+// could not be loaded or made.
+class EngineCore;
+SoundBuffer_Struct* SoundBuffer_LoadFromFile(EngineCore& engine, const char16_t* fileName, int copies,
+                                             bool is3D, bool editable);
+SoundBuffer_Struct* SoundBuffer_CreateEmpty(EngineCore& engine, int copies, bool is3D, int samplesPerSecond,
+                                            int channels, int samplesPerChannel);

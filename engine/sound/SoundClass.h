@@ -87,6 +87,8 @@ class SoundClass {
 
   // What the API and the debug report read.
   bool IsLoaded() const { return m_Loaded; }
+  // The loading creator marks the sound made once its file was read.
+  void SetLoaded(bool loaded) { m_Loaded = loaded; }
   bool Is3D() const { return m_Is3D; }
   bool IsEditable() const { return m_Editable; }
   int GetNumberOfCopies() const { return m_CopyCount; }
