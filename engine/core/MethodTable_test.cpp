@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/MethodTable.h"
+#include "platform/com/testing/TestDispatch.h"
 #include "platform/os/WideText.h"
 
 using quelm_methods::kInterfaceMethodCount;
@@ -207,24 +208,14 @@ TEST(MethodTable, ParameterListsExpandForTypedCode) {
 namespace {
 
 // A control stand-in that records each Invoke and answers with a preset result.
-class RecordingControl final : public IDispatch {
+class RecordingControl final : public TestDispatch {
  public:
   DISPID lastId = 0;
   std::vector<VARIANT> lastArgs;  // as received: reverse order
   bool wantedResult = false;
   VARIANT answer{};
   HRESULT hr = S_OK;
-  ULONG refs = 1;
 
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-  HRESULT GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, const LPCOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result, EXCEPINFO*,
                  UINT*) override {
     EXPECT_EQ(flags, DISPATCH_METHOD);

@@ -1,5 +1,7 @@
 #include "platform/com/RegistryStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 namespace {
 
@@ -116,16 +118,14 @@ std::string RegistryStore::Normalize(std::string_view key) {
   return out;
 }
 
-HRESULT RegistryStore::Load() {
+void RegistryStore::Parse(std::string_view text) {
   m_Keys.clear();
   m_Denied.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(m_Path, ec)) return ec ? REGDB_E_READREGDB : S_OK;
-  std::ifstream in(m_Path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(m_Path, ec)) return REGDB_E_READREGDB;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string_view> f = SplitTabs(line);
     if (f[0] == "key" && f.size() == 2) {
@@ -139,20 +139,35 @@ HRESULT RegistryStore::Load() {
       if (!key.empty()) m_Denied.push_back(key);
     }
   }
+}
+
+std::string RegistryStore::ToText() const {
+  std::string out = "# QUELM registration store\n";
+  for (const std::string& d : m_Denied) out += "deny\t" + Escape(d) + '\n';
+  for (const auto& [key, values] : m_Keys) {
+    out += "key\t" + Escape(key) + '\n';
+    for (const auto& [name, data] : values)
+      out += "value\t" + Escape(key) + '\t' + Escape(name) + '\t' + Escape(data) + '\n';
+  }
+  return out;
+}
+
+HRESULT RegistryStore::Load() {
+  m_Keys.clear();
+  m_Denied.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(m_Path, ec)) return ec ? REGDB_E_READREGDB : S_OK;
+  if (!std::filesystem::is_regular_file(m_Path, ec)) return REGDB_E_READREGDB;
+  std::ifstream in(m_Path, std::ios::binary);
+  if (!in) return REGDB_E_READREGDB;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return REGDB_E_READREGDB;
+  Parse(text);
   return S_OK;
 }
 
 HRESULT RegistryStore::Save() const {
   namespace fs = std::filesystem;
-  std::ostringstream out;
-  out << "# QUELM registration store\n";
-  for (const std::string& d : m_Denied) out << "deny\t" << Escape(d) << '\n';
-  for (const auto& [key, values] : m_Keys) {
-    out << "key\t" << Escape(key) << '\n';
-    for (const auto& [name, data] : values)
-      out << "value\t" << Escape(key) << '\t' << Escape(name) << '\t' << Escape(data) << '\n';
-  }
   std::error_code ec;
   fs::path path(m_Path);
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
@@ -160,7 +175,7 @@ HRESULT RegistryStore::Save() const {
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     if (!file) return REGDB_E_WRITEREGDB;
-    const std::string text = out.str();
+    const std::string text = ToText();
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.flush();
     if (!file) {
@@ -174,6 +189,19 @@ HRESULT RegistryStore::Save() const {
     return REGDB_E_WRITEREGDB;
   }
   return S_OK;
+}
+
+RegistryStoreLock::RegistryStoreLock(const std::string& storePath) {
+  std::error_code ec;
+  std::filesystem::path path(storePath);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  m_Fd = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Without a lock file (a read-only folder) the update goes on unlocked and fails on saving.
+  if (m_Fd >= 0) ::flock(m_Fd, LOCK_EX);
+}
+
+RegistryStoreLock::~RegistryStoreLock() {
+  if (m_Fd >= 0) ::close(m_Fd);  // closing releases the lock
 }
 
 bool RegistryStore::KeyExists(std::string_view key) const {

@@ -35,6 +35,10 @@ class RegistryStore {
   // folder when needed; REGDB_E_WRITEREGDB on failure (the old file is kept).
   HRESULT Save() const;
 
+  // The file's text, read and written without the file (Load and Save use these).
+  void Parse(std::string_view text);
+  std::string ToText() const;
+
   const std::string& Path() const { return m_Path; }
 
   bool KeyExists(std::string_view key) const;
@@ -63,11 +67,25 @@ class RegistryStore {
   std::vector<std::string> m_Denied;
 };
 
+// Holds an exclusive lock on "<store>.lock" while one process reads, changes and saves the
+// store, so that two registrations at once do not lose each other's entries.
+class RegistryStoreLock {
+ public:
+  explicit RegistryStoreLock(const std::string& storePath);
+  ~RegistryStoreLock();
+  RegistryStoreLock(const RegistryStoreLock&) = delete;
+  RegistryStoreLock& operator=(const RegistryStoreLock&) = delete;
+
+ private:
+  int m_Fd = -1;
+};
+
 // Reads the store at RegistryStore::DefaultPath(), lets `change` modify it and saves it when
 // change succeeded. The store's own failures come back as REGDB_E_READREGDB/WRITEREGDB.
 template <class F>
 HRESULT UpdateRegistryStore(F&& change) {
   RegistryStore store(RegistryStore::DefaultPath());
+  RegistryStoreLock lock(store.Path());
   if (HRESULT hr = store.Load(); FAILED(hr)) return hr;
   HRESULT hr = change(store);
   if (FAILED(hr)) return hr;

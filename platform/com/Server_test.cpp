@@ -15,6 +15,7 @@
 #include "platform/com/Registration.h"
 #include "platform/com/RegistryStore.h"
 #include "platform/com/testing/FakeServerIds.h"
+#include "platform/com/testing/TestDispatch.h"
 
 namespace {
 
@@ -54,30 +55,15 @@ struct Server {
   }
 };
 
-class RecordingSink final : public IDispatch {
+class RecordingSink final : public TestDispatch {
  public:
   struct Event {
     DISPID id;
     std::vector<VARIANT> args;  // reverse order, as received
   };
   std::vector<Event> events;
-  ULONG refs = 1;
   SHORT replaceKeyWith = 0;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-  HRESULT GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, const LPCOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
     events.push_back({id, std::vector<VARIANT>(p->rgvarg, p->rgvarg + p->cArgs)});
     if (id == DISPID_KEYDOWN && replaceKeyWith) *p->rgvarg[1].piVal = replaceKeyWith;
