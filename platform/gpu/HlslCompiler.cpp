@@ -46,7 +46,8 @@ struct ErrorCode {
   int code;
 };
 constexpr ErrorCode kErrorCodes[] = {
-    {"undeclared identifier", 3004}, {"no matching overloaded function", 3013}, {"cannot convert", 3017},
+    {"undeclared identifier", 3004}, {"unknown variable", 3004}, {"no matching overloaded function", 3013},
+    {"cannot convert", 3017}, {"type does not match", 3017},
     {"redefinition", 3003},          {"syntax error", 3000},                    {"wrong operand types", 3020},
     {"too many arguments", 3013},    {"not enough arguments", 3013},            {"l-value", 3025},
 };
