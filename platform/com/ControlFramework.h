@@ -3,6 +3,12 @@
 // register themselves with their module, the control base class (IDispatch through a dispatch
 // map, type information, stock events through a connection point, window, drawing, property
 // exchange version, misc status, property pages) and the property page record.
+//
+// A server library holds one static module object, then one static factory per class (in
+// that order, in one file, so they are built in that order), and exports the four entry points
+// with QUELM_COM_EXPORT: DllGetClassObject and DllCanUnloadNow forward to the module,
+// DllRegisterServer registers the type library and calls UpdateRegistryAll(TRUE). Its CMake
+// target calls quelm_com_server(). platform/com/testing/FakeServer.cpp is a small example.
 #pragma once
 #include <atomic>
 #include <string>

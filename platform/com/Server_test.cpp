@@ -226,6 +226,16 @@ TEST(Server, HostCreatesByProgIdCallsAndReceivesEvents) {
   EXPECT_EQ(control->Release(), 0u);
   EXPECT_EQ(sink.refs, 1u) << "the dying control let go of its sink";
   EXPECT_EQ(server.CanUnloadNow(), S_OK);
+
+  CoFreeUnusedLibraries();  // the unused server may go; creating again loads it again
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&control)),
+            S_OK);
+  EXPECT_EQ(server.CanUnloadNow(), S_FALSE);
+  CoFreeUnusedLibraries();  // a library with a live object stays
+  EXPECT_EQ(Call(control, kFakeDispGetValue, {}, &result), S_OK);
+  EXPECT_EQ(result.lVal, 0) << "a new control";
+  control->Release();
 }
 
 TEST(Server, CreationFailsCleanlyForUnregisteredOrBrokenEntries) {

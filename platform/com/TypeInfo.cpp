@@ -154,8 +154,12 @@ HRESULT CreateDispTypeInfo(const INTERFACEDATA* pidata, LCID lcid, ITypeInfo** p
   *pptinfo = nullptr;
   if (!pidata || (pidata->cMembers > 0 && !pidata->pmethdata) || pidata->cMembers > 0xFFFF)
     return E_INVALIDARG;
-  DispTypeInfo* info = new (std::nothrow) DispTypeInfo(*pidata, lcid);
-  if (!info) return E_OUTOFMEMORY;
+  DispTypeInfo* info = nullptr;
+  try {
+    info = new DispTypeInfo(*pidata, lcid);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (!info->Valid()) {
     info->Release();
     return E_INVALIDARG;
