@@ -205,7 +205,8 @@ bool ValidTextureUsage(D3D11_USAGE usage, uint32_t bind, uint32_t cpu, uint32_t 
   }
   const bool depthFormat = format == DXGI_FORMAT_R32_TYPELESS || format == DXGI_FORMAT_D32_FLOAT;
   if ((bind & D3D11_BIND_DEPTH_STENCIL) && (!depthFormat || (bind & D3D11_BIND_RENDER_TARGET))) return false;
-  if ((bind & D3D11_BIND_RENDER_TARGET) && !f.renderable) return false;
+  // R32_TYPELESS is depth storage here, so it cannot be a colour target.
+  if ((bind & D3D11_BIND_RENDER_TARGET) && (!f.renderable || depthFormat)) return false;
   if (format == DXGI_FORMAT_D32_FLOAT && (bind & D3D11_BIND_SHADER_RESOURCE)) return false;
   return true;
 }
