@@ -26,6 +26,7 @@ struct Reader {
   template <class T> T Take() {
     T v{};
     size_t n = left < sizeof(T) ? left : sizeof(T);
+    if (n == 0) return v;  // an empty input may come without a buffer
     std::memcpy(&v, p, n);
     p += n;
     left -= n;
