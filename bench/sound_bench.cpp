@@ -9,6 +9,7 @@
 #include "engine/core/MessageQueue.h"
 #include "engine/sound/SoundClass.h"
 #include "engine/sound/SoundDevice.h"
+#include "engine/sound/SoundTestSupport.h"
 #include "engine/sound/TVK1Codec.h"
 #include "platform/audio/DirectSound.h"
 
@@ -57,21 +58,11 @@ void BM_TVK1Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_TVK1Decode)->Unit(benchmark::kMillisecond);
 
-struct SoundEngine {
-  audio::Device* m_pSoundEngineInterface = nullptr;
-  audio::Buffer* m_pMixingBuffer = nullptr;
-  audio::Listener* m_pListener = nullptr;
-  void* m_hWnd = nullptr;
-  float m_MetersPerDistanceUnit = 1.0f;
-  float m_ListenerPosition[3] = {0.0f, 0.0f, 0.0f};
-  MessageQueue* m_pMessageQueue = nullptr;
-};
-
 // One frame of a game: every playing 3D copy moves, then the listener commits.
 void BM_3DCopiesFrameUpdate(benchmark::State& state) {
   const int copies = int(state.range(0));
   MessageQueue queue;
-  SoundEngine engine;
+  SoundTestEngine engine;  // only the sound members of the engine
   engine.m_pMessageQueue = &queue;
   audio::UseLoopbackAsDefaultDevice(44100);
   if (!InitSound(engine)) {
@@ -95,8 +86,7 @@ void BM_3DCopiesFrameUpdate(benchmark::State& state) {
           benchmark::Counter(double(copies) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
     }
   }
-  ReleaseSoundDevice(SoundDeviceOf(engine));
-  while (char16_t* text = queue.TakeFirst()) MessageQueue::FreeText(text);
+  TakeMessages(queue);
 }
 BENCHMARK(BM_3DCopiesFrameUpdate)->Arg(64)->Arg(256)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 

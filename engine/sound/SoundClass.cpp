@@ -12,7 +12,7 @@
 namespace {
 // More copies than this cannot be real (each one is a device buffer of its own): the array's
 // byte count is treated as an allocation that failed.
-constexpr int64_t kMaxCopyArrayBytes = int64_t(1) << 30;
+constexpr int64_t kMaxCopyArrayBytes = int64_t(1) << 22;
 
 template <class T>
 void ReleaseAndClear(T*& object) {

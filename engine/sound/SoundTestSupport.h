@@ -1,4 +1,4 @@
-// Test helpers: an engine with only the sound members, started on a loopback device, and the
+// Test and benchmark helpers: an engine with only the sound members, started on a loopback device, and the
 // queue's messages read back as UTF-8.
 #pragma once
 #include <string>

@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include <unistd.h>
+
 namespace audio {
 
 namespace {
@@ -24,6 +26,7 @@ bool Fault(Call call) {
 }
 
 thread_local uint32_t t_LoopbackDefaultRate = 0;
+thread_local uint64_t t_BufferMemoryLimit = 0;
 
 bool Finite3(float x, float y, float z) {
   return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
@@ -34,6 +37,7 @@ bool Finite3(float x, float y, float z) {
 void InjectFault(Call call, int skip) { t_Faults[static_cast<int>(call)] = skip + 1; }
 void ClearFaults() { std::fill(std::begin(t_Faults), std::end(t_Faults), 0); }
 void UseLoopbackAsDefaultDevice(uint32_t sampleRate) { t_LoopbackDefaultRate = sampleRate; }
+void LimitBufferMemory(uint64_t bytes) { t_BufferMemoryLimit = bytes; }
 
 // ---------------------------------------------------------------- device
 
@@ -45,7 +49,19 @@ struct Device::Impl {
   LPALPROCESSUPDATESSOFT processUpdates = nullptr;
   std::vector<Buffer3D*> deferred3D;
   Listener* deferredListener = nullptr;
+  uint64_t bufferBytes = 0;  // samples held by all secondary buffers, ours and OpenAL's copies
 };
+
+namespace {
+// Sound buffers may hold at most half of the machine's memory: past that an allocation that
+// the system promised would be taken back by ending the process when the samples are written.
+uint64_t BufferMemoryBudget() {
+  if (t_BufferMemoryLimit) return t_BufferMemoryLimit;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return uint64_t(1) << 31;
+  return uint64_t(pages) * uint64_t(pageSize) / 2;
+}
+}  // namespace
 
 HRESULT OpenDevice(const char* name, bool loopback, uint32_t rate, Device** out) {
   Device::Impl impl;
@@ -121,13 +137,6 @@ Device::~Device() {
   delete m_pImpl;
 }
 
-uint32_t Device::AddRef() { return ++m_RefCount; }
-uint32_t Device::Release() {
-  uint32_t left = --m_RefCount;
-  if (left == 0) delete this;
-  return left;
-}
-
 void Device::Select() {
   if (alcGetCurrentContext() != m_pImpl->context) alcMakeContextCurrent(m_pImpl->context);
 }
@@ -157,6 +166,9 @@ void Device::Defer(Buffer3D* buffer) {
   if (std::find(list.begin(), list.end(), buffer) == list.end()) list.push_back(buffer);
 }
 void Device::Defer(Listener* listener) { m_pImpl->deferredListener = listener; }
+void Device::Forget(Listener* listener) {
+  if (m_pImpl->deferredListener == listener) m_pImpl->deferredListener = nullptr;
+}
 void Device::Forget(Buffer3D* buffer) {
   auto& list = m_pImpl->deferred3D;
   list.erase(std::remove(list.begin(), list.end(), buffer), list.end());
@@ -206,9 +218,12 @@ HRESULT Device::CreateSoundBuffer(const DSBUFFERDESC* desc, Buffer** out) {
   HRESULT hr = CheckSecondary(*desc);
   if (Failed(hr)) return hr;
 
+  const uint64_t held = 2 * uint64_t(desc->dwBufferBytes);
+  if (m_pImpl->bufferBytes + held > BufferMemoryBudget()) return DSERR_OUTOFMEMORY;
   Buffer* b = new (std::nothrow) Buffer(this, desc->dwFlags);
   if (!b) return DSERR_OUTOFMEMORY;
   AddRef();
+  m_pImpl->bufferBytes += held;
   b->m_Format = *desc->lpwfxFormat;
   b->m_Bytes = desc->dwBufferBytes;
   b->m_Frequency = b->m_Format.nSamplesPerSec;
@@ -259,14 +274,8 @@ Buffer::~Buffer() {
     if (m_ALBuffer) alDeleteBuffers(1, &m_ALBuffer);
   }
   delete[] m_pData;
+  if (!IsPrimary()) m_pDevice->m_pImpl->bufferBytes -= 2 * uint64_t(m_Bytes);
   m_pDevice->Release();
-}
-
-uint32_t Buffer::AddRef() { return ++m_RefCount; }
-uint32_t Buffer::Release() {
-  uint32_t left = --m_RefCount;
-  if (left == 0) delete this;
-  return left;
 }
 
 HRESULT Buffer::QueryBuffer8(Buffer** buffer8) {
@@ -446,20 +455,13 @@ HRESULT Buffer::GetFrequency(uint32_t* hz) {
 
 // ---------------------------------------------------------------- 3D buffer and listener
 
-uint32_t Buffer3D::AddRef() { return ++m_RefCount; }
-uint32_t Buffer3D::Release() {
-  uint32_t left = --m_RefCount;
-  if (left == 0) {
-    m_pBuffer->m_pDevice->Forget(this);
-    m_pBuffer->Release();
-    delete this;
-  }
-  return left;
+Buffer3D::~Buffer3D() {
+  m_pBuffer->m_pDevice->Forget(this);
+  m_pBuffer->Release();
 }
 
 void Buffer3D::Apply() {
   m_Position = m_Pending;
-  m_Deferred = false;
   m_pBuffer->m_pDevice->Select();
   alSource3f(m_pBuffer->m_Source, AL_POSITION, m_Position.x, m_Position.y, -m_Position.z);
 }
@@ -468,13 +470,7 @@ HRESULT Buffer3D::SetPosition(float x, float y, float z, uint32_t apply) {
   if (Fault(Call::Buffer3DSetPosition)) return DSERR_GENERIC;
   if (!Finite3(x, y, z) || apply > DS3D_DEFERRED) return DSERR_INVALIDPARAM;
   m_Pending = {x, y, z};
-  if (apply == DS3D_DEFERRED) {
-    m_Deferred = true;
-    m_pBuffer->m_pDevice->Defer(this);
-  } else {
-    Apply();
-  }
-  return DS_OK;
+  return m_pBuffer->m_pDevice->ApplyOrDefer(this, apply);
 }
 
 HRESULT Buffer3D::GetPosition(D3DVECTOR* position) {
@@ -483,22 +479,15 @@ HRESULT Buffer3D::GetPosition(D3DVECTOR* position) {
   return DS_OK;
 }
 
-uint32_t Listener::AddRef() { return ++m_RefCount; }
-uint32_t Listener::Release() {
-  uint32_t left = --m_RefCount;
-  if (left == 0) {
-    m_pPrimary->m_pDevice->Defer(static_cast<Listener*>(nullptr));
-    m_pPrimary->Release();
-    delete this;
-  }
-  return left;
+Listener::~Listener() {
+  m_pPrimary->m_pDevice->Forget(this);
+  m_pPrimary->Release();
 }
 
 void Listener::Apply() {
   m_Position = m_PendingPosition;
   m_Front = m_PendingFront;
   m_Top = m_PendingTop;
-  m_Deferred = false;
   m_pPrimary->m_pDevice->Select();
   alListener3f(AL_POSITION, m_Position.x, m_Position.y, -m_Position.z);
   const ALfloat orientation[6] = {m_Front.x, m_Front.y, -m_Front.z, m_Top.x, m_Top.y, -m_Top.z};
@@ -509,13 +498,7 @@ HRESULT Listener::SetPosition(float x, float y, float z, uint32_t apply) {
   if (Fault(Call::ListenerSetPosition)) return DSERR_GENERIC;
   if (!Finite3(x, y, z) || apply > DS3D_DEFERRED) return DSERR_INVALIDPARAM;
   m_PendingPosition = {x, y, z};
-  if (apply == DS3D_DEFERRED) {
-    m_Deferred = true;
-    m_pPrimary->m_pDevice->Defer(this);
-  } else {
-    Apply();
-  }
-  return DS_OK;
+  return m_pPrimary->m_pDevice->ApplyOrDefer(this, apply);
 }
 
 HRESULT Listener::SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz,
@@ -529,13 +512,7 @@ HRESULT Listener::SetOrientation(float fx, float fy, float fz, float tx, float t
     return DSERR_INVALIDPARAM;
   m_PendingFront = {fx, fy, fz};
   m_PendingTop = {tx, ty, tz};
-  if (apply == DS3D_DEFERRED) {
-    m_Deferred = true;
-    m_pPrimary->m_pDevice->Defer(this);
-  } else {
-    Apply();
-  }
-  return DS_OK;
+  return m_pPrimary->m_pDevice->ApplyOrDefer(this, apply);
 }
 
 HRESULT Listener::CommitDeferredSettings() {

@@ -66,6 +66,21 @@ struct D3DVECTOR {
   float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// COM-style reference count: the last Release destroys the object.
+template <class T>
+class RefCounted {
+ public:
+  uint32_t AddRef() { return ++m_RefCount; }
+  uint32_t Release() {
+    const uint32_t left = --m_RefCount;
+    if (left == 0) delete static_cast<T*>(this);
+    return left;
+  }
+
+ private:
+  uint32_t m_RefCount = 1;
+};
+
 class Device;
 HRESULT OpenDevice(const char* name, bool loopback, uint32_t rate, Device** device);
 class Buffer;
@@ -93,11 +108,12 @@ void ClearFaults();
 // Test seam: DirectSoundCreate8 on this thread opens a loopback device of this rate (0: the
 // default device again), so that a program's own start can be measured.
 void UseLoopbackAsDefaultDevice(uint32_t sampleRate);
+// Test seam: the memory all secondary buffers of a device may hold on this thread (0: half of
+// the machine's memory, the normal budget).
+void LimitBufferMemory(uint64_t bytes);
 
-class Device {
+class Device : public RefCounted<Device> {
  public:
-  uint32_t AddRef();
-  uint32_t Release();
   // The level is only checked: OpenAL shares the output whatever the level.
   HRESULT SetCooperativeLevel(void* hwnd, uint32_t level);
   HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, Buffer** buffer);
@@ -111,27 +127,36 @@ class Device {
   // Makes this device's context the current one before OpenAL calls.
   void Select();
   // Deferred 3D settings waiting for CommitDeferredSettings.
+  // Applies at once, or keeps the object for the commit when apply is DS3D_DEFERRED.
+  template <class Object>
+  HRESULT ApplyOrDefer(Object* object, uint32_t apply) {
+    if (apply == DS3D_DEFERRED)
+      Defer(object);
+    else
+      object->Apply();
+    return DS_OK;
+  }
   void Defer(Buffer3D* buffer);
   void Defer(Listener* listener);
   void Forget(Buffer3D* buffer);
+  void Forget(Listener* listener);
   HRESULT CommitDeferredSettings();
 
  private:
   friend HRESULT OpenDevice(const char*, bool, uint32_t, Device**);
+  friend class RefCounted<Device>;
+  friend class Buffer;
   Device() = default;
   ~Device();
   struct Impl;
   Impl* m_pImpl = nullptr;
-  uint32_t m_RefCount = 1;
   bool m_Loopback = false;
   uint32_t m_SampleRate = 0;
 };
 
 // IDirectSoundBuffer / IDirectSoundBuffer8: the primary buffer or a secondary buffer.
-class Buffer {
+class Buffer : public RefCounted<Buffer> {
  public:
-  uint32_t AddRef();
-  uint32_t Release();
   HRESULT QueryBuffer8(Buffer** buffer8);
   HRESULT Query3DBuffer(Buffer3D** buffer3d);
   HRESULT QueryListener(Listener** listener);
@@ -158,13 +183,12 @@ class Buffer {
   friend class Device;
   friend class Buffer3D;
   friend class Listener;
-  friend HRESULT OpenDevice(const char*, bool, uint32_t, Device**);
+  friend class RefCounted<Buffer>;
   Buffer(Device* device, uint32_t flags) : m_pDevice(device), m_Flags(flags) {}
   ~Buffer();
   HRESULT Upload();
   Device* m_pDevice;
   uint32_t m_Flags;
-  uint32_t m_RefCount = 1;
   uint32_t m_Source = 0;
   uint32_t m_ALBuffer = 0;
   int m_ALFormat = 0;
@@ -178,46 +202,41 @@ class Buffer {
 };
 
 // IDirectSound3DBuffer of a secondary buffer made with DSBCAPS_CTRL3D.
-class Buffer3D {
+class Buffer3D : public RefCounted<Buffer3D> {
  public:
-  uint32_t AddRef();
-  uint32_t Release();
   HRESULT SetPosition(float x, float y, float z, uint32_t apply);
   HRESULT GetPosition(D3DVECTOR* position);
+  // Puts the pending settings into effect (at once, or at the commit when deferred).
+  void Apply();
 
  private:
   friend class Buffer;
-  friend class Device;
+  friend class RefCounted<Buffer3D>;
   explicit Buffer3D(Buffer* buffer) : m_pBuffer(buffer) {}
-  void Apply();
+  ~Buffer3D();
   Buffer* m_pBuffer;
-  uint32_t m_RefCount = 1;
   D3DVECTOR m_Position, m_Pending;
-  bool m_Deferred = false;
 };
 
 // IDirectSound3DListener of the primary buffer.
-class Listener {
+class Listener : public RefCounted<Listener> {
  public:
-  uint32_t AddRef();
-  uint32_t Release();
   HRESULT SetPosition(float x, float y, float z, uint32_t apply);
   HRESULT SetOrientation(float frontX, float frontY, float frontZ, float topX, float topY,
                          float topZ, uint32_t apply);
   HRESULT CommitDeferredSettings();
   HRESULT GetPosition(D3DVECTOR* position);
   HRESULT GetOrientation(D3DVECTOR* front, D3DVECTOR* top);
+  void Apply();
 
  private:
   friend class Buffer;
-  friend class Device;
+  friend class RefCounted<Listener>;
   explicit Listener(Buffer* primary) : m_pPrimary(primary) {}
-  void Apply();
+  ~Listener();
   Buffer* m_pPrimary;
-  uint32_t m_RefCount = 1;
   D3DVECTOR m_Position, m_Front{0, 0, 1}, m_Top{0, 1, 0};
   D3DVECTOR m_PendingPosition, m_PendingFront{0, 0, 1}, m_PendingTop{0, 1, 0};
-  bool m_Deferred = false;
 };
 
 }  // namespace audio

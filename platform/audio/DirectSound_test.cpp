@@ -254,6 +254,29 @@ TEST_F(LoopbackTest, InjectedFaultsFailTheChosenCallOnce) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(LoopbackTest, BuffersStayWithinTheMemoryBudget) {
+  LimitBufferMemory(2000);  // each buffer counts twice: OpenAL keeps a copy of the samples
+  Buffer* first = Tone(400, 0);
+  WAVEFORMATEX f;
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = 1;
+  f.nSamplesPerSec = kRate;
+  f.nBlockAlign = 2;
+  f.nAvgBytesPerSec = kRate * 2;
+  f.wBitsPerSample = 16;
+  DSBUFFERDESC d;
+  d.dwBufferBytes = 800;
+  d.lpwfxFormat = &f;
+  Buffer* second = nullptr;
+  EXPECT_EQ(m_Device->CreateSoundBuffer(&d, &second), DSERR_OUTOFMEMORY);
+  EXPECT_EQ(second, nullptr);
+  m_Buffers.clear();
+  first->Release();
+  ASSERT_EQ(m_Device->CreateSoundBuffer(&d, &second), DS_OK);
+  second->Release();
+  LimitBufferMemory(0);
+}
+
 TEST(DefaultDevice, OpensWithOrWithoutSoundHardware) {
   Device* device = nullptr;
   ASSERT_EQ(DirectSoundCreate8(&device), DS_OK);
