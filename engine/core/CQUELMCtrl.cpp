@@ -128,7 +128,7 @@ HRESULT CQUELMCtrl::GetDispatchTypeInfo(ITypeInfo** ppTInfo) {
 void CQUELMCtrl::OnDraw(DrawContext* pdc, const ControlRect& rcBounds, const ControlRect&) {
   if (!pdc) return;
   if (m_EngineCore.m_SwapChainPresented) {
-    Device_Present(m_EngineCore.m_pSwapChain);
+    if (m_EngineCore.m_pSwapChain) m_EngineCore.m_pSwapChain->Present(0, 0);
   } else {
     pdc->FillSolidRect(rcBounds, 0);  // the stock black brush
   }

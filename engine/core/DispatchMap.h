@@ -13,12 +13,21 @@
 //   2. In the same file, register them once (names only; the DISPID comes from the table and
 //      the definition must match the table's declaration, so a mismatch does not compile):
 //        QUELM_DISPATCH_FAMILY(Model, Model_CreateEmpty, Model_Delete)
-//   3. Add the file to the engine from the family's CMakeLists.txt:
-//        target_sources(quelm_engine PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ModelAPI.cpp)
+//   3. Add the file to the engine, from the family's CMakeLists.txt or from an api.cmake beside
+//      it (engine/CMakeLists.txt includes every engine/*/api.cmake):
+//        target_sources(quelm_engine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ModelAPI.cpp)
 //   quelm_engine is linked as a whole archive (QUELM12, and quelm_engine_all for tests), so every
 //   family's registration is kept even when nothing else refers to its file.
-// Each method follows the frame of CQUELMCtrl (register clearing, running check, lookups in
-// parameter order, reference check, range checks, work); see the frame helpers there.
+// Each method follows the frame of CQUELMCtrl: clear the registers (vector results), the
+// running check (NotRunning), the lookups and reference check of all reference parameters in
+// one LookUp call, range checks, then the work; a creator returns m_EngineCore.IDFromPointer.
+//        int CQUELMCtrl::Camera_RenderScene(int InputCamera, int OutputSurface, ...) {
+//          RefParam<Camera_Struct> camera{u"InputCamera", InputCamera};
+//          RefParam<DrawSurface_Struct> surface{u"OutputSurface", OutputSurface};
+//          if (!LookUp(u"Camera_RenderScene", camera, surface)) return;
+//          ...
+// Tests that call through Invoke link quelm_engine_all; EngineTestSeam.h marks an engine as
+// started where no device is linked.
 #pragma once
 #include <cstddef>
 #include <cstdint>

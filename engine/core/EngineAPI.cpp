@@ -72,7 +72,7 @@ void CQUELMCtrl::Engine_UpdateSwapChain() {
     return;
   }
   if (NotRunning(u"Engine_UpdateSwapChain")) return;
-  Device_Present(m_EngineCore.m_pSwapChain);
+  if (m_EngineCore.m_pSwapChain) m_EngineCore.m_pSwapChain->Present(0, 0);
   m_EngineCore.m_SwapChainPresented = 1;
 }
 

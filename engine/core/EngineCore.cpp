@@ -7,7 +7,6 @@
 #include "engine/core/MessageQueue.h"
 #include "engine/core/ResourceRelease.h"
 #include "platform/audio/DirectSound.h"
-#include "platform/com/ComBase.h"
 
 EngineCore::EngineCore() {
   // Number 0 is the null reference; number 1 is reserved for the final draw surface, so that an
@@ -38,11 +37,12 @@ constexpr const char16_t* kDataCaption = u"Releasing the following data caused a
 constexpr const char16_t* kPointerCaption = u"Releasing the following pointer caused access violation.";
 
 // Steps 8 to 36: one device object each, named in its message box.
+template <auto Member> void ReleaseMember(EngineCore& engine) { ReleaseObject(engine.*Member); }
 struct PointerStep {
-  IUnknown* EngineCore::*Member;
+  void (*Release)(EngineCore&);
   const char16_t* Name;
 };
-#define QUELM_STEP(m) {&EngineCore::m, u## #m}
+#define QUELM_STEP(m) {&ReleaseMember<&EngineCore::m>, u## #m}
 constexpr PointerStep kPointerSteps[] = {
     QUELM_STEP(m_pCBEveryRender), QUELM_STEP(m_pCBEveryObject), QUELM_STEP(m_pCBArgBuffer),
     QUELM_STEP(m_pCBPostEffect), QUELM_STEP(m_pCBDraw), QUELM_STEP(m_pCBBoneFrame_8),
@@ -125,8 +125,8 @@ void EngineCore::ReleaseDeviceObjects() {
   // 8 to 36
   for (const PointerStep& step : kPointerSteps) {
     ReleaseGuard(kPointerCaption, step.Name, [&] {
-      if (step.Member) {
-        ReleaseObject(this->*step.Member);
+      if (step.Release) {
+        step.Release(*this);
       } else if (m_pDepthAltasQuadAllocator) {
         DepthAtlasQuadAllocator_Delete(m_pDepthAltasQuadAllocator);
         m_pDepthAltasQuadAllocator = nullptr;
@@ -135,7 +135,7 @@ void EngineCore::ReleaseDeviceObjects() {
   }
   // 37
   ReleaseGuard(u"Error!", kDirect3DText, [&] {
-    if (m_pImmediateContext) Device_ClearState(m_pImmediateContext);
+    if (m_pImmediateContext) m_pImmediateContext->ClearState();
     ReleaseObject(m_pd3dDevice);
     ReleaseObject(m_pSwapChain);
     ReleaseObject(m_pImmediateContext);

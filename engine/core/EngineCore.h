@@ -22,8 +22,8 @@ class DepthAtlasQuadAllocator;
 
 // A built-in vertex shader with its input layout.
 struct BuiltInVertexShader {
-  IUnknown* pInputLayout = nullptr;
-  IUnknown* pVS = nullptr;
+  gpu::InputLayout* pInputLayout = nullptr;
+  gpu::VertexShader* pVS = nullptr;
 };
 
 // The model-text writer's state between its measure and fill passes.
@@ -117,7 +117,7 @@ class EngineCore {
   ListNode* m_pModifiedCPUSurfaces = nullptr;
   ListNode* m_pModifiedCollisionShapes = nullptr;
   DebugLineVertex m_DebugLineVertices[2];
-  IUnknown* m_pDebugLineVertexBuffer = nullptr;
+  gpu::Buffer* m_pDebugLineVertexBuffer = nullptr;
   uint32_t m_DebugLineStride = 0;
   uint32_t m_DebugLineOffset = 0;
   StructCollection m_Constraints;
@@ -159,7 +159,7 @@ class EngineCore {
   BuiltInVertexShader m_PostEffectVS;
   BuiltInVertexShader m_DrawVS;
   BuiltInVertexShader m_LineVS;
-  IUnknown* m_LinePS = nullptr;
+  gpu::PixelShader* m_LinePS = nullptr;
   DepthBuffer m_DepthAtlas;
   DrawSurface_Struct m_SurfaceScreen;
   int32_t m_PostEffectInputs[16] = {};
@@ -172,41 +172,41 @@ class EngineCore {
   Texture_Struct* m_pLightProjectionAtlas = nullptr;
   Texture_Struct* m_pDefaultTexture = nullptr;
   Instance_Struct* m_pSkyInstance = nullptr;
-  IUnknown* m_pCBEveryRender = nullptr;
-  IUnknown* m_pCBEveryObject = nullptr;
-  IUnknown* m_pCBArgBuffer = nullptr;
-  IUnknown* m_pCBPostEffect = nullptr;
-  IUnknown* m_pCBDraw = nullptr;
-  IUnknown* m_pCBBoneFrame_8 = nullptr;
-  IUnknown* m_pCBBoneFrame_16 = nullptr;
-  IUnknown* m_pCBBoneFrame_32 = nullptr;
-  IUnknown* m_pCBBoneFrame_64 = nullptr;
-  IUnknown* m_pCBEveryDebugRender = nullptr;
-  IUnknown* m_StateFrontFace = nullptr;
-  IUnknown* m_StateBackFace = nullptr;
-  IUnknown* m_StateDoubleFace = nullptr;
-  IUnknown* m_StateDoubleFaceNoDepthClip = nullptr;
-  IUnknown* m_StateWireFrame = nullptr;
-  IUnknown* m_pSamConstant = nullptr;
-  IUnknown* m_pSamSharp = nullptr;
-  IUnknown* m_pSamAnisotropicMipmap = nullptr;
-  IUnknown* m_pSamMipmap = nullptr;
-  IUnknown* m_pSamClampedConstant = nullptr;
-  IUnknown* m_pSamClampedSharp = nullptr;
-  IUnknown* m_pSamShadow = nullptr;
-  IUnknown* m_pDepthStencilDefault = nullptr;
-  IUnknown* m_pDepthStencilDisableDepthWrite = nullptr;
-  IUnknown* m_pBS_AlphaFilter = nullptr;
+  gpu::Buffer* m_pCBEveryRender = nullptr;
+  gpu::Buffer* m_pCBEveryObject = nullptr;
+  gpu::Buffer* m_pCBArgBuffer = nullptr;
+  gpu::Buffer* m_pCBPostEffect = nullptr;
+  gpu::Buffer* m_pCBDraw = nullptr;
+  gpu::Buffer* m_pCBBoneFrame_8 = nullptr;
+  gpu::Buffer* m_pCBBoneFrame_16 = nullptr;
+  gpu::Buffer* m_pCBBoneFrame_32 = nullptr;
+  gpu::Buffer* m_pCBBoneFrame_64 = nullptr;
+  gpu::Buffer* m_pCBEveryDebugRender = nullptr;
+  gpu::RasterizerState* m_StateFrontFace = nullptr;
+  gpu::RasterizerState* m_StateBackFace = nullptr;
+  gpu::RasterizerState* m_StateDoubleFace = nullptr;
+  gpu::RasterizerState* m_StateDoubleFaceNoDepthClip = nullptr;
+  gpu::RasterizerState* m_StateWireFrame = nullptr;
+  gpu::SamplerState* m_pSamConstant = nullptr;
+  gpu::SamplerState* m_pSamSharp = nullptr;
+  gpu::SamplerState* m_pSamAnisotropicMipmap = nullptr;
+  gpu::SamplerState* m_pSamMipmap = nullptr;
+  gpu::SamplerState* m_pSamClampedConstant = nullptr;
+  gpu::SamplerState* m_pSamClampedSharp = nullptr;
+  gpu::SamplerState* m_pSamShadow = nullptr;
+  gpu::DepthStencilState* m_pDepthStencilDefault = nullptr;
+  gpu::DepthStencilState* m_pDepthStencilDisableDepthWrite = nullptr;
+  gpu::BlendState* m_pBS_AlphaFilter = nullptr;
   DepthAtlasQuadAllocator* m_pDepthAltasQuadAllocator = nullptr;
-  IUnknown* m_pSinglePixelCPUOutput = nullptr;
-  IUnknown* m_pSinglePixelCPUInput = nullptr;
-  IUnknown* m_pQuad_VertexBuffer = nullptr;
+  gpu::Texture2D* m_pSinglePixelCPUOutput = nullptr;
+  gpu::Texture2D* m_pSinglePixelCPUInput = nullptr;
+  gpu::Buffer* m_pQuad_VertexBuffer = nullptr;
   audio::Device* m_pSoundEngineInterface = nullptr;
   audio::Buffer* m_pMixingBuffer = nullptr;
   audio::Listener* m_pListener = nullptr;
-  IUnknown* m_pd3dDevice = nullptr;
-  IUnknown* m_pImmediateContext = nullptr;
-  IUnknown* m_pSwapChain = nullptr;
+  gpu::Device* m_pd3dDevice = nullptr;
+  gpu::DeviceContext* m_pImmediateContext = nullptr;
+  gpu::SwapChain* m_pSwapChain = nullptr;
 
  private:
   template <class Record> Record* GetMemoryOf(StructCollection& c, int typeCode);
@@ -250,9 +250,6 @@ template <class Object> void ReleaseObject(Object*& object) {
     released->Release();
   }
 }
-// The renderer's operations that the release of everything needs; the core's own versions
-// stand until the renderer is linked in (they only see objects the renderer created).
-void Device_ClearState(IUnknown* immediateContext);
-// Presents the swap chain (sync interval 0, no flags).
-void Device_Present(IUnknown* swapChain);
+// Deletes the depth-atlas allocator (the renderer's); the core's own version stands until the
+// renderer is linked in, when no allocator can exist.
 void DepthAtlasQuadAllocator_Delete(DepthAtlasQuadAllocator* allocator);

@@ -6,7 +6,6 @@
 #include "engine/core/ExternalRecords.h"
 #include "engine/core/Guard.h"
 #include "engine/core/MessageQueue.h"
-#include "platform/com/ComBase.h"
 
 namespace {
 constexpr const char16_t* kNegativeUseCounter =
@@ -109,22 +108,24 @@ void Shader_Struct_Release(EngineCore&, Shader_Struct* s) {
 
 void DrawSurface_Struct_Release(DrawSurface_Struct* s) {
   struct Owned {
-    IUnknown* DrawSurface_Struct::*Member;
+    void (*Release)(DrawSurface_Struct*);
     const char16_t* Text;
   };
+#define QUELM_OWNED(m) [](DrawSurface_Struct* d) { ReleaseObject(d->m); }
   static constexpr Owned kOwned[] = {
-      {&DrawSurface_Struct::m_pColorInput, u"Access violation in DrawSurface_Struct_Release when releasing the original color input."},
-      {&DrawSurface_Struct::m_pColorBuffer, u"Access violation in DrawSurface_Struct_Release when releasing the original color buffer."},
-      {&DrawSurface_Struct::m_pColorOutput, u"Access violation in DrawSurface_Struct_Release when releasing the original color output."},
-      {&DrawSurface_Struct::m_pExtraColorInput, u"Access violation in DrawSurface_Struct_Release when releasing the extra color input."},
-      {&DrawSurface_Struct::m_pExtraColorBuffer, u"Access violation in DrawSurface_Struct_Release when releasing the extra color buffer."},
-      {&DrawSurface_Struct::m_pExtraColorOutput, u"Access violation in DrawSurface_Struct_Release when releasing the extra color output."},
-      {&DrawSurface_Struct::m_pDepthBuffer, u"Access violation in DrawSurface_Struct_Release when releasing the depth buffer."},
-      {&DrawSurface_Struct::m_pDepthStencilView, u"Access violation in DrawSurface_Struct_Release when releasing the depth stencil view."},
-      {&DrawSurface_Struct::m_pExtraDepthBuffer, u"Access violation in DrawSurface_Struct_Release when releasing the extra depth buffer."},
-      {&DrawSurface_Struct::m_pDepthOutput, u"Access violation in DrawSurface_Struct_Release when releasing the depth output."},
+      {QUELM_OWNED(m_pColorInput), u"Access violation in DrawSurface_Struct_Release when releasing the original color input."},
+      {QUELM_OWNED(m_pColorBuffer), u"Access violation in DrawSurface_Struct_Release when releasing the original color buffer."},
+      {QUELM_OWNED(m_pColorOutput), u"Access violation in DrawSurface_Struct_Release when releasing the original color output."},
+      {QUELM_OWNED(m_pExtraColorInput), u"Access violation in DrawSurface_Struct_Release when releasing the extra color input."},
+      {QUELM_OWNED(m_pExtraColorBuffer), u"Access violation in DrawSurface_Struct_Release when releasing the extra color buffer."},
+      {QUELM_OWNED(m_pExtraColorOutput), u"Access violation in DrawSurface_Struct_Release when releasing the extra color output."},
+      {QUELM_OWNED(m_pDepthBuffer), u"Access violation in DrawSurface_Struct_Release when releasing the depth buffer."},
+      {QUELM_OWNED(m_pDepthStencilView), u"Access violation in DrawSurface_Struct_Release when releasing the depth stencil view."},
+      {QUELM_OWNED(m_pExtraDepthBuffer), u"Access violation in DrawSurface_Struct_Release when releasing the extra depth buffer."},
+      {QUELM_OWNED(m_pDepthOutput), u"Access violation in DrawSurface_Struct_Release when releasing the depth output."},
   };
-  for (const Owned& o : kOwned) Step(o.Text, [&] { ReleaseObject(s->*o.Member); });
+#undef QUELM_OWNED
+  for (const Owned& o : kOwned) Step(o.Text, [&] { o.Release(s); });
 }
 
 void DrawSurface_Struct_Release(EngineCore&, DrawSurface_Struct* s) { DrawSurface_Struct_Release(s); }
@@ -250,7 +251,5 @@ void Instance_Struct_Release(EngineCore& engine, Instance_Struct* i) {
   });
 }
 
-// Until the renderer is linked in, nothing can have created these objects.
-__attribute__((weak)) void Device_ClearState(IUnknown*) {}
-__attribute__((weak)) void Device_Present(IUnknown*) {}
+// Until the renderer is linked in, no allocator can exist.
 __attribute__((weak)) void DepthAtlasQuadAllocator_Delete(DepthAtlasQuadAllocator*) {}

@@ -19,7 +19,7 @@ add_library(quelm_engine STATIC
   ${QUELM_CORE}/TypeInfo.cpp
 )
 target_link_libraries(quelm_engine PUBLIC quelm_util quelm_com PkgConfig::BULLET
-  quelm_models quelm_sound)
+  quelm_models quelm_sound quelm_gpu)
 
 # Tests and programs that reach methods only through Invoke link the whole archive, so every
 # family's dispatch registration is kept.

@@ -6,8 +6,9 @@
 
 #include "engine/core/ListNode.h"
 #include "engine/core/StructHeader.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/gpu/SwapChain.h"
 
-class IUnknown;  // every device object (views, buffers, shaders, layouts) is one
 struct Model_Struct;
 struct BoneFrame_Struct;
 struct RigidBody_Struct;
@@ -16,7 +17,7 @@ struct Texture_Struct {
   StructHeader Header;
   char16_t m_FileName[260] = {};
   unsigned char m_Locked = 0;
-  IUnknown* m_pColorOutput = nullptr;
+  gpu::ShaderResourceView* m_pColorOutput = nullptr;
   int32_t m_Width = 0;
   int32_t m_Height = 0;
 };
@@ -36,20 +37,20 @@ struct DrawSurface_Struct {
   unsigned char m_IsFinalDrawSurface = 0;
   unsigned char m_HasContent = 0;
   int32_t m_MaterialUseCount = 0;
-  IUnknown* m_pCurrentColorInput = nullptr;   // current views are not owned
-  IUnknown* m_pCurrentColorOutput = nullptr;
-  IUnknown* m_pLatestColorInput = nullptr;
-  IUnknown* m_pOtherColorOutput = nullptr;
-  IUnknown* m_pColorInput = nullptr;           // owned from here on
-  IUnknown* m_pColorBuffer = nullptr;
-  IUnknown* m_pColorOutput = nullptr;
-  IUnknown* m_pExtraColorInput = nullptr;
-  IUnknown* m_pExtraColorBuffer = nullptr;
-  IUnknown* m_pExtraColorOutput = nullptr;
-  IUnknown* m_pDepthBuffer = nullptr;
-  IUnknown* m_pDepthStencilView = nullptr;
-  IUnknown* m_pExtraDepthBuffer = nullptr;
-  IUnknown* m_pDepthOutput = nullptr;
+  gpu::RenderTargetView* m_pCurrentColorInput = nullptr;   // current views are not owned
+  gpu::ShaderResourceView* m_pCurrentColorOutput = nullptr;
+  gpu::RenderTargetView* m_pLatestColorInput = nullptr;
+  gpu::ShaderResourceView* m_pOtherColorOutput = nullptr;
+  gpu::RenderTargetView* m_pColorInput = nullptr;           // owned from here on
+  gpu::Texture2D* m_pColorBuffer = nullptr;
+  gpu::ShaderResourceView* m_pColorOutput = nullptr;
+  gpu::RenderTargetView* m_pExtraColorInput = nullptr;
+  gpu::Texture2D* m_pExtraColorBuffer = nullptr;
+  gpu::ShaderResourceView* m_pExtraColorOutput = nullptr;
+  gpu::Texture2D* m_pDepthBuffer = nullptr;
+  gpu::DepthStencilView* m_pDepthStencilView = nullptr;
+  gpu::Texture2D* m_pExtraDepthBuffer = nullptr;
+  gpu::ShaderResourceView* m_pDepthOutput = nullptr;
   unsigned char m_HasDepthContent = 0;
   float m_DepthProjection33 = 0.0f;
   float m_DepthProjection43 = 0.0f;
@@ -62,10 +63,10 @@ struct Shader_Struct {
   StructHeader Header;
   char16_t m_FileName[260] = {};
   unsigned char m_Locked = 0;
-  IUnknown* m_pInputLayout = nullptr;
-  IUnknown* m_pVS = nullptr;
-  IUnknown* m_pPS = nullptr;
-  IUnknown* m_pGS = nullptr;
+  gpu::InputLayout* m_pInputLayout = nullptr;
+  gpu::VertexShader* m_pVS = nullptr;
+  gpu::PixelShader* m_pPS = nullptr;
+  gpu::GeometryShader* m_pGS = nullptr;
   int32_t m_ShaderType = 0;  // 0 material, 1 post effect, 2 draw, 3 line
   unsigned char m_Compiled = 0;
 };
@@ -129,7 +130,7 @@ struct LightSource_Struct {
 
 struct CPUSurface_Struct {
   StructHeader Header;
-  IUnknown* m_pStagingBuffer = nullptr;
+  gpu::Texture2D* m_pStagingBuffer = nullptr;
   float* m_pPixels = nullptr;  // 4 floats per pixel, row by row from the top
   int32_t m_Width = 0;
   int32_t m_Height = 0;
@@ -141,7 +142,7 @@ struct CPUSurface_Struct {
 struct DepthBuffer {
   int32_t Width = -1;
   int32_t Height = -1;
-  IUnknown* pTexture = nullptr;
-  IUnknown* pDepthStencilView = nullptr;
-  IUnknown* pShaderResourceView = nullptr;
+  gpu::Texture2D* pTexture = nullptr;
+  gpu::DepthStencilView* pDepthStencilView = nullptr;
+  gpu::ShaderResourceView* pShaderResourceView = nullptr;
 };
