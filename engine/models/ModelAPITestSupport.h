@@ -17,6 +17,7 @@
 #include "platform/os/WideText.h"
 
 using Id = quelm_dispatch::Id;
+using Regs = std::array<float, 16>;
 constexpr DISPID D(Id id) { return static_cast<DISPID>(id); }
 
 inline VARIANT Arg(int v) { return VariantI4(v); }
@@ -58,8 +59,8 @@ class ModelApiTest : public ::testing::Test {
   std::string BufferText() {
     return ToUtf8(WString(ctrl->m_StringBuffer.m_pCharacters, ctrl->m_StringBuffer.m_Length));
   }
-  std::array<float, 16> Registers() {
-    std::array<float, 16> r;
+  Regs Registers() {
+    Regs r;
     for (int k = 0; k < 16; ++k) r[k] = ctrl->m_Registers[k];
     return r;
   }

@@ -8,3 +8,9 @@ if(TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/ModelAPI_Shapes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BoneFrameAPI.cpp)
 endif()
+
+if(TARGET quelm_engine_all)
+  quelm_test(quelm_model_api_tests SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ModelAPI_test.cpp
+    LIBS quelm_engine_all)
+endif()
