@@ -2,6 +2,7 @@
 // string buffer, the registers, the message queue and the frame's checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/CQUELMCtrl.h"
@@ -175,6 +176,35 @@ TEST_F(Frame, ContactBufferReadsItsEntries) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{
       "ReadFromContactBuffer_BodyA: Index is out of bound. Use an index from 0 to LengthOfContactBuffer - 1.",
       "ReadFromContactBuffer_Impulse: Index is out of bound. Use an index from 0 to LengthOfContactBuffer - 1."}));
+}
+
+TEST_F(Frame, ContactQueryFillsTheBufferWithTheBodiesReferences) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+  btSphereShape sphere(1.0f);
+  StructHeader owner;
+  owner.ID = 9;
+  btCollisionObject a, b;
+  a.setCollisionShape(&sphere);
+  b.setCollisionShape(&sphere);
+  a.setUserPointer(&owner);  // b belongs to no record
+  b.getWorldTransform().setOrigin(btVector3(1.5f, 0, 0));
+  world.addCollisionObject(&a);
+  world.addCollisionObject(&b);
+  for (int query = 0; query < 2; ++query) {
+    ctrl->m_ContactBuffer.Clear();
+    world.contactTest(&a, ctrl->m_ContactBuffer);
+  }
+  ASSERT_EQ(Invoke(Id::GetLengthOfContactBuffer).value.lVal, 1) << "each query starts empty";
+  EXPECT_EQ(Invoke(Id::ReadFromContactBuffer_BodyA, {VariantI4(0)}).value.lVal +
+                Invoke(Id::ReadFromContactBuffer_BodyB, {VariantI4(0)}).value.lVal,
+            9);
+  Invoke(Id::ReadFromContactBuffer_Normal_OutV3, {VariantI4(0)});
+  EXPECT_NEAR(std::abs(ctrl->m_Registers[0]), 1.0f, 1e-4f);
+  world.removeCollisionObject(&a);
+  world.removeCollisionObject(&b);
 }
 
 TEST_F(Frame, EngineMethodsBeforeAndAfterTheStart) {
