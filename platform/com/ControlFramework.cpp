@@ -121,6 +121,8 @@ HRESULT COleControl::QueryInterface(REFIID riid, void** ppv) {
     *ppv = static_cast<IDispatch*>(this);
   else if (riid == IID_IConnectionPointContainer)
     *ppv = static_cast<IConnectionPointContainer*>(this);
+  else if (IUnknown* side = m_ContainerSide.Find(riid))
+    *ppv = side;
   else
     return E_NOINTERFACE;
   AddRef();
@@ -239,6 +241,69 @@ void COleControl::FireMouse(DISPID dispid, SHORT nButton, SHORT nShiftState, LON
 void COleControl::FireMouseDown(SHORT b, SHORT s, LONG x, LONG y) { FireMouse(DISPID_MOUSEDOWN, b, s, x, y); }
 void COleControl::FireMouseMove(SHORT b, SHORT s, LONG x, LONG y) { FireMouse(DISPID_MOUSEMOVE, b, s, x, y); }
 void COleControl::FireMouseUp(SHORT b, SHORT s, LONG x, LONG y) { FireMouse(DISPID_MOUSEUP, b, s, x, y); }
+
+// ---- the container's interfaces of a control
+
+IUnknown* COleControl::ContainerSide::Find(REFIID riid) {
+  if (riid == IID_IOleObject) return static_cast<IOleObject*>(this);
+  if (riid == IID_IOleInPlaceObject) return static_cast<IOleInPlaceObject*>(this);
+  if (riid == IID_IViewObject) return static_cast<IViewObject*>(this);
+  if (riid == IID_IPersistPropertyBag) return static_cast<IPersistPropertyBag*>(this);
+  if (riid == IID_IPersist) return static_cast<IPersist*>(static_cast<IPersistPropertyBag*>(this));
+  if (riid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(this);
+  return nullptr;
+}
+
+HRESULT COleControl::ContainerSide::GetMiscStatus(DWORD, DWORD* pdwStatus) {
+  if (!pdwStatus) return E_POINTER;
+  *pdwStatus = m_Control.GetMiscStatus();
+  return S_OK;
+}
+
+HRESULT COleControl::ContainerSide::SetContainerWindow(void* hWnd) {
+  m_Control.SetWindow(hWnd);
+  return S_OK;
+}
+
+HRESULT COleControl::ContainerSide::GetContainerWindow(void** phWnd) {
+  if (!phWnd) return E_POINTER;
+  *phWnd = m_Control.GetHwnd();
+  return S_OK;
+}
+
+HRESULT COleControl::ContainerSide::Draw(DWORD, DrawContext* pdc, const ControlRect* prcBounds,
+                                         const ControlRect* prcInvalid) {
+  if (!prcBounds) return E_INVALIDARG;
+  m_Control.OnDraw(pdc, *prcBounds, prcInvalid ? *prcInvalid : *prcBounds);
+  return S_OK;
+}
+
+HRESULT COleControl::ContainerSide::InitNew() {
+  m_Control.OnResetState();
+  CPropExchange defaults(true, 0);
+  m_Control.DoPropExchange(&defaults);
+  return S_OK;
+}
+
+HRESULT COleControl::ContainerSide::Load(CPropExchange* pPX) {
+  if (!pPX || !pPX->IsLoading()) return E_INVALIDARG;
+  m_Control.DoPropExchange(pPX);
+  return S_OK;
+}
+
+HRESULT COleControl::ContainerSide::Save(CPropExchange* pPX) {
+  if (!pPX || pPX->IsLoading()) return E_INVALIDARG;
+  m_Control.DoPropExchange(pPX);
+  return S_OK;
+}
+
+HRESULT COleControl::ContainerSide::GetPages(CAUUID* pPages) {
+  if (!pPages) return E_POINTER;
+  ULONG count = 0;
+  const CLSID* pages = m_Control.GetPropPageIDs(count);
+  *pPages = CAUUID{pages ? count : 0, pages};
+  return S_OK;
+}
 
 // ---- COlePropertyPage
 

@@ -15,25 +15,12 @@
 #include <vector>
 
 #include "platform/com/ConnectionPoint.h"
+#include "platform/com/ContainerInterfaces.h"
 #include "platform/com/DispatchMap.h"
 
 // The four entry points of a server library: C linkage, exported even when the library hides
 // everything else (see quelm_com_server in platform/com/CMakeLists.txt).
 #define QUELM_COM_EXPORT extern "C" __attribute__((visibility("default")))
-
-struct ControlRect {
-  LONG left, top, right, bottom;
-};
-
-// What the container gives OnDraw to paint on.
-class DrawContext {
- public:
-  // colorRef is 0x00BBGGRR; 0 is the stock black brush.
-  virtual void FillSolidRect(const ControlRect& rect, DWORD colorRef) = 0;
-
- protected:
-  ~DrawContext() = default;
-};
 
 struct StringResource {
   UINT id;
@@ -142,8 +129,9 @@ class CPropExchange {
 
 // The base of an in-process control. The control gives it its dispatch and event interface
 // identifiers (InitializeIIDs), its dispatch map and type information; the framework answers
-// QueryInterface, IDispatch and IConnectionPointContainer and fires the stock events. A
-// control object counts as a lock of its module while it lives.
+// QueryInterface, IDispatch, IConnectionPointContainer and the container's interfaces
+// (ContainerInterfaces.h) and fires the stock events. A control object counts as a lock of its
+// module while it lives.
 class COleControl : public IDispatch, public IConnectionPointContainer {
  public:
   explicit COleControl(COleControlModule& module);
@@ -211,10 +199,40 @@ class COleControl : public IDispatch, public IConnectionPointContainer {
  private:
   void FireMouse(DISPID dispid, SHORT nButton, SHORT nShiftState, LONG x, LONG y);
 
+  // The container's interfaces, answered for the control it lives in (and sharing its count).
+  class ContainerSide final : public IOleObject,
+                              public IOleInPlaceObject,
+                              public IViewObject,
+                              public IPersistPropertyBag,
+                              public ISpecifyPropertyPages {
+   public:
+    explicit ContainerSide(COleControl& control) : m_Control(control) {}
+    // Interfaces of this object by IID; null for others.
+    IUnknown* Find(REFIID riid);
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_Control.QueryInterface(riid, ppv); }
+    ULONG AddRef() override { return m_Control.AddRef(); }
+    ULONG Release() override { return m_Control.Release(); }
+    HRESULT GetUserClassID(CLSID* pClsid) override { return m_Control.GetClassID(pClsid); }
+    HRESULT GetMiscStatus(DWORD dwAspect, DWORD* pdwStatus) override;
+    HRESULT SetContainerWindow(void* hWnd) override;
+    HRESULT GetContainerWindow(void** phWnd) override;
+    HRESULT Draw(DWORD dwDrawAspect, DrawContext* pdc, const ControlRect* prcBounds,
+                 const ControlRect* prcInvalid) override;
+    HRESULT GetClassID(CLSID* pClsid) override { return m_Control.GetClassID(pClsid); }
+    HRESULT InitNew() override;
+    HRESULT Load(CPropExchange* pPX) override;
+    HRESULT Save(CPropExchange* pPX) override;
+    HRESULT GetPages(CAUUID* pPages) override;
+
+   private:
+    COleControl& m_Control;
+  };
+
   COleControlModule& m_Module;
   std::atomic<ULONG> m_Refs{1};
   IID m_PrimaryIID = GUID_NULL;
   ConnectionPoint m_EventPoint;
+  ContainerSide m_ContainerSide{*this};
   void* m_hWnd = nullptr;
   DWORD m_VersionLoaded = 0;
 };

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Client.h"
 #include "platform/com/ConnectionPoint.h"
+#include "platform/com/ControlFramework.h"
 #include "platform/com/Registration.h"
 #include "platform/com/RegistryStore.h"
 #include "platform/com/testing/FakeServerIds.h"
@@ -236,6 +239,79 @@ TEST(Server, HostCreatesByProgIdCallsAndReceivesEvents) {
   EXPECT_EQ(Call(control, kFakeDispGetValue, {}, &result), S_OK);
   EXPECT_EQ(result.lVal, 0) << "a new control";
   control->Release();
+}
+
+namespace {
+struct RecordingDC final : DrawContext {
+  std::vector<std::pair<ControlRect, DWORD>> fills;
+  void FillSolidRect(const ControlRect& r, DWORD color) override { fills.push_back({r, color}); }
+};
+}  // namespace
+
+TEST(Server, ContainerPlacesDrawsAndPersistsTheControl) {
+  TempRegistry reg;
+  {
+    Server server;
+    ASSERT_EQ(server.Register(), S_OK);
+  }
+  IUnknown* control = nullptr;
+  ASSERT_EQ(CoCreateInstance(kFakeCtrlCLSID, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&control)),
+            S_OK);
+  IOleInPlaceObject* inPlace = nullptr;
+  IViewObject* view = nullptr;
+  IOleObject* ole = nullptr;
+  IPersistPropertyBag* persist = nullptr;
+  ISpecifyPropertyPages* pages = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)), S_OK);
+  ASSERT_EQ(control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)), S_OK);
+  ASSERT_EQ(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+  ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist)), S_OK);
+  ASSERT_EQ(control->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+
+  RecordingDC dc;
+  ControlRect bounds{0, 0, 64, 32};
+  ASSERT_EQ(view->Draw(DVASPECT_CONTENT, &dc, &bounds, nullptr), S_OK);
+  EXPECT_TRUE(dc.fills.empty()) << "nothing to draw on before the container gives a window";
+  int window = 0;
+  ASSERT_EQ(inPlace->SetContainerWindow(&window), S_OK);
+  void* got = nullptr;
+  ASSERT_EQ(inPlace->GetContainerWindow(&got), S_OK);
+  EXPECT_EQ(got, &window);
+  ASSERT_EQ(view->Draw(DVASPECT_CONTENT, &dc, &bounds, nullptr), S_OK);
+  ASSERT_EQ(dc.fills.size(), 1u);
+  EXPECT_EQ(dc.fills[0].first.right, 64);
+  EXPECT_EQ(dc.fills[0].second, 0u);
+  EXPECT_EQ(view->Draw(DVASPECT_CONTENT, &dc, nullptr, nullptr), E_INVALIDARG);
+
+  DWORD misc = 0;
+  ASSERT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
+  EXPECT_EQ(misc, kFakeMiscStatus);
+  CLSID clsid{};
+  ASSERT_EQ(persist->GetClassID(&clsid), S_OK);
+  EXPECT_EQ(clsid, kFakeCtrlCLSID);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  ASSERT_EQ(ids.cElems, 1u);
+  EXPECT_EQ(ids.pElems[0], kFakePageCLSID);
+
+  IDispatch* dispatch = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+  VARIANT result{};
+  ASSERT_EQ(persist->InitNew(), S_OK);
+  ASSERT_EQ(Call(dispatch, kFakeDispLoadedVersion, {}, &result), S_OK);
+  EXPECT_EQ(result.lVal, 0x00010002) << "a new control takes its own version";
+  CPropExchange saved(false);
+  ASSERT_EQ(persist->Save(&saved), S_OK);
+  EXPECT_EQ(saved.GetVersion(), 0x00010002u);
+  CPropExchange older(true, 0x00010000);
+  ASSERT_EQ(persist->Load(&older), S_OK);
+  ASSERT_EQ(Call(dispatch, kFakeDispLoadedVersion, {}, &result), S_OK);
+  EXPECT_EQ(result.lVal, 0x00010000);
+  EXPECT_EQ(persist->Load(&saved), E_INVALIDARG) << "a saving exchange cannot be loaded";
+
+  for (IUnknown* i : std::initializer_list<IUnknown*>{inPlace, view, ole, persist, pages, dispatch}) i->Release();
+  EXPECT_EQ(control->Release(), 0u);
 }
 
 TEST(Server, CreationFailsCleanlyForUnregisteredOrBrokenEntries) {

@@ -21,6 +21,7 @@ constexpr METHODDATA kMethods[] = {
     {u"Add", kAddParams, kFakeDispAdd, 2, VT_R4, DISPATCH_METHOD},
     {u"FireKeys", kFireParams, kFakeDispFireKeys, 1, VT_I2, DISPATCH_METHOD},
     {u"NotBuilt", nullptr, kFakeDispNotBuilt, 0, VT_VOID, DISPATCH_METHOD},
+    {u"LoadedVersion", nullptr, kFakeDispLoadedVersion, 0, VT_I4, DISPATCH_METHOD},
 };
 
 class FakeCtrl : public COleControl {
@@ -45,15 +46,29 @@ class FakeCtrl : public COleControl {
         DispThunk<&FakeCtrl::GetValue>::Entry(kFakeDispGetValue),
         DispThunk<&FakeCtrl::Add>::Entry(kFakeDispAdd),
         DispThunk<&FakeCtrl::FireKeys>::Entry(kFakeDispFireKeys),
+        DispThunk<&FakeCtrl::LoadedVersion>::Entry(kFakeDispLoadedVersion),
     };
     static constexpr DispatchMap kMap(kEntries);
     return &kMap;
   }
 
   HRESULT GetDispatchTypeInfo(ITypeInfo** ppTInfo) override {
-    INTERFACEDATA data{kMethods, 5, kFakeDispatchIID, u"_DFake", u"Dispatch interface of the fake control", 1, 0};
+    INTERFACEDATA data{kMethods, static_cast<UINT>(std::size(kMethods)), kFakeDispatchIID, u"_DFake", u"Dispatch interface of the fake control", 1, 0};
     return CreateDispTypeInfo(&data, 0, ppTInfo);
   }
+
+  // Fills the bounds with black once it has a window, as a control without a frame would.
+  void OnDraw(DrawContext* pdc, const ControlRect& rcBounds, const ControlRect&) override {
+    if (pdc && GetHwnd()) pdc->FillSolidRect(rcBounds, 0);
+  }
+  void DoPropExchange(CPropExchange* pPX) override { ExchangeVersion(pPX, 0x00010002); }
+  const CLSID* GetPropPageIDs(ULONG& count) override {
+    count = 1;
+    return &kFakePageCLSID;
+  }
+  DWORD GetMiscStatus() override { return kFakeMiscStatus; }
+  // The version the last load gave, as SetValue would store a number (for the tests).
+  int LoadedVersion() { return static_cast<int>(GetVersionLoaded()); }
 
   HRESULT GetClassID(CLSID* pClsid) override {
     if (!pClsid) return E_POINTER;

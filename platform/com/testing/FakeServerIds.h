@@ -15,3 +15,4 @@ inline constexpr DISPID kFakeDispGetValue = 2;
 inline constexpr DISPID kFakeDispAdd = 3;
 inline constexpr DISPID kFakeDispFireKeys = 4;
 inline constexpr DISPID kFakeDispNotBuilt = 5;  // in the type information, not in the map
+inline constexpr DISPID kFakeDispLoadedVersion = 6;
