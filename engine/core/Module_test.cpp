@@ -121,7 +121,9 @@ TEST(QUELM12, EachFailingRegistrationStepGivesItsResult) {
   ASSERT_NE(lib.handle, nullptr);
   for (const Case& c : cases) {
     TempRegistry reg;
-    if (c.unregister) ASSERT_EQ(lib.Register(), S_OK);
+    if (c.unregister) {
+      ASSERT_EQ(lib.Register(), S_OK);
+    }
     reg.Deny(c.denied);
     EXPECT_EQ(c.unregister ? lib.Unregister() : lib.Register(), c.expected) << c.denied;
   }
