@@ -150,6 +150,16 @@ TEST_F(Frame, NotRunningMessageNamesTheMethod) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Engine_UpdateSwapChain: The engine is not running."});
 }
 
+TEST_F(Frame, TwoBadReferencesGiveBothLookupMessagesAndOneMethodMessage) {
+  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  // Number 1 is the final draw surface: a reference of another kind.
+  InvokeResult r = Invoke(Id::Model_CopyAllParts, {VariantI4(77), VariantI4(1)});
+  if (r.hr == DISP_E_MEMBERNOTFOUND) GTEST_SKIP() << "the models family is not built";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+      "77 is out of bound for the reference numbers.", "1 does not refer to a Model.",
+      "Model_CopyAllParts: SourceModel equals 77 and is not a valid Model reference."}));
+}
+
 TEST_F(Frame, FailingOutV3LeavesAllRegistersZero) {
   for (int k = 0; k < 16; ++k) ctrl->m_Registers[k] = 7.0f;
   Invoke(Id::ReadFromContactBuffer_Normal_OutV3, {VariantI4(0)});
