@@ -235,6 +235,13 @@ TEST_F(Frame, EngineMethodsBeforeAndAfterTheStart) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(Frame, TransformRegistersHoldTheAxesAsRows) {
+  btTransform t(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI), btVector3(1, 2, 3));
+  ctrl->SetRegistersFromTransform(t);
+  const float expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(ctrl->m_Registers[k], expected[k], 1e-6f) << k;
+}
+
 TEST_F(Frame, CursorKeepsTheLastPositionGiven) {
   Invoke(Id::Windows_SetCursorPos, {VariantI4(100), VariantI4(200)});
   EXPECT_EQ(Invoke(Id::Windows_GetCursorPos_X).value.lVal, 100);

@@ -253,6 +253,26 @@ TEST_F(Core, ReleaseOfAFilledEngineFreesEverythingOnceWithoutBoxes) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST(ListNodes, PushAndUnlinkKeepTheListWhole) {
+  int owners[3];
+  ListNode nodes[3];
+  ListNode* head = nullptr;
+  for (int i = 0; i < 3; ++i) ListNode_PushFront(&nodes[i], &owners[i], &head);
+  ASSERT_EQ(head, &nodes[2]);  // 2, 1, 0
+  ListNode_Unlink(&nodes[1], &head);
+  EXPECT_EQ(nodes[2].pNext, &nodes[0]);
+  EXPECT_EQ(nodes[0].pPrevious, &nodes[2]);
+  EXPECT_FALSE(nodes[1].Linked);
+  EXPECT_EQ(nodes[1].pNext, nullptr);
+  ListNode_Unlink(&nodes[1], &head);  // not linked: nothing
+  ListNode_Unlink(&nodes[2], &head);
+  EXPECT_EQ(head, &nodes[0]);
+  EXPECT_EQ(nodes[0].pPrevious, nullptr);
+  ListNode_Unlink(&nodes[0], &head);
+  EXPECT_EQ(head, nullptr);
+  EXPECT_EQ(nodes[0].pOwner, &owners[0]);
+}
+
 TEST_F(Core, ReleaseIsSafeTwiceAndOnANeverStartedEngine) {
   EngineCore fresh;
   fresh.Release();
