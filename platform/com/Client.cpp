@@ -17,7 +17,7 @@ struct LoadedServer {
 
 // The server libraries this process has loaded; process-wide, as the platform's loader is.
 struct ServerList {
-  std::mutex mutex;
+  std::recursive_mutex mutex;  // a server may create objects of other servers while loading
   std::vector<LoadedServer> servers;
 };
 

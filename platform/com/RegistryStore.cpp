@@ -15,9 +15,10 @@ namespace {
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// The separator sorts before every other character, so that a key's subtree follows it
-// directly in the store's order ("a", "a\b", "a0" rather than "a", "a0", "a\b").
-unsigned char SortKey(char c) { return c == '\\' ? 1 : static_cast<unsigned char>(FoldCase(c)); }
+// The separator sorts before every other character (any byte may stand in a key read from a
+// file), so that a key's subtree follows it directly in the store's order: "a", "a\b", "a0"
+// rather than "a", "a0", "a\b".
+int SortKey(char c) { return c == '\\' ? -1 : static_cast<unsigned char>(FoldCase(c)); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -86,7 +87,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 bool RegistryStore::NoCase::operator()(std::string_view a, std::string_view b) const {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = SortKey(a[i]), y = SortKey(b[i]);
+    int x = SortKey(a[i]), y = SortKey(b[i]);
     if (x != y) return x < y;
   }
   return a.size() < b.size();

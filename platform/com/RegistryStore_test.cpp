@@ -29,6 +29,7 @@ TEST_F(RegistryStoreTest, KeepsKeysAndValuesAcrossSaveAndLoad) {
   ASSERT_EQ(store.SetValue("CLSID\\{A}\\InprocServer32", "ThreadingModel", "Apartment"), S_OK);
   ASSERT_EQ(store.CreateKey("CLSID\\{A}\\Control"), S_OK);
   ASSERT_EQ(store.SetValue("CLSID\\{A}0", "", "sibling"), S_OK);
+  ASSERT_EQ(store.SetValue(std::string("CLSID\\{A}\x01"), "", "control byte"), S_OK);
   ASSERT_EQ(store.Save(), S_OK);
 
   RegistryStore back(m_Path);
@@ -43,6 +44,7 @@ TEST_F(RegistryStoreTest, KeepsKeysAndValuesAcrossSaveAndLoad) {
   EXPECT_EQ(back.DeleteTree("CLSID\\{A}"), S_OK);
   EXPECT_FALSE(back.KeyExists("CLSID\\{A}\\InprocServer32"));
   EXPECT_EQ(back.GetValue("CLSID\\{A}0"), "sibling") << "a key sharing the prefix is not below it";
+  EXPECT_EQ(back.GetValue(std::string("CLSID\\{A}\x01")), "control byte");
   EXPECT_EQ(back.DeleteTree("CLSID\\{A}"), S_FALSE);
 }
 
