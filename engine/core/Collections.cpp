@@ -90,7 +90,7 @@ Record* EngineCore::GetMemoryOf(StructCollection& c, int typeCode) {
     c.m_pFreeList = HeaderOf(record).pNext;
     id = HeaderOf(record).ID;
     record->~Record();
-    ConstructRecord<Record>(record, m_pMessageQueue);
+    ConstructRecord<Record>(record, *this);
     HeaderOf(record).ID = id;
   } else {
     void* memory = ::operator new(sizeof(Record), std::nothrow);
@@ -98,7 +98,7 @@ Record* EngineCore::GetMemoryOf(StructCollection& c, int typeCode) {
       m_pMessageQueue->Insert(u"GetMemory: Memory allocation was denied.");
       return nullptr;
     }
-    record = ConstructRecord<Record>(memory, m_pMessageQueue);
+    record = ConstructRecord<Record>(memory, *this);
     id = InsertToPointerTable(record, typeCode);
     if (id == 0) {
       delete record;

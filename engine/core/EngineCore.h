@@ -18,6 +18,7 @@ class Listener;
 }  // namespace audio
 class MessageQueue;
 class ModelClass;
+class ModelVertexBuffers;
 class DepthAtlasQuadAllocator;
 
 // A built-in vertex shader with its input layout.
@@ -207,6 +208,8 @@ class EngineCore {
   gpu::Device* m_pd3dDevice = nullptr;
   gpu::DeviceContext* m_pImmediateContext = nullptr;
   gpu::SwapChain* m_pSwapChain = nullptr;
+  // Where new models build their parts' vertex buffers: the renderer's, set by the device start.
+  ModelVertexBuffers* m_pModelVertexBuffers = nullptr;
 
  private:
   template <class Record> Record* GetMemoryOf(StructCollection& c, int typeCode);

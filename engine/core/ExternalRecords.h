@@ -7,12 +7,11 @@
 #include "engine/models/ModelStructs.h"
 #include "engine/sound/SoundBuffer_Struct.h"
 
-class MessageQueue;
+#include "engine/core/EngineCore.h"
 
-// Builds a new record of a kind in memory; a model's ModelClass reports into the engine's queue.
-template <class Record> Record* ConstructRecord(void* memory, MessageQueue*) {
-  return new (memory) Record();
-}
-template <> inline Model_Struct* ConstructRecord<Model_Struct>(void* memory, MessageQueue* queue) {
-  return new (memory) Model_Struct{StructHeader{}, ModelClass(queue)};
+// Builds a new record of a kind in memory; a model's ModelClass reports into the engine's queue
+// and builds its parts' vertex buffers through the engine's provider (none without a renderer).
+template <class Record> Record* ConstructRecord(void* memory, EngineCore&) { return new (memory) Record(); }
+template <> inline Model_Struct* ConstructRecord<Model_Struct>(void* memory, EngineCore& engine) {
+  return new (memory) Model_Struct{StructHeader{}, ModelClass(engine.m_pMessageQueue, engine.m_pModelVertexBuffers)};
 }
