@@ -12,5 +12,7 @@ endif()
 if(TARGET quelm_engine_all)
   quelm_test(quelm_model_api_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModelAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelAPI_Edit_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoneFrameAPI_test.cpp
     LIBS quelm_engine_all)
 endif()
