@@ -48,6 +48,12 @@ void CQUELMCtrl::Message_GetContent_OutSB() {
 // ---- contact buffer ----
 
 namespace {
+// The entry at Index, or null after queuing the reader's out-of-bound message.
+const ContactBufferEntry* Entry(CQUELMCtrl& c, int Index, const char16_t* outOfBound) {
+  if (Index >= 0 && Index < c.m_ContactBuffer.Count()) return &c.m_ContactBuffer.Entry(Index);
+  c.m_pMessageQueue->Insert(outOfBound);
+  return nullptr;
+}
 #define QUELM_OUT_OF_BOUND(name) \
   u"" #name ": Index is out of bound. Use an index from 0 to LengthOfContactBuffer - 1."
 }  // namespace
@@ -55,51 +61,30 @@ namespace {
 int CQUELMCtrl::GetLengthOfContactBuffer() { return m_ContactBuffer.Count(); }
 
 int CQUELMCtrl::ReadFromContactBuffer_BodyA(int Index) {
-  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
-    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_BodyA));
-    return -1;
-  }
-  return m_ContactBuffer.Entry(Index).BodyA;
+  const ContactBufferEntry* e = Entry(*this, Index, QUELM_OUT_OF_BOUND(ReadFromContactBuffer_BodyA));
+  return e ? e->BodyA : -1;
 }
 
 int CQUELMCtrl::ReadFromContactBuffer_BodyB(int Index) {
-  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
-    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_BodyB));
-    return -1;
-  }
-  return m_ContactBuffer.Entry(Index).BodyB;
+  const ContactBufferEntry* e = Entry(*this, Index, QUELM_OUT_OF_BOUND(ReadFromContactBuffer_BodyB));
+  return e ? e->BodyB : -1;
 }
 
 void CQUELMCtrl::ReadFromContactBuffer_Position_OutV3(int Index) {
   ClearRegisters();
-  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
-    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Position_OutV3));
-    return;
-  }
-  const float* p = m_ContactBuffer.Entry(Index).PositionOnB;
-  m_Registers[0] = p[0];
-  m_Registers[1] = p[1];
-  m_Registers[2] = p[2];
+  if (auto* e = Entry(*this, Index, QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Position_OutV3)))
+    SetRegister1(e->PositionOnB[0], e->PositionOnB[1], e->PositionOnB[2], 0.0f);
 }
 
 void CQUELMCtrl::ReadFromContactBuffer_Normal_OutV3(int Index) {
   ClearRegisters();
-  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
-    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Normal_OutV3));
-    return;
-  }
-  const float* n = m_ContactBuffer.Entry(Index).NormalOnB;
-  m_Registers[0] = n[0];
-  m_Registers[1] = n[1];
-  m_Registers[2] = n[2];
+  if (auto* e = Entry(*this, Index, QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Normal_OutV3)))
+    SetRegister1(e->NormalOnB[0], e->NormalOnB[1], e->NormalOnB[2], 0.0f);
 }
 
 float CQUELMCtrl::ReadFromContactBuffer_Impulse(int Index) {
-  if (Index < 0 || Index >= m_ContactBuffer.Count()) {
-    m_pMessageQueue->Insert(QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Impulse));
-    return 0.0f;
-  }
-  return m_ContactBuffer.Entry(Index).Impulse;
+  const ContactBufferEntry* e = Entry(*this, Index, QUELM_OUT_OF_BOUND(ReadFromContactBuffer_Impulse));
+  return e ? e->Impulse : 0.0f;
 }
 #undef QUELM_OUT_OF_BOUND
 

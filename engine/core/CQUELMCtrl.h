@@ -97,7 +97,10 @@ class CQUELMCtrl : public COleControl {
   void DebugReportAppendYesNo(const char16_t* label, bool value);
   void DebugReportAppendFormatted(const char16_t* label, const char16_t* format, ...);
   void DebugReportProduce(int maxCountPerType);
-  template <class Record> void DebugReportSection(StructCollection& c, int maxCountPerType);
+  template <class Record> void DebugReportSection(int maxCountPerType);
+  template <class... Records> void DebugReportSections(int maxCountPerType) {
+    (DebugReportSection<Records>(maxCountPerType), ...);
+  }
   void DebugReportRecord(DrawSurface_Struct* r);
   void DebugReportRecord(CPUSurface_Struct* r);
   void DebugReportRecord(Texture_Struct* r);

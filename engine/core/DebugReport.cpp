@@ -288,8 +288,9 @@ void CQUELMCtrl::DebugReportRecord(BoneFrame_Struct*) {}
 // ---- the report ----
 
 template <class Record>
-void CQUELMCtrl::DebugReportSection(StructCollection& c, int maxCountPerType) {
+void CQUELMCtrl::DebugReportSection(int maxCountPerType) {
   using K = KindOf<Record>;
+  StructCollection& c = K::Of(m_EngineCore);
   if (c.m_Count > maxCountPerType) {
     DebugReportAppendFormatted(u"  ", u"%i %s are stored.", c.m_Count, K::Plural);
   } else {
@@ -319,19 +320,11 @@ void CQUELMCtrl::DebugReportProduce(int maxCountPerType) {
   DebugReportAppendFormatted(u"    Number of depth buffers: ", u"%i", e.m_SurfaceScreen.m_NumberOfDepthBuffers);
   DebugReportAppendYesNo(u"    Extra color buffer: ", e.m_SurfaceScreen.m_HasExtraColorBuffer);
   DebugReportAppendLineBreak();
-  DebugReportSection<DrawSurface_Struct>(e.m_DrawSurfaces, maxCountPerType);
-  DebugReportSection<CPUSurface_Struct>(e.m_CPUSurfaces, maxCountPerType);
-  DebugReportSection<Texture_Struct>(e.m_Textures, maxCountPerType);
-  DebugReportSection<Shader_Struct>(e.m_Shaders, maxCountPerType);
-  DebugReportSection<RigidBody_Struct>(e.m_RigidBodies, maxCountPerType);
-  DebugReportSection<Constraint_Struct>(e.m_Constraints, maxCountPerType);
-  DebugReportSection<CollisionShape_Struct>(e.m_CollisionShapes, maxCountPerType);
-  DebugReportSection<Instance_Struct>(e.m_Instances, maxCountPerType);
-  DebugReportSection<Model_Struct>(e.m_Models, maxCountPerType);
-  DebugReportSection<Camera_Struct>(e.m_Cameras, maxCountPerType);
-  DebugReportSection<LightSource_Struct>(e.m_LightSources, maxCountPerType);
-  DebugReportSection<SoundBuffer_Struct>(e.m_SoundBuffers, maxCountPerType);
-  DebugReportSection<BoneFrame_Struct>(e.m_BoneFrames, maxCountPerType);
+  // The kinds in the report's order.
+  DebugReportSections<DrawSurface_Struct, CPUSurface_Struct, Texture_Struct, Shader_Struct,
+                      RigidBody_Struct, Constraint_Struct, CollisionShape_Struct, Instance_Struct,
+                      Model_Struct, Camera_Struct, LightSource_Struct, SoundBuffer_Struct,
+                      BoneFrame_Struct>(maxCountPerType);
   DebugReportAppend(u"End");
 }
 
