@@ -1,7 +1,7 @@
 // Invoke with arbitrary DISPIDs and arguments: every call must come back with a result code,
-// never crash, and leave the control usable. Input: a sequence of calls, each a method byte
-// (a method of the table, or a raw DISPID when the byte is 255), an argument count, then per
-// argument a kind byte and four value bytes.
+// never crash, and leave the control usable. Input: a sequence of calls, each two method bytes
+// (a method of the table, or a raw DISPID in four more bytes when both are 255), an argument
+// count, then per argument a kind byte and four value bytes.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* ctrl = new CQUELMCtrl(TheQUELMApp());
   Reader in{data, size};
   for (int call = 0; call < 64 && in.size > 0; ++call) {
-    uint8_t method = in.Byte();
-    DISPID id = method == 255 ? in.Int() : quelm_methods::kMethods[method % quelm_methods::kMethodCount].dispid;
+    unsigned method = in.Byte() << 8;
+    method |= in.Byte();
+    DISPID id = method == 0xFFFF ? in.Int() : quelm_methods::kMethods[method % quelm_methods::kMethodCount].dispid;
     if (Skipped(id)) continue;
     std::vector<VARIANT> args(in.Byte() % 6);
     for (VARIANT& v : args) {
