@@ -165,8 +165,9 @@ TEST_F(Frame, IndexOutOfBoundGivesItsMessageOnlyAndTheFailureResult) {
       VARIANT result = Invoke(m->dispid, args).value;
       EXPECT_EQ(Messages(), std::vector<std::string>{expected});
       ExpectFailureResult(*m, result);
-      if (EndsWith(Name(*m), "_OutV3") || EndsWith(Name(*m), "_OutV4"))
+      if (EndsWith(Name(*m), "_OutV3") || EndsWith(Name(*m), "_OutV4")) {
         EXPECT_EQ(Registers(), (Regs{}));
+      }
       ++cases;
     }
   }
