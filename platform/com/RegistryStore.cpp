@@ -29,6 +29,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 // True when key is prefix itself or lies below it.
 bool IsUnder(std::string_view key, std::string_view prefix) {
+  if (prefix.empty()) return true;  // the root holds every key
   if (key.size() < prefix.size() || !EqualNoCase(key.substr(0, prefix.size()), prefix)) return false;
   return key.size() == prefix.size() || key[prefix.size()] == '\\';
 }
@@ -131,10 +132,10 @@ void RegistryStore::Parse(std::string_view text) {
     std::vector<std::string_view> f = SplitTabs(line);
     if (f[0] == "key" && f.size() == 2) {
       std::string key = Normalize(Unescape(f[1]));
-      if (!key.empty()) m_Keys.try_emplace(key);
+      if (!key.empty()) AddKeyAndParents(key);
     } else if (f[0] == "value" && f.size() == 4) {
       std::string key = Normalize(Unescape(f[1]));
-      if (!key.empty()) m_Keys[key][Unescape(f[2])] = Unescape(f[3]);
+      if (!key.empty()) AddKeyAndParents(key)[Unescape(f[2])] = Unescape(f[3]);
     } else if (f[0] == "deny" && f.size() == 2) {
       std::string key = Normalize(Unescape(f[1]));
       if (!key.empty()) m_Denied.push_back(key);
@@ -221,10 +222,14 @@ HRESULT RegistryStore::CreateKey(std::string_view key) {
   if (k.empty()) return E_INVALIDARG;
   if (KeyExists(k)) return S_OK;
   if (IsDenied(k)) return E_ACCESSDENIED;
-  for (size_t sep = k.find('\\'); sep != std::string::npos; sep = k.find('\\', sep + 1))
-    m_Keys.try_emplace(k.substr(0, sep));
-  m_Keys.try_emplace(k);
+  AddKeyAndParents(k);
   return S_OK;
+}
+
+RegistryStore::Values& RegistryStore::AddKeyAndParents(const std::string& key) {
+  for (size_t sep = key.find('\\'); sep != std::string::npos; sep = key.find('\\', sep + 1))
+    m_Keys.try_emplace(key.substr(0, sep));
+  return m_Keys[key];
 }
 
 HRESULT RegistryStore::SetValue(std::string_view key, std::string_view name, std::string_view data) {
@@ -263,7 +268,7 @@ std::vector<std::string> RegistryStore::SubKeys(std::string_view key) const {
   std::vector<std::string> names;
   for (auto it = m_Keys.lower_bound(k); it != m_Keys.end() && IsUnder(it->first, k); ++it) {
     if (it->first.size() == k.size()) continue;
-    std::string_view rest = std::string_view(it->first).substr(k.size() + 1);
+    std::string_view rest = std::string_view(it->first).substr(k.empty() ? 0 : k.size() + 1);
     if (rest.find('\\') == std::string_view::npos) names.emplace_back(rest);
   }
   return names;

@@ -48,8 +48,9 @@ class RegistryStore {
   std::optional<std::string> GetValue(std::string_view key, std::string_view name = {}) const;
   // The key and everything below it. S_FALSE when there was no such key.
   HRESULT DeleteTree(std::string_view key);
-  // Names of the direct subkeys of key (their last path component), in order.
+  // Names of the direct subkeys of key (their last path component), in order; "" is the root.
   std::vector<std::string> SubKeys(std::string_view key) const;
+  size_t KeyCount() const { return m_Keys.size(); }
   void Deny(std::string_view keyPrefix);
   bool IsDenied(std::string_view key) const;
 
@@ -61,6 +62,8 @@ class RegistryStore {
   using Values = std::map<std::string, std::string, NoCase>;
 
   static std::string Normalize(std::string_view key);
+  // A key implies its parents, whether set through the interface or read from a file.
+  Values& AddKeyAndParents(const std::string& key);
 
   std::string m_Path;
   std::map<std::string, Values, NoCase> m_Keys;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/com/RegistryStore.h"
 
@@ -14,7 +15,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegistryStore again("/nonexistent/registry.txt");
   again.Parse(text);
   if (again.ToText() != text) std::abort();
-  for (const std::string& key : store.SubKeys("CLSID")) store.DeleteTree("CLSID\\" + key);
-  store.SetValue("CLSID\\{X}\\InprocServer32", "", "/x.so");
+  // Every key is reachable from the root, and deleting one tree removes exactly that tree.
+  std::vector<std::string> all, pending{""};
+  while (!pending.empty()) {
+    std::string parent = pending.back();
+    pending.pop_back();
+    for (const std::string& name : store.SubKeys(parent)) {
+      std::string key = parent.empty() ? name : parent + "\\" + name;
+      all.push_back(key);
+      pending.push_back(key);
+    }
+  }
+  if (all.size() != store.KeyCount()) std::abort();
+  if (all.empty()) return 0;
+  const std::string& victim = all[size % all.size()];
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+  auto under = [&](const std::string& key) {
+    if (key.size() < victim.size()) return false;
+    for (size_t i = 0; i < victim.size(); ++i)
+      if (fold(key[i]) != fold(victim[i])) return false;
+    return key.size() == victim.size() || key[victim.size()] == '\\';
+  };
+  if (store.IsDenied(victim)) return 0;
+  bool denied = false;
+  for (const std::string& key : all) denied = denied || (under(key) && store.IsDenied(key));
+  if (denied) return 0;
+  if (FAILED(store.DeleteTree(victim))) std::abort();
+  for (const std::string& key : all)
+    if (store.KeyExists(key) == under(key)) std::abort();
   return 0;
 }
