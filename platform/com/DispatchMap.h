@@ -46,7 +46,7 @@ inline HRESULT ReadArg(const DISPPARAMS* p, UINT position, VARTYPE vt, VARIANT* 
   return DispGetParam(p, position, vt, out, puArgErr);
 }
 
-template <class C, class R, class... A>
+template <class R, class... A>
 struct Thunk {
   template <class F, size_t... I>
   static HRESULT Call(F&& call, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr,
@@ -81,7 +81,7 @@ template <class C, class R, class... A, R (C::*Method)(A...)>
 struct DispThunk<Method> {
   static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr) {
     C* self = static_cast<C*>(object);
-    return com_detail::Thunk<C, R, A...>::Call(
+    return com_detail::Thunk<R, A...>::Call(
         [self](A... args) -> R { return (self->*Method)(args...); }, p, result, puArgErr,
         std::index_sequence_for<A...>{});
   }
@@ -92,7 +92,7 @@ template <class C, class R, class... A, R (C::*Method)(A...) const>
 struct DispThunk<Method> {
   static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr) {
     const C* self = static_cast<const C*>(object);
-    return com_detail::Thunk<C, R, A...>::Call(
+    return com_detail::Thunk<R, A...>::Call(
         [self](A... args) -> R { return (self->*Method)(args...); }, p, result, puArgErr,
         std::index_sequence_for<A...>{});
   }
