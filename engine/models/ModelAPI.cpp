@@ -297,22 +297,29 @@ int CQUELMCtrl::Model_Part_GetShader(int Model, int PartIndex, int ShaderChannel
   return m_EngineCore.IDFromPointer(f.Model().GetPartShader(PartIndex, ShaderChannel));
 }
 
+namespace {
+// What the channels' file-name getters write: a bad model empties the string buffer, a bad part
+// keeps it, a channel out of bound and an empty channel write the empty text.
+template <class Record>
+void WriteChannelFileName(const ModelFrame& f, int part, int channel, bool texture,
+                          Record* (ModelClass::*get)(int, int)) {
+  if (!f) return f.Ctrl.ResizeStringBuffer(0);
+  if (!f.Part(part)) return;
+  if (!(texture ? f.TextureChannel(channel) : f.ShaderChannel(channel)))
+    return f.Ctrl.ResizeStringBuffer(0);
+  const Record* record = (f.Model().*get)(part, channel);
+  f.Ctrl.WriteTextToStringBuffer(record ? record->m_FileName : u"");
+}
+}  // namespace
+
 void CQUELMCtrl::Model_Part_GetTextureName_OutSB(int Model, int PartIndex, int TextureChannel) {
-  ModelFrame f(*this, u"Model_Part_GetTextureName_OutSB", Model);
-  if (!f) return ResizeStringBuffer(0);
-  if (!f.Part(PartIndex)) return;
-  if (!f.TextureChannel(TextureChannel)) return ResizeStringBuffer(0);
-  const Texture_Struct* texture = f.Model().GetPartTexture(PartIndex, TextureChannel);
-  WriteTextToStringBuffer(texture ? texture->m_FileName : u"");
+  WriteChannelFileName(ModelFrame(*this, u"Model_Part_GetTextureName_OutSB", Model), PartIndex,
+                       TextureChannel, true, &ModelClass::GetPartTexture);
 }
 
 void CQUELMCtrl::Model_Part_GetShaderName_OutSB(int Model, int PartIndex, int ShaderChannel) {
-  ModelFrame f(*this, u"Model_Part_GetShaderName_OutSB", Model);
-  if (!f) return ResizeStringBuffer(0);
-  if (!f.Part(PartIndex)) return;
-  if (!f.ShaderChannel(ShaderChannel)) return ResizeStringBuffer(0);
-  const Shader_Struct* shader = f.Model().GetPartShader(PartIndex, ShaderChannel);
-  WriteTextToStringBuffer(shader ? shader->m_FileName : u"");
+  WriteChannelFileName(ModelFrame(*this, u"Model_Part_GetShaderName_OutSB", Model), PartIndex,
+                       ShaderChannel, false, &ModelClass::GetPartShader);
 }
 
 void CQUELMCtrl::Model_Part_SetTextureOverride(int Model, int PartIndex, int TextureChannel,

@@ -30,30 +30,18 @@ class Edit : public ModelApiTest {
     s->m_ShaderType = type;
     return s;
   }
-  std::string PartNames(int m) {
+  // The names of a model's parts, bones or shapes, as "A;B;".
+  std::string Names(int m, Id count, Id getName) {
     std::string out;
-    for (int p = 0, n = I(Id::Model_GetNumberOfParts, m); p < n; ++p) {
-      Call(Id::Model_Part_GetName_OutSB, m, p);
+    for (int k = 0, n = I(count, m); k < n; ++k) {
+      Call(getName, m, k);
       out += BufferText() + ";";
     }
     return out;
   }
-  std::string BoneNames(int m) {
-    std::string out;
-    for (int b = 0, n = I(Id::Model_GetNumberOfBones, m); b < n; ++b) {
-      Call(Id::Model_Bone_GetName_OutSB, m, b);
-      out += BufferText() + ";";
-    }
-    return out;
-  }
-  std::string ShapeNames(int m) {
-    std::string out;
-    for (int s = 0, n = I(Id::Model_GetNumberOfShapes, m); s < n; ++s) {
-      Call(Id::Model_Shape_GetName_OutSB, m, s);
-      out += BufferText() + ";";
-    }
-    return out;
-  }
+  std::string PartNames(int m) { return Names(m, Id::Model_GetNumberOfParts, Id::Model_Part_GetName_OutSB); }
+  std::string BoneNames(int m) { return Names(m, Id::Model_GetNumberOfBones, Id::Model_Bone_GetName_OutSB); }
+  std::string ShapeNames(int m) { return Names(m, Id::Model_GetNumberOfShapes, Id::Model_Shape_GetName_OutSB); }
   // The X of vertex 0 of each triangle of a part, the tag these tests give triangles.
   std::vector<float> TriangleTags(int m, int part) {
     std::vector<float> out;
