@@ -108,9 +108,9 @@ HRESULT RegisterControlClass(const ControlClassData& c, const std::string& serve
     std::string progId = ToUtf8(c.progId);
     Writer w{store};
     w.Set(key, "", ToUtf8(c.userTypeName)).Set(key + "\\InprocServer32", "", serverPath);
-    if (c.regFlags & afxRegApartmentThreading)
+    if (c.regFlags & REGFLAG_APARTMENTTHREADING)
       w.Set(key + "\\InprocServer32", "ThreadingModel", "Apartment");
-    if (c.regFlags & afxRegInsertable) w.Key(key + "\\Insertable");
+    if (c.regFlags & REGFLAG_INSERTABLE) w.Key(key + "\\Insertable");
     w.Key(key + "\\Control")
         .Set(key + "\\ToolboxBitmap32", "", serverPath + ", " + std::to_string(c.toolboxBitmapId))
         .Set(key + "\\MiscStatus", "", "0")

@@ -16,8 +16,8 @@ constexpr DWORD OLEMISC_ACTIVATEWHENVISIBLE = 0x100;
 constexpr DWORD OLEMISC_SETCLIENTSITEFIRST = 0x20000;
 
 // Registration flags of a control class.
-constexpr DWORD afxRegInsertable = 0x1;
-constexpr DWORD afxRegApartmentThreading = 0x2;
+constexpr DWORD REGFLAG_INSERTABLE = 0x1;
+constexpr DWORD REGFLAG_APARTMENTTHREADING = 0x2;
 
 struct TypeLibInterface {
   IID iid;
@@ -38,7 +38,7 @@ struct ControlClassData {
   std::u16string progId;
   std::u16string userTypeName;
   UINT toolboxBitmapId;
-  DWORD regFlags;  // afxReg* bits; without afxRegApartmentThreading no threading model is written
+  DWORD regFlags;  // REGFLAG_ bits; without REGFLAG_APARTMENTTHREADING no threading model is written
   DWORD miscStatus;
   GUID typeLib;
   WORD wVerMajor;
