@@ -481,5 +481,21 @@ TEST_F(Render, SinglePixelWriteAndReadThroughCopiesWithABox) {
   m_Context->CopySubresourceRegion(output.get(), 0, 0, 0, 0, m_Color.get(), 0, &outside);
 }
 
+// A shadow pass: depth only, no pixel shader and no colour target.
+TEST_F(Geometry, DepthOnlyPassWithoutPixelShaderWritesDepth) {
+  Ref<VertexShader> vs;
+  BindPositions({{-1, -1, 0.375f}, {-1, 3, 0.375f}, {3, -1, 0.375f}}, vs);
+  Target(4, 4, true);
+  m_Context->OMSetRenderTargets(0, nullptr, m_Dsv.get());
+  D3D11_RASTERIZER_DESC rd;
+  rd.CullMode = D3D11_CULL_NONE;
+  Ref<RasterizerState> rs;
+  ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
+  m_Context->RSSetState(rs.get());
+  DrawWith(vs.get(), nullptr, 3);
+  m_Context->OMSetRenderTargets(0, nullptr, nullptr);
+  EXPECT_EQ(At(ReadBack(m_Depth.get()), 1, 1)[0], 0.375f) << m_Device->LastDriverLog();
+}
+
 }  // namespace
 }  // namespace gpu::test
