@@ -1,6 +1,8 @@
 // The Model_ frame and the methods on whole models, their settings, parts, texture and shader
 // channels and detail levels. Triangles and vertices, bones and shape descriptions follow the
 // same frame in ModelAPI_Triangles.cpp, ModelAPI_Bones.cpp and ModelAPI_Shapes.cpp.
+#include <concepts>
+
 #include "engine/core/DispatchMap.h"
 #include "engine/core/TextFunctions.h"
 #include "engine/models/ModelAPIFrame.h"
@@ -321,6 +323,84 @@ void CQUELMCtrl::Model_Part_GetShaderName_OutSB(int Model, int PartIndex, int Sh
   WriteChannelFileName(ModelFrame(*this, u"Model_Part_GetShaderName_OutSB", Model), PartIndex,
                        ShaderChannel, false, &ModelClass::GetPartShader);
 }
+
+// ---- channels by file name ----
+
+namespace {
+
+// The renderer's loaders by file name, once EngineCore has them (Texture_Load(path, lock),
+// Shader_Load(path, type, lock)). Until then the by-name setters stay out of the dispatch map,
+// so a host learns they are missing instead of seeing its channels emptied.
+template <class Engine>
+concept HasResourceLoaders = requires(Engine& e, const char16_t* path) {
+  { e.Texture_Load(path, false) } -> std::convertible_to<Texture_Struct*>;
+  { e.Shader_Load(path, 0, false) } -> std::convertible_to<Shader_Struct*>;
+};
+
+struct ByNameTexts {
+  const char16_t* Method;
+  const char16_t* Illegal;
+  const char16_t* TooLong;
+};
+constexpr ByNameTexts kTextureByName = {
+    u"Model_Part_SetTexture_ByName_InSB",
+    u"Model_Part_SetTexture_ByName_InSB: The extensionless filename in the string buffer may not "
+    u"contain illegal characters. \"%s\" is not an allowed filename in the engine.",
+    u"Model_Part_SetTexture_ByName_InSB: The filename in the string buffer was too long. Filename = "
+    u"\"%s\".\n"};
+constexpr ByNameTexts kShaderByName = {
+    u"Model_Part_SetShader_ByName_InSB",
+    u"Model_Part_SetShader_ByName_InSB: The filename in the string buffer may not contain illegal "
+    u"characters. \"%s\" is not an allowed filename in the engine.",
+    u"Model_Part_SetShader_ByName_InSB: The filename in the string buffer was too long. Filename = "
+    u"\"%s\".\n"};
+
+// Frame, channel, then the name: an empty text empties the channel, a legal one that fits is
+// loaded unlocked without its extension and the channel takes what the loader gives (empty
+// when it failed, after the loader's own message).
+template <class Engine = EngineCore>
+void SetChannelByName(CQUELMCtrl& ctrl, int model, int part, int channel, bool texture) {
+  const ByNameTexts& texts = texture ? kTextureByName : kShaderByName;
+  ModelFrame f(ctrl, texts.Method, model);
+  if (!f || !f.Part(part) || !(texture ? f.TextureChannel(channel) : f.ShaderChannel(channel))) return;
+  const char16_t* name = ctrl.m_StringBuffer.m_pCharacters;
+  Texture_Struct* loadedTexture = nullptr;
+  Shader_Struct* loadedShader = nullptr;
+  if (name[0] != 0) {
+    if (!IsLegalName(name)) return ctrl.Queue().InsertFormatted(texts.Illegal, name);
+    if (!RemoveExtension(name, ctrl.m_FileNameBuffer)) return ctrl.Queue().InsertFormatted(texts.TooLong, name);
+    if constexpr (HasResourceLoaders<Engine>) {
+      Engine& engine = ctrl.m_EngineCore;
+      if (texture) loadedTexture = engine.Texture_Load(ctrl.m_FileNameBuffer, false);
+      else loadedShader = engine.Shader_Load(ctrl.m_FileNameBuffer, 0, false);
+    }
+  }
+  if (texture) f.Model().SetPartTexture(part, channel, loadedTexture);
+  else f.Model().SetPartShader(part, channel, loadedShader);
+}
+
+}  // namespace
+
+void CQUELMCtrl::Model_Part_SetTexture_ByName_InSB(int Model, int PartIndex, int TextureChannel) {
+  SetChannelByName(*this, Model, PartIndex, TextureChannel, true);
+}
+
+void CQUELMCtrl::Model_Part_SetShader_ByName_InSB(int Model, int PartIndex, int ShaderChannel) {
+  SetChannelByName(*this, Model, PartIndex, ShaderChannel, false);
+}
+
+namespace {
+const bool kByNameRegistered = [] {
+  if constexpr (HasResourceLoaders<EngineCore>) {
+    quelm_dispatch::Register(static_cast<DISPID>(quelm_dispatch::Id::Model_Part_SetTexture_ByName_InSB),
+                             &DispThunk<&CQUELMCtrl::Model_Part_SetTexture_ByName_InSB>::Invoke);
+    quelm_dispatch::Register(static_cast<DISPID>(quelm_dispatch::Id::Model_Part_SetShader_ByName_InSB),
+                             &DispThunk<&CQUELMCtrl::Model_Part_SetShader_ByName_InSB>::Invoke);
+    return true;
+  }
+  return false;
+}();
+}  // namespace
 
 void CQUELMCtrl::Model_Part_SetTextureOverride(int Model, int PartIndex, int TextureChannel,
                                                int OverrideChannel) {

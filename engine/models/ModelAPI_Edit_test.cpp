@@ -276,6 +276,43 @@ TEST_F(Edit, ShaderChannelsTakeOnlyMaterialShaders) {
   EXPECT_EQ(material->Header.UseCount, 0);
 }
 
+// Called as members: the dispatch map takes them only once the renderer's loaders exist. None of
+// these cases reaches a loader.
+TEST_F(Edit, ChannelsByNameCheckTheChannelAndTheNameFirstAndEmptyOnAnEmptyText) {
+  const int m = NewModel();
+  const int p = NewPart(m, "P");
+  Texture_Struct* texture = NewTexture(u"Stone.dds", true);
+  Shader_Struct* shader = NewShader(u"M_Solid", true, 0);
+  Call(Id::Model_Part_SetTexture, m, p, 2, texture->Header.ID);
+  Call(Id::Model_Part_SetShader, m, p, 2, shader->Header.ID);
+
+  PutText("Stone");
+  ctrl->Model_Part_SetTexture_ByName_InSB(m, p, 16);
+  ctrl->Model_Part_SetShader_ByName_InSB(m, 1, 0);
+  PutText("Textures\\<Stone>.dds");
+  ctrl->Model_Part_SetTexture_ByName_InSB(m, p, 2);
+  PutText(std::string(260, 'a'));
+  ctrl->Model_Part_SetShader_ByName_InSB(m, p, 2);
+  EXPECT_EQ(Messages(), (Strings{
+      "Model_Part_SetTexture_ByName_InSB: Texture channel 16 is out of bound. Use 0 to 15.",
+      "Model_Part_SetShader_ByName_InSB: PartIndex 1 is out of bound in model " + std::to_string(m) + ". Use 0 to 0.",
+      "Model_Part_SetTexture_ByName_InSB: The extensionless filename in the string buffer may not contain "
+      "illegal characters. \"Textures\\<Stone>.dds\" is not an allowed filename in the engine.",
+      ("Model_Part_SetShader_ByName_InSB: The filename in the string buffer was too long. Filename = \"" +
+       std::string(260, 'a') + "\".\n").substr(0, 259)}));
+  EXPECT_EQ(texture->Header.UseCount, 1);
+  EXPECT_EQ(shader->Header.UseCount, 1);
+
+  PutText("");
+  ctrl->Model_Part_SetTexture_ByName_InSB(m, p, 2);
+  ctrl->Model_Part_SetShader_ByName_InSB(m, p, 2);
+  EXPECT_EQ(I(Id::Model_Part_GetTexture, m, p, 2), 0);
+  EXPECT_EQ(I(Id::Model_Part_GetShader, m, p, 2), 0);
+  EXPECT_EQ(texture->Header.UseCount, 0);
+  EXPECT_EQ(shader->Header.UseCount, 0);
+  EXPECT_EQ(Messages(), Strings{});
+}
+
 TEST_F(Edit, OverrideAndDetailLevelsRefuseValuesOutOfRange) {
   const int m = NewModel();
   const int p = NewPart(m, "P");

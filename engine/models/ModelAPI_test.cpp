@@ -10,14 +10,16 @@ namespace {
 
 bool InFamilies(DISPID id) { return (id >= 3000 && id <= 3113) || (id >= 17000 && id <= 17010); }
 bool IsBoneFrame(DISPID id) { return id >= 17000; }
-// The model file methods belong to the file code; the by-name channel setters wait for the
-// renderer's loaders.
-const std::set<DISPID> kNotHere = {3023, 3024, 3025, 3026};
+// The model file methods belong to the file code. The by-name channel setters join the map once
+// the renderer's loaders exist; until then the walks below leave them out.
+const std::set<DISPID> kFileMethods = {3023, 3024};
+const std::set<DISPID> kByName = {3025, 3026};
 
 std::vector<const METHODDATA*> FamilyMethods() {
   std::vector<const METHODDATA*> out;
   for (const METHODDATA& m : quelm_methods::kMethods)
-    if (InFamilies(m.dispid) && !kNotHere.count(m.dispid)) out.push_back(&m);
+    if (InFamilies(m.dispid) && !kFileMethods.count(m.dispid) && quelm_dispatch::Find(m.dispid))
+      out.push_back(&m);
   return out;
 }
 
@@ -64,12 +66,11 @@ class Frame : public ModelApiTest {
   }
 };
 
-TEST_F(Frame, EveryDispidOfBothFamiliesIsRegisteredButTheByNameChannelSetters) {
-  for (DISPID id = 3000; id <= 3113; ++id) {
-    if (id == 3023 || id == 3024) continue;
-    EXPECT_EQ(quelm_dispatch::Find(id) != nullptr, id != 3025 && id != 3026) << id;
-  }
+TEST_F(Frame, EveryDispidOfBothFamiliesIsRegistered) {
+  for (DISPID id = 3000; id <= 3113; ++id)
+    if (!kFileMethods.count(id) && !kByName.count(id)) EXPECT_NE(quelm_dispatch::Find(id), nullptr) << id;
   for (DISPID id = 17000; id <= 17010; ++id) EXPECT_NE(quelm_dispatch::Find(id), nullptr) << id;
+  EXPECT_EQ(quelm_dispatch::Find(3025) != nullptr, quelm_dispatch::Find(3026) != nullptr);
 }
 
 TEST_F(Frame, BadReferenceGivesTheLookupMessageTheReferenceMessageAndTheFailureResult) {

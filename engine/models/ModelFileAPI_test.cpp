@@ -1,0 +1,165 @@
+// Model_LoadFromFile_InSB and Model_SaveToFile_InSB through Invoke, as a host calls them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "engine/core/CQUELMCtrl.h"
+#include "engine/core/DispatchMap.h"
+#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/EngineTestSeam.h"
+#include "engine/core/Module.h"
+#include "engine/core/TextFunctions.h"
+#include "engine/render/RenderRecords.h"
+#include "platform/os/WideText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Id = quelm_dispatch::Id;
+using Msgs = std::vector<std::string>;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class ModelFileAPI : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctrl = new CQUELMCtrl(TheQUELMApp());
+    dir = fs::temp_directory_path() / ("quelm_model_api_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Models");
+  }
+  void TearDown() override {
+    ctrl->Release();
+    fs::remove_all(dir);
+  }
+  std::string Path(const std::string& relative) { return (dir / relative).string(); }
+  int Load(const std::string& name) {
+    ctrl->WriteTextToStringBuffer(FromUtf8(name).c_str());
+    return Call(ctrl, DISPID(Id::Model_LoadFromFile_InSB)).value.lVal;
+  }
+  int Save(int model, const std::string& name) {
+    ctrl->WriteTextToStringBuffer(FromUtf8(name).c_str());
+    return Call(ctrl, DISPID(Id::Model_SaveToFile_InSB), {VariantI4(model)}).value.lVal;
+  }
+  ModelClass& ModelOf(int id) { return ctrl->m_EngineCore.PointerFromID<Model_Struct>(id)->Model; }
+  Msgs Taken() {
+    Msgs out;
+    while (char16_t* text = ctrl->Queue().TakeFirst()) {
+      out.push_back(ToUtf8(text));
+      MessageQueue::FreeText(text);
+    }
+    return out;
+  }
+
+  CQUELMCtrl* ctrl = nullptr;
+  fs::path dir;
+};
+
+TEST_F(ModelFileAPI, LoadForcesTheExtensionAndKeepsTheFileName) {
+  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  WriteBytes(dir / "Models/Car.vqt", "VQT1\r\n<Part> Name(Body)\r\n\t<Triangle>\r\n\t\tX[2](1.5)\r\n");
+  for (const char* name : {"Models/Car", "Models/Car.txt", "Models/Car.vqt"}) {
+    int id = Load(Path(name));
+    ASSERT_GT(id, 1) << name;
+    ModelClass& m = ModelOf(id);
+    EXPECT_EQ(ToUtf8(m.GetPartName(0)), "Body");
+    EXPECT_EQ(m.Vertice_GetPos(0, 0, 2).X, 1.5f);
+    EXPECT_EQ(ToUtf8(m.m_FileName), Path("Models/Car.vqt"));
+  }
+  EXPECT_TRUE(Taken().empty());
+}
+
+TEST_F(ModelFileAPI, LoadFailures) {
+  WriteBytes(dir / "Empty.vqt", "");
+  WriteBytes(dir / "Bom.vqt", "\xEF\xBB\xBFVQT1\n<Part>\n");
+  const std::string longName(300, 'a');
+  struct Case {
+    bool Running;
+    std::string Name;
+    int Result;  // -2: a new model's reference
+    Msgs Expected;
+  } cases[] = {
+      {false, Path("Empty"), 0, {"You can't create a model before starting the engine."}},
+      {true, Path("Missing"), -1, {"Model_LoadFromFile_InSB: The model \"" + Path("Missing.vqt") + "\" could not be loaded."}},
+      {true, Path("Empty"), -2,
+       {"Parser_AddModelDataFromString: The file can't contain the name of the file format because it's too short."}},
+      {true, Path("Bom"), -2,
+       {"Model_LoadFromFile_InSB: The model \"" + Path("Bom.vqt") + "\" is not ANSI encoded. It is encoded as UTF-8",
+        "Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}},
+      {true, longName, -1,
+       {"Model_LoadFromFile_InSB: The filename in the string buffer is too long.",
+        ("Model_LoadFromFile_InSB: The model \"" + longName).substr(0, 259),
+        "Model_LoadFromFile_InSB: The model \"\" could not be loaded."}},
+  };
+  for (const Case& c : cases) {
+    if (c.Running) MarkEngineRunningForTest(ctrl->m_EngineCore);
+    int id = Load(c.Name);
+    if (c.Result == -2) {
+      ASSERT_GT(id, 1) << c.Name;
+      EXPECT_EQ(ModelOf(id).m_PartCount, 0);
+    } else {
+      EXPECT_EQ(id, c.Result) << c.Name;
+    }
+    EXPECT_EQ(Taken(), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(ModelFileAPI, SaveWritesTextModeAndLoadsBackTheSame) {
+  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  WriteBytes(dir / "Models/In.vqt", "VQT1 FilterType(Alpha) <Bone> Name(B) UserDataX(2) <Part> Name(P) "
+                                    "MaxDetailLevel(1) <Triangle> X[0](1) NY[1](-1) CA[2](0.5)");
+  int id = Load(Path("Models/In"));
+  ASSERT_GT(id, 1);
+  EXPECT_EQ(Save(id, Path("Copy.dat")), 1);
+  const std::string onDisk = ReadBytes(dir / "Copy.vqt");
+  EXPECT_EQ(onDisk.substr(0, 36), "VQT1\r\nFilterType(Alpha)\r\nCullingType");
+  EXPECT_EQ(onDisk.find('\n', 0), onDisk.find("\r\n", 0) + 1);
+  int again = Load(Path("Copy"));
+  EXPECT_EQ(Save(again, Path("Copy2")), 1);
+  EXPECT_EQ(ReadBytes(dir / "Copy2.vqt"), onDisk);
+  EXPECT_EQ(ModelOf(again).Bone_GetUserData(0).X, 2.0f);
+  // Saving leaves the model's own file name alone.
+  EXPECT_EQ(ToUtf8(ModelOf(id).m_FileName), Path("Models/In.vqt"));
+  EXPECT_TRUE(Taken().empty());
+}
+
+TEST_F(ModelFileAPI, SaveFailuresKeepTheOldFile) {
+  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  WriteBytes(dir / "Keep.vqt", "old");
+  WriteBytes(dir / "M.vqt", "VQT1 <Part> Name(P)");
+  int id = Load(Path("M"));
+  ASSERT_GT(id, 1);
+  // A texture whose name the format cannot hold.
+  auto* texture = CreateRecordForTest<Texture_Struct>(ctrl->m_EngineCore);
+  CopyToFixedString(u"Rock(2).png", texture->m_FileName);
+  ModelOf(id).SetPartTexture(0, 0, texture);
+  EXPECT_EQ(Save(id, Path("Keep")), -1);
+  EXPECT_EQ(ReadBytes(dir / "Keep.vqt"), "old");
+  EXPECT_EQ(Taken(), Msgs{"FeedTextToGeneratorString: The texture name \"Rock(2).png\" holds a bracket or a character "
+                          "that a model file can not store.\n"});
+  ModelOf(id).SetPartTexture(0, 0, nullptr);
+
+  EXPECT_EQ(Save(id, Path("NoFolder/Out")), 0);
+  EXPECT_EQ(Taken(), Msgs{"Model_SaveToFile_InSB: The model could not be saved to \"" + Path("NoFolder/Out.vqt") + "\"."});
+  EXPECT_EQ(Save(0, Path("Keep")), 0);
+  EXPECT_EQ(Taken(), (Msgs{"A NULL reference was given to a method that don't allow null.",
+                           "Model_SaveToFile_InSB: Model equals 0 and is not a valid Model reference."}));
+  EXPECT_EQ(Save(id, std::string(300, 'b')), -1);
+  Msgs long_messages = Taken();
+  ASSERT_EQ(long_messages.size(), 2u);
+  EXPECT_EQ(long_messages[0], "Model_SaveToFile_InSB: The filename in the string buffer is too long.");
+  EXPECT_EQ(ReadBytes(dir / "Keep.vqt"), "old");
+}
+
+}  // namespace
