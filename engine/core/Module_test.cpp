@@ -13,6 +13,7 @@
 #include "engine/core/DispatchTestSupport.h"
 #include "engine/core/Identifiers.h"
 #include "platform/com/Client.h"
+#include "platform/com/ContainerInterfaces.h"
 #include "platform/com/ControlFramework.h"
 #include "platform/com/RegistryStore.h"
 
@@ -171,6 +172,34 @@ TEST(QUELM12, HostCreatesByProgIdCallsAndReceivesAStockEvent) {
   point->Unadvise(cookie);
   point->Release();
   container->Release();
+
+  // What a form asks of the control it places: identity, misc status, pages, window, drawing.
+  IOleObject* object = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)), S_OK);
+  CLSID userClass{};
+  DWORD misc = 0;
+  EXPECT_EQ(object->GetUserClassID(&userClass), S_OK);
+  EXPECT_EQ(userClass, CLSID_QUELM);
+  EXPECT_EQ(object->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
+  EXPECT_EQ(misc, 0x00020191u);
+  object->Release();
+  ISpecifyPropertyPages* pages = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+  CAUUID pageIds{};
+  EXPECT_EQ(pages->GetPages(&pageIds), S_OK);
+  ASSERT_EQ(pageIds.cElems, 1u);
+  EXPECT_EQ(pageIds.pElems[0], CLSID_QUELMPropPage);
+  pages->Release();
+  struct BlackCheck final : DrawContext {
+    void FillSolidRect(const ControlRect& r, DWORD color) override { fills.push_back({r.right, int(color)}); }
+    std::vector<std::pair<int, int>> fills;
+  } dc;
+  IViewObject* view = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)), S_OK);
+  ControlRect bounds{0, 0, 64, 48};
+  EXPECT_EQ(view->Draw(DVASPECT_CONTENT, &dc, &bounds, nullptr), S_OK);
+  EXPECT_EQ(dc.fills, (std::vector<std::pair<int, int>>{{64, 0}})) << "black before any frame";
+  view->Release();
   EXPECT_EQ(control->Release(), 0u);
   EXPECT_EQ(lib.CanUnloadNow(), S_OK);
 }
