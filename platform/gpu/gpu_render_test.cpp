@@ -497,5 +497,68 @@ TEST_F(Geometry, DepthOnlyPassWithoutPixelShaderWritesDepth) {
   EXPECT_EQ(At(ReadBack(m_Depth.get()), 1, 1)[0], 0.375f) << m_Device->LastDriverLog();
 }
 
+// The debug-line path: a dynamic vertex buffer rewritten through Map with discard before each
+// line-list draw, with a viewport that covers only part of the target.
+TEST_F(Render, LineListFromADynamicBufferInsideAViewport) {
+  Target(16, 16);
+  const D3D11_VIEWPORT right{8, 0, 8, 16, 0, 1};
+  m_Context->RSSetViewports(1, &right);
+  Ref<Blob> code;
+  auto vs = Vs("struct V { float4 Pos : SV_POSITION; float3 Color : COLOR; };\n"
+               "V VS(float4 pos : POSITION, float3 color : COLOR) { V o; o.Pos = pos; o.Color = color; return o; }", &code);
+  auto ps = Ps("float4 PS(float4 p : SV_POSITION, float3 color : COLOR) : SV_TARGET { return float4(color, 1); }");
+  const D3D11_INPUT_ELEMENT_DESC elements[] = {
+      {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"COLOR", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
+  };
+  Ref<InputLayout> layout;
+  ASSERT_EQ(m_Device->CreateInputLayout(elements, 2, code->GetBufferPointer(), code->GetBufferSize(), layout.put()), S_OK);
+  D3D11_BUFFER_DESC bd{48, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+  Ref<Buffer> lines;
+  ASSERT_EQ(m_Device->CreateBuffer(&bd, nullptr, lines.put()), S_OK);
+  Buffer* b = lines.get();
+  const uint32_t stride = 24, offset = 0;
+  m_Context->IASetInputLayout(layout.get());
+  m_Context->IASetVertexBuffers(0, 1, &b, &stride, &offset);
+  m_Context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+  m_Context->VSSetShader(vs.get(), nullptr, 0);
+  m_Context->PSSetShader(ps.get(), nullptr, 0);
+  // Horizontal lines through the centres of rows 4 and 12 (NDC y 0.4375 and -0.5625).
+  const float rows[2] = {0.4375f, -0.5625f};
+  const float colours[2][3] = {{1, 0, 0}, {0, 1, 0}};
+  for (int i = 0; i < 2; ++i) {
+    D3D11_MAPPED_SUBRESOURCE m;
+    ASSERT_EQ(m_Context->Map(lines.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &m), S_OK);
+    const float v[12] = {-1, rows[i], 0.5f, colours[i][0], colours[i][1], colours[i][2],
+                         1,  rows[i], 0.5f, colours[i][0], colours[i][1], colours[i][2]};
+    std::memcpy(m.pData, v, sizeof v);
+    m_Context->Unmap(lines.get(), 0);
+    m_Context->Draw(2, 0);
+  }
+  const auto p = ReadBack();
+  ExpectPixel(At(p, 12, 4), 1, 0, 0, 1);
+  ExpectPixel(At(p, 12, 12), 0, 1, 0, 1);
+  ExpectPixel(At(p, 3, 4), 0, 0, 0, 0);  // left of the viewport
+  ExpectPixel(At(p, 12, 8), 0, 0, 0, 0);
+}
+
+// With depth clipping off, geometry beyond the far plane is clamped to it instead of cut away.
+TEST_F(Geometry, DepthClipOffClampsInsteadOfClipping) {
+  Ref<VertexShader> vs;
+  BindPositions({{-1, -1, 1.5f}, {-1, 3, 1.5f}, {3, -1, 1.5f}}, vs);
+  auto ps = Ps(kRedPs);
+  for (bool clip : {true, false}) {
+    Target(2, 2);
+    D3D11_RASTERIZER_DESC rd;
+    rd.CullMode = D3D11_CULL_NONE;
+    rd.DepthClipEnable = clip;
+    Ref<RasterizerState> rs;
+    ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
+    m_Context->RSSetState(rs.get());
+    DrawWith(vs.get(), ps.get(), 3);
+    EXPECT_EQ(ReadBack()[0][0], clip ? 0.0f : 1.0f) << clip;
+  }
+}
+
 }  // namespace
 }  // namespace gpu::test
