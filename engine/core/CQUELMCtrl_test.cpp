@@ -242,6 +242,18 @@ TEST_F(Frame, TransformRegistersHoldTheAxesAsRows) {
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(ctrl->m_Registers[k], expected[k], 1e-6f) << k;
 }
 
+TEST_F(Frame, TwoControlsShareNoState) {
+  auto* other = new CQUELMCtrl(TheQUELMApp());
+  Call(other, 2004, {VariantR4(9.0f)});
+  Call(other, 2003, {VariantI4(4)});
+  Call(other, 1006);  // queues into the other control's queue only
+  EXPECT_EQ(Invoke(Id::GetX1).value.fltVal, 0.0f);
+  EXPECT_EQ(Invoke(Id::GetLengthOfStringBuffer).value.lVal, 0);
+  EXPECT_EQ(Invoke(Id::Message_GetCount).value.lVal, 0);
+  EXPECT_EQ(Call(other, 11000).value.lVal, 1);
+  other->Release();
+}
+
 TEST_F(Frame, CursorKeepsTheLastPositionGiven) {
   Invoke(Id::Windows_SetCursorPos, {VariantI4(100), VariantI4(200)});
   EXPECT_EQ(Invoke(Id::Windows_GetCursorPos_X).value.lVal, 100);
