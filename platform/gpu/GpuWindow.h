@@ -1,5 +1,7 @@
 // What a swap chain needs of a window: its client size and a sink for presented frames. A host
-// window shows the frames; HeadlessWindow keeps the last one for tests and off-screen runs.
+// window shows the frames; HeadlessPresentTarget keeps the last one for tests and off-screen runs.
+// The platform's windows (platform/os) are taken directly by the HWND overload of
+// D3D11CreateDeviceAndSwapChain.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -16,9 +18,9 @@ class PresentTarget {
   virtual void ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) = 0;
 };
 
-class HeadlessWindow final : public PresentTarget {
+class HeadlessPresentTarget final : public PresentTarget {
  public:
-  HeadlessWindow(int width, int height) : m_Width(width), m_Height(height) {}
+  HeadlessPresentTarget(int width, int height) : m_Width(width), m_Height(height) {}
   bool IsWindow() const override { return !m_Destroyed; }
   void GetClientSize(int& width, int& height) const override { width = m_Width; height = m_Height; }
   void ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) override;

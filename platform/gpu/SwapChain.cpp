@@ -8,7 +8,7 @@
 
 namespace gpu {
 
-void HeadlessWindow::ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) {
+void HeadlessPresentTarget::ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) {
   if (!rgba || width <= 0 || height <= 0 || pitch < width * 4) return;
   m_Pixels.resize(size_t(width) * height * 4);
   for (int y = 0; y < height; ++y) std::memcpy(&m_Pixels[size_t(y) * width * 4], rgba + size_t(y) * pitch, size_t(width) * 4);
@@ -33,6 +33,39 @@ bool ValidSize(uint32_t w, uint32_t h) { return w >= 1 && h >= 1 && w <= 16384 &
 }  // namespace
 
 SwapChain::~SwapChain() = default;
+
+namespace {
+
+// A platform window seen as a present target.
+class PlatformWindowTarget final : public PresentTarget {
+ public:
+  explicit PlatformWindowTarget(HWND window) : m_Window(window) {}
+  bool IsWindow() const override { return ::IsWindow(m_Window); }
+  void GetClientSize(int& width, int& height) const override {
+    RECT client;
+    if (!GetClientRect(m_Window, &client)) client = {};
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+  }
+  void ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) override {
+    if (::IsWindow(m_Window)) m_Window->Present(rgba, width, height, pitch);
+  }
+
+ private:
+  HWND m_Window;
+};
+
+}  // namespace
+
+HRESULT D3D11CreateDeviceAndSwapChain(HWND window, const DXGI_SWAP_CHAIN_DESC* pDesc, SwapChain** ppSwapChain, Device** ppDevice,
+                                      D3D_FEATURE_LEVEL* pFeatureLevel, DeviceContext** ppContext) {
+  if (ppSwapChain) *ppSwapChain = nullptr;
+  if (!::IsWindow(window)) return E_INVALIDARG;
+  auto target = std::make_unique<PlatformWindowTarget>(window);
+  const HRESULT hr = D3D11CreateDeviceAndSwapChain(target.get(), pDesc, ppSwapChain, ppDevice, pFeatureLevel, ppContext);
+  if (SUCCEEDED(hr)) (*ppSwapChain)->m_OwnedWindow = std::move(target);
+  return hr;
+}
 
 HRESULT D3D11CreateDeviceAndSwapChain(PresentTarget* pWindow, const DXGI_SWAP_CHAIN_DESC* pDesc, SwapChain** ppSwapChain,
                                       Device** ppDevice, D3D_FEATURE_LEVEL* pFeatureLevel, DeviceContext** ppContext) {

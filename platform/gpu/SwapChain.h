@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/GpuWindow.h"
+#include "platform/os/Window.h"
 
 namespace gpu {
 
@@ -16,11 +17,14 @@ class SwapChain final : public Unknown {
  private:
   friend HRESULT D3D11CreateDeviceAndSwapChain(PresentTarget*, const DXGI_SWAP_CHAIN_DESC*, SwapChain**, Device**,
                                                D3D_FEATURE_LEVEL*, DeviceContext**);
+  friend HRESULT D3D11CreateDeviceAndSwapChain(HWND, const DXGI_SWAP_CHAIN_DESC*, SwapChain**, Device**, D3D_FEATURE_LEVEL*,
+                                               DeviceContext**);
   SwapChain() = default;
   ~SwapChain() override;
   Ref<Device> m_Device;
   Ref<Texture2D> m_BackBuffer;
   PresentTarget* m_Window = nullptr;
+  std::unique_ptr<PresentTarget> m_OwnedWindow;  // the adapter of a platform window
   DXGI_SWAP_CHAIN_DESC m_Desc;
   std::vector<uint8_t> m_Pixels;
 };
@@ -29,5 +33,8 @@ class SwapChain final : public Unknown {
 // client size.
 HRESULT D3D11CreateDeviceAndSwapChain(PresentTarget* pWindow, const DXGI_SWAP_CHAIN_DESC* pDesc, SwapChain** ppSwapChain,
                                       Device** ppDevice, D3D_FEATURE_LEVEL* pFeatureLevel, DeviceContext** ppContext);
+// The same on a platform window, which receives every presented frame.
+HRESULT D3D11CreateDeviceAndSwapChain(HWND window, const DXGI_SWAP_CHAIN_DESC* pDesc, SwapChain** ppSwapChain, Device** ppDevice,
+                                      D3D_FEATURE_LEVEL* pFeatureLevel, DeviceContext** ppContext);
 
 }  // namespace gpu

@@ -243,7 +243,7 @@ TEST(DeviceLifetime, ChildrenOutliveTheirDeviceReference) {
 }
 
 TEST(SwapChainTest, PresentHandsTheBackBufferToTheWindow) {
-  HeadlessWindow window(5, 3);
+  HeadlessPresentTarget window(5, 3);
   DXGI_SWAP_CHAIN_DESC desc;  // size from the window
   SwapChain* chain = nullptr;
   Device* device = nullptr;
@@ -283,7 +283,29 @@ TEST(SwapChainTest, PresentHandsTheBackBufferToTheWindow) {
   window.Destroy();
   EXPECT_EQ(chain->Present(0, 0), E_FAIL);
   EXPECT_EQ(D3D11CreateDeviceAndSwapChain(&window, &desc, &chain, &device, nullptr, &context), E_INVALIDARG);
-  EXPECT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, &desc, &chain, &device, nullptr, &context), E_INVALIDARG);
+  EXPECT_EQ(D3D11CreateDeviceAndSwapChain(static_cast<PresentTarget*>(nullptr), &desc, &chain, &device, nullptr, &context),
+            E_INVALIDARG);
+}
+
+TEST(SwapChainTest, PresentsIntoAPlatformWindow) {
+  ::HeadlessWindow window(4, 2);
+  DXGI_SWAP_CHAIN_DESC desc;
+  Ref<SwapChain> chain;
+  Ref<Device> device;
+  Ref<DeviceContext> context;
+  ASSERT_EQ(D3D11CreateDeviceAndSwapChain(&window, &desc, chain.put(), device.put(), nullptr, context.put()), S_OK);
+  Ref<Texture2D> back;
+  ASSERT_EQ(chain->GetBuffer(0, back.put()), S_OK);
+  Ref<RenderTargetView> rtv;
+  ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
+  const float green[4] = {0, 1, 0, 1};
+  context->ClearRenderTargetView(rtv.get(), green);
+  ASSERT_EQ(chain->Present(0, 0), S_OK);
+  ASSERT_EQ(window.PresentCount(), 1);
+  EXPECT_EQ(window.PresentedWidth(), 4);
+  EXPECT_EQ(window.PresentedPixels()[1], 255);
+  EXPECT_EQ(D3D11CreateDeviceAndSwapChain(static_cast<HWND>(nullptr), &desc, chain.put(), device.put(), nullptr, context.put()),
+            E_INVALIDARG);
 }
 
 TEST(DeviceLifetime, TwoDevicesKeepTheirOwnState) {
