@@ -67,8 +67,11 @@ class Frame : public ModelApiTest {
 };
 
 TEST_F(Frame, EveryDispidOfBothFamiliesIsRegistered) {
-  for (DISPID id = 3000; id <= 3113; ++id)
-    if (!kFileMethods.count(id) && !kByName.count(id)) EXPECT_NE(quelm_dispatch::Find(id), nullptr) << id;
+  for (DISPID id = 3000; id <= 3113; ++id) {
+    if (!kFileMethods.count(id) && !kByName.count(id)) {
+      EXPECT_NE(quelm_dispatch::Find(id), nullptr) << id;
+    }
+  }
   for (DISPID id = 17000; id <= 17010; ++id) EXPECT_NE(quelm_dispatch::Find(id), nullptr) << id;
   EXPECT_EQ(quelm_dispatch::Find(3025) != nullptr, quelm_dispatch::Find(3026) != nullptr);
 }
