@@ -1,0 +1,301 @@
+#include "engine/render/DrawSurfaces.h"
+
+#include <cstring>
+
+#include "engine/core/EngineCore.h"
+#include "engine/core/Guard.h"
+#include "engine/core/MessageQueue.h"
+#include "engine/core/ResourceRelease.h"
+#include "engine/render/DeviceRef.h"
+#include "engine/render/DrawSurfaceLogic.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/gpu/SwapChain.h"
+#include "platform/os/Window.h"
+
+namespace {
+
+using namespace gpu;
+
+// One step of the sizing: a guard text that ends the sizing when the step throws, and a
+// failure text for a device call that refused (the sizing goes on after those).
+struct SizingStep {
+  const char16_t* failure;
+  const char16_t* guard;
+};
+
+gpu::D3D11_TEXTURE2D_DESC SurfaceTexture(int width, int height, DXGI_FORMAT format, uint32_t bind) {
+  D3D11_TEXTURE2D_DESC desc;
+  desc.Width = uint32_t(width);
+  desc.Height = uint32_t(height);
+  desc.Format = format;
+  desc.BindFlags = bind;
+  return desc;
+}
+
+D3D11_SHADER_RESOURCE_VIEW_DESC SingleMipView(DXGI_FORMAT format) {
+  D3D11_SHADER_RESOURCE_VIEW_DESC desc;
+  desc.Format = format;
+  desc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+  desc.MostDetailedMip = 0;
+  desc.MipLevels = 1;
+  return desc;
+}
+
+// The buffer a reader by resource takes: the one holding the latest content.
+Texture2D* LatestTexture(const DrawSurface_Struct& s) {
+  return DrawSurface_LatestBuffer(s);
+}
+
+}  // namespace
+
+void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, int height, bool isFinal,
+                         int numberOfDepthBuffers, bool useExtraColorBuffer) {
+  MessageQueue* queue = engine.m_pMessageQueue;
+  if (width < 1 || height < 1) {
+    queue->Insert(u"DrawSurface_SetSize: A draw surface can't have non positive dimensions.");
+    return;
+  }
+  if (width == s->m_Width && height == s->m_Height) return;
+  Device* device = engine.m_pd3dDevice;
+  const DXGI_FORMAT kColor = DXGI_FORMAT_R32G32B32A32_FLOAT;
+  // Runs a step; a refused call queues its failure text, a thrown one the guard text and stops.
+  bool stopped = false;
+  auto step = [&](const SizingStep& texts, auto&& work) {
+    if (stopped) return;
+    bool ok = true;
+    if (!QueueGuard(queue, texts.guard, [&] { ok = work(); })) {
+      stopped = true;
+      return;
+    }
+    if (!ok && texts.failure) queue->Insert(texts.failure);
+  };
+  auto created = [&](auto hr) { return gpu::SUCCEEDED(hr); };
+  auto texture = [&](Texture2D*& member, DXGI_FORMAT format, uint32_t bind) {
+    Texture2D* t = nullptr;
+    const auto desc = SurfaceTexture(width, height, format, bind);
+    const bool ok = device && created(device->CreateTexture2D(&desc, nullptr, &t));
+    ReplaceDeviceObject(member, t);
+    return ok;
+  };
+  auto shaderView = [&](ShaderResourceView*& member, Texture2D* buffer, DXGI_FORMAT format) {
+    ShaderResourceView* v = nullptr;
+    const auto desc = SingleMipView(format);
+    const bool ok = device && buffer && created(device->CreateShaderResourceView(buffer, &desc, &v));
+    ReplaceDeviceObject(member, v);
+    return ok;
+  };
+  auto colorInput = [&](RenderTargetView*& member, Texture2D* buffer) {
+    RenderTargetView* v = nullptr;
+    D3D11_RENDER_TARGET_VIEW_DESC desc;
+    desc.Format = kColor;
+    const bool ok = device && buffer && created(device->CreateRenderTargetView(buffer, &desc, &v));
+    ReplaceDeviceObject(member, v);
+    return ok;
+  };
+  Ref<Texture2D> backBuffer;
+
+  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while releasing old memory.\n"},
+       [&] { DrawSurface_Struct_Release(s); return true; });
+  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while telling the draw surface that it is empty.\n"},
+       [&] { s->m_HasContent = 0, s->m_HasDepthContent = 0; return true; });
+  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while giving the draw surface it's new dimensions.\n"},
+       [&] { s->m_Width = width, s->m_Height = height; return true; });
+  if (isFinal) {
+    step({u"DrawSurface_SetSize: Could not resize the swap chain buffers.",
+          u"DrawSurface_SetSize: Access violation was detected while resizing the swap chain's buffers.\n"},
+         [&] {
+           SwapChain* swapChain = engine.m_pSwapChain;
+           return swapChain && created(swapChain->ResizeBuffers(1, width, height, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
+         });
+  }
+  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while telling the draw surface if it has an extra color buffer.\n"},
+       [&] { s->m_HasExtraColorBuffer = useExtraColorBuffer; return true; });
+  const uint32_t kColorBind = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  step({u"DrawSurface_SetSize: Could not create the color buffer.",
+        u"DrawSurface_SetSize: Access violation was detected while creating the color buffer.\n"},
+       [&] { return texture(s->m_pColorBuffer, kColor, kColorBind); });
+  if (useExtraColorBuffer) {
+    step({u"DrawSurface_SetSize: Could not create the extra color buffer.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the extra color buffer.\n"},
+         [&] { return texture(s->m_pExtraColorBuffer, kColor, kColorBind); });
+  }
+  step({u"DrawSurface_SetSize: Could not create the color output.",
+        u"DrawSurface_SetSize: Access violation was detected while creating the color output.\n"},
+       [&] { return shaderView(s->m_pColorOutput, s->m_pColorBuffer, kColor); });
+  if (useExtraColorBuffer) {
+    step({u"DrawSurface_SetSize: Could not create the extra color output.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the extra color output.\n"},
+         [&] { return shaderView(s->m_pExtraColorOutput, s->m_pExtraColorBuffer, kColor); });
+  }
+  if (isFinal) {
+    step({u"DrawSurface_SetSize: Could not get the back buffer.",
+          u"DrawSurface_SetSize: Access violation was detected while getting the back buffer.\n"},
+         [&] {
+           SwapChain* swapChain = engine.m_pSwapChain;
+           return swapChain && created(swapChain->GetBuffer(0, backBuffer.put()));
+         });
+    step({u"DrawSurface_SetSize: Could not create the color input for the final draw surface.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the color input for the final draw surface.\n"},
+         [&] {
+           RenderTargetView* v = nullptr;
+           const bool ok = device && backBuffer && created(device->CreateRenderTargetView(backBuffer.get(), nullptr, &v));
+           ReplaceDeviceObject(s->m_pColorInput, v);
+           return ok;
+         });
+    step({nullptr, u"DrawSurface_SetSize: Access violation was detected while releasing the back buffer.\n"},
+         [&] { backBuffer = Ref<Texture2D>(); return true; });
+  } else {
+    step({u"DrawSurface_SetSize: Could not create the color input.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the color input.\n"},
+         [&] { return colorInput(s->m_pColorInput, s->m_pColorBuffer); });
+    if (useExtraColorBuffer) {
+      step({u"DrawSurface_SetSize: Could not create the extra color input.",
+            u"DrawSurface_SetSize: Access violation was detected while creating the extra color input.\n"},
+           [&] { return colorInput(s->m_pExtraColorInput, s->m_pExtraColorBuffer); });
+    }
+  }
+  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while setting the number of depth buffers.\n"},
+       [&] { s->m_NumberOfDepthBuffers = numberOfDepthBuffers; return true; });
+  if (numberOfDepthBuffers >= 1) {
+    step({u"DrawSurface_SetSize: Could not create the depth buffer.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the depth buffer.\n"},
+         [&] { return texture(s->m_pDepthBuffer, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE); });
+    step({u"DrawSurface_SetSize: Could not create the depth stencil view.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the depth stencil view.\n"},
+         [&] {
+           DepthStencilView* v = nullptr;
+           D3D11_DEPTH_STENCIL_VIEW_DESC desc;
+           desc.Format = DXGI_FORMAT_D32_FLOAT;
+           Texture2D* t = s->m_pDepthBuffer;
+           const bool ok = device && t && created(device->CreateDepthStencilView(t, &desc, &v));
+           ReplaceDeviceObject(s->m_pDepthStencilView, v);
+           return ok;
+         });
+  }
+  if (numberOfDepthBuffers == 2) {
+    step({u"DrawSurface_SetSize: Could not create the extra depth buffer.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the extra depth buffer.\n"},
+         [&] { return texture(s->m_pExtraDepthBuffer, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_SHADER_RESOURCE); });
+    step({u"DrawSurface_SetSize: Could not create the depth output for the extra depth buffer.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the depth output for the extra depth buffer.\n"},
+         [&] { return shaderView(s->m_pDepthOutput, s->m_pExtraDepthBuffer, DXGI_FORMAT_R32_FLOAT); });
+  } else if (numberOfDepthBuffers == 1) {
+    step({u"DrawSurface_SetSize: Could not create the depth output for the only depth buffer.",
+          u"DrawSurface_SetSize: Access violation was detected while creating the depth output for the only depth buffer.\n"},
+         [&] { return shaderView(s->m_pDepthOutput, s->m_pDepthBuffer, DXGI_FORMAT_R32_FLOAT); });
+  }
+  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while setting the initial swap state.\n"},
+       [&] { DrawSurface_SetSwapState(*s, 0); return true; });
+}
+
+int DrawSurface_ComputedWidth(EngineCore& engine, const DrawSurface_Struct& s) {
+  RECT client;
+  GetClientRect(engine.m_hWnd, &client);
+  const int width = client.right - client.left;
+  if (s.m_IsFinalDrawSurface) return width;
+  return s.m_IsAutoSized ? DrawSurface_AutoSize(width, s.m_WidthMultiplier, s.m_WidthAdder) : s.m_Width;
+}
+
+int DrawSurface_ComputedHeight(EngineCore& engine, const DrawSurface_Struct& s) {
+  RECT client;
+  GetClientRect(engine.m_hWnd, &client);
+  const int height = client.bottom - client.top;
+  if (s.m_IsFinalDrawSurface) return height;
+  return s.m_IsAutoSized ? DrawSurface_AutoSize(height, s.m_HeightMultiplier, s.m_HeightAdder) : s.m_Height;
+}
+
+void ResizeResultSurface(EngineCore& engine, DrawSurface_Struct* s) {
+  if (s->m_IsFinalDrawSurface) {
+    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s), true,
+                        2, false);
+  } else if (s->m_IsAutoSized) {
+    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s), false,
+                        s->m_NumberOfDepthBuffers, s->m_HasExtraColorBuffer);
+  }
+}
+
+bool DrawSurface_HasResources(EngineCore& engine, const DrawSurface_Struct& s, const char16_t* method) {
+  const bool complete = s.m_pColorBuffer && s.m_pColorInput && s.m_pColorOutput &&
+                        (!s.m_HasExtraColorBuffer || (s.m_pExtraColorBuffer && s.m_pExtraColorOutput &&
+                                                      (s.m_IsFinalDrawSurface || s.m_pExtraColorInput)));
+  if (!complete) {
+    engine.m_pMessageQueue->InsertFormatted(
+        u"%s: The draw surface can not be used because its buffers could not be created.", method);
+  }
+  return complete;
+}
+
+void DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* s, float red, float green, float blue,
+                               float alpha) {
+  ResizeResultSurface(engine, s);
+  if (!DrawSurface_HasResources(engine, *s, u"DrawSurface_FillWithColor")) return;
+  DeviceContext* context = engine.m_pImmediateContext;
+  const float color[4] = {red, green, blue, alpha};
+  if (RenderTargetView* v = s->m_pColorInput) context->ClearRenderTargetView(v, color);
+  if (RenderTargetView* v = s->m_pExtraColorInput) context->ClearRenderTargetView(v, color);
+}
+
+void DrawSurface_GetPixelColor(EngineCore& engine, DrawSurface_Struct* s, int x, int y, float out[4]) {
+  MessageQueue* queue = engine.m_pMessageQueue;
+  std::memset(out, 0, 4 * sizeof(float));
+  if (s->m_IsFinalDrawSurface) {
+    queue->Insert(u"DrawSurface_GetPixelColor: The final draw surface can not be used with this method because it does not work like a regular draw surface.");
+    return;
+  }
+  if (!s->m_HasContent) return;
+  if (x < 0 || x > s->m_Width - 1 || y < 0 || y > s->m_Height - 1) {
+    queue->InsertFormatted(u"DrawSurface_GetPixelColor: The pixel coordinate is out of bound. X=%i, Y=%i, Width=%i, Height=%i",
+                           x, y, s->m_Width, s->m_Height);
+    return;
+  }
+  if (!DrawSurface_HasResources(engine, *s, u"DrawSurface_GetPixelColor")) return;
+  DeviceContext* context = engine.m_pImmediateContext;
+  Texture2D* staging = engine.m_pSinglePixelCPUOutput;
+  Texture2D* source = LatestTexture(*s);
+  if (!context || !staging || !source) {
+    queue->Insert(u"DrawSurface_GetPixelColor: Could not map the output buffer.");
+    return;
+  }
+  D3D11_BOX box;
+  box.left = uint32_t(x), box.top = uint32_t(y), box.front = 0;
+  box.right = uint32_t(x) + 1, box.bottom = uint32_t(y) + 1, box.back = 1;
+  context->CopySubresourceRegion(staging, 0, 0, 0, 0, source, 0, &box);
+  D3D11_MAPPED_SUBRESOURCE mapped;
+  if (gpu::FAILED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+    queue->Insert(u"DrawSurface_GetPixelColor: Could not map the output buffer.");
+  } else if (!mapped.pData) {
+    queue->Insert(u"DrawSurface_GetPixelColor: Could not read the pixel color because the mapped subresource returned NULL.");
+  } else {
+    std::memcpy(out, mapped.pData, 4 * sizeof(float));
+  }
+  context->Unmap(staging, 0);
+}
+
+void DrawSurface_SetPixelColor(EngineCore& engine, DrawSurface_Struct* s, int x, int y, const float color[4]) {
+  MessageQueue* queue = engine.m_pMessageQueue;
+  if (s->m_IsFinalDrawSurface) {
+    queue->Insert(u"DrawSurface_SetPixelColor: The final draw surface can not be used with this method because it does not work like a regular draw surface.");
+    return;
+  }
+  ResizeResultSurface(engine, s);
+  if (x < 0 || x > s->m_Width - 1 || y < 0 || y > s->m_Height - 1) {
+    queue->InsertFormatted(u"DrawSurface_SetPixelColor: The pixel coordinate is out of bound. X=%i, Y=%i, Width=%i, Height=%i",
+                           x, y, s->m_Width, s->m_Height);
+    return;
+  }
+  if (!DrawSurface_HasResources(engine, *s, u"DrawSurface_SetPixelColor")) return;
+  DeviceContext* context = engine.m_pImmediateContext;
+  Texture2D* input = engine.m_pSinglePixelCPUInput;
+  Texture2D* target = LatestTexture(*s);
+  D3D11_MAPPED_SUBRESOURCE mapped;
+  if (!context || !input || !target || gpu::FAILED(context->Map(input, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+    queue->Insert(u"DrawSurface_SetPixelColor: Could not map the input buffer.");
+    return;
+  }
+  if (mapped.pData) std::memcpy(mapped.pData, color, 4 * sizeof(float));
+  context->Unmap(input, 0);
+  D3D11_BOX box;
+  box.right = 1, box.bottom = 1, box.back = 1;
+  context->CopySubresourceRegion(target, 0, uint32_t(x), uint32_t(y), 0, input, 0, &box);
+  s->m_HasContent = 1;
+}

@@ -1,0 +1,24 @@
+// The engine side of draw surfaces: their GPU resources, sizing (also to the window before each
+// use as an output), fills, single pixels and saving.
+#pragma once
+#include "engine/render/RenderRecords.h"
+
+class EngineCore;
+
+// (Re)creates the surface's buffers and views for the size; a size equal to the current one
+// does nothing, a non-positive one is refused with a message.
+void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* surface, int width, int height,
+                         bool isFinalDrawSurface, int numberOfDepthBuffers, bool useExtraColorBuffer);
+// Before a use as an output: the final surface takes the window's client size, an auto-sized
+// surface its computed size; fixed surfaces stay as they are.
+void ResizeResultSurface(EngineCore& engine, DrawSurface_Struct* surface);
+// The size an auto-sized surface takes from the window now (client size for the final one).
+int DrawSurface_ComputedWidth(EngineCore& engine, const DrawSurface_Struct& surface);
+int DrawSurface_ComputedHeight(EngineCore& engine, const DrawSurface_Struct& surface);
+// True when the surface's colour buffer exists; otherwise queues "<method>: ..." and is false.
+bool DrawSurface_HasResources(EngineCore& engine, const DrawSurface_Struct& surface, const char16_t* method);
+
+void DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* surface, float red, float green,
+                               float blue, float alpha);
+void DrawSurface_GetPixelColor(EngineCore& engine, DrawSurface_Struct* surface, int x, int y, float out[4]);
+void DrawSurface_SetPixelColor(EngineCore& engine, DrawSurface_Struct* surface, int x, int y, const float color[4]);

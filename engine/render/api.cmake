@@ -1,0 +1,13 @@
+# The renderer's part of the engine control: the device start and the API families on the
+# device layer, added to quelm_engine (defined by engine/core) once both exist.
+if(TARGET quelm_render_device AND TARGET quelm_engine)
+  target_sources(quelm_engine PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceStart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawSurfaces.cpp
+  )
+  target_link_libraries(quelm_engine PUBLIC quelm_render_device)
+
+  quelm_test(quelm_render_engine_tests SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceStart_test.cpp
+    LIBS quelm_engine_all)
+endif()
