@@ -7,6 +7,7 @@
 #include "engine/core/TextFunctions.h"
 #include "engine/models/ModelAPIFrame.h"
 #include "engine/models/ModelCopy.h"
+#include "engine/models/ModelRecords.h"
 
 // ---- the frame ----
 
@@ -91,28 +92,13 @@ const char16_t* ModelFrame::Name(const char16_t* what) const {
 
 namespace {
 
-// A new empty model in the model collection, or null after the reason was queued.
-Model_Struct* CreateEmptyModel(EngineCore& engine) {
-  if (!engine.m_Running) {
-    engine.m_pMessageQueue->Insert(u"You can't create a model before starting the engine.");
-    return nullptr;
-  }
-  Model_Struct* record = engine.Model_GetMemory();
-  if (!record) return nullptr;
-  if (!engine.Model_Append(record)) {
-    engine.Model_Delete(record);
-    return nullptr;
-  }
-  return record;
-}
-
 constexpr const char16_t* kCullingNames[] = {u"None", u"AABB", u"Radius"};
 
 }  // namespace
 
 int CQUELMCtrl::Model_CreateEmpty() {
   if (NotRunning(u"Model_CreateEmpty")) return 0;
-  Model_Struct* record = CreateEmptyModel(m_EngineCore);
+  Model_Struct* record = ::Model_CreateEmpty(m_EngineCore);
   if (!record) return 0;
   CopyToFixedString(u"<Created using Model_CreateEmpty>", record->Model.m_FileName);
   return m_EngineCore.IDFromPointer(record);
@@ -125,7 +111,7 @@ void CQUELMCtrl::Model_Delete(int Model) {
 int CQUELMCtrl::Model_CreateCopy(int SourceModel) {
   ModelFrame source(*this, u"Model_CreateCopy", SourceModel, u"SourceModel");
   if (!source) return 0;
-  Model_Struct* copy = CreateEmptyModel(m_EngineCore);
+  Model_Struct* copy = ::Model_CreateEmpty(m_EngineCore);
   if (!copy) return 0;
   CopyModelContent(copy->Model, source.Model(), true);
   return m_EngineCore.IDFromPointer(copy);
@@ -358,7 +344,6 @@ constexpr ByNameTexts kShaderByName = {
 // Frame, channel, then the name: an empty text empties the channel, a legal one that fits is
 // loaded unlocked without its extension and the channel takes what the loader gives (empty
 // when it failed, after the loader's own message).
-template <class Engine = EngineCore>
 void SetChannelByName(CQUELMCtrl& ctrl, int model, int part, int channel, bool texture) {
   const ByNameTexts& texts = texture ? kTextureByName : kShaderByName;
   ModelFrame f(ctrl, texts.Method, model);
@@ -369,11 +354,9 @@ void SetChannelByName(CQUELMCtrl& ctrl, int model, int part, int channel, bool t
   if (name[0] != 0) {
     if (!IsLegalName(name)) return ctrl.Queue().InsertFormatted(texts.Illegal, name);
     if (!RemoveExtension(name, ctrl.m_FileNameBuffer)) return ctrl.Queue().InsertFormatted(texts.TooLong, name);
-    if constexpr (HasResourceLoaders<Engine>) {
-      Engine& engine = ctrl.m_EngineCore;
-      if (texture) loadedTexture = engine.Texture_Load(ctrl.m_FileNameBuffer, false);
-      else loadedShader = engine.Shader_Load(ctrl.m_FileNameBuffer, 0, false);
-    }
+    EngineModelResources loaders(ctrl.m_EngineCore);
+    if (texture) loadedTexture = loaders.Texture_Load(ctrl.m_FileNameBuffer, false);
+    else loadedShader = loaders.Shader_Load(ctrl.m_FileNameBuffer, 0, false);
   }
   if (texture) f.Model().SetPartTexture(part, channel, loadedTexture);
   else f.Model().SetPartShader(part, channel, loadedShader);
