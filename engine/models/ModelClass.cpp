@@ -335,7 +335,13 @@ bool ModelClass::GetVertexFloats(const char16_t* op, int p, int t, int v, int fi
 }
 
 void ModelClass::Vertice_SetFloat(const char16_t* op, int p, int t, int v, int floatIndex, float value) {
-  SetVertexFloats(op, p, t, v, floatIndex, 1, &value);
+  // The reader's path for every vertex value: the same checks and flags as SetVertexFloats,
+  // with a plain store.
+  if (!CheckVertex(op, p, t, v)) return;
+  VertexAt(p, t, v)->Data[floatIndex] = value;
+  m_Parts[p].Modified = 1;
+  m_GeometryChanged = 1;
+  if (floatIndex < ModelVertex::kPos + 3) m_BoundsChanged = 1;
 }
 
 #define VERTEX_GROUP3(Name, First)                                                      \
