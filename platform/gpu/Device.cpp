@@ -213,7 +213,14 @@ bool ValidTextureUsage(D3D11_USAGE usage, uint32_t bind, uint32_t cpu, uint32_t 
 
 }  // namespace
 
+// Makes the storage of a described texture; on failure the texture is released.
 HRESULT Device::CreateTexture(Texture* t, const D3D11_SUBRESOURCE_DATA* pInitialData) {
+  const HRESULT hr = CreateTextureStorage(t, pInitialData);
+  if (FAILED(hr)) t->Release();
+  return hr;
+}
+
+HRESULT Device::CreateTextureStorage(Texture* t, const D3D11_SUBRESOURCE_DATA* pInitialData) {
   const FormatInfo& f = *FindFormat(t->m_Format);
   const bool depth = t->m_Format == DXGI_FORMAT_R32_TYPELESS || t->m_Format == DXGI_FORMAT_D32_FLOAT;
   t->m_GlInternal = depth ? GL_DEPTH_COMPONENT32F : f.glInternal;
@@ -294,9 +301,8 @@ HRESULT Device::CreateTexture1D(const D3D11_TEXTURE1D_DESC* pDesc, const D3D11_S
   t->m_Width = d.Width; t->m_MipLevels = mips; t->m_ArraySize = d.ArraySize; t->m_Format = d.Format;
   t->m_Usage = d.Usage; t->m_BindFlags = d.BindFlags; t->m_CPUAccessFlags = d.CPUAccessFlags;
   const HRESULT hr = CreateTexture(t, pInitialData);
-  if (FAILED(hr)) { t->Release(); return hr; }
-  *pp = t;
-  return S_OK;
+  if (SUCCEEDED(hr)) *pp = t;
+  return hr;
 }
 
 HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc, const D3D11_SUBRESOURCE_DATA* pInitialData, Texture2D** pp) {
@@ -321,9 +327,8 @@ HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc, const D3D11_S
   t->m_Format = d.Format; t->m_Usage = d.Usage; t->m_BindFlags = d.BindFlags; t->m_CPUAccessFlags = d.CPUAccessFlags;
   t->m_MiscFlags = d.MiscFlags;
   const HRESULT hr = CreateTexture(t, pInitialData);
-  if (FAILED(hr)) { t->Release(); return hr; }
-  *pp = t;
-  return S_OK;
+  if (SUCCEEDED(hr)) *pp = t;
+  return hr;
 }
 
 HRESULT Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* pDesc, const D3D11_SUBRESOURCE_DATA* pInitialData, Texture3D** pp) {
@@ -344,9 +349,8 @@ HRESULT Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* pDesc, const D3D11_S
   t->m_Width = d.Width; t->m_Height = d.Height; t->m_Depth = d.Depth; t->m_MipLevels = mips; t->m_Format = d.Format;
   t->m_Usage = d.Usage; t->m_BindFlags = d.BindFlags; t->m_CPUAccessFlags = d.CPUAccessFlags;
   const HRESULT hr = CreateTexture(t, pInitialData);
-  if (FAILED(hr)) { t->Release(); return hr; }
-  *pp = t;
-  return S_OK;
+  if (SUCCEEDED(hr)) *pp = t;
+  return hr;
 }
 
 }  // namespace gpu

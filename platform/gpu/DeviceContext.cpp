@@ -288,48 +288,44 @@ void DeviceContext::ApplyState() {
 
 // --- clears ---------------------------------------------------------------------------------
 
+// A framebuffer holding just one view, for clears.
+uint32_t DeviceContext::ViewFramebuffer(const View& view, bool depth) {
+  std::vector<uint64_t> key(m_RenderTargets.size() + 1, 0);
+  (depth ? key.back() : key[0]) = view.m_Id;
+  auto found = m_Framebuffers.find(key);
+  if (found != m_Framebuffers.end()) return found->second;
+  GLuint fbo = 0;
+  glCreateFramebuffers(1, &fbo);
+  m_pDevice->NewGlObject(fbo);
+  glNamedFramebufferTexture(fbo, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, view.m_Gl, GLint(view.m_MipSlice));
+  if (depth) glNamedFramebufferDrawBuffer(fbo, GL_NONE);
+  m_Framebuffers.emplace(key, fbo);
+  return fbo;
+}
+
 void DeviceContext::ClearRenderTargetView(RenderTargetView* pView, const float color[4]) {
   if (!pView || !color) return;
   m_pDevice->MakeCurrent();
-  std::vector<uint64_t> key(m_RenderTargets.size() + 1, 0);
-  key[0] = pView->m_Id;
-  auto found = m_Framebuffers.find(key);
-  if (found == m_Framebuffers.end()) {
-    GLuint fbo = 0;
-    glCreateFramebuffers(1, &fbo);
-    m_pDevice->NewGlObject(fbo);
-    glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, pView->m_Gl, GLint(pView->m_MipSlice));
-    found = m_Framebuffers.emplace(key, fbo).first;
-  }
+  const uint32_t fbo = ViewFramebuffer(*pView, false);
   // Clears ignore the write masks and the scissor.
   glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   const auto& f = *FindFormat(pView->m_Resource->Format());
   if (f.glFormat == GL_RGBA_INTEGER) {
     const GLuint v[4] = {GLuint(color[0]), GLuint(color[1]), GLuint(color[2]), GLuint(color[3])};
-    glClearNamedFramebufferuiv(found->second, GL_COLOR, 0, v);
+    glClearNamedFramebufferuiv(fbo, GL_COLOR, 0, v);
   } else {
-    glClearNamedFramebufferfv(found->second, GL_COLOR, 0, color);
+    glClearNamedFramebufferfv(fbo, GL_COLOR, 0, color);
   }
 }
 
 void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clearFlags, float depth, uint8_t) {
   if (!pView || !(clearFlags & D3D11_CLEAR_DEPTH) || !(depth >= 0.0f && depth <= 1.0f)) return;
   m_pDevice->MakeCurrent();
-  std::vector<uint64_t> key(m_RenderTargets.size() + 1, 0);
-  key.back() = pView->m_Id;
-  auto found = m_Framebuffers.find(key);
-  if (found == m_Framebuffers.end()) {
-    GLuint fbo = 0;
-    glCreateFramebuffers(1, &fbo);
-    m_pDevice->NewGlObject(fbo);
-    glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, pView->m_Gl, GLint(pView->m_MipSlice));
-    glNamedFramebufferDrawBuffer(fbo, GL_NONE);
-    found = m_Framebuffers.emplace(key, fbo).first;
-  }
+  const uint32_t fbo = ViewFramebuffer(*pView, true);
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
-  glClearNamedFramebufferfv(found->second, GL_DEPTH, 0, &depth);
+  glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
 }
 
 // --- drawing --------------------------------------------------------------------------------

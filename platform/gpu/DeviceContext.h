@@ -67,6 +67,7 @@ class DeviceContext {
   void UnbindInputsOf(const Resource* r);
   LinkedProgram* CurrentProgram();
   bool ApplyFramebuffer();
+  uint32_t ViewFramebuffer(const View& view, bool depth);
   void ApplyState();
   bool ApplyProgram(LinkedProgram& program);
   void UploadConstants(Buffer& buffer, const ShaderReflection::ConstantBlock& layout);

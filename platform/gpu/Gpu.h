@@ -286,6 +286,7 @@ class Device final : public Unknown {
   Device();
   ~Device() override;
   HRESULT CreateTexture(Texture* t, const D3D11_SUBRESOURCE_DATA* pInitialData);
+  HRESULT CreateTextureStorage(Texture* t, const D3D11_SUBRESOURCE_DATA* pInitialData);
   template <class T>
   HRESULT CreateShader(const void* pBytecode, size_t length, ShaderStage stage, T** ppShader);
 
