@@ -186,7 +186,7 @@ bool TVK1Codec::RunLengthDecode(const uint8_t* packed, uint64_t packedLength) {
       return false;
     }
     if (!k1) {
-      for (uint32_t i = 0; i < n; ++i) m_Unpacked.InsertBit(k2);
+      m_Unpacked.InsertRun(k2, n);
     } else {
       if (T - m_BitCursor < n) {
         Warn(u"SoundClass::RunLengthDecodeWARNING! Not enough remaining bits for the length.\n");

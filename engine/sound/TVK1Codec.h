@@ -19,6 +19,13 @@ class BitArray {
     if (bit) m_Bytes.back() |= uint8_t(0x80u >> (m_Bits & 7));
     ++m_Bits;
   }
+  // n copies of one bit, whole bytes at a time where they line up.
+  void InsertRun(bool bit, uint64_t n) {
+    for (; n > 0 && (m_Bits & 7) != 0; --n) InsertBit(bit);
+    m_Bytes.insert(m_Bytes.end(), size_t(n / 8), bit ? uint8_t(0xFF) : uint8_t(0));
+    m_Bits += n / 8 * 8;
+    for (n %= 8; n > 0; --n) InsertBit(bit);
+  }
   bool GetBit(uint64_t n) const { return (m_Bytes[n >> 3] >> (7 - (n & 7))) & 1u; }
   uint64_t BitCount() const { return m_Bits; }
   std::vector<uint8_t>& Bytes() { return m_Bytes; }
