@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
@@ -148,16 +149,41 @@ void VQTWriter::AppendInt(int value) {
   Append(std::string_view(p, size_t(end - p)));
 }
 
+void VQTWriter::Index(int index) {
+  if (index < 0) return;
+  Append("[");
+  AppendInt(index);
+  Append("]");
+}
+
 void VQTWriter::Statement(std::string_view name, float value, int index) {
   Append(name);
-  if (index >= 0) {
-    Append("[");
-    AppendInt(index);
-    Append("]");
-  }
+  Index(index);
   Append("(");
   AppendFloat(value);
   Append(")");
+}
+
+void VQTWriter::IntStatement(std::string_view name, int value, int index) {
+  Append(name);
+  Index(index);
+  Append("(");
+  AppendInt(value);
+  Append(")");
+}
+
+void VQTWriter::NameStatement(std::string_view name, const char16_t* text, const char16_t* kind, int index) {
+  Append(name);
+  Index(index);
+  Append("(");
+  AppendName(text, kind);
+  Append(")");
+}
+
+void VQTWriter::Statements(const std::string_view (&names)[3], const ModelFloat3& v) {
+  Statement(names[0], v.X);
+  Statement(names[1], v.Y);
+  Statement(names[2], v.Z);
 }
 
 char* VQTWriter::FeedTextToGeneratorString(ModelClass& model) {
@@ -201,31 +227,21 @@ void VQTWriter::Walk(ModelClass& m) {
 
   for (int b = 0; b < m.m_BoneCount; ++b) {
     const ModelBone& bone = m.m_Bones[b];
-    Append("<Bone> Name(");
-    AppendName(bone.Name, u"bone");
-    Append(")\n\t");
+    NameStatement("<Bone> Name", bone.Name, u"bone");
+    Append("\n\t");
     Statement("Length", bone.Length);
     Append("\n\t");
-    Statement("ObjectSpaceX", bone.ObjectSpacePos.X);
-    Statement(" ObjectSpaceY", bone.ObjectSpacePos.Y);
-    Statement(" ObjectSpaceZ", bone.ObjectSpacePos.Z);
+    Statements({"ObjectSpaceX", " ObjectSpaceY", " ObjectSpaceZ"}, bone.ObjectSpacePos);
     Append("\n\t");
     if (bone.ParentIndex != -1) {
-      Append("ParentIndex(");
-      AppendInt(bone.ParentIndex);
-      Append(")\n\t");
-      Statement("ParentSpaceX", bone.ParentSpacePos.X);
-      Statement(" ParentSpaceY", bone.ParentSpacePos.Y);
-      Statement(" ParentSpaceZ", bone.ParentSpacePos.Z);
+      IntStatement("ParentIndex", bone.ParentIndex);
+      Append("\n\t");
+      Statements({"ParentSpaceX", " ParentSpaceY", " ParentSpaceZ"}, bone.ParentSpacePos);
       Append("\n\t");
     }
-    Statement("YAxisX", bone.YAxis.X);
-    Statement(" YAxisY", bone.YAxis.Y);
-    Statement(" YAxisZ", bone.YAxis.Z);
+    Statements({"YAxisX", " YAxisY", " YAxisZ"}, bone.YAxis);
     Append("\n\t");
-    Statement("ZAxisX", bone.ZAxis.X);
-    Statement(" ZAxisY", bone.ZAxis.Y);
-    Statement(" ZAxisZ", bone.ZAxis.Z);
+    Statements({"ZAxisX", " ZAxisY", " ZAxisZ"}, bone.ZAxis);
     Append("\n");
     const float user[3] = {bone.UserData.X, bone.UserData.Y, bone.UserData.Z};
     const char* userNames[3] = {"\tUserDataX", "\tUserDataY", "\tUserDataZ"};
@@ -239,79 +255,60 @@ void VQTWriter::Walk(ModelClass& m) {
 
   for (int s = 0; s < m.m_ShapeCount; ++s) {
     const ModelShape& shape = m.m_Shapes[s];
-    Append("<Shape> Name(");
-    AppendName(shape.Name, u"shape");
-    Append(")\n\tShapeType(");
-    AppendInt(shape.ShapeType);
-    Append(")\n\tCollisionType(");
-    AppendInt(shape.CollisionType);
-    Append(")\n\t");
-    Statement("Radius", shape.Radius);
+    NameStatement("<Shape> Name", shape.Name, u"shape");
     Append("\n\t");
-    Statement("HalfWidth", shape.HalfWidth);
+    IntStatement("ShapeType", shape.ShapeType);
     Append("\n\t");
-    Statement("HalfHeight", shape.HalfHeight);
-    Append("\n\t");
-    Statement("HalfDepth", shape.HalfDepth);
-    Append("\n\t");
-    const char* rows[4][3] = {{"PosX", " PosY", " PosZ"},
-                              {"XAxisX", " XAxisY", " XAxisZ"},
-                              {"YAxisX", " YAxisY", " YAxisZ"},
-                              {"ZAxisX", " ZAxisY", " ZAxisZ"}};
-    const ModelFloat3* values[4] = {&shape.Pos, &shape.XAxis, &shape.YAxis, &shape.ZAxis};
-    for (int r = 0; r < 4; ++r) {
-      Statement(rows[r][0], values[r]->X);
-      Statement(rows[r][1], values[r]->Y);
-      Statement(rows[r][2], values[r]->Z);
-      Append(r < 3 ? "\n\t" : "\n");
+    IntStatement("CollisionType", shape.CollisionType);
+    const std::pair<std::string_view, float> sizes[4] = {
+        {"Radius", shape.Radius}, {"HalfWidth", shape.HalfWidth}, {"HalfHeight", shape.HalfHeight}, {"HalfDepth", shape.HalfDepth}};
+    for (const auto& [name, value] : sizes) {
+      Append("\n\t");
+      Statement(name, value);
     }
+    Append("\n\t");
+    Statements({"PosX", " PosY", " PosZ"}, shape.Pos);
+    Append("\n\t");
+    Statements({"XAxisX", " XAxisY", " XAxisZ"}, shape.XAxis);
+    Append("\n\t");
+    Statements({"YAxisX", " YAxisY", " YAxisZ"}, shape.YAxis);
+    Append("\n\t");
+    Statements({"ZAxisX", " ZAxisY", " ZAxisZ"}, shape.ZAxis);
+    Append("\n");
     for (int p = 0; p < shape.PointCount; ++p) {
       Append("\t<Point> ");
-      Statement("X", shape.Points[p].X);
-      Statement(" Y", shape.Points[p].Y);
-      Statement(" Z", shape.Points[p].Z);
+      const ModelShapePoint& point = shape.Points[p];
+      Statements({"X", " Y", " Z"}, ModelFloat3{point.X, point.Y, point.Z});
       Append("\n");
     }
   }
 
   for (int pi = 0; pi < m.m_PartCount; ++pi) {
     const ModelPart& part = m.m_Parts[pi];
-    Append("<Part> Name(");
-    AppendName(part.Name, u"part");
-    Append(")\n");
+    NameStatement("<Part> Name", part.Name, u"part");
+    Append("\n");
     for (int c = 0; c < ModelClass::kChannels; ++c) {
       if (!part.Shader[c] || !m_pLoader) continue;
-      Append("\tShader[");
-      AppendInt(c);
-      Append("](");
-      AppendName(m_pLoader->ShaderFileName(part.Shader[c]), u"shader");
-      Append(")\n");
+      NameStatement("\tShader", m_pLoader->ShaderFileName(part.Shader[c]), u"shader", c);
+      Append("\n");
     }
     for (int c = 0; c < ModelClass::kChannels; ++c) {
       if (part.Texture[c] && m_pLoader) {
-        Append("\tTexture[");
-        AppendInt(c);
-        Append("](");
-        AppendName(m_pLoader->TextureFileName(part.Texture[c]), u"texture");
-        Append(")\n");
+        NameStatement("\tTexture", m_pLoader->TextureFileName(part.Texture[c]), u"texture", c);
+        Append("\n");
       }
       if (part.TextureOverride[c] != -1) {
-        Append("\tTextureOverride[");
-        AppendInt(c);
-        Append("](");
-        AppendInt(part.TextureOverride[c]);
-        Append(")\n");
+        IntStatement("\tTextureOverride", part.TextureOverride[c], c);
+        Append("\n");
       }
     }
     if (part.MinDetailLevel != 0) {
-      Append("\tMinDetailLevel(");
-      AppendInt(part.MinDetailLevel);
-      Append(")\n");
+      IntStatement("\tMinDetailLevel", part.MinDetailLevel);
+      Append("\n");
     }
     if (part.MaxDetailLevel != 2) {
-      Append("\tMaxDetailLevel(");
-      AppendInt(part.MaxDetailLevel);
-      Append(")\n");
+      IntStatement("\tMaxDetailLevel", part.MaxDetailLevel);
+      Append("\n");
     }
     // The groups of a vertex in file order: first float, count, names.
     struct Group {
@@ -328,14 +325,13 @@ void VQTWriter::Walk(ModelClass& m) {
         {ModelVertex::kB, 4, {" BX", " BY", " BZ", " BW"}, {0, 0, 0, 0}},
         {ModelVertex::kBoneData, 4, {" BDX", " BDY", " BDZ", " BDW"}, {0, 0, 0, -1}},
     };
+    static constexpr std::string_view kPosNames[3] = {"X", " Y", " Z"};
     for (int t = 0; t < part.VertexCount / 3; ++t) {
       Append("\t<Triangle>\n");
       for (int v = 0; v < 3; ++v) {
         const float* d = part.Vertices[3 * t + v].Data;
         Append("\t\t");
-        Statement("X", d[0], v);
-        Statement(" Y", d[1], v);
-        Statement(" Z", d[2], v);
+        for (int i = 0; i < 3; ++i) Statement(kPosNames[i], d[i], v);
         for (const Group& g : kGroups) {
           const float* values = d + g.First;
           if (GroupIsDefault(values, g.Defaults, g.Count)) continue;

@@ -7,6 +7,7 @@
 class MessageQueue;
 class ModelClass;
 class ModelResourceLoader;
+struct ModelFloat3;
 
 // The text "%f" gives for value (six decimals, the exact binary value rounded half to even),
 // without a terminator limit: buffer holds at least 64 characters. Returns the length.
@@ -26,8 +27,12 @@ class VQTWriter {
   void AppendName(const char16_t* name, const char16_t* kind);
   void AppendFloat(float value);
   void AppendInt(int value);
-  // "<name>(<float>)", optionally with an index: the statement form of every number.
+  // "<name>[<index>](<value>)", the index left out when negative.
+  void Index(int index);
   void Statement(std::string_view name, float value, int index = -1);
+  void IntStatement(std::string_view name, int value, int index = -1);
+  void NameStatement(std::string_view name, const char16_t* text, const char16_t* kind, int index = -1);
+  void Statements(const std::string_view (&names)[3], const ModelFloat3& values);
 
   MessageQueue* m_pQueue;
   ModelResourceLoader* m_pLoader;
