@@ -9,6 +9,7 @@
 #include "engine/render/DeviceRef.h"
 #include "engine/render/DrawSurfaceLogic.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/gpu/ImageFiles.h"
 #include "platform/gpu/SwapChain.h"
 #include "platform/os/Window.h"
 
@@ -225,14 +226,15 @@ bool DrawSurface_HasResources(EngineCore& engine, const DrawSurface_Struct& s, c
   return complete;
 }
 
-void DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* s, float red, float green, float blue,
+bool DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* s, float red, float green, float blue,
                                float alpha) {
   ResizeResultSurface(engine, s);
-  if (!DrawSurface_HasResources(engine, *s, u"DrawSurface_FillWithColor")) return;
+  if (!DrawSurface_HasResources(engine, *s, u"DrawSurface_FillWithColor")) return false;
   DeviceContext* context = engine.m_pImmediateContext;
   const float color[4] = {red, green, blue, alpha};
   if (RenderTargetView* v = s->m_pColorInput) context->ClearRenderTargetView(v, color);
   if (RenderTargetView* v = s->m_pExtraColorInput) context->ClearRenderTargetView(v, color);
+  return true;
 }
 
 void DrawSurface_GetPixelColor(EngineCore& engine, DrawSurface_Struct* s, int x, int y, float out[4]) {
@@ -298,4 +300,18 @@ void DrawSurface_SetPixelColor(EngineCore& engine, DrawSurface_Struct* s, int x,
   box.right = 1, box.bottom = 1, box.back = 1;
   context->CopySubresourceRegion(target, 0, uint32_t(x), uint32_t(y), 0, input, 0, &box);
   s->m_HasContent = 1;
+}
+
+int DrawSurface_SaveToFile(EngineCore& engine, DrawSurface_Struct* s, const char16_t* fileName) {
+  const int format = DrawSurface_FileFormatFromName(fileName);
+  if (format == DrawSurfaceFile_None) return 2;
+  if (!DrawSurface_HasResources(engine, *s, u"DrawSurface_SaveToFile_InSB")) return 0;
+  int result = 0;
+  QueueGuard(engine.m_pMessageQueue, u"Internal error in DrawSurface_SaveToFile: Access violation was detected.", [&] {
+    result = gpu::SUCCEEDED(D3DX11SaveTextureToFileW(engine.m_pImmediateContext, LatestTexture(*s),
+                                                     D3DX11_IMAGE_FILE_FORMAT(format), fileName))
+                 ? 1
+                 : 0;
+  });
+  return result;
 }

@@ -18,7 +18,10 @@ int DrawSurface_ComputedHeight(EngineCore& engine, const DrawSurface_Struct& sur
 // True when the surface's colour buffer exists; otherwise queues "<method>: ..." and is false.
 bool DrawSurface_HasResources(EngineCore& engine, const DrawSurface_Struct& surface, const char16_t* method);
 
-void DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* surface, float red, float green,
+// False (with a message) for a surface whose buffers could not be created.
+bool DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* surface, float red, float green,
                                float blue, float alpha);
 void DrawSurface_GetPixelColor(EngineCore& engine, DrawSurface_Struct* surface, int x, int y, float out[4]);
 void DrawSurface_SetPixelColor(EngineCore& engine, DrawSurface_Struct* surface, int x, int y, const float color[4]);
+// 1 saved, 0 failed, 2 the name has none of the four extensions.
+int DrawSurface_SaveToFile(EngineCore& engine, DrawSurface_Struct* surface, const char16_t* fileName);

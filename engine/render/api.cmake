@@ -4,10 +4,13 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
   target_sources(quelm_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DeviceStart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawSurfaces.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawSurfaceAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPUSurfaceAPI.cpp
   )
   target_link_libraries(quelm_engine PUBLIC quelm_render_device)
 
   quelm_test(quelm_render_engine_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DeviceStart_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SurfaceAPI_test.cpp
     LIBS quelm_engine_all)
 endif()

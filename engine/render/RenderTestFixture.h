@@ -1,0 +1,56 @@
+// Tests of the renderer through the control's interface: a control on a headless window of
+// 101 x 51 pixels, started, with helpers for messages, the string buffer and the registers.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/CQUELMCtrl.h"
+#include "engine/core/DispatchMap.h"
+#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/Module.h"
+#include "platform/os/WideText.h"
+#include "platform/os/Window.h"
+
+class RenderTest : public ::testing::Test {
+ protected:
+  using Id = quelm_dispatch::Id;
+
+  void SetUp() override {
+    m_Ctrl = new CQUELMCtrl(TheQUELMApp());
+    m_Ctrl->SetWindow(&m_Window);
+    ASSERT_EQ(1, Invoke(Id::Engine_Initiate).value.lVal);
+    ASSERT_EQ(std::vector<std::string>{}, Messages());
+  }
+  void TearDown() override { m_Ctrl->Release(); }
+
+  InvokeResult Invoke(Id id, std::initializer_list<VARIANT> args = {}) {
+    return Call(m_Ctrl, static_cast<DISPID>(id), args);
+  }
+  int Int(Id id, std::initializer_list<VARIANT> args = {}) { return Invoke(id, args).value.lVal; }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    while (char16_t* text = m_Ctrl->Queue().TakeFirst()) {
+      out.push_back(ToUtf8(text));
+      MessageQueue::FreeText(text);
+    }
+    return out;
+  }
+  void PutText(const std::string& text) {
+    Invoke(Id::SetLengthOfStringBuffer, {VariantI4(static_cast<int>(text.size()))});
+    for (size_t i = 0; i < text.size(); ++i)
+      Invoke(Id::WriteToStringBuffer, {VariantI4(static_cast<int>(i + 1)), VariantI2(text[i])});
+  }
+  // X1, Y1, Z1, W1.
+  std::array<float, 4> Register1() const {
+    return {m_Ctrl->m_Registers[0], m_Ctrl->m_Registers[1], m_Ctrl->m_Registers[2], m_Ctrl->m_Registers[3]};
+  }
+
+  HeadlessWindow m_Window{101, 51};
+  CQUELMCtrl* m_Ctrl = nullptr;
+};
+
+inline VARIANT F(float value) { return VariantR4(value); }
+inline VARIANT I(int value) { return VariantI4(value); }
