@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/MessageQueue.h"
+#include "engine/core/UtilTestSupport.h"
 #include "engine/sound/SoundBuffer_Struct.h"
 #include "engine/sound/SoundClass.h"
 #include "engine/sound/SoundDevice.h"
@@ -41,11 +42,4 @@ struct SoundTestEngine {
 };
 
 // Every waiting message, oldest first, emptying the queue.
-inline std::vector<std::string> TakeMessages(MessageQueue& queue) {
-  std::vector<std::string> out;
-  while (char16_t* text = queue.TakeFirst()) {
-    out.push_back(ToUtf8(text));
-    MessageQueue::FreeText(text);
-  }
-  return out;
-}
+inline std::vector<std::string> TakeMessages(MessageQueue& queue) { return Drain(queue); }

@@ -26,8 +26,7 @@ class LoopbackTest : public ::testing::Test {
     ClearFaults();
   }
 
-  // A mono 16-bit buffer holding a 1 kHz tone of `frames` frames.
-  Buffer* Tone(int frames, uint32_t flags, double amplitude = 8000.0) {
+  static WAVEFORMATEX Mono16() {
     WAVEFORMATEX f;
     f.wFormatTag = WAVE_FORMAT_PCM;
     f.nChannels = 1;
@@ -35,6 +34,12 @@ class LoopbackTest : public ::testing::Test {
     f.nBlockAlign = 2;
     f.nAvgBytesPerSec = kRate * 2;
     f.wBitsPerSample = 16;
+    return f;
+  }
+
+  // A mono 16-bit buffer holding a 1 kHz tone of `frames` frames.
+  Buffer* Tone(int frames, uint32_t flags, double amplitude = 8000.0) {
+    const WAVEFORMATEX f = Mono16();
     DSBUFFERDESC d;
     d.dwFlags = flags;
     d.dwBufferBytes = uint32_t(frames) * 2;
@@ -257,13 +262,7 @@ TEST_F(LoopbackTest, InjectedFaultsFailTheChosenCallOnce) {
 TEST_F(LoopbackTest, BuffersStayWithinTheMemoryBudget) {
   LimitBufferMemory(2000);  // each buffer counts twice: OpenAL keeps a copy of the samples
   Buffer* first = Tone(400, 0);
-  WAVEFORMATEX f;
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = 1;
-  f.nSamplesPerSec = kRate;
-  f.nBlockAlign = 2;
-  f.nAvgBytesPerSec = kRate * 2;
-  f.wBitsPerSample = 16;
+  const WAVEFORMATEX f = Mono16();
   DSBUFFERDESC d;
   d.dwBufferBytes = 800;
   d.lpwfxFormat = &f;
