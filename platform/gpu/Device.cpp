@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/GlContext.h"
@@ -162,6 +163,8 @@ HRESULT Device::CreateBuffer(const D3D11_BUFFER_DESC* pDesc, const D3D11_SUBRESO
     default: return E_INVALIDARG;
   }
   MakeCurrent();
+  while (glGetError() != GL_NO_ERROR) {
+  }
   Buffer* b = new Buffer(this, d);
   if (constant) {
     b->m_Shadow.assign(d.ByteWidth, 0);
@@ -215,7 +218,12 @@ bool ValidTextureUsage(D3D11_USAGE usage, uint32_t bind, uint32_t cpu, uint32_t 
 
 // Makes the storage of a described texture; on failure the texture is released.
 HRESULT Device::CreateTexture(Texture* t, const D3D11_SUBRESOURCE_DATA* pInitialData) {
-  const HRESULT hr = CreateTextureStorage(t, pInitialData);
+  HRESULT hr = E_OUTOFMEMORY;
+  try {
+    hr = CreateTextureStorage(t, pInitialData);
+  } catch (const std::bad_alloc&) {
+    // Staging memory of a huge texture: refused like GL storage that cannot be had.
+  }
   if (FAILED(hr)) t->Release();
   return hr;
 }
@@ -237,6 +245,8 @@ HRESULT Device::CreateTextureStorage(Texture* t, const D3D11_SUBRESOURCE_DATA* p
       if (!pInitialData[s].pSysMem) return E_INVALIDARG;
 
   MakeCurrent();
+  while (glGetError() != GL_NO_ERROR) {
+  }
   if (t->m_Usage == D3D11_USAGE_STAGING || t->m_Usage == D3D11_USAGE_DYNAMIC) {
     t->m_Cpu.resize(t->SubresourceCount());
     t->m_Mapped.assign(t->SubresourceCount(), false);
