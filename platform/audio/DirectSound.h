@@ -82,6 +82,7 @@ class RefCounted {
 };
 
 class Device;
+// Opens the default device (name null) or a loopback device; the creators below use it.
 HRESULT OpenDevice(const char* name, bool loopback, uint32_t rate, Device** device);
 class Buffer;
 class Buffer3D;
