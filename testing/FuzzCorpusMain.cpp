@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 static void RunFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  // Like libFuzzer, never hand the target a null pointer, even for an empty input.
+  static const uint8_t empty = 0;
+  LLVMFuzzerTestOneInput(bytes.empty() ? &empty : reinterpret_cast<const uint8_t*>(bytes.data()),
+                         bytes.size());
 }
 
 int main(int argc, char** argv) {
@@ -27,7 +30,8 @@ int main(int argc, char** argv) {
       ++count;
     }
   }
-  LLVMFuzzerTestOneInput(nullptr, 0);
+  static const uint8_t empty = 0;
+  LLVMFuzzerTestOneInput(&empty, 0);
   std::printf("ran %zu corpus inputs\n", count);
   return 0;
 }
