@@ -53,6 +53,12 @@ uint32_t CopyFamily(DXGI_FORMAT f) {
 
 }  // namespace
 
+// Objects of another device name GL objects of another context: they are treated as null.
+template <class T>
+T* DeviceContext::Own(T* object) const {
+  return object && object->OwnerDevice() == m_pDevice ? object : nullptr;
+}
+
 DeviceContext::DeviceContext(Device* device) : m_pDevice(device) {}
 DeviceContext::~DeviceContext() = default;
 
@@ -125,7 +131,7 @@ void DeviceContext::ForgetShader(uint64_t id) {
 
 // --- input assembler, shaders and resources -------------------------------------------------
 
-void DeviceContext::IASetInputLayout(InputLayout* pLayout) { m_InputLayout = pLayout; }
+void DeviceContext::IASetInputLayout(InputLayout* pLayout) { m_InputLayout = Own(pLayout); }
 
 void DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) { m_Topology = topology; }
 
@@ -134,7 +140,7 @@ void DeviceContext::IASetVertexBuffers(uint32_t startSlot, uint32_t numBuffers, 
   if (startSlot >= m_VertexBuffers.size() || numBuffers > m_VertexBuffers.size() - startSlot) return;
   if (numBuffers && (!ppBuffers || !pStrides || !pOffsets)) return;
   for (uint32_t i = 0; i < numBuffers; ++i) {
-    Buffer* b = ppBuffers[i];
+    Buffer* b = Own(ppBuffers[i]);
     VertexBinding& v = m_VertexBuffers[startSlot + i];
     v.buffer = b && (b->m_Desc.BindFlags & D3D11_BIND_VERTEX_BUFFER) ? b : nullptr;
     v.stride = pStrides[i];
@@ -142,15 +148,17 @@ void DeviceContext::IASetVertexBuffers(uint32_t startSlot, uint32_t numBuffers, 
   }
 }
 
-void DeviceContext::VSSetShader(VertexShader* pShader, void* const*, uint32_t) { m_Stages[0].shader = pShader; }
-void DeviceContext::GSSetShader(GeometryShader* pShader, void* const*, uint32_t) { m_Stages[1].shader = pShader; }
-void DeviceContext::PSSetShader(PixelShader* pShader, void* const*, uint32_t) { m_Stages[2].shader = pShader; }
+void DeviceContext::VSSetShader(VertexShader* pShader, void* const*, uint32_t) { m_Stages[0].shader = Own(pShader); }
+void DeviceContext::GSSetShader(GeometryShader* pShader, void* const*, uint32_t) { m_Stages[1].shader = Own(pShader); }
+void DeviceContext::PSSetShader(PixelShader* pShader, void* const*, uint32_t) { m_Stages[2].shader = Own(pShader); }
 
 void DeviceContext::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t num, Buffer* const* pp) {
   auto& slots = m_Stages[uint32_t(stage)].constants;
   if (start >= slots.size() || num > slots.size() - start || (num && !pp)) return;
-  for (uint32_t i = 0; i < num; ++i)
-    slots[start + i] = pp[i] && pp[i]->m_Desc.BindFlags == D3D11_BIND_CONSTANT_BUFFER ? pp[i] : nullptr;
+  for (uint32_t i = 0; i < num; ++i) {
+    Buffer* b = Own(pp[i]);
+    slots[start + i] = b && b->m_Desc.BindFlags == D3D11_BIND_CONSTANT_BUFFER ? b : nullptr;
+  }
 }
 
 void DeviceContext::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t num, ShaderResourceView* const* pp) {
@@ -158,7 +166,7 @@ void DeviceContext::SetShaderResources(ShaderStage stage, uint32_t start, uint32
   if (start >= slots.size() || num > slots.size() - start || (num && !pp)) return;
   for (uint32_t i = 0; i < num; ++i) {
     // A resource bound as output cannot be read at the same time: D3D binds null instead.
-    ShaderResourceView* v = pp[i];
+    ShaderResourceView* v = Own(pp[i]);
     slots[start + i] = v && !BoundAsOutput(v->m_Resource.get()) ? v : nullptr;
   }
 }
@@ -166,7 +174,7 @@ void DeviceContext::SetShaderResources(ShaderStage stage, uint32_t start, uint32
 void DeviceContext::SetSamplers(ShaderStage stage, uint32_t start, uint32_t num, SamplerState* const* pp) {
   auto& slots = m_Stages[uint32_t(stage)].samplers;
   if (start >= slots.size() || num > slots.size() - start || (num && !pp)) return;
-  for (uint32_t i = 0; i < num; ++i) slots[start + i] = pp[i];
+  for (uint32_t i = 0; i < num; ++i) slots[start + i] = Own(pp[i]);
 }
 
 bool DeviceContext::BoundAsOutput(const Resource* r) const {
@@ -182,7 +190,7 @@ void DeviceContext::UnbindInputsOf(const Resource* r) {
 
 // --- rasterizer and output merger -----------------------------------------------------------
 
-void DeviceContext::RSSetState(RasterizerState* pState) { m_Rasterizer = pState; }
+void DeviceContext::RSSetState(RasterizerState* pState) { m_Rasterizer = Own(pState); }
 
 void DeviceContext::RSSetViewports(uint32_t numViewports, const D3D11_VIEWPORT* pViewports) {
   if (numViewports == 0 || !pViewports) { m_HasViewport = false; return; }
@@ -194,17 +202,17 @@ void DeviceContext::RSSetViewports(uint32_t numViewports, const D3D11_VIEWPORT* 
 
 void DeviceContext::OMSetRenderTargets(uint32_t numViews, RenderTargetView* const* ppViews, DepthStencilView* pDepthStencilView) {
   if (numViews > m_RenderTargets.size() || (numViews && !ppViews)) return;
-  for (uint32_t i = 0; i < m_RenderTargets.size(); ++i) m_RenderTargets[i] = i < numViews ? ppViews[i] : nullptr;
-  m_DepthStencil = pDepthStencilView;
+  for (uint32_t i = 0; i < m_RenderTargets.size(); ++i) m_RenderTargets[i] = i < numViews ? Own(ppViews[i]) : nullptr;
+  m_DepthStencil = Own(pDepthStencilView);
   for (const auto& rt : m_RenderTargets)
     if (rt) UnbindInputsOf(rt->m_Resource.get());
   if (m_DepthStencil) UnbindInputsOf(m_DepthStencil->m_Resource.get());
 }
 
-void DeviceContext::OMSetDepthStencilState(DepthStencilState* pState, uint32_t) { m_DepthState = pState; }
+void DeviceContext::OMSetDepthStencilState(DepthStencilState* pState, uint32_t) { m_DepthState = Own(pState); }
 
 void DeviceContext::OMSetBlendState(BlendState* pState, const float blendFactor[4], uint32_t) {
-  m_Blend = pState;
+  m_Blend = Own(pState);
   for (int i = 0; i < 4; ++i) m_BlendFactor[i] = blendFactor ? blendFactor[i] : 1.0f;
 }
 
@@ -304,7 +312,7 @@ uint32_t DeviceContext::ViewFramebuffer(const View& view, bool depth) {
 }
 
 void DeviceContext::ClearRenderTargetView(RenderTargetView* pView, const float color[4]) {
-  if (!pView || !color) return;
+  if (!Own(pView) || !color) return;
   m_pDevice->MakeCurrent();
   const uint32_t fbo = ViewFramebuffer(*pView, false);
   // Clears ignore the write masks and the scissor.
@@ -320,7 +328,7 @@ void DeviceContext::ClearRenderTargetView(RenderTargetView* pView, const float c
 }
 
 void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clearFlags, float depth, uint8_t) {
-  if (!pView || !(clearFlags & D3D11_CLEAR_DEPTH) || !(depth >= 0.0f && depth <= 1.0f)) return;
+  if (!Own(pView) || !(clearFlags & D3D11_CLEAR_DEPTH) || !(depth >= 0.0f && depth <= 1.0f)) return;
   m_pDevice->MakeCurrent();
   const uint32_t fbo = ViewFramebuffer(*pView, true);
   glDepthMask(GL_TRUE);
@@ -481,7 +489,7 @@ void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
 
 void DeviceContext::UpdateSubresource(Resource* pDst, uint32_t dstSubresource, const D3D11_BOX* pDstBox, const void* pSrcData,
                                       uint32_t srcRowPitch, uint32_t srcDepthPitch) {
-  if (!pSrcData) return;
+  if (!pSrcData || !Own(pDst)) return;
   m_pDevice->MakeCurrent();
   if (Buffer* b = AsBuffer(pDst)) {
     if (dstSubresource != 0 || b->m_Desc.Usage != D3D11_USAGE_DEFAULT) return;
@@ -555,8 +563,8 @@ void DeviceContext::CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x,
 }
 
 void DeviceContext::CopyResource(Resource* pDst, Resource* pSrc) {
-  Texture* dst = AsTexture(pDst);
-  Texture* src = AsTexture(pSrc);
+  Texture* dst = AsTexture(Own(pDst));
+  Texture* src = AsTexture(Own(pSrc));
   if (!dst || !src || dst == src || dst->GetType() != src->GetType() || dst->m_Width != src->m_Width ||
       dst->m_Height != src->m_Height || dst->m_Depth != src->m_Depth || dst->m_MipLevels != src->m_MipLevels ||
       dst->m_ArraySize != src->m_ArraySize || dst->m_Usage == D3D11_USAGE_IMMUTABLE)
@@ -567,8 +575,8 @@ void DeviceContext::CopyResource(Resource* pDst, Resource* pSrc) {
 
 void DeviceContext::CopySubresourceRegion(Resource* pDst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY, uint32_t dstZ,
                                           Resource* pSrc, uint32_t srcSubresource, const D3D11_BOX* pSrcBox) {
-  Texture* dst = AsTexture(pDst);
-  Texture* src = AsTexture(pSrc);
+  Texture* dst = AsTexture(Own(pDst));
+  Texture* src = AsTexture(Own(pSrc));
   if (!dst || !src || dst->GetType() != src->GetType() || dst->m_Usage == D3D11_USAGE_IMMUTABLE ||
       srcSubresource >= src->SubresourceCount() || dstSubresource >= dst->SubresourceCount())
     return;
@@ -579,7 +587,7 @@ void DeviceContext::CopySubresourceRegion(Resource* pDst, uint32_t dstSubresourc
 
 HRESULT DeviceContext::Map(Resource* pResource, uint32_t subresource, D3D11_MAP mapType, uint32_t, D3D11_MAPPED_SUBRESOURCE* pMapped) {
   if (pMapped) *pMapped = {};
-  if (!pMapped) return E_INVALIDARG;
+  if (!pMapped || !Own(pResource)) return E_INVALIDARG;
   if (Buffer* b = AsBuffer(pResource)) {
     if (subresource != 0 || b->m_Desc.Usage != D3D11_USAGE_DYNAMIC || mapType != D3D11_MAP_WRITE_DISCARD || b->m_Mapped)
       return E_INVALIDARG;
@@ -606,6 +614,7 @@ HRESULT DeviceContext::Map(Resource* pResource, uint32_t subresource, D3D11_MAP 
 }
 
 void DeviceContext::Unmap(Resource* pResource, uint32_t subresource) {
+  if (!Own(pResource)) return;
   m_pDevice->MakeCurrent();
   if (Buffer* b = AsBuffer(pResource)) {
     if (subresource != 0 || !b->m_Mapped) return;

@@ -63,6 +63,8 @@ class DeviceContext {
   void SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t num, Buffer* const* pp);
   void SetShaderResources(ShaderStage stage, uint32_t start, uint32_t num, ShaderResourceView* const* pp);
   void SetSamplers(ShaderStage stage, uint32_t start, uint32_t num, SamplerState* const* pp);
+  template <class T>
+  T* Own(T* object) const;
   bool BoundAsOutput(const Resource* r) const;
   void UnbindInputsOf(const Resource* r);
   LinkedProgram* CurrentProgram();

@@ -11,8 +11,8 @@
 namespace gpu {
 namespace {
 
-Texture* AsTexture(Resource* r) {
-  if (!r || r->GetType() == D3D11_RESOURCE_DIMENSION_BUFFER || r->GetType() == D3D11_RESOURCE_DIMENSION_UNKNOWN) return nullptr;
+Texture* AsTexture(Resource* r, const Device* device) {
+  if (!r || r->OwnerDevice() != device || r->GetType() == D3D11_RESOURCE_DIMENSION_BUFFER || r->GetType() == D3D11_RESOURCE_DIMENSION_UNKNOWN) return nullptr;
   return static_cast<Texture*>(r);
 }
 
@@ -97,7 +97,7 @@ constexpr uint32_t kAllowedSamplerTargets[] = {GL_TEXTURE_1D, GL_TEXTURE_1D_ARRA
 
 HRESULT Device::CreateShaderResourceView(Resource* pResource, const D3D11_SHADER_RESOURCE_VIEW_DESC* pDesc, ShaderResourceView** pp) {
   if (pp) *pp = nullptr;
-  Texture* t = AsTexture(pResource);
+  Texture* t = AsTexture(pResource, this);
   if (!t || !pp || !(t->m_BindFlags & D3D11_BIND_SHADER_RESOURCE) || !t->m_Gl) return E_INVALIDARG;
   D3D11_SHADER_RESOURCE_VIEW_DESC d;
   if (pDesc) d = *pDesc;
@@ -136,7 +136,7 @@ HRESULT Device::CreateShaderResourceView(Resource* pResource, const D3D11_SHADER
 
 HRESULT Device::CreateRenderTargetView(Resource* pResource, const D3D11_RENDER_TARGET_VIEW_DESC* pDesc, RenderTargetView** pp) {
   if (pp) *pp = nullptr;
-  Texture* t = AsTexture(pResource);
+  Texture* t = AsTexture(pResource, this);
   if (!t || !pp || !(t->m_BindFlags & D3D11_BIND_RENDER_TARGET) || t->m_GlTarget != GL_TEXTURE_2D) return E_INVALIDARG;
   D3D11_RENDER_TARGET_VIEW_DESC d;
   if (pDesc) d = *pDesc;
@@ -154,7 +154,7 @@ HRESULT Device::CreateRenderTargetView(Resource* pResource, const D3D11_RENDER_T
 
 HRESULT Device::CreateDepthStencilView(Resource* pResource, const D3D11_DEPTH_STENCIL_VIEW_DESC* pDesc, DepthStencilView** pp) {
   if (pp) *pp = nullptr;
-  Texture* t = AsTexture(pResource);
+  Texture* t = AsTexture(pResource, this);
   if (!t || !pp || !(t->m_BindFlags & D3D11_BIND_DEPTH_STENCIL) || t->m_GlTarget != GL_TEXTURE_2D) return E_INVALIDARG;
   D3D11_DEPTH_STENCIL_VIEW_DESC d;
   if (pDesc) d = *pDesc;

@@ -24,6 +24,7 @@ class GlContext;
 class DeviceChild : public Unknown {
  public:
   void GetDevice(Device** ppDevice);
+  const Device* OwnerDevice() const { return m_pDevice; }
  protected:
   explicit DeviceChild(Device* device);
   ~DeviceChild() override;

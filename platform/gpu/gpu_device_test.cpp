@@ -336,6 +336,17 @@ TEST(DeviceLifetime, TwoDevicesKeepTheirOwnState) {
   ASSERT_EQ(ca->Map(sa.get(), 0, D3D11_MAP_READ, 0, &m), S_OK);
   EXPECT_EQ(static_cast<const float*>(m.pData)[0], 1.0f);
   ca->Unmap(sa.get(), 0);
+  // Objects of the other device are refused or ignored.
+  Ref<RenderTargetView> foreign;
+  EXPECT_EQ(a->CreateRenderTargetView(tb.get(), nullptr, foreign.put()), E_INVALIDARG);
+  ca->CopyResource(sa.get(), tb.get());
+  RenderTargetView* other = rb.get();
+  ca->OMSetRenderTargets(1, &other, nullptr);
+  ca->ClearRenderTargetView(rb.get(), one);
+  EXPECT_EQ(ca->Map(tb.get(), 0, D3D11_MAP_READ, 0, &m), E_INVALIDARG);
+  ASSERT_EQ(ca->Map(sa.get(), 0, D3D11_MAP_READ, 0, &m), S_OK);
+  EXPECT_EQ(static_cast<const float*>(m.pData)[0], 1.0f);
+  ca->Unmap(sa.get(), 0);
 }
 
 }  // namespace
