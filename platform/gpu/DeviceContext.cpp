@@ -217,7 +217,7 @@ void DeviceContext::OMSetBlendState(BlendState* pState, const float blendFactor[
 }
 
 bool DeviceContext::ApplyFramebuffer() {
-  std::vector<uint64_t> key(m_RenderTargets.size() + 1, 0);
+  FramebufferKey key{};
   bool any = false;
   for (size_t i = 0; i < m_RenderTargets.size(); ++i)
     if (m_RenderTargets[i]) { key[i] = m_RenderTargets[i]->m_Id; any = true; }
@@ -298,7 +298,7 @@ void DeviceContext::ApplyState() {
 
 // A framebuffer holding just one view, for clears.
 uint32_t DeviceContext::ViewFramebuffer(const View& view, bool depth) {
-  std::vector<uint64_t> key(m_RenderTargets.size() + 1, 0);
+  FramebufferKey key{};
   (depth ? key.back() : key[0]) = view.m_Id;
   auto found = m_Framebuffers.find(key);
   if (found != m_Framebuffers.end()) return found->second;

@@ -104,7 +104,9 @@ class DeviceContext {
   float m_BlendFactor[4] = {1, 1, 1, 1};
 
   // GL objects of the context itself.
-  std::map<std::vector<uint64_t>, uint32_t> m_Framebuffers;  // key: view ids of the colour targets, then depth
+  // Key: view ids of the colour targets, then of the depth view (0 where none).
+  using FramebufferKey = std::array<uint64_t, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1>;
+  std::map<FramebufferKey, uint32_t> m_Framebuffers;
   std::map<std::array<uint64_t, 3>, LinkedProgram> m_Programs;
   std::map<uint32_t, uint32_t> m_ZeroTextures;  // target -> 1x1 texture of zeros
   uint32_t m_ZeroBuffer = 0;                     // unbound constant buffers read zeros
