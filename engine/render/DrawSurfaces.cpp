@@ -11,6 +11,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/ImageFiles.h"
 #include "platform/gpu/SwapChain.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Window.h"
 
 namespace {
@@ -309,7 +310,8 @@ int DrawSurface_SaveToFile(EngineCore& engine, DrawSurface_Struct* s, const char
   int result = 0;
   QueueGuard(engine.m_pMessageQueue, u"Internal error in DrawSurface_SaveToFile: Access violation was detected.", [&] {
     result = gpu::SUCCEEDED(D3DX11SaveTextureToFileW(engine.m_pImmediateContext, LatestTexture(*s),
-                                                     D3DX11_IMAGE_FILE_FORMAT(format), fileName))
+                                                     D3DX11_IMAGE_FILE_FORMAT(format),
+                                                     FromUtf8(ResolvePath(fileName)).c_str()))
                  ? 1
                  : 0;
   });

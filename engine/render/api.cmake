@@ -6,11 +6,14 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/DrawSurfaces.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawSurfaceAPI.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPUSurfaceAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShaderAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureAPI.cpp
   )
   target_link_libraries(quelm_engine PUBLIC quelm_render_device)
 
   quelm_test(quelm_render_engine_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DeviceStart_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SurfaceAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ResourceAPI_test.cpp
     LIBS quelm_engine_all)
 endif()

@@ -1,0 +1,204 @@
+// Shaders and textures through the control's interface: files found and shared by name,
+// compile outcomes, and a texture's corners drawn over a surface.
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/ByteArray.h"
+#include "engine/render/ConstantBuffers.h"
+#include "engine/render/DeviceShaderCompiler.h"
+#include "engine/render/RenderTestFixture.h"
+#include "engine/render/ShaderTexts.h"
+#include "platform/gpu/ImageData.h"
+#include "platform/os/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+class ResourceAPI : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    m_Dir = fs::temp_directory_path() / ("quelm_resources_" + std::to_string(getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Dir);
+    fs::create_directories(m_Dir / "Media");
+    m_OldFolder = GetCurrentDirectoryW();
+    SetCurrentDirectoryW(FromUtf8(m_Dir.string()).c_str());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryW(m_OldFolder.c_str());
+    fs::remove_all(m_Dir);
+    RenderTest::TearDown();
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(m_Dir / "Media" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  void WriteText(const std::string& name, const std::string& text) { std::ofstream(m_Dir / "Media" / name) << text; }
+  int Load(Id method, const std::string& name) {
+    PutText(name);
+    return Int(method);
+  }
+  // A 2 x 2 image: red, green on the top row; blue, white below.
+  static std::vector<uint8_t> Corners(gpu::StbFormat format) {
+    const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    return gpu::WriteStbImage(format, rgba, 2, 2);
+  }
+
+  fs::path m_Dir;
+  WString m_OldFolder;
+};
+
+constexpr char kMaterial[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; };
+VS_to_PS VS(VS_structure input) { VS_to_PS output; output.Pos = mul(input.Pos, WorldToImage); return output; }
+float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
+)";
+
+TEST_F(ResourceAPI, TexturesAreFoundInOrderAndSharedByName) {
+  Write("Stone.png", Corners(gpu::StbFormat::Png));
+  Write("Stone.bmp", Corners(gpu::StbFormat::Bmp));
+  const int stone = Load(Id::Texture_Load_InSB, "Media\\Stone.jpg");
+  ASSERT_NE(0, stone);
+  EXPECT_EQ(2, Int(Id::Texture_GetWidth, {I(stone)}));
+  Invoke(Id::Texture_GetFilename_OutSB, {I(stone)});
+  EXPECT_EQ(std::u16string(u"Stone"), std::u16string(m_Ctrl->m_StringBuffer.m_pCharacters));
+  // The bmp came before the png; another folder and case give the same texture.
+  EXPECT_EQ(stone, Load(Id::Texture_Load_InSB, "Other/STONE"));
+  Write("Wood.jpg", Corners(gpu::StbFormat::Jpg));
+  const int wood = Load(Id::Texture_Load_InSB, "media/wood.dds");
+  EXPECT_NE(0, wood);
+  EXPECT_NE(stone, wood);
+  EXPECT_EQ(Strings{}, Messages());
+
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/Missing"));
+  const Strings missing = Messages();
+  ASSERT_EQ(1u, missing.size());
+  EXPECT_EQ(0u, missing[0].find("Texture_Load: \"Media/Missing\" could not be found with the extensions dds, bmp, png and jpg"));
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Bad(1)"));
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, std::string(260, 'a')));
+  const Strings refused = Messages();
+  ASSERT_EQ(2u, refused.size());
+  EXPECT_NE(std::string::npos, refused[0].find("may not contain illegal characters"));
+  EXPECT_NE(std::string::npos, refused[1].find("was too long"));
+  Invoke(Id::Texture_Unlock, {I(stone)});
+  Invoke(Id::Texture_Unlock, {I(stone)});
+  EXPECT_EQ(Strings{"Texture_Unlock: The texture was already unlocked. This call could have unlocked something else and cause errors."},
+            Messages());
+  Invoke(Id::Texture_UseAsDefaultTexture, {I(0)});
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(ResourceAPI, TextureCornersDrawnOverASurfaceKeepTheirPlaces) {
+  Write("Corners.png", Corners(gpu::StbFormat::Png));
+  const int texture = Load(Id::Texture_Load_InSB, "Media/Corners");
+  const int surface = Int(Id::DrawSurface_CreateFixed, {I(4), I(4), I(0), I(0)});
+  ASSERT_NE(0, texture);
+  ASSERT_NE(0, surface);
+  EngineCore& engine = m_Ctrl->m_EngineCore;
+  // A post-effect pixel shader after the engine's own vertex shader, on the quad, with the
+  // samplers the start bound.
+  DeviceShaderCompiler compiler;
+  ShaderCompileContext compile{engine.m_pMessageQueue, &compiler};
+  ByteArray* code = nullptr;
+  ASSERT_EQ(1, CompileShaderFromString("float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Sample(samClampedConstant, PixelPos / Dimensions); }",
+                                       compile, ShaderKind_PostEffect, "PS", "ps_4_0", &code));
+  gpu::Ref<gpu::PixelShader> ps;
+  ASSERT_TRUE(gpu::SUCCEEDED(engine.m_pd3dDevice->CreatePixelShader(code->m_pData, code->m_Length, nullptr, ps.put())));
+  delete code;
+  CBPostEffect constants = {};
+  constants.Dimensions = {4, 4};
+  gpu::DeviceContext* context = engine.m_pImmediateContext;
+  context->UpdateSubresource(engine.m_pCBPostEffect, 0, nullptr, &constants, 0, 0);
+  DrawSurface_Struct* target = engine.DrawSurfacePointerFromID(surface);
+  gpu::RenderTargetView* rtv = target->m_pCurrentColorInput;
+  context->OMSetRenderTargets(1, &rtv, nullptr);
+  gpu::D3D11_VIEWPORT viewport;
+  viewport.Width = viewport.Height = 4;
+  context->RSSetViewports(1, &viewport);
+  context->RSSetState(engine.m_StateDoubleFace);
+  context->IASetInputLayout(engine.m_PostEffectVS.pInputLayout);
+  context->IASetPrimitiveTopology(gpu::D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  const uint32_t stride = 12, offset = 0;
+  context->IASetVertexBuffers(0, 1, &engine.m_pQuad_VertexBuffer, &stride, &offset);
+  context->VSSetShader(engine.m_PostEffectVS.pVS, nullptr, 0);
+  context->PSSetShader(ps.get(), nullptr, 0);
+  context->PSSetConstantBuffers(0, 1, &engine.m_pCBPostEffect);
+  gpu::ShaderResourceView* input = engine.m_Textures.Get<Texture_Struct>(0)->m_pColorOutput;
+  context->PSSetShaderResources(0, 1, &input);
+  context->Draw(6, 0);
+  context->OMSetRenderTargets(0, nullptr, nullptr);
+  target->m_HasContent = 1;
+
+  struct Corner {
+    int x, y;
+    std::array<float, 4> color;
+  };
+  for (const Corner& c : {Corner{0, 0, {1, 0, 0, 1}}, Corner{3, 0, {0, 1, 0, 1}}, Corner{0, 3, {0, 0, 1, 1}},
+                          Corner{3, 3, {1, 1, 1, 1}}, Corner{1, 2, {0, 0, 1, 1}}}) {
+    Invoke(Id::DrawSurface_GetPixelColor_OutV4, {I(surface), I(c.x), I(c.y)});
+    EXPECT_EQ(c.color, Register1()) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {
+  WriteText("Water.hlsl", kMaterial);
+  const int water = Load(Id::Shader_LoadAsMaterial_InSB, "Media/Water.hlsl");
+  ASSERT_NE(0, water);
+  EXPECT_EQ(Strings{}, Messages()) << "no geometry stage is no fault";
+  Shader_Struct* record = m_Ctrl->m_EngineCore.ShaderPointerFromID(water, false);
+  EXPECT_TRUE(record->m_Compiled);
+  EXPECT_NE(nullptr, record->m_pVS);
+  EXPECT_NE(nullptr, record->m_pInputLayout);
+  EXPECT_NE(nullptr, record->m_pPS);
+  EXPECT_EQ(nullptr, record->m_pGS);
+  EXPECT_TRUE(fs::exists(m_Dir / "Media" / "Precompiled" / "Water.VSO"));
+  EXPECT_EQ(water, Load(Id::Shader_LoadAsPostEffect_InSB, "Other\\WATER"));
+
+  // A later stage that does not compile leaves no stage behind; the record is kept as it is.
+  WriteText("Broken.hlsl", std::string(kMaterial) + "float4 GS() { return undefined; }\n");
+  const int broken = Load(Id::Shader_LoadAsMaterial_InSB, "Media/Broken");
+  ASSERT_NE(0, broken);
+  const Strings errors = Messages();
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_NE(std::string::npos, errors[0].find("At line 5 column")) << errors[0];
+  Shader_Struct* notCompiled = m_Ctrl->m_EngineCore.ShaderPointerFromID(broken, false);
+  EXPECT_FALSE(notCompiled->m_Compiled);
+  EXPECT_EQ(nullptr, notCompiled->m_pVS);
+  EXPECT_EQ(nullptr, notCompiled->m_pPS);
+  EXPECT_EQ(broken, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Broken"));
+  EXPECT_EQ(Strings{}, Messages()) << "not compiled again";
+
+  WriteText("Effect.hlsl", "float4 PS(VS_to_PS input) : SV_TARGET { return float4(PixelPos, 0, 1); }\n");
+  const int effect = Load(Id::Shader_LoadAsPostEffect_InSB, "Media/Effect");
+  ASSERT_NE(0, effect);
+  EXPECT_EQ(effect, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Effect"));
+  Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(effect)});
+  EXPECT_EQ(Strings{"Shader_UseAsDefaultMaterialShader: The shader is a valid shader but not a material shader."}, Messages());
+  // Loaded as a material, a source without VS is refused by the compiler's X3501 line.
+  WriteText("NoVertex.hlsl", "float4 PS(float4 p : SV_POSITION) : SV_TARGET { return p; }\n");
+  EXPECT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/NoVertex"));
+  const Strings noVertex = Messages();
+  ASSERT_EQ(1u, noVertex.size());
+  EXPECT_NE(std::string::npos, noVertex[0].find("error X3501")) << noVertex[0];
+
+  EXPECT_EQ(0, Load(Id::Shader_LoadAsDrawShader_InSB, "Media/Absent"));
+  EXPECT_EQ(0, Load(Id::Shader_LoadAsMaterial_InSB, "What?"));
+  EXPECT_EQ(0, Load(Id::Shader_LoadAsMaterial_InSB, std::string(260, 'b')));
+  const Strings refused = Messages();
+  ASSERT_EQ(3u, refused.size());
+  EXPECT_EQ(0u, refused[0].find("Shader_Load: The shader \"Media/Absent.hlsl\" could not be found from the path"));
+  EXPECT_NE(std::string::npos, refused[1].find("may not contain illegal characters"));
+  EXPECT_NE(std::string::npos, refused[2].find("was too long"));
+  Invoke(Id::Shader_Unlock, {I(water)});
+  Invoke(Id::Shader_Unlock, {I(water)});
+  EXPECT_EQ(Strings{"Shader_Unlock: The shader was already unlocked. This call could have unlocked something else and cause errors."},
+            Messages());
+  Invoke(Id::Shader_SetGlobalTime, {F(2.5f)});
+  EXPECT_EQ(2.5f, Invoke(Id::Shader_GetGlobalTime).value.fltVal);
+}
+
+}  // namespace
