@@ -424,8 +424,137 @@ void RawGlFrame(benchmark::State& state) {
   state.counters["triangles"] = double(grid.size() / 3);
 }
 
+// Per-draw cost: 1000 one-triangle draws, each after a whole update of a 96-byte constant
+// buffer, as the renderer draws instances.
+constexpr int kSmallDraws = 1000;
+const char* kSmallHlsl = R"(
+cbuffer Object : register(b1) { float4x4 ObjectToImage; float4 InstanceColor; float4 Padding; };
+float4 VS(float3 pos : POSITION) : SV_POSITION { return mul(float4(pos, 1), ObjectToImage); }
+float4 PS(float4 p : SV_POSITION) : SV_TARGET { return InstanceColor; }
+)";
+
+void LayerSmallDraws(benchmark::State& state) {
+  Ref<Device> device;
+  Ref<DeviceContext> ctx;
+  if (FAILED(Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
+  Blob* vsCode = nullptr;
+  Blob* psCode = nullptr;
+  D3DX11CompileFromMemory(kSmallHlsl, std::strlen(kSmallHlsl), nullptr, nullptr, nullptr, "VS", "vs_4_0", 0, 0, nullptr, &vsCode, nullptr, nullptr);
+  D3DX11CompileFromMemory(kSmallHlsl, std::strlen(kSmallHlsl), nullptr, nullptr, nullptr, "PS", "ps_4_0", 0, 0, nullptr, &psCode, nullptr, nullptr);
+  Ref<Blob> vsOwner = Ref<Blob>::Adopt(vsCode), psOwner = Ref<Blob>::Adopt(psCode);
+  if (!vsCode || !psCode) { state.SkipWithError("compile"); return; }
+  Ref<VertexShader> vs;
+  Ref<PixelShader> ps;
+  device->CreateVertexShader(vsCode->GetBufferPointer(), vsCode->GetBufferSize(), nullptr, vs.put());
+  device->CreatePixelShader(psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr, ps.put());
+  const D3D11_INPUT_ELEMENT_DESC e{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+  Ref<InputLayout> layout;
+  device->CreateInputLayout(&e, 1, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), layout.put());
+  const float tri[9] = {-0.1f, -0.1f, 0.5f, 0, 0.1f, 0.5f, 0.1f, -0.1f, 0.5f};
+  D3D11_BUFFER_DESC vbd{sizeof tri, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA init{tri, 0, 0};
+  Ref<Buffer> vb, cb;
+  device->CreateBuffer(&vbd, &init, vb.put());
+  D3D11_BUFFER_DESC cbd{96, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  device->CreateBuffer(&cbd, nullptr, cb.put());
+  D3D11_TEXTURE2D_DESC td;
+  td.Width = td.Height = 64;
+  td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+  td.BindFlags = D3D11_BIND_RENDER_TARGET;
+  Ref<Texture2D> target;
+  device->CreateTexture2D(&td, nullptr, target.put());
+  Ref<RenderTargetView> rtv;
+  device->CreateRenderTargetView(target.get(), nullptr, rtv.put());
+  RenderTargetView* r = rtv.get();
+  Buffer* vbs = vb.get();
+  Buffer* cbs = cb.get();
+  const uint32_t stride = 12, offset = 0;
+  const D3D11_VIEWPORT viewport{0, 0, 64, 64, 0, 1};
+  float object[24] = {};
+  for (auto _ : state) {
+    ctx->OMSetRenderTargets(1, &r, nullptr);
+    ctx->RSSetViewports(1, &viewport);
+    ctx->IASetInputLayout(layout.get());
+    ctx->IASetVertexBuffers(0, 1, &vbs, &stride, &offset);
+    ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    ctx->VSSetShader(vs.get(), nullptr, 0);
+    ctx->PSSetShader(ps.get(), nullptr, 0);
+    ctx->VSSetConstantBuffers(1, 1, &cbs);
+    ctx->PSSetConstantBuffers(1, 1, &cbs);
+    for (int i = 0; i < kSmallDraws; ++i) {
+      object[0] = object[5] = object[10] = object[15] = 1;
+      object[3] = float(i % 10) * 0.2f - 0.9f;  // translation, column by column
+      object[7] = float(i / 100) * 0.2f - 0.9f;
+      object[16] = float(i) / kSmallDraws;
+      ctx->UpdateSubresource(cb.get(), 0, nullptr, object, 0, 0);
+      ctx->Draw(3, 0);
+    }
+    ctx->Flush();
+  }
+  device->MakeCurrent();
+  glFinish();
+  state.counters["draws"] = kSmallDraws;
+}
+
+void RawGlSmallDraws(benchmark::State& state) {
+  Ref<Device> device;
+  Ref<DeviceContext> ctx;
+  if (FAILED(Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
+  device->MakeCurrent();
+  const GLuint program = Program({{GL_VERTEX_SHADER, R"(#version 450
+layout(std140, binding = 1) uniform Object { mat4 ObjectToImage; vec4 InstanceColor; vec4 Padding; };
+layout(location = 0) in vec3 pos;
+void main() { gl_Position = vec4(pos, 1) * ObjectToImage; })"},
+                                  {GL_FRAGMENT_SHADER, R"(#version 450
+layout(std140, binding = 1) uniform Object { mat4 ObjectToImage; vec4 InstanceColor; vec4 Padding; };
+layout(location = 0) out vec4 colour;
+void main() { colour = InstanceColor; })"}});
+  const float tri[9] = {-0.1f, -0.1f, 0.5f, 0, 0.1f, 0.5f, 0.1f, -0.1f, 0.5f};
+  GLuint vbo, ubo, vao, target, fbo;
+  glCreateBuffers(1, &vbo);
+  glNamedBufferStorage(vbo, sizeof tri, tri, 0);
+  glCreateBuffers(1, &ubo);
+  glNamedBufferStorage(ubo, 96, nullptr, GL_DYNAMIC_STORAGE_BIT);
+  glCreateVertexArrays(1, &vao);
+  glEnableVertexArrayAttrib(vao, 0);
+  glVertexArrayAttribFormat(vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
+  glVertexArrayAttribBinding(vao, 0, 0);
+  glVertexArrayVertexBuffer(vao, 0, vbo, 0, 12);
+  glCreateTextures(GL_TEXTURE_2D, 1, &target);
+  glTextureStorage2D(target, 1, GL_RGBA32F, 64, 64);
+  glCreateFramebuffers(1, &fbo);
+  glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, target, 0);
+  float object[24] = {};
+  for (auto _ : state) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glViewport(0, 0, 64, 64);
+    glBindVertexArray(vao);
+    glUseProgram(program);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 1, ubo);
+    for (int i = 0; i < kSmallDraws; ++i) {
+      object[0] = object[5] = object[10] = object[15] = 1;
+      object[3] = float(i % 10) * 0.2f - 0.9f;
+      object[7] = float(i / 100) * 0.2f - 0.9f;
+      object[16] = float(i) / kSmallDraws;
+      glNamedBufferSubData(ubo, 0, sizeof object, object);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glFlush();
+  }
+  glFinish();
+  glDeleteProgram(program);
+  const GLuint buffers[2] = {vbo, ubo};
+  glDeleteBuffers(2, buffers);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteTextures(1, &target);
+  glDeleteFramebuffers(1, &fbo);
+  state.counters["draws"] = kSmallDraws;
+}
+
 }  // namespace
 
+BENCHMARK(LayerSmallDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(RawGlSmallDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(LayerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(RawGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK_MAIN();

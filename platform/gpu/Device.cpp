@@ -15,7 +15,7 @@ namespace gpu {
 
 // --- lifetime -------------------------------------------------------------------------------
 
-DeviceChild::DeviceChild(Device* device) : m_pDevice(device) { ++device->m_Children; }
+DeviceChild::DeviceChild(Device* device) : m_pDevice(device), m_UniqueId(device->NextId()) { ++device->m_Children; }
 
 DeviceChild::~DeviceChild() {
   if (--m_pDevice->m_Children == 0 && m_pDevice->m_Dead) delete m_pDevice;

@@ -55,6 +55,11 @@ uint32_t CopyFamily(DXGI_FORMAT f) {
 
 // Objects of another device name GL objects of another context: they are treated as null.
 template <class T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <class T>
 T* DeviceContext::Own(T* object) const {
   return object && object->OwnerDevice() == m_pDevice ? object : nullptr;
 }
@@ -110,6 +115,8 @@ void DeviceContext::Flush() { m_pDevice->MakeCurrent(); glFlush(); }
 void DeviceContext::ForgetView(uint64_t id) {
   for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();) {
     if (std::find(it->first.begin(), it->first.end(), id) != it->first.end()) {
+      if (m_BoundFramebuffer == it->second) m_BoundFramebuffer = 0;
+      m_CompleteFramebuffers.erase(it->second);
       m_pDevice->DeleteFramebuffer(it->second);
       it = m_Framebuffers.erase(it);
     } else {
@@ -121,6 +128,7 @@ void DeviceContext::ForgetView(uint64_t id) {
 void DeviceContext::ForgetShader(uint64_t id) {
   for (auto it = m_Programs.begin(); it != m_Programs.end();) {
     if (std::find(it->first.begin(), it->first.end(), id) != it->first.end()) {
+      if (m_UsedProgram == it->second.program) m_UsedProgram = 0;
       m_pDevice->DeleteProgram(it->second.program);
       it = m_Programs.erase(it);
     } else {
@@ -238,60 +246,81 @@ bool DeviceContext::ApplyFramebuffer() {
     if (m_DepthStencil) glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, m_DepthStencil->m_Gl, GLint(m_DepthStencil->m_MipSlice));
     found = m_Framebuffers.emplace(key, fbo).first;
   }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, found->second);
-  return glCheckNamedFramebufferStatus(found->second, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const uint32_t fbo = found->second;
+  if (m_BoundFramebuffer != fbo) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    m_BoundFramebuffer = fbo;
+  }
+  // Framebuffers made for clears are checked on their first draw.
+  auto complete = m_CompleteFramebuffers.find(fbo);
+  if (complete == m_CompleteFramebuffers.end())
+    complete = m_CompleteFramebuffers.emplace(fbo, glCheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE).first;
+  return complete->second;
 }
 
+// GL state is set only where it differs from what the last draw set; clears, which change
+// masks behind the cache's back, drop it.
 void DeviceContext::ApplyState() {
   const D3D11_RASTERIZER_DESC rs = m_Rasterizer ? m_Rasterizer->m_Desc : D3D11_RASTERIZER_DESC{};
-  glPolygonMode(GL_FRONT_AND_BACK, rs.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
-  if (rs.CullMode == D3D11_CULL_NONE) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(rs.CullMode == D3D11_CULL_FRONT ? GL_FRONT : GL_BACK);
-  }
-  // Under the upper-left origin, D3D's clockwise front faces are GL's clockwise ones.
-  glFrontFace(rs.FrontCounterClockwise ? GL_CCW : GL_CW);
-  if (rs.DepthClipEnable) glDisable(GL_DEPTH_CLAMP); else glEnable(GL_DEPTH_CLAMP);
-  if (rs.DepthBias || rs.SlopeScaledDepthBias) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffsetClamp(rs.SlopeScaledDepthBias, float(rs.DepthBias), rs.DepthBiasClamp);
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
-  glDisable(GL_SCISSOR_TEST);
-
   const D3D11_DEPTH_STENCIL_DESC ds = m_DepthState ? m_DepthState->m_Desc : D3D11_DEPTH_STENCIL_DESC{};
-  if (ds.DepthEnable && m_DepthStencil) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(kCompare[ds.DepthFunc - 1]);
-    glDepthMask(ds.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-
   const D3D11_BLEND_DESC bs = m_Blend ? m_Blend->m_Desc : D3D11_BLEND_DESC{};
-  glBlendColor(m_BlendFactor[0], m_BlendFactor[1], m_BlendFactor[2], m_BlendFactor[3]);
-  for (GLuint i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
-    const D3D11_RENDER_TARGET_BLEND_DESC& rt = bs.RenderTarget[bs.IndependentBlendEnable ? i : 0];
-    if (rt.BlendEnable) {
-      glEnablei(GL_BLEND, i);
-      glBlendFuncSeparatei(i, kBlend[rt.SrcBlend], kBlend[rt.DestBlend], kBlend[rt.SrcBlendAlpha], kBlend[rt.DestBlendAlpha]);
-      glBlendEquationSeparatei(i, kBlendOp[rt.BlendOp], kBlendOp[rt.BlendOpAlpha]);
+  const bool depthTest = ds.DepthEnable && m_DepthStencil;
+  AppliedState& a = m_Applied;
+  if (!a.valid || !SameBytes(a.rasterizer, rs)) {
+    glPolygonMode(GL_FRONT_AND_BACK, rs.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
+    if (rs.CullMode == D3D11_CULL_NONE) {
+      glDisable(GL_CULL_FACE);
     } else {
-      glDisablei(GL_BLEND, i);
+      glEnable(GL_CULL_FACE);
+      glCullFace(rs.CullMode == D3D11_CULL_FRONT ? GL_FRONT : GL_BACK);
     }
-    const uint8_t m = rt.RenderTargetWriteMask;
-    glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    // Under the upper-left origin, D3D's clockwise front faces are GL's clockwise ones.
+    glFrontFace(rs.FrontCounterClockwise ? GL_CCW : GL_CW);
+    if (rs.DepthClipEnable) glDisable(GL_DEPTH_CLAMP); else glEnable(GL_DEPTH_CLAMP);
+    if (rs.DepthBias || rs.SlopeScaledDepthBias) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffsetClamp(rs.SlopeScaledDepthBias, float(rs.DepthBias), rs.DepthBiasClamp);
+    } else {
+      glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    a.rasterizer = rs;
   }
-
-  if (m_HasViewport) {
-    glViewportIndexedf(0, m_Viewport.TopLeftX, m_Viewport.TopLeftY, m_Viewport.Width, m_Viewport.Height);
-    glDepthRangeIndexed(0, m_Viewport.MinDepth, m_Viewport.MaxDepth);
-  } else {
-    glViewportIndexedf(0, 0, 0, 0, 0);
+  if (!a.valid || !SameBytes(a.depth, ds) || a.depthTest != depthTest) {
+    if (depthTest) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(kCompare[ds.DepthFunc - 1]);
+      glDepthMask(ds.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    a.depth = ds;
+    a.depthTest = depthTest;
   }
+  if (!a.valid || !SameBytes(a.blend, bs) || !SameBytes(a.blendFactor, m_BlendFactor)) {
+    glBlendColor(m_BlendFactor[0], m_BlendFactor[1], m_BlendFactor[2], m_BlendFactor[3]);
+    for (GLuint i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
+      const D3D11_RENDER_TARGET_BLEND_DESC& rt = bs.RenderTarget[bs.IndependentBlendEnable ? i : 0];
+      if (rt.BlendEnable) {
+        glEnablei(GL_BLEND, i);
+        glBlendFuncSeparatei(i, kBlend[rt.SrcBlend], kBlend[rt.DestBlend], kBlend[rt.SrcBlendAlpha], kBlend[rt.DestBlendAlpha]);
+        glBlendEquationSeparatei(i, kBlendOp[rt.BlendOp], kBlendOp[rt.BlendOpAlpha]);
+      } else {
+        glDisablei(GL_BLEND, i);
+      }
+      const uint8_t m = rt.RenderTargetWriteMask;
+      glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    }
+    a.blend = bs;
+    std::memcpy(a.blendFactor, m_BlendFactor, sizeof a.blendFactor);
+  }
+  const D3D11_VIEWPORT vp = m_HasViewport ? m_Viewport : D3D11_VIEWPORT{0, 0, 0, 0, 0, 1};
+  if (!a.valid || !SameBytes(a.viewport, vp)) {
+    glViewportIndexedf(0, vp.TopLeftX, vp.TopLeftY, vp.Width, vp.Height);
+    glDepthRangeIndexed(0, vp.MinDepth, vp.MaxDepth);
+    a.viewport = vp;
+  }
+  if (!a.valid) glDisable(GL_SCISSOR_TEST);
+  a.valid = true;
 }
 
 // --- clears ---------------------------------------------------------------------------------
@@ -316,6 +345,7 @@ void DeviceContext::ClearRenderTargetView(RenderTargetView* pView, const float c
   m_pDevice->MakeCurrent();
   const uint32_t fbo = ViewFramebuffer(*pView, false);
   // Clears ignore the write masks and the scissor.
+  m_Applied.valid = false;
   glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   const auto& f = *FindFormat(pView->m_Resource->Format());
@@ -331,6 +361,7 @@ void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clea
   if (!Own(pView) || !(clearFlags & D3D11_CLEAR_DEPTH) || !(depth >= 0.0f && depth <= 1.0f)) return;
   m_pDevice->MakeCurrent();
   const uint32_t fbo = ViewFramebuffer(*pView, true);
+  m_Applied.valid = false;
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
@@ -434,23 +465,41 @@ void DeviceContext::UploadConstants(Buffer& buffer, const ShaderReflection::Cons
 }
 
 bool DeviceContext::ApplyProgram(LinkedProgram& p) {
-  glUseProgram(p.program);
+  if (m_UsedProgram != p.program) {
+    glUseProgram(p.program);
+    m_UsedProgram = p.program;
+  }
   for (const auto& b : p.blocks) {
     Buffer* buffer = m_Stages[b.stage].constants[b.slot].get();
     if (!buffer) {
-      glBindBufferRange(GL_UNIFORM_BUFFER, b.binding, m_ZeroBuffer, 0, std::max(b.layout->glSize, 16u));
+      const uint32_t size = std::max(b.layout->glSize, 16u);
+      if (!SameBytes(m_BoundUbo[b.binding], {0, size})) {
+        glBindBufferRange(GL_UNIFORM_BUFFER, b.binding, m_ZeroBuffer, 0, size);
+        m_BoundUbo[b.binding] = {0, size};
+      }
       continue;
     }
     UploadConstants(*buffer, *b.layout);
-    const Buffer::Packed& packed = buffer->m_Packed[b.layout->key];
-    glBindBufferRange(GL_UNIFORM_BUFFER, b.binding, packed.gl, 0, packed.size);
+    const std::array<uint64_t, 2> bound = {buffer->UniqueId(), b.layout->key};
+    if (!SameBytes(m_BoundUbo[b.binding], bound)) {
+      const Buffer::Packed& packed = buffer->m_Packed[b.layout->key];
+      glBindBufferRange(GL_UNIFORM_BUFFER, b.binding, packed.gl, 0, packed.size);
+      m_BoundUbo[b.binding] = bound;
+    }
   }
   for (const auto& pair : p.pairs) {
     const StageState& s = m_Stages[pair.stage];
     const ShaderResourceView* view = s.views[pair.texSlot].get();
-    glBindTextureUnit(pair.unit, view && view->m_GlTarget == pair.target ? view->m_Gl : ZeroTexture(pair.target));
+    const bool fits = view && view->m_GlTarget == pair.target;
     const SamplerState* sampler = pair.samplerSlot < s.samplers.size() ? s.samplers[pair.samplerSlot].get() : nullptr;
+    // Null views read the zero texture of their dimension, keyed by its target (high bit set:
+    // no object id looks like it).
+    const std::array<uint64_t, 2> bound = {fits ? view->UniqueId() : (uint64_t(1) << 63) | pair.target,
+                                           sampler ? sampler->UniqueId() : 0};
+    if (SameBytes(m_BoundUnits[pair.unit], bound)) continue;
+    glBindTextureUnit(pair.unit, fits ? view->m_Gl : ZeroTexture(pair.target));
     glBindSampler(pair.unit, sampler ? sampler->m_Gl : 0);
+    m_BoundUnits[pair.unit] = bound;
   }
   return true;
 }
@@ -473,13 +522,21 @@ void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
       const VertexBinding& vb = m_VertexBuffers[a.slot];
       if (!vb.buffer) return;
       // The last vertex must lie inside the buffer; GL would read past it otherwise.
-      const uint64_t end = uint64_t(vb.offset) + uint64_t(vb.stride) * (uint64_t(startVertex) + vertexCount - 1) + a.offset + 4 * a.components;
+      const uint64_t end = uint64_t(vb.offset) + uint64_t(vb.stride) * (uint64_t(startVertex) + vertexCount - 1) + a.offset + a.bytes;
       if (end > vb.buffer->m_Desc.ByteWidth || vb.stride > 2048) return;
-      glVertexArrayVertexBuffer(m_InputLayout->m_Vao, a.slot, vb.buffer->m_Gl, GLintptr(vb.offset), GLsizei(vb.stride));
+      const std::array<uint64_t, 3> bound = {vb.buffer->UniqueId(), vb.offset, vb.stride};
+      if (!SameBytes(m_InputLayout->m_BoundBuffers[a.slot], bound)) {
+        glVertexArrayVertexBuffer(m_InputLayout->m_Vao, a.slot, vb.buffer->m_Gl, GLintptr(vb.offset), GLsizei(vb.stride));
+        m_InputLayout->m_BoundBuffers[a.slot] = bound;
+      }
     }
-    glBindVertexArray(m_InputLayout->m_Vao);
-  } else {
+    if (m_BoundVao != m_InputLayout->UniqueId()) {
+      glBindVertexArray(m_InputLayout->m_Vao);
+      m_BoundVao = m_InputLayout->UniqueId();
+    }
+  } else if (m_BoundVao != 0) {
     glBindVertexArray(m_EmptyVao);
+    m_BoundVao = 0;
   }
   ApplyProgram(*program);
   glDrawArrays(topology->gl, GLint(startVertex), GLsizei(vertexCount));

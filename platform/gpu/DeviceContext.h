@@ -112,6 +112,24 @@ class DeviceContext {
   uint32_t m_ZeroBuffer = 0;                     // unbound constant buffers read zeros
   uint32_t m_EmptyVao = 0;
   std::vector<uint8_t> m_Scratch;
+
+  // What the last draw left in GL, so that the next one sets only what changed.
+  struct AppliedState {
+    bool valid = false;
+    D3D11_RASTERIZER_DESC rasterizer;
+    D3D11_DEPTH_STENCIL_DESC depth;
+    bool depthTest = false;
+    D3D11_BLEND_DESC blend;
+    float blendFactor[4] = {};
+    D3D11_VIEWPORT viewport;
+  };
+  AppliedState m_Applied;
+  std::map<uint32_t, bool> m_CompleteFramebuffers;
+  uint32_t m_BoundFramebuffer = 0;
+  uint32_t m_UsedProgram = 0;
+  uint64_t m_BoundVao = ~uint64_t(0);  // unique id of the input layout; 0 for the empty VAO
+  std::array<std::array<uint64_t, 2>, 45> m_BoundUbo{};     // per binding: buffer id (0 zeros), layout key or size
+  std::map<uint32_t, std::array<uint64_t, 2>> m_BoundUnits;  // per texture unit: view id (or target), sampler id
 };
 
 }  // namespace gpu

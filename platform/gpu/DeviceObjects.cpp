@@ -323,7 +323,7 @@ HRESULT Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* pElements, uin
     auto e = std::find_if(elements.begin(), elements.end(), [&](const Element& x) { return x.semantic == in.semantic && x.index == in.index; });
     if (e == elements.end()) return E_INVALIDARG;
     const bool integer = e->format->glType == GL_UNSIGNED_INT;
-    attributes.push_back({in.location, e->slot, e->offset, e->format->components, e->format->glType,
+    attributes.push_back({in.location, e->slot, e->offset, e->format->components, e->format->glType, e->format->bytes,
                           e->format->glType == GL_UNSIGNED_BYTE, integer});
   }
   MakeCurrent();

@@ -4,6 +4,7 @@
 // the layer or leaks GL objects.
 #pragma once
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,10 +26,14 @@ class DeviceChild : public Unknown {
  public:
   void GetDevice(Device** ppDevice);
   const Device* OwnerDevice() const { return m_pDevice; }
+  // Unique over the device's life (GL names are reused): keys the context's binding caches.
+  uint64_t UniqueId() const { return m_UniqueId; }
  protected:
   explicit DeviceChild(Device* device);
   ~DeviceChild() override;
   Device* m_pDevice;
+ private:
+  uint64_t m_UniqueId;
 };
 
 class Resource : public DeviceChild {
@@ -223,9 +228,11 @@ class InputLayout final : public DeviceChild {
   friend class DeviceContext;
   explicit InputLayout(Device* d) : DeviceChild(d) {}
   ~InputLayout() override;
-  struct Attribute { uint32_t location, slot, offset, components, glType; bool normalized, integer; };
+  struct Attribute { uint32_t location, slot, offset, components, glType, bytes; bool normalized, integer; };
   std::vector<Attribute> m_Attributes;
   uint32_t m_Vao = 0;
+  // The vertex buffers last set on the VAO, per slot: buffer id, offset, stride.
+  std::array<std::array<uint64_t, 3>, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> m_BoundBuffers{};
 };
 
 // A linked VS(+GS)(+PS) program with its resolved bindings, cached per combination.
