@@ -103,6 +103,18 @@ class GpuTest : public ::testing::Test {
     return b;
   }
 
+  // Binds a rasterizer state made from the description (culling off unless it says otherwise).
+  void Rasterize(D3D11_RASTERIZER_DESC rd) {
+    Ref<RasterizerState> rs;
+    ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
+    m_Context->RSSetState(rs.get());
+  }
+  static D3D11_RASTERIZER_DESC NoCull() {
+    D3D11_RASTERIZER_DESC rd;
+    rd.CullMode = D3D11_CULL_NONE;
+    return rd;
+  }
+
   // A w x h RGBA32F target bound with a viewport over it (and a depth buffer when asked).
   void Target(uint32_t w, uint32_t h, bool depth = false) {
     m_W = w; m_H = h;

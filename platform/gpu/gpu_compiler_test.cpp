@@ -109,11 +109,7 @@ TEST_F(Compiler, EngineMaterialShaderCompilesLinksAndDraws) {
   const uint32_t stride = 108, offset = 0;
   m_Context->IASetInputLayout(il.get());
   m_Context->IASetVertexBuffers(0, 1, &b, &stride, &offset);
-  D3D11_RASTERIZER_DESC rd;
-  rd.CullMode = D3D11_CULL_NONE;
-  Ref<RasterizerState> rs;
-  ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
-  m_Context->RSSetState(rs.get());
+  Rasterize(NoCull());
   Target(2, 2);
   DrawWith(vs.get(), ps.get(), 3);
   const auto p = ReadBack();

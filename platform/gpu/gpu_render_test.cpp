@@ -121,12 +121,9 @@ TEST_F(Geometry, WireframeDrawsOnlyEdges) {
   // The left edge runs through the centres of pixel column 4.
   BindPositions({{-0.4375f, -0.6875f, 0.5f}, {-0.4375f, 0.6875f, 0.5f}, {0.6875f, 0.6875f, 0.5f}}, vs);
   Target(16, 16);
-  D3D11_RASTERIZER_DESC rd;
+  D3D11_RASTERIZER_DESC rd = NoCull();
   rd.FillMode = D3D11_FILL_WIREFRAME;
-  rd.CullMode = D3D11_CULL_NONE;
-  Ref<RasterizerState> rs;
-  ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
-  m_Context->RSSetState(rs.get());
+  Rasterize(rd);
   DrawWith(vs.get(), Ps(kRedPs).get(), 3);
   const auto pixels = ReadBack();
   EXPECT_EQ(At(pixels, 6, 6)[0], 0.0f);  // inside the triangle
@@ -137,11 +134,7 @@ TEST_F(Geometry, DepthTestIsStrictlyLessAndDepthIsStoredExactly) {
   Ref<VertexShader> vs;
   BindPositions({{-1, -1, 0.5f}, {-1, 3, 0.5f}, {3, -1, 0.5f}, {-1, -1, 0.25f}, {-1, 3, 0.25f}, {3, -1, 0.25f}}, vs);
   Target(4, 4, true);
-  D3D11_RASTERIZER_DESC rd;
-  rd.CullMode = D3D11_CULL_NONE;
-  Ref<RasterizerState> rs;
-  ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
-  m_Context->RSSetState(rs.get());
+  Rasterize(NoCull());
   D3D11_DEPTH_STENCIL_DESC dd;  // depth on, writes on, LESS
   Ref<DepthStencilState> depth;
   ASSERT_EQ(m_Device->CreateDepthStencilState(&dd, depth.put()), S_OK);
@@ -487,11 +480,7 @@ TEST_F(Geometry, DepthOnlyPassWithoutPixelShaderWritesDepth) {
   BindPositions({{-1, -1, 0.375f}, {-1, 3, 0.375f}, {3, -1, 0.375f}}, vs);
   Target(4, 4, true);
   m_Context->OMSetRenderTargets(0, nullptr, m_Dsv.get());
-  D3D11_RASTERIZER_DESC rd;
-  rd.CullMode = D3D11_CULL_NONE;
-  Ref<RasterizerState> rs;
-  ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
-  m_Context->RSSetState(rs.get());
+  Rasterize(NoCull());
   DrawWith(vs.get(), nullptr, 3);
   m_Context->OMSetRenderTargets(0, nullptr, nullptr);
   EXPECT_EQ(At(ReadBack(m_Depth.get()), 1, 1)[0], 0.375f) << m_Device->LastDriverLog();
@@ -549,12 +538,9 @@ TEST_F(Geometry, DepthClipOffClampsInsteadOfClipping) {
   auto ps = Ps(kRedPs);
   for (bool clip : {true, false}) {
     Target(2, 2);
-    D3D11_RASTERIZER_DESC rd;
-    rd.CullMode = D3D11_CULL_NONE;
+    D3D11_RASTERIZER_DESC rd = NoCull();
     rd.DepthClipEnable = clip;
-    Ref<RasterizerState> rs;
-    ASSERT_EQ(m_Device->CreateRasterizerState(&rd, rs.put()), S_OK);
-    m_Context->RSSetState(rs.get());
+    Rasterize(rd);
     DrawWith(vs.get(), ps.get(), 3);
     EXPECT_EQ(ReadBack()[0][0], clip ? 0.0f : 1.0f) << clip;
   }
