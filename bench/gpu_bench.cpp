@@ -1,7 +1,9 @@
 // One frame of the same scene drawn through the device layer and through raw GL calls: a grid of
 // about 100k textured triangles lit through one comparison-sampled shadow map (rendered each
 // frame), 800x600, with the frame read back to memory. The layer's time should stay within 10%
-// of raw GL. Run with LP_NUM_THREADS and the glibc malloc tunables stated in the results.
+// of raw GL. llvmpipe's per-frame allocations fault pages in unless glibc keeps its heap, so run
+// with for example GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456
+// and LP_NUM_THREADS set, and state both with the results.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
