@@ -547,15 +547,16 @@ void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
 void DeviceContext::UpdateSubresource(Resource* pDst, uint32_t dstSubresource, const D3D11_BOX* pDstBox, const void* pSrcData,
                                       uint32_t srcRowPitch, uint32_t srcDepthPitch) {
   if (!pSrcData || !Own(pDst)) return;
-  m_pDevice->MakeCurrent();
   if (Buffer* b = AsBuffer(pDst)) {
     if (dstSubresource != 0 || b->m_Desc.Usage != D3D11_USAGE_DEFAULT) return;
     if (b->m_Desc.BindFlags == D3D11_BIND_CONSTANT_BUFFER) {
+      // Constant buffers go to GL at the draw that reads them, in the packing it reads.
       if (pDstBox) return;  // constant buffers are updated whole
       std::memcpy(b->m_Shadow.data(), pSrcData, b->m_Shadow.size());
       ++b->m_Version;
       return;
     }
+    m_pDevice->MakeCurrent();
     const uint32_t left = pDstBox ? pDstBox->left : 0, right = pDstBox ? pDstBox->right : b->m_Desc.ByteWidth;
     if (left >= right || right > b->m_Desc.ByteWidth) return;
     glNamedBufferSubData(b->m_Gl, left, right - left, pSrcData);
@@ -563,6 +564,7 @@ void DeviceContext::UpdateSubresource(Resource* pDst, uint32_t dstSubresource, c
   }
   Texture* t = AsTexture(pDst);
   if (!t || t->m_Usage != D3D11_USAGE_DEFAULT) return;
+  m_pDevice->MakeCurrent();
   const D3D11_BOX box = pDstBox ? *pDstBox : WholeMip(*t, dstSubresource);
   if (!BoxFits(*t, dstSubresource, box)) return;
   const FormatInfo& f = *FindFormat(t->m_Format);
