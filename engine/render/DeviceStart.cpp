@@ -364,6 +364,9 @@ bool InitDevice(EngineCore& engine, HWND window) {
   target.release();
   engine.m_FeatureLevel = int32_t(level);
 
+  // After a failed start the surface's buffers are gone but its size stays; it must not count
+  // as already sized.
+  if (!engine.m_SurfaceScreen.m_pColorBuffer) engine.m_SurfaceScreen.m_Width = engine.m_SurfaceScreen.m_Height = -1;
   DrawSurface_SetSize(engine, &engine.m_SurfaceScreen, width, height, true, 2, false);
   engine.m_SurfaceScreen.m_IsFinalDrawSurface = 1;
 

@@ -68,6 +68,31 @@ TEST_F(DeviceStart, StartsOnTheWindowOnce) {
 
   EXPECT_EQ(0, Invoke(Id::Engine_Initiate).value.lVal);
   EXPECT_EQ(std::vector<std::string>{"InitDevice: The engine is already running."}, Messages());
+
+  // The final draw surface's colour input is the back buffer the window receives.
+  const VARIANT orange[] = {VariantI4(1), VariantR4(1), VariantR4(0.5f), VariantR4(0), VariantR4(1)};
+  Call(m_Ctrl, static_cast<DISPID>(Id::DrawSurface_FillWithColor), {orange[0], orange[1], orange[2], orange[3], orange[4]});
+  Invoke(Id::Engine_SetAutomaticSwapChain, {VariantI4(0)});
+  Invoke(Id::Engine_UpdateSwapChain);
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+  ASSERT_EQ(1, window.PresentCount());
+  const std::vector<uint8_t> frame = window.PresentedPixels();
+  ASSERT_EQ(101u * 51u * 4u, frame.size());
+  EXPECT_EQ(255, frame[0]);
+  EXPECT_NEAR(128, frame[4 * (101 * 51 - 1) + 1], 1);
+  EXPECT_EQ(0, frame[2]);
+}
+
+TEST_F(DeviceStart, ARestartAfterAFailedStartSizesTheFinalSurfaceAgain) {
+  HeadlessWindow window(20, 10);
+  EXPECT_EQ(std::make_pair(20u, 10u), StartOn(window));
+  // As a start that failed after sizing leaves it: buffers released, size kept.
+  EngineCore& engine = m_Ctrl->m_EngineCore;
+  engine.m_Running = 0;
+  EXPECT_EQ(1, Invoke(Id::Engine_Initiate).value.lVal);
+  EXPECT_NE(nullptr, engine.m_SurfaceScreen.m_pColorInput);
+  EXPECT_NE(nullptr, engine.m_SurfaceScreen.m_pDepthStencilView);
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
 }
 
 TEST_F(DeviceStart, WindowsOutsideTheSizeRangeGetAOnePixelSwapChain) {
