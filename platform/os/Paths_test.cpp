@@ -58,7 +58,8 @@ TEST(Paths, ModuleFileNameIsTheFileThatHoldsTheCode) {
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   static int objectInThisProgram;
   EXPECT_EQ(ToUtf8(GetModuleFileNameW(&objectInThisProgram)), self);
-  EXPECT_EQ(ToUtf8(GetModuleFileNameW(reinterpret_cast<const void*>(&ResolvePath))), self);  // linked in statically
+  const std::string os = ToUtf8(GetModuleFileNameW(reinterpret_cast<const void*>(&ResolvePath)));
+  EXPECT_NE(os.find("libquelm_os"), std::string::npos) << os;  // the os layer is a library of its own
   const std::string libc = ToUtf8(GetModuleFileNameW(reinterpret_cast<const void*>(&::getpid)));
   EXPECT_NE(libc.find("libc"), std::string::npos) << libc;
   EXPECT_TRUE(GetModuleFileNameW(nullptr).empty());
