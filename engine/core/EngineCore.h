@@ -92,6 +92,11 @@ class EngineCore {
   void Instance_ClearTextureOverride(Instance_Struct* instance, int channel);
   void RemoveUnusedResources();
 
+  // ---- shaders and textures shared by file name (the renderer's loaders) ----
+  // type 0 material, 1 post effect, 2 draw shader; lock marks a load the host made itself.
+  Shader_Struct* Shader_Load(const char16_t* path, int type, bool lock);
+  Texture_Struct* Texture_Load(const char16_t* fileName, bool lock);
+
   // The typed lookup of any kind by its record type (allowNull only counts for the kinds that
   // have the allow-null form).
   template <class Record> Record* PointerFromID(int id, bool allowNull = false);

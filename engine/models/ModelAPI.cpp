@@ -314,15 +314,6 @@ void CQUELMCtrl::Model_Part_GetShaderName_OutSB(int Model, int PartIndex, int Sh
 
 namespace {
 
-// The renderer's loaders by file name, once EngineCore has them (Texture_Load(path, lock),
-// Shader_Load(path, type, lock)). Until then the by-name setters stay out of the dispatch map,
-// so a host learns they are missing instead of seeing its channels emptied.
-template <class Engine>
-concept HasResourceLoaders = requires(Engine& e, const char16_t* path) {
-  { e.Texture_Load(path, false) } -> std::convertible_to<Texture_Struct*>;
-  { e.Shader_Load(path, 0, false) } -> std::convertible_to<Shader_Struct*>;
-};
-
 struct ByNameTexts {
   const char16_t* Method;
   const char16_t* Illegal;
@@ -372,18 +363,6 @@ void CQUELMCtrl::Model_Part_SetShader_ByName_InSB(int Model, int PartIndex, int 
   SetChannelByName(*this, Model, PartIndex, ShaderChannel, false);
 }
 
-namespace {
-const bool kByNameRegistered = [] {
-  if constexpr (HasResourceLoaders<EngineCore>) {
-    quelm_dispatch::Register(static_cast<DISPID>(quelm_dispatch::Id::Model_Part_SetTexture_ByName_InSB),
-                             &DispThunk<&CQUELMCtrl::Model_Part_SetTexture_ByName_InSB>::Invoke);
-    quelm_dispatch::Register(static_cast<DISPID>(quelm_dispatch::Id::Model_Part_SetShader_ByName_InSB),
-                             &DispThunk<&CQUELMCtrl::Model_Part_SetShader_ByName_InSB>::Invoke);
-    return true;
-  }
-  return false;
-}();
-}  // namespace
 
 void CQUELMCtrl::Model_Part_SetTextureOverride(int Model, int PartIndex, int TextureChannel,
                                                int OverrideChannel) {
@@ -456,4 +435,5 @@ QUELM_DISPATCH_FAMILY(Model, Model_CreateEmpty, Model_Delete, Model_CreateCopy, 
                       Model_Part_GetShaderName_OutSB, Model_Part_SetTextureOverride,
                       Model_Part_GetTextureOverride, Model_Part_SetMinDetailLevel,
                       Model_Part_GetMinDetailLevel, Model_Part_SetMaxDetailLevel,
-                      Model_Part_GetMaxDetailLevel)
+                      Model_Part_GetMaxDetailLevel, Model_Part_SetTexture_ByName_InSB,
+                      Model_Part_SetShader_ByName_InSB)

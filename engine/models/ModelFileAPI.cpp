@@ -12,19 +12,6 @@
 
 namespace {
 
-// The renderer's loaders, once EngineCore has them; until then nothing is loaded and the
-// channels a file names stay empty.
-template <class Engine>
-Texture_Struct* LoadTexture(Engine& engine, const char16_t* path, bool locked) {
-  if constexpr (requires { engine.Texture_Load(path, locked); }) return engine.Texture_Load(path, locked);
-  else return nullptr;
-}
-template <class Engine>
-Shader_Struct* LoadShader(Engine& engine, const char16_t* path, int kind, bool locked) {
-  if constexpr (requires { engine.Shader_Load(path, kind, locked); }) return engine.Shader_Load(path, kind, locked);
-  else return nullptr;
-}
-
 const char16_t* TextOf(const StringBuffer& buffer) {
   return buffer.m_pCharacters ? buffer.m_pCharacters : u"";
 }
@@ -42,10 +29,10 @@ Model_Struct* Model_CreateEmpty(EngineCore& engine) {
 }
 
 Texture_Struct* EngineModelResources::Texture_Load(const char16_t* path, bool locked) {
-  return LoadTexture(m_Engine, path, locked);
+  return m_Engine.Texture_Load(path, locked);
 }
 Shader_Struct* EngineModelResources::Shader_Load(const char16_t* path, int kind, bool locked) {
-  return LoadShader(m_Engine, path, kind, locked);
+  return m_Engine.Shader_Load(path, kind, locked);
 }
 const char16_t* EngineModelResources::TextureFileName(const Texture_Struct* texture) { return texture->m_FileName; }
 const char16_t* EngineModelResources::ShaderFileName(const Shader_Struct* shader) { return shader->m_FileName; }

@@ -26,25 +26,6 @@ using namespace gpu;
 
 constexpr int kMaxWindowSize = 8192;
 
-// The control's window as the swap chain presents to it.
-class WindowPresentTarget final : public PresentTarget {
- public:
-  explicit WindowPresentTarget(HWND window) : m_Window(window) {}
-  bool IsWindow() const override { return ::IsWindow(m_Window); }
-  void GetClientSize(int& width, int& height) const override {
-    RECT client;
-    GetClientRect(m_Window, &client);
-    width = client.right - client.left;
-    height = client.bottom - client.top;
-  }
-  void ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) override {
-    if (::IsWindow(m_Window)) m_Window->Present(rgba, width, height, pitch);
-  }
-
- private:
-  HWND m_Window;
-};
-
 struct ConstantBufferStep {
   Buffer* EngineCore::*Member;
   int Size;
@@ -346,12 +327,11 @@ bool InitDevice(EngineCore& engine, HWND window) {
   desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
   desc.BufferCount = 1;
   desc.Windowed = true;
-  auto target = std::make_unique<WindowPresentTarget>(engine.m_hWnd);
   SwapChain* swapChain = nullptr;
   Device* device = nullptr;
   DeviceContext* context = nullptr;
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_10_0;
-  if (gpu::FAILED(D3D11CreateDeviceAndSwapChain(target.get(), &desc, &swapChain, &device, &level, &context))) {
+  if (gpu::FAILED(D3D11CreateDeviceAndSwapChain(engine.m_hWnd, &desc, &swapChain, &device, &level, &context))) {
     engine.m_pMessageQueue->Insert(
         u"Could not create the swap chain. Installing the DirectX SDK from february 2010 should make sure that you "
         u"have the right version of DirectX 11 installed.");
@@ -360,8 +340,6 @@ bool InitDevice(EngineCore& engine, HWND window) {
   ReplaceDeviceObject(engine.m_pd3dDevice, device);
   ReplaceDeviceObject(engine.m_pImmediateContext, context);
   ReplaceDeviceObject(engine.m_pSwapChain, swapChain);
-  // The swap chain presents to the adapter for as long as the engine lives.
-  target.release();
   engine.m_FeatureLevel = int32_t(level);
 
   // After a failed start the surface's buffers are gone but its size stays; it must not count

@@ -85,6 +85,10 @@ int Shader_FindIndexByName(EngineCore& engine, const char16_t* fileName) {
   return -1;
 }
 
+Shader_Struct* EngineCore::Shader_Load(const char16_t* path, int type, bool lock) {
+  return ::Shader_Load(*this, path, type, lock);
+}
+
 Shader_Struct* Shader_Load(EngineCore& engine, const char16_t* path, int type, bool lock) {
   MessageQueue* queue = engine.m_pMessageQueue;
   char16_t name[kPathBufferSize];

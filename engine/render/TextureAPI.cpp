@@ -13,6 +13,10 @@ int Texture_FindByName(EngineCore& engine, const char16_t* fileNamePart) {
   return -1;
 }
 
+Texture_Struct* EngineCore::Texture_Load(const char16_t* fileName, bool lock) {
+  return ::Texture_Load(*this, fileName, lock);
+}
+
 Texture_Struct* Texture_Load(EngineCore& engine, const char16_t* fileName, bool lock) {
   MessageQueue* queue = engine.m_pMessageQueue;
   char16_t name[kPathBufferSize];
