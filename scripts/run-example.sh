@@ -8,5 +8,5 @@ cmake --build build -j "$(nproc)"
 if [ -x build/SDK_Examples/Pellio/Pellio ]; then
   exec build/SDK_Examples/Pellio/Pellio "$@"
 fi
-# Until the example program exists, run the newest thing that shows the engine working.
-exec ctest --test-dir build --output-on-failure
+# Until the example program exists, run the host that shows the engine working off-screen.
+exec build/tools/quelm_demo "${1:-build/quelm_demo.png}"
