@@ -8,7 +8,7 @@ dir=build
 flags=(-DCMAKE_BUILD_TYPE=Debug)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags+=(-DQUELM_SANITIZE=ON)
+  flags+=(-DQUELM_SANITIZE=ON -DQUELM_BENCH=OFF)
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
