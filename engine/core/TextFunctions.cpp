@@ -213,6 +213,19 @@ float ParseFloat(const char16_t* text, int first, int last) {
       digits[kept++] = '1';
       --exponent;
     }
+    // Short numbers, as model files hold them: the digits and the power of ten are exact in
+    // double, so one double product or quotient rounded to float is the correctly rounded float
+    // (double carries more than twice float's precision plus two bits).
+    if (kept <= 15 && exponent >= -22 && exponent <= 22) {
+      static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      uint64_t mantissa = 0;
+      for (int i = 0; i < kept; ++i) mantissa = mantissa * 10 + uint64_t(digits[i] - '0');
+      const double m = double(mantissa);
+      value = float(exponent >= 0 ? m * kPowers[exponent] : m / kPowers[-exponent]);
+      return negative ? -value : value;
+    }
     // Beyond these bounds every float is infinite or zero; clamping keeps the text short.
     exponent = std::clamp(exponent, -100000LL, 100000LL);
     digits[kept] = 'e';

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -313,5 +314,30 @@ TEST(TextFunctions, SaveTextToFileWritesCrLfAndReportsFailures) {
   EXPECT_FALSE(SaveTextToFile(W((folder.Path() + "/missing/x.vqt").c_str()).c_str(), "x"));
   if (::access("/dev/full", W_OK) == 0) {
     EXPECT_FALSE(SaveTextToFile(u"/dev/full", "text that cannot be stored"));
+  }
+}
+
+// Short and long numbers alike are rounded once, as the standard library's reader rounds them.
+TEST(ParseFloatRounding, AgreesWithTheCorrectlyRoundedReading) {
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<uint32_t> bits;
+  // The engine's number syntax has no exponent: fixed notation only.
+  const char* formats[] = {"%.6f", "%.1f", "%.3f", "%.9f", "%.12f"};
+  for (int i = 0; i < 100000; ++i) {
+    uint32_t pattern = bits(random);
+    float source;
+    std::memcpy(&source, &pattern, sizeof source);
+    if (!std::isfinite(source)) continue;
+    char text[512];
+    std::snprintf(text, sizeof text, formats[i % 5], double(source));
+    float expected = 0.0f;
+    const char* start = text[0] == '-' ? text + 1 : text;
+    auto result = std::from_chars(start, text + std::strlen(text), expected);
+    if (result.ec == std::errc::result_out_of_range) continue;
+    if (text[0] == '-') expected = -expected;
+    const WString wide = FromUtf8(text);
+    const float got = ParseFloat(wide.c_str(), 0, int(wide.size()) - 1);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got) == 0 || (got == 0 && expected == 0), true)
+        << text << " read as " << got << ", expected " << expected;
   }
 }
