@@ -160,23 +160,30 @@ TEST_F(DebugDrawing, ContactPointsAreDrawnWithoutTheBoxTest) {
 }
 
 TEST_F(DebugDrawing, HeightFieldDrawsOnlyCellsWithinTheRadiusOfTheCentre) {
-  // 101 x 101 flat samples, one unit apart, centred on the body at (0, 0, 0).
+  // 101 x 101 flat samples, one unit apart, centred on the object's origin.
   std::vector<float> heights(101 * 101, 0.0f);
   btHeightfieldTerrainShape field(101, 101, heights.data(), 1.0f, -1.0f, 1.0f, 1, PHY_FLOAT, false);
-  btTransform far;
-  far.setIdentity();
-  far.setOrigin(btVector3(30, 0, 0));
+  btCompoundShape compound;
+  compound.addChildShape(btTransform::getIdentity(), &field);
+  // Turned a quarter about Y, so that a centre taken into the shape's frame the wrong way
+  // round would draw the cells on the other side.
+  btTransform turned(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI), btVector3(30, 0, 0));
   m_World.m_DebugDrawRadius = 2.0f;
-  m_World.m_DebugDrawCenter = btVector4(30, 0, 0, 0);  // (0, 0, 0) in the shape's own frame
+  m_World.m_DebugDrawCenter = btVector4(30, 0, 20, 0);
 
-  m_World.debugDrawObject(far, &field, btVector3(1, 0, 1));
-  ASSERT_FALSE(m_Drawer.Lines.empty());
-  EXPECT_LT(m_Drawer.Lines.size(), 3u * 2u * 8u * 8u);  // not the whole 100 x 100 cells
-  for (const auto& line : m_Drawer.Lines) {
-    EXPECT_EQ(btVector3(1, 0, 1), line.Color);
-    for (const btVector3& end : {line.From, line.To}) {
-      EXPECT_NEAR(30.0f, end.x(), 3.01f);
-      EXPECT_NEAR(0.0f, end.z(), 3.01f);
+  for (const btCollisionShape* shape : {static_cast<const btCollisionShape*>(&field),
+                                        static_cast<const btCollisionShape*>(&compound)}) {
+    SCOPED_TRACE(shape->getName());
+    m_Drawer.Lines.clear();
+    m_World.debugDrawObject(turned, shape, btVector3(1, 0, 1));
+    ASSERT_FALSE(m_Drawer.Lines.empty());
+    EXPECT_LT(m_Drawer.Lines.size(), 3u * 2u * 8u * 8u);  // not the whole 100 x 100 cells
+    for (const auto& line : m_Drawer.Lines) {
+      EXPECT_EQ(btVector3(1, 0, 1), line.Color);
+      for (const btVector3& end : {line.From, line.To}) {
+        EXPECT_NEAR(30.0f, end.x(), 3.01f);
+        EXPECT_NEAR(20.0f, end.z(), 3.01f);
+      }
     }
   }
 }
