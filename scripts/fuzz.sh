@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer and runs each briefly on its corpus.
-# FUZZ_SECONDS sets the time per target (default 15).
+# FUZZ_SECONDS sets the time per target (default 15); FUZZ_SEED the seed (default 1, so that CI
+# repeats the same inputs; set another seed for runs by hand).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${FUZZ_SECONDS:-15}
@@ -12,7 +13,7 @@ while read -r name corpus; do
   exe=$(find build-fuzz -type f -name "$name" -perm -u+x | head -n 1)
   work=$(mktemp -d)
   echo "fuzzing $name for ${secs}s"
-  if ! "$exe" -max_total_time="$secs" -rss_limit_mb=4096 -timeout=20 -artifact_prefix="$work/" \
+  if ! "$exe" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -rss_limit_mb=4096 -timeout=20 -artifact_prefix="$work/" \
       "$work" "$corpus" > "$work/log" 2>&1; then
     grep -v '^INFO' "$work/log" | tail -n 40
     for f in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
