@@ -8,30 +8,20 @@
 
 #include "platform/com/Client.h"
 #include "platform/com/RegistryStore.h"
+#include "platform/com/testing/TempRegistry.h"
 #include "tools/RegisterServer.h"
 
 namespace {
 class RegisterServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quelm_regsvr_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Dir = pattern;
-    m_Store = m_Dir + "/registry.txt";
-    setenv("QUELM_REGISTRY", m_Store.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("QUELM_REGISTRY");
-    std::filesystem::remove_all(m_Dir);
-  }
   std::optional<std::string> Server(const std::string& progId) {
-    RegistryStore store(m_Store);
-    store.Load();
+    RegistryStore store = m_Registry.Read();
     auto clsid = store.GetValue(progId + "\\CLSID");
     if (!clsid) return std::nullopt;
     return store.GetValue("CLSID\\" + *clsid + "\\InprocServer32");
   }
-  std::string m_Dir, m_Store;
+  TempRegistry m_Registry;
+  const std::string m_Dir = std::filesystem::path(m_Registry.Path()).parent_path().string();
 };
 }  // namespace
 

@@ -16,35 +16,9 @@
 #include "platform/com/ContainerInterfaces.h"
 #include "platform/com/ControlFramework.h"
 #include "platform/com/RegistryStore.h"
+#include "platform/com/testing/TempRegistry.h"
 
 namespace {
-
-class TempRegistry {
- public:
-  TempRegistry() {
-    char pattern[] = "/tmp/quelm12_registry_XXXXXX";
-    if (mkdtemp(pattern)) m_Dir = pattern;
-    m_Path = m_Dir + "/registry.txt";
-    setenv("QUELM_REGISTRY", m_Path.c_str(), 1);
-  }
-  ~TempRegistry() {
-    unsetenv("QUELM_REGISTRY");
-    std::filesystem::remove_all(m_Dir);
-  }
-  RegistryStore Read() const {
-    RegistryStore store(m_Path);
-    store.Load();
-    return store;
-  }
-  void Deny(const char* prefix) const {
-    RegistryStore store = Read();
-    store.Deny(prefix);
-    store.Save();
-  }
-
- private:
-  std::string m_Dir, m_Path;
-};
 
 struct Library {
   void* handle = dlopen(QUELM12_PATH, RTLD_NOW | RTLD_LOCAL);

@@ -17,34 +17,11 @@
 #include "platform/com/ControlFramework.h"
 #include "platform/com/Registration.h"
 #include "platform/com/RegistryStore.h"
+#include "platform/com/testing/TempRegistry.h"
 #include "platform/com/testing/FakeServerIds.h"
 #include "platform/com/testing/TestDispatch.h"
 
 namespace {
-
-// A registration store in a fresh temporary folder, selected through QUELM_REGISTRY.
-class TempRegistry {
- public:
-  TempRegistry() {
-    char pattern[] = "/tmp/quelm_registry_XXXXXX";
-    if (mkdtemp(pattern)) m_Dir = pattern;
-    m_Path = m_Dir + "/registry.txt";
-    setenv("QUELM_REGISTRY", m_Path.c_str(), 1);
-  }
-  ~TempRegistry() {
-    unsetenv("QUELM_REGISTRY");
-    std::filesystem::remove_all(m_Dir);
-  }
-  const std::string& Path() const { return m_Path; }
-  RegistryStore Read() const {
-    RegistryStore store(m_Path);
-    store.Load();
-    return store;
-  }
-
- private:
-  std::string m_Dir, m_Path;
-};
 
 // The server's entry points, called directly as a registration tool would.
 struct Server {
