@@ -102,6 +102,14 @@ class EngineCore {
   template <class Record> Record* PointerFromID(int id, bool allowNull = false);
   void* LookupOf(int id, int typeCode, const char16_t* kind, bool allowNull);
 
+  // ---- the families' own engine-wide functions, one block per family group ----
+  // cameras, render pipeline, environment
+  // instances, visibility, detail levels, instance and part drawing
+  // light sources and the shadow depth atlas
+  // post effects, draw quads, debug drawing
+  // collision shapes, height fields, convex hulls, physics world API
+  // rigid bodies, constraints, contacts and queries
+
   // ---- members, in the order of the engine's member table ----
   ModelClass* m_pParserModel = nullptr;
   StructCollection m_DrawSurfaces;

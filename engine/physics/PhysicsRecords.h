@@ -6,9 +6,7 @@
 
 #include "engine/core/ListNode.h"
 #include "engine/core/StructHeader.h"
-
-struct CPUSurface_Struct;
-struct CollisionShape_Struct;
+#include "engine/physics/CollisionShapeRecords.h"
 
 struct RigidBody_Struct {
   StructHeader Header;
@@ -18,19 +16,6 @@ struct RigidBody_Struct {
   float m_LocalInertia[3] = {};
   ListNode m_ShapeNode;                    // in the collision shape's list of bodies
   ListNode* m_pFollowingInstances = nullptr;
-};
-
-struct CollisionShape_Struct {
-  StructHeader Header;
-  int m_Type = 0;  // 0 Box .. 8 ConvexHull
-  CPUSurface_Struct* m_pCPUSurface = nullptr;
-  btCollisionShape* m_pShape = nullptr;
-  float m_LocalInertiaPerMass[3] = {};
-  unsigned char m_LocalInertiaUpToDate = 0;
-  unsigned char m_IsPartOfCompound = 0;
-  ListNode* m_pRigidBodies = nullptr;
-  ListNode m_HeightFieldNode;              // in the CPU surface's list of height-field shapes
-  ListNode m_ModifiedNode;                 // in the engine's list of modified shapes
 };
 
 struct Constraint_Struct {

@@ -8,10 +8,9 @@
 #include "engine/core/StructHeader.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/SwapChain.h"
-
-struct Model_Struct;
-struct BoneFrame_Struct;
-struct RigidBody_Struct;
+#include "engine/render/CameraRecords.h"
+#include "engine/render/InstanceRecords.h"
+#include "engine/render/LightSourceRecords.h"
 
 struct Texture_Struct {
   StructHeader Header;
@@ -69,63 +68,6 @@ struct Shader_Struct {
   gpu::GeometryShader* m_pGS = nullptr;
   int32_t m_ShaderType = 0;  // 0 material, 1 post effect, 2 draw, 3 line
   unsigned char m_Compiled = 0;
-};
-
-struct TextureOverride {
-  int32_t Kind = 0;        // 0 empty, 1 texture, 2 draw surface
-  void* pResource = nullptr;
-};
-
-struct Instance_Struct {
-  StructHeader Header;
-  Model_Struct* m_pModel = nullptr;
-  BoneFrame_Struct* m_pBoneFrame = nullptr;
-  int32_t m_DetailLevel = 2;
-  float m_DetailLevelFloat = 2.0f;
-  unsigned char m_Visibility[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  unsigned char m_AutoDetailLevel = 0;
-  unsigned char m_Mirrored = 0;
-  unsigned char m_HasUserDefinedData = 0;
-  RigidBody_Struct* m_pFollowedRigidBody = nullptr;
-  unsigned char m_UseLocalScaling = 0;
-  ListNode m_FollowerNode;
-  float m_System[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float m_UserDefinedData[16][4] = {};
-  float m_Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  TextureOverride m_TextureOverrides[16];
-};
-
-struct Camera_Struct {
-  StructHeader Header;
-  float m_Position[3] = {0.0f, 0.0f, 0.0f};
-  float m_Target[3] = {1.0f, 0.0f, 0.0f};
-  float m_Up[3] = {0.0f, 1.0f, 0.0f};
-  float m_FieldOfView = 0.7853982f;
-  unsigned char m_FieldOfViewIsVertical = 1;
-  unsigned char m_Orthogonal = 0;
-  float m_HalfWidth = 1.0f;
-  float m_HalfHeight = 1.0f;
-};
-
-struct LightSource_Struct {
-  StructHeader Header;
-  int32_t Type = 0;
-  float Pos[3] = {};
-  float Radius = 0.0f;
-  float Color[3] = {};
-  float XAxis[3] = {};
-  float WidthSlope = 0.0f;    // half width for the shadow-casting sun
-  float YAxis[3] = {};
-  float HeightSlope = 0.0f;   // half height for the shadow-casting sun
-  float ZAxis[3] = {};
-  float NearClip = 0.0f;
-  float TextureAtlasRect[4] = {};
-  float DepthAtlasRect[4] = {};
-  float ShadowTransparency = 0.0f;
-  unsigned char HasShadowAllocation = 0;
-  unsigned char CanCastShadows = 0;
-  unsigned char Orthogonal = 0;
-  unsigned char Enabled = 1;
 };
 
 struct CPUSurface_Struct {
