@@ -104,6 +104,9 @@ class EngineCore {
 
   // ---- the families' own engine-wide functions, one block per family group ----
   // cameras, render pipeline, environment
+  // Unbinds render targets, the shader resources of slots 0 to 18 and the blend state; the last
+  // step of every render, post effect and draw quad.
+  void ClearResources();
   // instances, visibility, detail levels, instance and part drawing
   // light sources and the shadow depth atlas
   // post effects, draw quads, debug drawing

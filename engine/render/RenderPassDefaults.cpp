@@ -1,0 +1,23 @@
+// Weak stand-ins for the operations of RenderPasses.h: each family's own definition replaces
+// its stand-in when the family is linked in (the control links the whole engine archive). A
+// family that lands its definition deletes its stand-in here.
+#include "engine/render/RenderPasses.h"
+
+__attribute__((weak)) void PrepareCamera(EngineCore&, Camera_Struct*, float) {}
+__attribute__((weak)) void DefineViewport(EngineCore&, float, float, float, float) {}
+__attribute__((weak)) void ResizeResultSurface(EngineCore&, DrawSurface_Struct*) {}
+__attribute__((weak)) void PresentSwapChain(EngineCore&) {}
+__attribute__((weak)) bool IsBoundingShapeVisible(const Camera_Struct*, const LightSource_Struct*) {
+  return true;
+}
+__attribute__((weak)) bool IsInstanceVisible(const Camera_Struct*, const Instance_Struct*, bool,
+                                             bool) {
+  return true;
+}
+__attribute__((weak)) void DrawInstance(EngineCore&, Instance_Struct*, int, Shader_Struct*, int,
+                                        int, int, float, float, float, float) {}
+__attribute__((weak)) void RenderLightShadow(EngineCore&, Camera_Struct*, LightSource_Struct*) {}
+__attribute__((weak)) void DebugDraw(EngineCore&, Camera_Struct*) {}
+
+#include "engine/core/EngineCore.h"
+__attribute__((weak)) void EngineCore::ClearResources() {}

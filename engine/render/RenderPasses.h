@@ -1,0 +1,45 @@
+// The operations the renderer's families call across one another while a scene is drawn: the
+// camera's matrices and viewport, the visibility tests, the drawing of one instance, the shadow
+// pass of one light and the debug views. Each family defines its own; RenderPassDefaults.cpp
+// holds weak stand-ins (draw nothing, everything visible) for the ones not linked in yet.
+#pragma once
+
+class EngineCore;
+struct Camera_Struct;
+struct DrawSurface_Struct;
+struct Instance_Struct;
+struct LightSource_Struct;
+struct Shader_Struct;
+
+// ---- cameras and the render pipeline ----
+// Fills the camera's matrices, half tangents, near and far for an output of the given aspect
+// ratio (width / height).
+void PrepareCamera(EngineCore& engine, Camera_Struct* camera, float aspect);
+// One viewport (x, y, width, height) with depth range 0 to 1.
+void DefineViewport(EngineCore& engine, float x, float y, float width, float height);
+// Sizes the final draw surface to the window, an automatically sized one to its rule.
+void ResizeResultSurface(EngineCore& engine, DrawSurface_Struct* surface);
+// Presents the swap chain and marks it presented.
+void PresentSwapChain(EngineCore& engine);
+
+// ---- visibility ----
+// True when the light (its shader block) can affect the camera's view.
+bool IsBoundingShapeVisible(const Camera_Struct* camera, const LightSource_Struct* light);
+// True when the instance may be visible to the camera.
+bool IsInstanceVisible(const Camera_Struct* camera, const Instance_Struct* instance,
+                       bool testFarPlane, bool testCuttingPlane);
+
+// ---- instance drawing ----
+// Draws one instance with the shaders of the channel (or the override), part -1 for all parts.
+void DrawInstance(EngineCore& engine, Instance_Struct* instance, int shaderChannel,
+                  Shader_Struct* shaderOverride, int filterIndex, int renderingMethod, int part,
+                  float red, float green, float blue, float alpha);
+
+// ---- light sources and shadows ----
+// The shadow pass of one light for the camera being rendered; also keeps the light's
+// VisibleInLastRender.
+void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_Struct* light);
+
+// ---- debug drawing ----
+// Draws the camera's debug views into the bound render target.
+void DebugDraw(EngineCore& engine, Camera_Struct* camera);
