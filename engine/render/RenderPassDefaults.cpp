@@ -5,7 +5,6 @@
 
 __attribute__((weak)) void PrepareCamera(EngineCore&, Camera_Struct*, float) {}
 __attribute__((weak)) void DefineViewport(EngineCore&, float, float, float, float) {}
-__attribute__((weak)) void ResizeResultSurface(EngineCore&, DrawSurface_Struct*) {}
 __attribute__((weak)) void PresentSwapChain(EngineCore&) {}
 __attribute__((weak)) bool IsBoundingShapeVisible(const Camera_Struct*, const LightSource_Struct*) {
   return true;

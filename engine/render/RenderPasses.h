@@ -6,19 +6,16 @@
 
 class EngineCore;
 struct Camera_Struct;
-struct DrawSurface_Struct;
 struct Instance_Struct;
 struct LightSource_Struct;
 struct Shader_Struct;
 
-// ---- cameras and the render pipeline ----
+// ---- cameras and the render pipeline (ResizeResultSurface is in DrawSurfaces.h) ----
 // Fills the camera's matrices, half tangents, near and far for an output of the given aspect
 // ratio (width / height).
 void PrepareCamera(EngineCore& engine, Camera_Struct* camera, float aspect);
 // One viewport (x, y, width, height) with depth range 0 to 1.
 void DefineViewport(EngineCore& engine, float x, float y, float width, float height);
-// Sizes the final draw surface to the window, an automatically sized one to its rule.
-void ResizeResultSurface(EngineCore& engine, DrawSurface_Struct* surface);
 // Presents the swap chain and marks it presented.
 void PresentSwapChain(EngineCore& engine);
 
