@@ -108,6 +108,8 @@ class EngineCore {
   // step of every render, post effect and draw quad.
   void ClearResources();
   // instances, visibility, detail levels, instance and part drawing
+  // Sets the detail levels of every instance with the automatic flag from its distance to a point.
+  void UpdateAutomaticDetailLevels(float x, float y, float z);
   // light sources and the shadow depth atlas
   // post effects, draw quads, debug drawing
   // collision shapes, height fields, convex hulls, physics world API

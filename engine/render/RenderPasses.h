@@ -25,6 +25,10 @@ bool IsBoundingShapeVisible(const Camera_Struct* camera, const LightSource_Struc
 // True when the instance may be visible to the camera.
 bool IsInstanceVisible(const Camera_Struct* camera, const Instance_Struct* instance,
                        bool testFarPlane, bool testCuttingPlane);
+// The instance's world-space bounding sphere radius and its eight world-space box corners
+// (x, y, z each).
+float GetInstanceRadius(const Instance_Struct* instance);
+void GetInstanceBoxCorners(const Instance_Struct* instance, float corners[8][3]);
 
 // ---- instance drawing ----
 // Draws one instance with the shaders of the channel (or the override), part -1 for all parts.
