@@ -2,6 +2,8 @@
 // registers that every family uses, the frame helpers and drawing.
 #include "engine/core/CQUELMCtrl.h"
 
+#include "engine/core/BuildInfo.h"
+
 #include <climits>
 #include <cstring>
 #include <new>
@@ -135,7 +137,7 @@ void CQUELMCtrl::OnDraw(DrawContext* pdc, const ControlRect& rcBounds, const Con
 }
 
 void CQUELMCtrl::DoPropExchange(CPropExchange* pPX) {
-  ExchangeVersion(pPX, kPropExchangeVersion);
+  ExchangeVersion(pPX, ThisBuild().PropExchangeVersion);
   COleControl::DoPropExchange(pPX);
 }
 

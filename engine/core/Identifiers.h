@@ -16,9 +16,6 @@ constexpr GUID IID__DQUELMEvents = {0x6A1F3C52, 0x0E4B, 0x4C8D, {0x9B, 0x27, 0x5
 
 constexpr const char16_t* kProgID_QUELMCtrl = u"QUELM.QUELMCtrl.1";
 constexpr const char16_t* kProgID_QUELMPropPage = u"QUELM.QUELMPropPage.1";
-constexpr WORD kTypeLibMajor = 12;
-constexpr WORD kTypeLibMinor = 0;
-constexpr DWORD kPropExchangeVersion = 0x000C0000;
 constexpr DWORD kMiscStatus = 0x00020191;
 constexpr const char16_t* kTypeLibName = u"QUELMLib";
 constexpr const char16_t* kDispatchName = u"_DQUELM";

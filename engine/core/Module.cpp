@@ -2,6 +2,7 @@
 // reverse order), registration and the property page.
 #include "engine/core/Module.h"
 
+#include "engine/core/BuildInfo.h"
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/Identifiers.h"
 #include "platform/com/Registration.h"
@@ -46,7 +47,8 @@ class CQUELMCtrlFactory : public COleObjectFactory {
   BOOL UpdateRegistry(BOOL bRegister) override {
     if (!bRegister) return SUCCEEDED(UnregisterClass(GetClassID(), GetProgID()));
     ControlClassData data{GetClassID(), GetProgID(), theApp.LoadString(IDS_QUELM), IDB_QUELM,
-                          0, kMiscStatus, LIBID_QUELMLib, kTypeLibMajor, kTypeLibMinor};
+                          0, kMiscStatus, LIBID_QUELMLib, ThisBuild().TypeLibMajor,
+                          ThisBuild().TypeLibMinor};
     return SUCCEEDED(RegisterControlClass(data, theApp.ModulePath()));
   }
 } theCtrlFactory;
@@ -58,8 +60,11 @@ CQUELMApp& TheQUELMApp() { return theApp; }
 CQUELMPropPage::CQUELMPropPage(COleControlModule& module)
     : COlePropertyPage(module, IDD_PROPPAGE_QUELM, IDS_QUELM_PPG_CAPTION) {}
 
+const char16_t* CQUELMPropPage::Text() const { return ThisBuild().PropertyPageText; }
+
 HRESULT QUELM_DllRegisterServer() {
-  TypeLibData lib{LIBID_QUELMLib, kTypeLibName, kCoclassHelp, kTypeLibMajor, kTypeLibMinor,
+  TypeLibData lib{LIBID_QUELMLib, kTypeLibName, kCoclassHelp, ThisBuild().TypeLibMajor,
+                  ThisBuild().TypeLibMinor,
                   {{IID__DQUELM, kDispatchName}, {IID__DQUELMEvents, kEventsName}}};
   if (FAILED(RegisterTypeLib(lib, theApp.ModulePath()))) return SELFREG_E_TYPELIB;
   if (!theApp.UpdateRegistryAll(TRUE)) return SELFREG_E_CLASS;
@@ -67,7 +72,8 @@ HRESULT QUELM_DllRegisterServer() {
 }
 
 HRESULT QUELM_DllUnregisterServer() {
-  if (FAILED(UnRegisterTypeLib(LIBID_QUELMLib, kTypeLibMajor, kTypeLibMinor))) return SELFREG_E_TYPELIB;
+  if (FAILED(UnRegisterTypeLib(LIBID_QUELMLib, ThisBuild().TypeLibMajor, ThisBuild().TypeLibMinor)))
+    return SELFREG_E_TYPELIB;
   if (!theApp.UpdateRegistryAll(FALSE)) return SELFREG_E_CLASS;
   return S_OK;
 }

@@ -16,6 +16,8 @@ class CQUELMPropPage : public COlePropertyPage {
  public:
   explicit CQUELMPropPage(COleControlModule& module);
   void DoDataExchange(CDataExchange* pDX) override { PostProcessing(pDX); }
+  // The page's one text: the engine's name with the build's version.
+  const char16_t* Text() const;
 };
 
 // What the library's exports do.

@@ -123,7 +123,7 @@ TEST(QUELM12, HostCreatesByProgIdCallsAndReceivesAStockEvent) {
   EXPECT_EQ(x1.value.vt, VT_R4);
   EXPECT_EQ(x1.value.fltVal, 2.5f);
   EXPECT_EQ(Call(control, 11000).value.lVal, 0);           // Message_GetCount
-  EXPECT_EQ(Call(control, 5000).hr, DISP_E_MEMBERNOTFOUND);  // a family that is not built here
+  EXPECT_EQ(Call(control, 99999).hr, DISP_E_MEMBERNOTFOUND);  // no method has this number
   LPCOLESTR names[] = {u"engine_gettypefromid", u"ID"};
   DISPID ids[2];
   ASSERT_EQ(control->GetIDsOfNames(GUID_NULL, names, 2, 0, ids), S_OK);

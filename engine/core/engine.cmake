@@ -4,6 +4,7 @@
 set(QUELM_CORE ${CMAKE_CURRENT_SOURCE_DIR})
 add_library(quelm_engine STATIC
   ${QUELM_CORE}/BufferAPI.cpp
+  ${QUELM_CORE}/BuildInfo.cpp
   ${QUELM_CORE}/Collections.cpp
   ${QUELM_CORE}/ContactBuffer.cpp
   ${QUELM_CORE}/CQUELMCtrl.cpp

@@ -1,0 +1,22 @@
+// What tells the three builds of the control apart where they present themselves: the version of
+// the type library and of the property exchange, the version block, the module name and the
+// property page's text, and the build number that the few behaviours of build 10 ask for.
+// Each control library links the definition of ThisBuild for its own build.
+#pragma once
+#include "platform/com/Dispatch.h"
+
+struct BuildInfo {
+  int Number;                       // 12, 11 or 10
+  WORD TypeLibMajor;
+  WORD TypeLibMinor;
+  DWORD PropExchangeVersion;        // major in the high word
+  const char16_t* FileVersion;      // file and product version, as text
+  const char16_t* InternalName;     // InternalName and OriginalFilename of the version block
+  const char16_t* ModuleName;       // the name in the export directory
+  const char16_t* PropertyPageText; // the property page's one text
+};
+
+// The build of the library this code is linked into (build 12 where no library says otherwise).
+const BuildInfo& ThisBuild();
+// The values of build 12, 11 or 10; null for any other number.
+const BuildInfo* BuildInfoOf(int number);
