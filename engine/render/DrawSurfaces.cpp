@@ -1,5 +1,7 @@
 #include "engine/render/DrawSurfaces.h"
 
+#include "engine/core/BuildInfo.h"
+
 #include <cstring>
 
 #include "engine/core/EngineCore.h"
@@ -130,14 +132,20 @@ void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, i
          [&] { return shaderView(s->m_pExtraColorOutput, s->m_pExtraColorBuffer, kColor); });
   }
   if (isFinal) {
-    step({u"DrawSurface_SetSize: Could not get the back buffer.",
-          u"DrawSurface_SetSize: Access violation was detected while getting the back buffer.\n"},
+    // Build 10 names the swap chain's buffer and leaves the final surface out of these texts.
+    const bool build10 = ThisBuild().Number == 10;
+    step({build10 ? u"DrawSurface_SetSize: Could not get the swap chain buffer."
+                  : u"DrawSurface_SetSize: Could not get the back buffer.",
+          build10 ? u"DrawSurface_SetSize: Access violation was detected while getting the swap chain buffer.\n"
+                  : u"DrawSurface_SetSize: Access violation was detected while getting the back buffer.\n"},
          [&] {
            SwapChain* swapChain = engine.m_pSwapChain;
            return swapChain && created(swapChain->GetBuffer(0, backBuffer.put()));
          });
-    step({u"DrawSurface_SetSize: Could not create the color input for the final draw surface.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the color input for the final draw surface.\n"},
+    step({build10 ? u"DrawSurface_SetSize: Could not create the color input."
+                  : u"DrawSurface_SetSize: Could not create the color input for the final draw surface.",
+          build10 ? u"DrawSurface_SetSize: Access violation was detected while create the color input.\n"
+                  : u"DrawSurface_SetSize: Access violation was detected while creating the color input for the final draw surface.\n"},
          [&] {
            RenderTargetView* v = nullptr;
            const bool ok = device && backBuffer && created(device->CreateRenderTargetView(backBuffer.get(), nullptr, &v));
