@@ -112,6 +112,14 @@ class EngineCore {
   void UpdateAutomaticDetailLevels(float x, float y, float z);
   // light sources and the shadow depth atlas
   // post effects, draw quads, debug drawing
+  // Runs a post-effect shader over the whole output with the given inputs, then forgets them.
+  void PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Struct* shader);
+  void PostEffect_ResetInputs();
+  // Draws one quad with a draw shader over the output's latest content (placement in device
+  // coordinates, y up), then forgets the draw inputs.
+  void Draw_RenderQuad(DrawSurface_Struct* output, Shader_Struct* shader, int filterType, const float center[2],
+                       const float xAxis[2], const float yAxis[2]);
+  void Draw_ResetInputs();
   // collision shapes, height fields, convex hulls, physics world API
   // rigid bodies, constraints, contacts and queries
 

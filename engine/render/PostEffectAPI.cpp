@@ -1,0 +1,125 @@
+// Post effects: a post-effect shader run once over a whole draw surface with up to 16 input
+// surfaces or textures and 16 vectors, given beforehand and forgotten after each completed
+// render; and the PostEffect_ methods.
+#include <cstring>
+
+#include "engine/core/CQUELMCtrl.h"
+#include "engine/core/DispatchMap.h"
+#include "engine/render/ConstantBuffers.h"
+#include "engine/render/DrawSurfaceLogic.h"
+#include "engine/render/DrawSurfaces.h"
+#include "engine/render/PostEffectInputs.h"
+#include "engine/render/RenderPasses.h"
+#include "engine/render/ShaderTexts.h"
+
+namespace {
+constexpr char16_t kMethod[] = u"PostEffect_RenderShader";
+}
+
+void EngineCore::PostEffect_ResetInputs() {
+  std::memset(m_PostEffectInputs, 0, sizeof m_PostEffectInputs);
+  std::memset(m_PostEffectInputSubresources, 0, sizeof m_PostEffectInputSubresources);
+  std::memset(m_PostEffectInputVectors, 0, sizeof m_PostEffectInputVectors);
+}
+
+void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Struct* shader) {
+  MessageQueue& queue = *m_pMessageQueue;
+  auto step = [&](const char16_t* what, auto&& work) { return EffectStep(*this, kMethod, what, work); };
+
+  EffectInput inputs[kNumberOfEffectInputs];
+  if (!step(u"converting reference numbers to pointers", [&] {
+        EffectInput_Resolve(*this, kMethod, m_PostEffectInputs, m_PostEffectInputSubresources, u"texture", inputs);
+      }))
+    return;
+
+  // Without an extra colour buffer the output cannot also be read as its colour.
+  bool sameSurface = false;
+  if (!step(u"checking if double buffering is used without an extra buffer", [&] {
+        if (output->m_HasExtraColorBuffer) return;
+        const int index = EffectInput_FindSurface(inputs, output, true);
+        if (index < 0) return;
+        sameSurface = true;
+        if (output->m_IsFinalDrawSurface)
+          queue.Insert(
+              u"PostEffect_RenderShader: The final draw surface is used as both input and output. The final draw surface does not have an extra color buffer because the ability would make it harder to use the engine. Use the final draw surface to store the result from the last post effect.");
+        else
+          queue.InsertFormatted(
+              u"PostEffect_RenderShader: Input surface at index %i is the same draw surface as OutputSurface. Accept the extra memory cost by creating the output draw surface with an extra color buffer.",
+              index);
+      }) ||
+      sameSurface)
+    return;
+
+  if (!step(u"resizing the output surface", [&] { ResizeResultSurface(*this, output); })) return;
+  // A surface whose buffers could not be made (a window too small for an auto-sized one) is
+  // not drawn into.
+  if (!DrawSurface_HasResources(*this, *output, kMethod)) return;
+
+  gpu::RenderTargetView* target = output->m_pCurrentColorInput;
+  if (!step(u"selecting the render target", [&] { m_pImmediateContext->OMSetRenderTargets(1, &target, nullptr); }))
+    return;
+  if (!step(u"checking if the post effect shader is locked", [&] {
+        if (!shader->m_Locked)
+          queue.Insert(
+              u"PostEffect_RenderShader: The shader is not locked and can be deleted by the engine. Only unlock resources when you are done with using them. Using unlocked resources is as bad as writing to unallocated memory.");
+      }))
+    return;
+  bool compiled = true;
+  if (!step(u"checking if the post effect shader is compiled", [&] {
+        compiled = shader->m_Compiled && shader->m_pPS;
+        if (!compiled)
+          queue.Insert(u"PostEffect_RenderShader: The shader is not compiled and can not be used for a post effect.");
+      }) ||
+      !compiled)
+    return;
+
+  CBPostEffect packet = {};
+  packet.Dimensions = {float(output->m_Width), float(output->m_Height)};
+  packet.GlobalTime = m_GlobalTime;
+  packet.PaddingA = 0.0f;
+  for (int i = 0; i < kNumberOfEffectInputs; i++) {
+    packet.Arg[i] = {m_PostEffectInputVectors[i][0], m_PostEffectInputVectors[i][1], m_PostEffectInputVectors[i][2],
+                     m_PostEffectInputVectors[i][3]};
+    packet.ZWCorrection[i].v = {inputs[i].ZWCorrection[0], inputs[i].ZWCorrection[1]};
+  }
+  const EffectQuadPass pass{kMethod, &m_PostEffectVS, shader->m_pPS, inputs, m_pCBPostEffect,
+                            false,   &packet,         0,             u"selecting front face culling"};
+  if (!EffectInput_DrawQuad(*this, output, pass)) return;
+
+  if (!step(u"showing the final result", [&] {
+        if (output->m_IsFinalDrawSurface && m_AutomaticSwapChain) PresentSwapChain(*this);
+      }) ||
+      !step(u"cleaning up the input", [&] { PostEffect_ResetInputs(); }))
+    return;
+  step(u"setting the swap state for the output surface", [&] { DrawSurface_Swap(*output); });
+}
+
+void CQUELMCtrl::PostEffect_RenderShader(int OutputSurface, int PostEffect) {
+  RefParam<DrawSurface_Struct> output{u"OutputSurface", OutputSurface};
+  RefParam<Shader_Struct> shader{u"PostEffect", PostEffect};
+  if (!LookUp(kMethod, output, shader)) return;
+  if (shader.p->m_ShaderType != ShaderKind_PostEffect) {
+    Queue().Insert(u"PostEffect_RenderShader: PostEffect is a shader but not a post effect shader.");
+    return;
+  }
+  m_EngineCore.PostEffect_RenderShader(output.p, shader.p);
+}
+
+void CQUELMCtrl::PostEffect_GiveInputSurface(int Index, int DrawSurfaceOrTexture, int SubresourceType) {
+  if (SubresourceType < 0) {
+    Queue().Insert(
+        u"PostEffect_GiveInputSurface: SubresourceType must be 0 for reading the color or 1 for reading the depth.");
+    return;
+  }
+  if (!EffectInput_CheckSurface(m_EngineCore, u"PostEffect_GiveInputSurface", Index, DrawSurfaceOrTexture)) return;
+  m_EngineCore.m_PostEffectInputs[Index] = DrawSurfaceOrTexture;
+  m_EngineCore.m_PostEffectInputSubresources[Index] = SubresourceType;
+}
+
+void CQUELMCtrl::PostEffect_GiveInputVector(int Index, float X, float Y, float Z, float W) {
+  if (!EffectInput_CheckVector(m_EngineCore, u"PostEffect_GiveInputVector", Index)) return;
+  float* v = m_EngineCore.m_PostEffectInputVectors[Index];
+  v[0] = X, v[1] = Y, v[2] = Z, v[3] = W;
+}
+
+QUELM_DISPATCH_FAMILY(PostEffect, PostEffect_RenderShader, PostEffect_GiveInputSurface, PostEffect_GiveInputVector)

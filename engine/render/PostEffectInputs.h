@@ -1,0 +1,75 @@
+// What post effects and draw quads have in common: the 16 input slots a host fills with
+// textures and draw surfaces (the give methods' checks, their resolution into shader views for
+// one draw) and the drawing of the effect quad with a built-in vertex shader and a host's pixel
+// shader over one render target.
+#pragma once
+#include <cstdint>
+
+#include "engine/render/RenderRecords.h"
+
+class EngineCore;
+struct BuiltInVertexShader;
+
+constexpr int kNumberOfEffectInputs = 16;
+
+enum class EffectInputKind { Nothing, DefaultTexture, Resource };
+
+// One slot as a draw reads it.
+struct EffectInput {
+  EffectInputKind Kind = EffectInputKind::Nothing;
+  gpu::ShaderResourceView* pView = nullptr;
+  // The draw surface behind the slot (the final one included), for the same-surface tests.
+  const DrawSurface_Struct* pSurface = nullptr;
+  // The subresource type the slot was given with (0 colour, 1 depth, others as given).
+  int32_t Subresource = 0;
+  // (projection _33, _43) of a depth input, (0, 0) otherwise.
+  float ZWCorrection[2] = {0.0f, 0.0f};
+};
+
+// The give methods' checks, in their order after what each method tests first: the engine
+// runs, Index is 0..15, and the number names a texture or a draw surface. False with
+// "<method>: ..." queued.
+bool EffectInput_CheckSurface(EngineCore& engine, const char16_t* method, int index, int id);
+bool EffectInput_CheckVector(EngineCore& engine, const char16_t* method, int index);
+
+// Resolves the slots for one draw. subresources null reads the colour of every draw surface
+// (draw quads); unlockedNoun is the word the unlocked-texture message uses ("texture" or
+// "surface"). Bad slots queue their message and resolve to nothing or to the colour.
+void EffectInput_Resolve(EngineCore& engine, const char16_t* method, const int32_t ids[kNumberOfEffectInputs],
+                         const int32_t* subresources, const char16_t* unlockedNoun,
+                         EffectInput out[kNumberOfEffectInputs]);
+
+// The index of the first slot that reads the given surface (with subresource 0 only when
+// colourOnly), or -1.
+int EffectInput_FindSurface(const EffectInput in[kNumberOfEffectInputs], const DrawSurface_Struct* surface,
+                            bool colourOnly);
+
+// Runs one step of a draw; when it throws, queues "EngineCore::<method>: Access violation while
+// <what>.\n" and is false.
+void EffectInput_ReportStep(EngineCore& engine, const char16_t* method, const char16_t* what);
+template <class Step>
+bool EffectStep(EngineCore& engine, const char16_t* method, const char16_t* what, Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    EffectInput_ReportStep(engine, method, what);
+    return false;
+  }
+}
+
+// Everything after the render target and the shader checks: pipeline, inputs, quad, constant
+// buffer, viewport, blending, raster state, the draw, the unbinding, and the output marked as
+// written. False when a step failed (its message queued) and the draw ended there.
+struct EffectQuadPass {
+  const char16_t* Method;               // the operation's name in the step messages
+  const BuiltInVertexShader* pVS;
+  gpu::PixelShader* pPS;
+  const EffectInput* pInputs;           // kNumberOfEffectInputs slots
+  gpu::Buffer* pConstantBuffer;
+  bool ConstantBufferInVertexShader;    // b0 of the vertex stage too (draw quads)
+  const void* pPacket;                  // the whole constant-buffer packet
+  int FilterType;                       // 0 none, 1 alpha; others queue the filter message
+  const char16_t* RasterStateStep;      // the raster state step's wording
+};
+bool EffectInput_DrawQuad(EngineCore& engine, DrawSurface_Struct* output, const EffectQuadPass& pass);

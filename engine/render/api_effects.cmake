@@ -1,0 +1,11 @@
+# Post effects, draw-shader quads and debug drawing, added to the engine control.
+if(TARGET quelm_render_device AND TARGET quelm_engine)
+  target_sources(quelm_engine PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PostEffectInputs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PostEffectAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawAPI.cpp
+  )
+  quelm_test(quelm_effects_tests SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PostEffectAPI_test.cpp
+    LIBS quelm_engine_all)
+endif()
