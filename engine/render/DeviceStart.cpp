@@ -8,6 +8,7 @@
 #include "engine/core/MessageQueue.h"
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DepthAtlasQuadAllocator.h"
+#include "engine/render/DepthBuffer.h"
 #include "engine/render/DeviceRef.h"
 #include "engine/render/DeviceShaderCompiler.h"
 #include "engine/render/DrawSurfaces.h"
@@ -354,6 +355,8 @@ bool InitDevice(EngineCore& engine, HWND window) {
   engine.m_LinePS = Shader_CreatePSFromString(engine);
 
   if (!CreateStatesAndBuffers(engine)) return false;
+  // A depth atlas that was given its size before the start is created now, empty.
+  DepthAtlas_CreateAtStart(engine);
 
   // Number 1 is the final draw surface's, reserved since construction; now it is in use.
   if (engine.m_ReferenceTable.m_Count < 2) engine.m_ReferenceTable.m_Count = 2;
