@@ -121,6 +121,9 @@ class EngineCore {
                        const float xAxis[2], const float yAxis[2]);
   void Draw_ResetInputs();
   // collision shapes, height fields, convex hulls, physics world API
+  // One step of the world by timeStep: first the bodies on shapes and CPU surfaces changed since
+  // the last step drop their cached pairs, then the simulation runs.
+  void Physics_Step(float timeStep);
   // rigid bodies, constraints, contacts and queries
 
   // ---- members, in the order of the engine's member table ----

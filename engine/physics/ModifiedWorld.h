@@ -4,6 +4,9 @@
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
+class EngineCore;
+struct RigidBody_Struct;
+
 class ModifiedWorld : public btDiscreteDynamicsWorld {
  public:
   ModifiedWorld(btDispatcher* pDispatcher, btBroadphaseInterface* pBroadphase, btConstraintSolver* pSolver,
@@ -15,8 +18,19 @@ class ModifiedWorld : public btDiscreteDynamicsWorld {
   // The engine reads the bodies' transforms directly.
   void synchronizeMotionStates() override {}
 
+  // The ray test of one height-field object, with the signature of the library's rayTestSingle;
+  // defined with the ray queries.
+  static void rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
+                                 btCollisionObject* collisionObject, const btCollisionShape* collisionShape,
+                                 const btTransform& colObjWorldTransform,
+                                 btCollisionWorld::RayResultCallback& resultCallback);
+
   btVector4 m_DebugDrawCenter;
   float m_DebugDrawRadius;
   btVector4 m_DebugDrawBoxMin;
   btVector4 m_DebugDrawBoxMax;
 };
+
+// Removes every overlapping pair of the body from the world's pair cache, so that its contact
+// manifolds and collision algorithms are built again at the next step.
+void RigidBody_RefreshBroadphasePairs(EngineCore& engine, RigidBody_Struct* body);
