@@ -107,6 +107,13 @@ class EngineCore {
   // Unbinds render targets, the shader resources of slots 0 to 18 and the blend state; the last
   // step of every render, post effect and draw quad.
   void ClearResources();
+  // A new camera with its defaults in the camera collection (null when no record was given).
+  Camera_Struct* Camera_Create();
+  // ModelClass::UpdateGeometry of every model, in dense-list order.
+  void UpdateModels();
+  // The sky, the solid instances nearest first, the depth copy, the filtered instances farthest
+  // first; counts the visible and the culled instances.
+  void RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSurface_Struct* outputSurface);
   // instances, visibility, detail levels, instance and part drawing
   // Sets the detail levels of every instance with the automatic flag from its distance to a point.
   void UpdateAutomaticDetailLevels(float x, float y, float z);

@@ -3,9 +3,6 @@
 // family that lands its definition deletes its stand-in here.
 #include "engine/render/RenderPasses.h"
 
-__attribute__((weak)) void PrepareCamera(EngineCore&, Camera_Struct*, float) {}
-__attribute__((weak)) void DefineViewport(EngineCore&, float, float, float, float) {}
-__attribute__((weak)) void PresentSwapChain(EngineCore&) {}
 __attribute__((weak)) bool IsBoundingShapeVisible(const Camera_Struct*, const LightSource_Struct*) {
   return true;
 }
@@ -23,5 +20,4 @@ __attribute__((weak)) void RenderLightShadow(EngineCore&, Camera_Struct*, LightS
 __attribute__((weak)) void DebugDraw(EngineCore&, Camera_Struct*) {}
 
 #include "engine/core/EngineCore.h"
-__attribute__((weak)) void EngineCore::ClearResources() {}
 __attribute__((weak)) void EngineCore::UpdateAutomaticDetailLevels(float, float, float) {}

@@ -1,0 +1,309 @@
+// The camera render pipeline through the control's interface: argument checks and their
+// message order, what a render leaves in the output surface and the engine, the distance sort,
+// the light list and the swap chain.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/EngineTestSeam.h"
+#include "engine/models/ModelStructs.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderTestFixture.h"
+#include "platform/os/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using Pixel = std::array<float, 4>;
+
+// Draws every part in the instance's colour, clipped by the camera's cutting plane.
+constexpr char kFlatMaterial[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; float3 World : TEXCOORD0; };
+VS_to_PS VS(VS_structure input) {
+  VS_to_PS output;
+  float4 world = mul(float4(input.Pos.xyz, 1.0), ObjectToWorld);
+  output.World = world.xyz;
+  output.Pos = mul(world, WorldToImage);
+  return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET {
+  UseCuttingPlane(input.World)
+  return InstanceColor;
+}
+)";
+
+class RenderPipeline : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    m_Dir = fs::temp_directory_path() / ("quelm_pipeline_" + std::to_string(getpid()));
+    fs::create_directories(m_Dir);
+    std::ofstream(m_Dir / "Flat.hlsl") << kFlatMaterial;
+    m_OldFolder = GetCurrentDirectoryW();
+    SetCurrentDirectoryW(FromUtf8(m_Dir.string()).c_str());
+    PutText("Flat.hlsl");
+    m_Flat = Int(Id::Shader_LoadAsMaterial_InSB);
+    Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(m_Flat)});
+    ASSERT_EQ(Strings{}, Messages());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryW(m_OldFolder.c_str());
+    fs::remove_all(m_Dir);
+    RenderTest::TearDown();
+  }
+  EngineCore& Engine() { return m_Ctrl->m_EngineCore; }
+  int CreateFixed(int w, int h, int depth = 1, int extra = 0) {
+    return Int(Id::DrawSurface_CreateFixed, {I(w), I(h), I(depth), I(extra)});
+  }
+  DrawSurface_Struct* Surface(int id) { return Engine().DrawSurfacePointerFromID(id); }
+  Pixel PixelAt(int surface, int x, int y) {
+    Invoke(Id::DrawSurface_GetPixelColor_OutV4, {I(surface), I(x), I(y)});
+    return Register1();
+  }
+  // A camera at (0, 0, -5) looking at the origin with y up.
+  int Camera() {
+    const int c = Int(Id::Camera_Create);
+    Invoke(Id::Camera_Place, {I(c), F(0), F(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(0)});
+    return c;
+  }
+  // A model with one part of one triangle per entry of parts (empty parts have no triangle).
+  int Model(std::initializer_list<int> trianglesPerPart) {
+    const int model = Int(Id::Model_CreateEmpty);
+    for (int triangles : trianglesPerPart) {
+      PutText("Part");
+      const int part = Int(Id::Model_Part_Create_InSB, {I(model), I(triangles)});
+      for (int t = 0; t < triangles; t++) {
+        const int triangle = Int(Id::Model_Part_InsertTriangle, {I(model), I(part)});
+        const float corners[3][2] = {{-1, -1}, {0, 1}, {1, -1}};
+        for (int v = 0; v < 3; v++)
+          Invoke(Id::Model_Part_Vertice_SetPos,
+                 {I(model), I(part), I(triangle), I(v), F(corners[v][0]), F(corners[v][1]), F(0)});
+      }
+    }
+    return model;
+  }
+  // An instance record of the model at a position (made as the instance family makes one, so
+  // that the pipeline can be tested on its own).
+  Instance_Struct* Instance(int model, float x, float y, float z) {
+    Instance_Struct* instance = CreateRecordForTest<Instance_Struct>(Engine());
+    instance->m_pModel = Engine().ModelPointerFromID(model);
+    instance->m_pModel->Header.UseCount++;
+    instance->m_System[12] = x;
+    instance->m_System[13] = y;
+    instance->m_System[14] = z;
+    return instance;
+  }
+  int RenderScene(int camera, int surface, int channel = 0) {
+    Invoke(Id::Camera_RenderScene, {I(camera), I(surface), I(channel)});
+    return 0;
+  }
+  fs::path m_Dir;
+  WString m_OldFolder;
+  int m_Flat = 0;
+
+  void RenderInstance(int camera, int surface, int instance, int shader, int filter, int method, int useDepth,
+                      int part) {
+    Invoke(Id::Camera_RenderInstance, {I(camera), I(surface), I(instance), I(shader), I(filter), I(method),
+                                       I(useDepth), F(1), F(1), F(1), F(1), I(part)});
+  }
+};
+
+TEST_F(RenderPipeline, RenderSceneChecksItsArguments) {
+  const int camera = Camera();
+  const int surface = CreateFixed(4, 4);
+  const int noDepth = CreateFixed(4, 4, 0);
+  const int used = CreateFixed(4, 4);
+  Surface(used)->m_MaterialUseCount = 1;
+  struct Case {
+    int camera, surface, channel;
+    Strings messages;
+  };
+  const Case cases[] = {
+      {9999, 8888, 0,
+       {"9999 is out of bound for the reference numbers.", "8888 is out of bound for the reference numbers.",
+        "Camera_RenderScene: InputCamera equals 9999 and is not a valid Camera reference."}},
+      {camera, camera, 0,
+       {std::to_string(camera) + " does not refer to a DrawSurface.",
+        "Camera_RenderScene: OutputSurface equals " + std::to_string(camera) +
+            " and is not a valid DrawSurface reference."}},
+      {camera, noDepth, 0,
+       {"Camera_RenderScene: The draw surface reference OutputSurface does not have a depth buffer."}},
+      {camera, used, 0,
+       {"Camera_RenderScene: Rendering the world to a draw surface that is used in a material require the draw surface to be created with an extra color buffer."}},
+      {camera, surface, 16, {"Camera_RenderScene: ShaderChannel 16 was out of bound [0..15]."}},
+      {camera, surface, -1, {"Camera_RenderScene: ShaderChannel -1 was out of bound [0..15]."}},
+  };
+  for (const Case& c : cases) {
+    RenderScene(c.camera, c.surface, c.channel);
+    EXPECT_EQ(c.messages, Messages()) << c.surface << " " << c.channel;
+    EXPECT_EQ(0, Surface(surface)->m_HasContent) << "nothing was rendered";
+  }
+  // With an extra colour buffer a surface used in a material can be rendered into.
+  const int usedTwice = CreateFixed(4, 4, 1, 1);
+  Surface(usedTwice)->m_MaterialUseCount = 1;
+  RenderScene(camera, usedTwice);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(1, Surface(usedTwice)->m_HasContent);
+}
+
+TEST_F(RenderPipeline, RenderInstanceChecksItsArguments) {
+  const int camera = Camera();
+  const int surface = CreateFixed(4, 4);
+  const int noDepth = CreateFixed(4, 4, 0);
+  const int extra = CreateFixed(4, 4, 1, 1);
+  Surface(extra)->m_MaterialUseCount = 1;
+  const int model = Model({1, 1});
+  const int instance = Instance(model, 0, 0, 0)->Header.ID;
+  struct Case {
+    int surface, shader, filter, method, useDepth, part;
+    Strings messages;
+  };
+  const Case cases[] = {
+      {noDepth, 0, 0, 0, 1, -1,
+       {"Camera_RenderInstance: The draw surface reference OutputSurface does not have a depth buffer."}},
+      {extra, 0, 0, 0, 1, -1,
+       {"Camera_RenderInstance: Rendering an instance to a draw surface that is used in a material is not allowed."}},
+      {surface, 0, 2, 0, 1, -1, {"Camera_RenderInstance: FilterIndex 2 is not a valid filter index [0..1]."}},
+      {surface, 0, -1, 0, 1, -1, {"Camera_RenderInstance: FilterIndex -1 is not a valid filter index [0..1]."}},
+      {surface, 0, 0, 3, 1, -1,
+       {"Camera_RenderInstance: RenderingMethod 3 is not a valid rendering method [0..2]."}},
+      {surface, 0, 0, 0, 1, 2,
+       {"Camera_RenderInstance: Part 2 is not -1 for all parts or a valid part index [0..1]."}},
+      {surface, 0, 0, 0, 1, -2,
+       {"Camera_RenderInstance: Part -2 is not -1 for all parts or a valid part index [0..1]."}},
+      {surface, camera, 0, 0, 1, -1,
+       {std::to_string(camera) + " does not refer to a Shader.",
+        "Camera_RenderInstance: MaterialShaderOverride is not 0 or a valid shader reference."}},
+  };
+  for (const Case& c : cases) {
+    RenderInstance(camera, c.surface, instance, c.shader, c.filter, c.method, c.useDepth, c.part);
+    EXPECT_EQ(c.messages, Messages()) << c.surface << " " << c.filter << " " << c.method << " " << c.part;
+  }
+  // A shader that is not a material shader.
+  Shader_Struct* effect = CreateRecordForTest<Shader_Struct>(Engine());
+  effect->m_ShaderType = 1;
+  RenderInstance(camera, surface, instance, effect->Header.ID, 0, 0, 1, -1);
+  EXPECT_EQ(Strings{"Camera_RenderInstance: MaterialShaderOverride is a valid shader but not a material shader."},
+            Messages());
+  // The four lookups all run before the first reference check.
+  RenderInstance(0, 0, 0, 9999, 0, 0, 1, -1);
+  const Strings lookups = Messages();
+  ASSERT_EQ(5u, lookups.size());
+  EXPECT_EQ("9999 is out of bound for the reference numbers.", lookups[3]);
+  EXPECT_EQ("Camera_RenderInstance: InputCamera equals 0 and is not a valid Camera reference.", lookups[4]);
+  EXPECT_EQ(0, Surface(surface)->m_HasContent);
+
+  // Without the depth buffer (only the low 8 bits of the flag count) a surface without one is
+  // accepted.
+  RenderInstance(camera, noDepth, instance, 0, 0, 0, 0x100, -1);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(1, Surface(noDepth)->m_HasContent);
+}
+
+TEST_F(RenderPipeline, SceneClearsToTheBackgroundAndMarksTheSurface) {
+  const int camera = Camera();
+  const int surface = CreateFixed(6, 3);
+  Invoke(Id::Enviroment_SetBackgroundColor, {F(0.25f), F(0.5f), F(-2), F(3)});
+  RenderScene(camera, surface);
+  EXPECT_EQ(Strings{}, Messages());
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 6; x++) EXPECT_EQ((Pixel{0.25f, 0.5f, -2, 3}), PixelAt(surface, x, y));
+  const DrawSurface_Struct& s = *Surface(surface);
+  EXPECT_EQ(1, s.m_HasDepthContent);
+  const Camera_Struct& c = *Engine().CameraPointerFromID(camera);
+  EXPECT_EQ(c.m_CameraToImage[10], s.m_DepthProjection33);
+  EXPECT_EQ(c.m_CameraToImage[14], s.m_DepthProjection43);
+  EXPECT_NEAR(100.0f / (100.0f - 0.01f), s.m_DepthProjection33, 1e-6f) << "prepared at the render";
+}
+
+TEST_F(RenderPipeline, InstanceRenderOfAnInvisiblePartTouchesNothing) {
+  const int camera = Camera();
+  const int surface = CreateFixed(4, 4);
+  Invoke(Id::DrawSurface_FillWithColor, {I(surface), F(0.5f), F(0.5f), F(0.5f), F(1)});
+  const int model = Model({0, 1});
+  Instance_Struct* instance = Instance(model, 0, 0, 0);
+  // Part 0 has no vertex; a detail level outside part 1's range hides part 1 as well.
+  RenderInstance(camera, surface, instance->Header.ID, 0, 0, 0, 1, 0);
+  instance->m_DetailLevel = 5;
+  RenderInstance(camera, surface, instance->Header.ID, 0, 0, 0, 1, 1);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(0, Surface(surface)->m_HasDepthContent);
+  EXPECT_EQ((Pixel{0.5f, 0.5f, 0.5f, 1}), PixelAt(surface, 1, 1));
+}
+
+TEST_F(RenderPipeline, DoubleBufferedSurfaceAlternates) {
+  const int camera = Camera();
+  const int surface = CreateFixed(4, 4, 1, 1);
+  DrawSurface_Struct& s = *Surface(surface);
+  Invoke(Id::Enviroment_SetBackgroundColor, {F(1), F(0), F(0), F(1)});
+  RenderScene(camera, surface);
+  const unsigned char first = s.m_SwapState;
+  gpu::RenderTargetView* firstLatest = s.m_pLatestColorInput;
+  EXPECT_EQ((Pixel{1, 0, 0, 1}), PixelAt(surface, 0, 0));
+  Invoke(Id::Enviroment_SetBackgroundColor, {F(0), F(1), F(0), F(1)});
+  RenderScene(camera, surface);
+  EXPECT_NE(first, s.m_SwapState);
+  EXPECT_NE(firstLatest, s.m_pLatestColorInput);
+  EXPECT_EQ(firstLatest, s.m_pCurrentColorInput) << "the next render writes the older image";
+  EXPECT_EQ((Pixel{0, 1, 0, 1}), PixelAt(surface, 0, 0));
+  // An instance render draws over the latest image and swaps nothing.
+  const int model = Model({1});
+  RenderInstance(camera, surface, Instance(model, 0, 0, 0)->Header.ID, 0, 0, 0, 1, -1);
+  EXPECT_NE(first, s.m_SwapState);
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(RenderPipeline, FinalSurfacePresentsWhenTheSwapChainIsAutomatic) {
+  const int camera = Camera();
+  const int presented = m_Window.PresentCount();
+  RenderScene(camera, 1);
+  EXPECT_EQ(presented + 1, m_Window.PresentCount());
+  EXPECT_EQ(1, Engine().m_SwapChainPresented);
+  const int model = Model({1});
+  RenderInstance(camera, 1, Instance(model, 0, 0, 0)->Header.ID, 0, 0, 0, 1, -1);
+  EXPECT_EQ(presented + 2, m_Window.PresentCount()) << "an instance render presents too";
+  Invoke(Id::Engine_SetAutomaticSwapChain, {I(0)});
+  RenderScene(camera, 1);
+  RenderScene(camera, CreateFixed(4, 4));
+  EXPECT_EQ(presented + 2, m_Window.PresentCount());
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(RenderPipeline, SceneSortsInstancesNearestFirst) {
+  const int camera = Camera();  // at z = -5
+  const int model = Model({1});
+  Instance_Struct* far = Instance(model, 0, 0, 20);
+  Instance_Struct* near = Instance(model, 0, 0, -4);
+  Instance_Struct* middle = Instance(model, 3, 0, 0);
+  RenderScene(camera, CreateFixed(4, 4));
+  StructCollection& instances = Engine().m_Instances;
+  ASSERT_EQ(3, instances.m_Count);
+  const Instance_Struct* expected[3] = {near, middle, far};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(expected[i], instances.Get<Instance_Struct>(i)) << i;
+    EXPECT_EQ(i, expected[i]->Header.Index) << "deletion finds the record at its new place";
+  }
+  EXPECT_FLOAT_EQ(std::sqrt(34.0f), instances.m_List.m_SortValues[1]);
+  // Deleting after the sort removes the right record.
+  Engine().Instance_Delete(middle);
+  ASSERT_EQ(2, instances.m_Count);
+  EXPECT_EQ(near, instances.Get<Instance_Struct>(0));
+  EXPECT_EQ(far, instances.Get<Instance_Struct>(1));
+}
+
+TEST_F(RenderPipeline, ClearResourcesUnbindsTheGlobalTextures) {
+  // After a render the surface's buffers can be read and written again at once: nothing of the
+  // render stays bound.
+  const int camera = Camera();
+  const int surface = CreateFixed(4, 4, 2, 1);
+  RenderScene(camera, surface);
+  Invoke(Id::DrawSurface_FillWithColor, {I(surface), F(0), F(0), F(1), F(1)});
+  EXPECT_EQ((Pixel{0, 0, 1, 1}), PixelAt(surface, 3, 3));
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+}  // namespace

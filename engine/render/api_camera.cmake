@@ -1,0 +1,12 @@
+# Cameras, the environment settings and the camera render pipeline.
+if(TARGET quelm_render_device AND TARGET quelm_engine)
+  target_sources(quelm_engine PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CameraAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EnviromentAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RenderPipeline.cpp
+  )
+  quelm_test(quelm_camera_tests SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CameraAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RenderPipeline_test.cpp
+    LIBS quelm_engine_all)
+endif()
