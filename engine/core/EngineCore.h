@@ -117,6 +117,13 @@ class EngineCore {
   // instances, visibility, detail levels, instance and part drawing
   // Sets the detail levels of every instance with the automatic flag from its distance to a point.
   void UpdateAutomaticDetailLevels(float x, float y, float z);
+  // A new instance of the model in the instance collection, taking one use of the model; null
+  // when no record could be had.
+  Instance_Struct* Instance_Create(Model_Struct* model);
+  // Uploads cbEveryObject, the bone buffer that holds the model's bones and the argument buffer
+  // for one draw of the instance in the given colour.
+  void FillInstanceConstantBuffers(Instance_Struct* instance, ModelClass& model, float red,
+                                   float green, float blue, float alpha);
   // light sources and the shadow depth atlas
   // post effects, draw quads, debug drawing
   // Runs a post-effect shader over the whole output with the given inputs, then forgets them.

@@ -206,6 +206,12 @@ class ModelClass {
   void UpdateGeometry();
   void RebuildVertexBuffer(int part);
   bool IsPartVisibleAtDetailLevel(int part, int detailLevel) const;
+  // Draws the parts (all for part -1) visible at the detail level with the shader of the channel
+  // (or the override, or the default material shader) on the engine's immediate context, with
+  // their textures or the instance's 16 texture overrides. The constant buffers are the caller's.
+  int Render(class EngineCore& engine, unsigned int shaderChannel, Shader_Struct* defaultMaterialShader,
+             Texture_Struct* defaultTexture, const struct TextureOverride* overrides, int detailLevel,
+             Shader_Struct* overrideShader, int part, bool skipPartsWithoutShader);
 
   // Bones
   int CreateNewBone(const char16_t* name);

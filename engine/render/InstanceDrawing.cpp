@@ -1,0 +1,97 @@
+// Instance drawing. The buffers are built in local images and uploaded whole; of the bone
+// buffers only the smallest that holds the model's bones, and the argument buffer only while it
+// may hold an instance's data.
+#include <cstring>
+
+#include "engine/core/EngineCore.h"
+#include "engine/core/ExternalRecords.h"
+#include "engine/core/VectorMath.h"
+#include "engine/render/ConstantBuffers.h"
+#include "engine/render/InstanceDrawing.h"
+#include "engine/render/ModelVertexBuffers.h"
+#include "engine/render/RenderPasses.h"
+#include "engine/render/RenderRecords.h"
+
+namespace {
+
+struct BoneBufferChoice {
+  int MaxBones;
+  gpu::Buffer* EngineCore::*Buffer;
+};
+// By bone buffer index: the largest bone count each buffer holds.
+constexpr BoneBufferChoice kBoneBuffers[] = {
+    {8, &EngineCore::m_pCBBoneFrame_8},
+    {16, &EngineCore::m_pCBBoneFrame_16},
+    {32, &EngineCore::m_pCBBoneFrame_32},
+    {64, &EngineCore::m_pCBBoneFrame_64},
+};
+
+void Upload(EngineCore& engine, gpu::Buffer* buffer, const void* image) {
+  if (buffer) engine.m_pImmediateContext->UpdateSubresource(buffer, 0, nullptr, image, 0, 0);
+}
+
+}  // namespace
+
+void EngineCore::FillInstanceConstantBuffers(Instance_Struct* instance, ModelClass& model, float red,
+                                             float green, float blue, float alpha) {
+  if (!m_pImmediateContext) return;
+  int bones = model.m_BoneCount < 0 ? 0 : model.m_BoneCount;
+  int index = 0;
+  while (index < 3 && bones > kBoneBuffers[index].MaxBones) ++index;
+  if (bones > kBoneBuffers[3].MaxBones) bones = kBoneBuffers[3].MaxBones;
+
+  CBEveryObject everyObject;
+  const Matrix4 transposed = MatrixFromColumns(instance->m_System);
+  std::memcpy(everyObject.ObjectToWorld.m, transposed.m, sizeof(everyObject.ObjectToWorld.m));
+  everyObject.InstanceColor = {red, green, blue, alpha};
+  everyObject.BoneBuffer = index;
+  everyObject.DetailLevel = instance->m_DetailLevelFloat;
+  everyObject.Padding_EveryObject = {0.0f, 0.0f};
+  Upload(*this, m_pCBEveryObject, &everyObject);
+
+  if (bones > 0) {
+    // Only the first bones entries have meaning; the rest of the image is left as it is.
+    CBBoneBuffer64 image;
+    for (int b = 0; b < bones; ++b) {
+      const BoneEntry entry = instance->m_pBoneFrame ? instance->m_pBoneFrame->Bones[b] : model.Bone_GetBone(b);
+      std::memcpy(&image.Bone[b], &entry, sizeof(entry));
+    }
+    Upload(*this, this->*kBoneBuffers[index].Buffer, &image);
+  }
+
+  if (instance->m_HasUserDefinedData) {
+    CBArgBuffer args;
+    std::memcpy(args.Arg, instance->m_UserDefinedData, sizeof(args.Arg));
+    Upload(*this, m_pCBArgBuffer, &args);
+    m_ArgBufferInUse = 1;
+  } else if (m_ArgBufferInUse) {
+    const CBArgBuffer zeros{};
+    Upload(*this, m_pCBArgBuffer, &zeros);
+    m_ArgBufferInUse = 0;
+  }
+}
+
+void SetAlphaBlending(EngineCore& engine, int filterType) {
+  if (!engine.m_pImmediateContext) return;
+  static constexpr float kBlendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  engine.m_pImmediateContext->OMSetBlendState(filterType == 1 ? engine.m_pBS_AlphaFilter : nullptr,
+                                              kBlendFactor, 0xFFF);
+}
+
+void DrawInstance(EngineCore& engine, Instance_Struct* instance, int shaderChannel, Shader_Struct* shaderOverride,
+                  int filterIndex, int renderingMethod, int part, float red, float green, float blue,
+                  float alpha) {
+  if (!instance || !instance->m_pModel || !engine.m_pImmediateContext) return;
+  ModelVertexBuffers_Ensure(engine);
+  ModelClass& model = instance->m_pModel->Model;
+  engine.FillInstanceConstantBuffers(instance, model, red, green, blue, alpha);
+  gpu::RasterizerState* state = renderingMethod == 1   ? engine.m_StateWireFrame
+                                : renderingMethod == 2 ? engine.m_StateDoubleFace
+                                : instance->m_Mirrored ? engine.m_StateBackFace
+                                                       : engine.m_StateFrontFace;
+  engine.m_pImmediateContext->RSSetState(state);
+  SetAlphaBlending(engine, filterIndex);
+  model.Render(engine, static_cast<unsigned int>(shaderChannel), engine.m_pDefaultMaterialShader,
+               engine.m_pDefaultTexture, instance->m_TextureOverrides, instance->m_DetailLevel, shaderOverride,
+               part, false);
+}
