@@ -1,0 +1,93 @@
+// Tests of bodies, constraints and contacts through the control's interface: a started control
+// with helpers that make collision shapes, step the world, make instances that follow bodies
+// and read the vector registers and the contact buffer.
+#pragma once
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/PhysicsRecords.h"
+#include "engine/render/InstanceRecords.h"
+#include "engine/render/RenderTestFixture.h"
+
+class BodyTest : public RenderTest {
+ protected:
+  // Invoke with the arguments in a vector, first to last.
+  InvokeResult InvokeArgs(Id id, const std::vector<VARIANT>& args) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    InvokeResult r{S_OK, VARIANT{}};
+    UINT argErr = 0;
+    r.hr = m_Ctrl->Invoke(static_cast<DISPID>(id), GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &r.value,
+                          nullptr, &argErr);
+    return r;
+  }
+  // The message a method queues for a wrong reference.
+  static std::string Bad(const char* method, const char* name, int id, const char* kind) {
+    return std::string(method) + ": " + name + " equals " + std::to_string(id) + " and is not a valid " + kind +
+           " reference.";
+  }
+  float Float(Id id, std::initializer_list<VARIANT> args = {}) { return Invoke(id, args).value.fltVal; }
+  float Reg(int i) const { return m_Ctrl->m_Registers[i]; }
+  bool Registered(Id id) const { return quelm_dispatch::Find(static_cast<DISPID>(id)) != nullptr; }
+
+  // Shapes through the shape methods when they are built, else a record made as they make it.
+  int Box(float hx, float hy, float hz) {
+    if (Registered(Id::CollisionShape_Create_Box)) return Int(Id::CollisionShape_Create_Box, {F(hx), F(hy), F(hz)});
+    return DirectShape(0, new btBoxShape(btVector3(hx, hy, hz)));
+  }
+  int Sphere(float radius) {
+    if (Registered(Id::CollisionShape_Create_Sphere)) return Int(Id::CollisionShape_Create_Sphere, {F(radius)});
+    return DirectShape(1, new btSphereShape(radius));
+  }
+  int Plane(float nx, float ny, float nz, float d) {
+    if (Registered(Id::CollisionShape_Create_StaticPlane))
+      return Int(Id::CollisionShape_Create_StaticPlane, {F(nx), F(ny), F(nz), F(d)});
+    return DirectShape(2, new btStaticPlaneShape(btVector3(nx, ny, nz), d));
+  }
+  int DirectShape(int type, btCollisionShape* shape) {
+    EngineCore& e = m_Ctrl->m_EngineCore;
+    CollisionShape_Struct* record = e.CollisionShape_GetMemory();
+    record->m_Type = type;
+    record->m_pShape = shape;
+    shape->setUserPointer(record);
+    e.CollisionShape_Append(record);
+    return record->Header.ID;
+  }
+
+  // Bodies with the identity basis.
+  int Static(int shape, float x, float y, float z) {
+    return Int(Id::RigidBody_Create_Static, {I(shape), F(x), F(y), F(z), F(1), F(0), F(0), F(0), F(1), F(0)});
+  }
+  int Kinematic(int shape, float x, float y, float z) {
+    return Int(Id::RigidBody_Create_Kinematic, {I(shape), F(x), F(y), F(z), F(1), F(0), F(0), F(0), F(1), F(0)});
+  }
+  int Dynamic(int shape, float mass, float x, float y, float z) {
+    return Int(Id::RigidBody_Create_Dynamic,
+               {I(shape), F(mass), F(x), F(y), F(z), F(1), F(0), F(0), F(0), F(1), F(0)});
+  }
+  RigidBody_Struct* Body(int id) { return m_Ctrl->m_EngineCore.RigidBodyPointerFromID(id); }
+
+  // Physics_Step when it is built, else the single library step it makes.
+  void Step(float timeStep) {
+    if (Registered(Id::Physics_Step)) {
+      Invoke(Id::Physics_Step, {F(timeStep)});
+    } else {
+      m_Ctrl->m_EngineCore.m_pDynamicsWorld->stepSimulation(timeStep, 0, 1.0f / 60.0f);
+    }
+  }
+  void Steps(int count, float timeStep = 1.0f / 60.0f) {
+    for (int i = 0; i < count; ++i) Step(timeStep);
+  }
+
+  // An instance that follows the body, attached as the instance methods attach it.
+  Instance_Struct* Follower(int body, bool useLocalScaling) {
+    EngineCore& e = m_Ctrl->m_EngineCore;
+    Instance_Struct* instance = e.Instance_GetMemory();
+    e.Instance_Append(instance);
+    RigidBody_Struct* b = Body(body);
+    instance->m_pFollowedRigidBody = b;
+    instance->m_UseLocalScaling = useLocalScaling ? 1 : 0;
+    ++b->Header.UseCount;
+    ListNode_PushFront(&instance->m_FollowerNode, instance, &b->m_pFollowingInstances);
+    return instance;
+  }
+};
