@@ -4,6 +4,5 @@
 #include "engine/render/RenderPasses.h"
 
 __attribute__((weak)) void RenderLightShadow(EngineCore&, Camera_Struct*, LightSource_Struct*) {}
-__attribute__((weak)) void DebugDraw(EngineCore&, Camera_Struct*) {}
 
 #include "engine/core/EngineCore.h"

@@ -4,8 +4,11 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/PostEffectInputs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PostEffectAPI.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawAPI.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DebugDraw.cpp
   )
   quelm_test(quelm_effects_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PostEffectAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DebugDraw_test.cpp
     LIBS quelm_engine_all)
 endif()
