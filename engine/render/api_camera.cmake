@@ -8,5 +8,6 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
   quelm_test(quelm_camera_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CameraAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPipeline_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EnviromentAPI_test.cpp
     LIBS quelm_engine_all)
 endif()
