@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <string>
@@ -19,17 +18,9 @@
 #include "platform/forms/FormRuntime.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/StockEvents.h"
+#include "platform/forms/testing/OffscreenApp.h"
 
 namespace {
-
-QApplication& App() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "quelm_forms_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 TEST(StockEvents, KeysButtonsAndShiftFollowTheFormRuntime) {
   struct KeyCase {
@@ -111,9 +102,7 @@ class ControlSiteTest : public ::testing::Test {
     QCoreApplication::sendEvent(&m_Site, &event);
   }
 
-  struct AppFirst {
-    AppFirst() { App(); }
-  } m_AppFirst;  // widgets need the application before they are built
+  OffscreenAppFirst m_AppFirst;
   TempRegistry m_Registry;
   void* m_Library = nullptr;
   ControlSite m_Site;
@@ -211,7 +200,7 @@ TEST_F(ControlSiteTest, AnUnknownProgIDPlacesNothing) {
 }
 
 TEST(FormTimer, FiresOnlyWhileEnabledWithAnInterval) {
-  App();
+  OffscreenApp();
   FormTimer timer;
   int ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
