@@ -5,23 +5,20 @@
 #include "engine/core/Guard.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Instance.h"
 #include "engine/render/InstanceRecords.h"
 
 namespace {
 
-// The instance's system holds the X, Y and Z axes and the position, four floats each.
-void PlaceAt(Instance_Struct* instance, const btTransform& t, const btVector3& scaling) {
-  const btMatrix3x3& basis = t.getBasis();
-  for (int axis = 0; axis < 3; ++axis) {
-    const btVector3 column = basis.getColumn(axis) * scaling[axis];
-    for (int i = 0; i < 3; ++i) instance->m_System[axis * 4 + i] = column[i];
-  }
-  for (int i = 0; i < 3; ++i) instance->m_System[12 + i] = t.getOrigin()[i];
-}
-
-btVector3 ScalingOf(const RigidBody_Struct* body, bool useLocalScaling) {
-  if (!useLocalScaling || !body->m_pShape || !body->m_pShape->m_pShape) return btVector3(1, 1, 1);
-  return body->m_pShape->m_pShape->getLocalScaling();
+// The body's pose into the instance; with scaling, each axis times the shape's scaling along it
+// (the position is not scaled).
+void PlaceAt(Instance_Struct* instance, const btTransform& t, const RigidBody_Struct* body, bool useLocalScaling) {
+  const btCollisionShape* shape = body->m_pShape ? body->m_pShape->m_pShape : nullptr;
+  Instance_SetSystemFromTransform(t, instance);
+  if (!useLocalScaling || !shape) return;
+  const btVector3& scaling = shape->getLocalScaling();
+  for (int axis = 0; axis < 3; ++axis)
+    for (int i = 0; i < 3; ++i) instance->m_System[axis * 4 + i] *= scaling[axis];
 }
 
 template <class Place>
@@ -74,12 +71,12 @@ btTransform RigidBody_ExtrapolatedTransform(const RigidBody_Struct* body, float 
 }
 
 void RigidBody_PlaceInstance(RigidBody_Struct* body, Instance_Struct* instance, bool useLocalScaling) {
-  PlaceAt(instance, body->m_pBody->getWorldTransform(), ScalingOf(body, useLocalScaling));
+  PlaceAt(instance, body->m_pBody->getWorldTransform(), body, useLocalScaling);
 }
 
 void RigidBody_PlaceInstance_Interpolated(Instance_Struct* instance, RigidBody_Struct* body, float timeOffset,
                                           bool useLocalScaling) {
-  PlaceAt(instance, RigidBody_ExtrapolatedTransform(body, timeOffset), ScalingOf(body, useLocalScaling));
+  PlaceAt(instance, RigidBody_ExtrapolatedTransform(body, timeOffset), body, useLocalScaling);
 }
 
 void RigidBody_MoveFollowers(RigidBody_Struct* body) {

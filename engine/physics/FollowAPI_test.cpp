@@ -70,6 +70,7 @@ TEST_F(BodyTest, InterpolatedPlacementExtrapolatesTheLastStep) {
   const float y = Reg(1);
   EXPECT_NEAR(19.0f, y, 1e-4f);
 
+  Invoke(Id::RigidBody_SetPosition, {I(ground), F(6), F(0), F(0)});
   Invoke(Id::RigidBody_GetTransformation_Interpolated_OutM4, {I(body), F(0.1f)});
   EXPECT_NEAR(y - 1.0f, Reg(13), 1e-4f);
   EXPECT_EQ(1.0f, Reg(15));
@@ -77,8 +78,8 @@ TEST_F(BodyTest, InterpolatedPlacementExtrapolatesTheLastStep) {
   EXPECT_NEAR(y - 1.0f, follower->m_System[13], 1e-4f);
   // Static bodies are shown where they are.
   Invoke(Id::RigidBody_GetTransformation_Interpolated_OutM4, {I(ground), F(0.1f)});
-  EXPECT_EQ(5.0f, Reg(12));
-  EXPECT_EQ(0.0f, still->m_System[12]);  // a static body sleeps, so the follow skips it
+  EXPECT_EQ(6.0f, Reg(12));
+  EXPECT_EQ(5.0f, still->m_System[12]);  // placed when it began to follow; static bodies sleep
   EXPECT_EQ(std::vector<std::string>{}, Messages());
 }
 

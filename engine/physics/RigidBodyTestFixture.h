@@ -78,16 +78,10 @@ class BodyTest : public RenderTest {
     for (int i = 0; i < count; ++i) Step(timeStep);
   }
 
-  // An instance that follows the body, attached as the instance methods attach it.
+  // A new instance (of an empty model) that follows the body.
   Instance_Struct* Follower(int body, bool useLocalScaling) {
-    EngineCore& e = m_Ctrl->m_EngineCore;
-    Instance_Struct* instance = e.Instance_GetMemory();
-    e.Instance_Append(instance);
-    RigidBody_Struct* b = Body(body);
-    instance->m_pFollowedRigidBody = b;
-    instance->m_UseLocalScaling = useLocalScaling ? 1 : 0;
-    ++b->Header.UseCount;
-    ListNode_PushFront(&instance->m_FollowerNode, instance, &b->m_pFollowingInstances);
-    return instance;
+    const int instance = Int(Id::Instance_Create, {I(Int(Id::Model_CreateEmpty))});
+    Invoke(Id::Instance_FollowRigidBody, {I(instance), I(body), VariantBool(useLocalScaling)});
+    return m_Ctrl->m_EngineCore.InstancePointerFromID(instance);
   }
 };
