@@ -110,7 +110,8 @@ void Rates(benchmark::State& state, size_t bytes) {
   state.counters["triangles/s"] = benchmark::Counter(double(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The whole load: the file read as text, then parsed into a new model.
+// The whole load as Model_LoadFromFile_InSB does it: the file's bytes read, then parsed into
+// a new model.
 void BM_VQT_LoadFile(benchmark::State& state) {
   const Files& f = TheFiles();
   const WString path = FromUtf8(f.Vqt.string());
@@ -119,25 +120,23 @@ void BM_VQT_LoadFile(benchmark::State& state) {
     NoResources none;
     VQTReader reader(&queue, &none);
     ModelClass model(&queue);
-    char16_t* text = LoadFileAsWideText(path.c_str());
-    reader.Parser_AddModelDataFromString(&model, text, path.c_str());
-    delete[] text;
+    const ModelFileBytes file = LoadModelFileBytes(path.c_str());
+    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), path.c_str());
     if (model.GetTriangleCountFromPart(0) != kTriangles) state.SkipWithError("model not read whole");
   }
   Rates(state, f.VqtText.size());
 }
 
-// The parse alone, from text already in memory.
+// The parse alone, from the file's bytes already in memory.
 void BM_VQT_Parse(benchmark::State& state) {
   const Files& f = TheFiles();
-  WString text(f.VqtText.size(), u'\0');
-  for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(static_cast<unsigned char>(f.VqtText[i]));
+  const ModelFileBytes file = LoadModelFileBytes(FromUtf8(f.Vqt.string()).c_str());
   for (auto _ : state) {
     MessageQueue queue;
     NoResources none;
     VQTReader reader(&queue, &none);
     ModelClass model(&queue);
-    reader.Parser_AddModelDataFromString(&model, text.c_str(), u"Sheet.vqt");
+    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), u"Sheet.vqt");
     benchmark::DoNotOptimize(model.m_Parts);
   }
   Rates(state, f.VqtText.size());
@@ -150,9 +149,8 @@ void BM_VQT_SaveFile(benchmark::State& state) {
   NoResources none;
   VQTReader reader(&queue, &none);
   ModelClass model(&queue);
-  char16_t* text = LoadFileAsWideText(FromUtf8(f.Vqt.string()).c_str());
-  reader.Parser_AddModelDataFromString(&model, text, u"Sheet.vqt");
-  delete[] text;
+  const ModelFileBytes file = LoadModelFileBytes(FromUtf8(f.Vqt.string()).c_str());
+  reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), u"Sheet.vqt");
   const WString out = FromUtf8((f.Dir / "Saved.vqt").string());
   for (auto _ : state) {
     VQTWriter writer(&queue, &none);

@@ -1,10 +1,76 @@
 #include "engine/models/ModelFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "engine/core/TextFunctions.h"
 #include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
+
+namespace {
+
+constexpr size_t kZeros = 8;
+
+struct Descriptor {
+  int Fd;
+  ~Descriptor() {
+    if (Fd >= 0) ::close(Fd);
+  }
+};
+
+}  // namespace
+
+ModelFileBytes LoadModelFileBytes(const char16_t* path) {
+  if (!path || !*path) return {};
+  // Non-blocking, so that a pipe or a device is refused instead of waited on.
+  Descriptor file{::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  struct stat st;
+  if (file.Fd < 0 || ::fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return {};
+  ModelFileBytes out;
+  size_t capacity = size_t(st.st_size);
+  out.Bytes.reset(new (std::nothrow) char[capacity + kZeros]);
+  if (!out.Bytes) return {};
+  // One read for the whole file; a file that grew meanwhile is read to its new end.
+  for (;;) {
+    if (out.Size == capacity) {
+      char probe;
+      const ssize_t more = ::read(file.Fd, &probe, 1);
+      if (more == 0) break;
+      if (more < 0) return {};
+      capacity = capacity * 2 + 4096;
+      std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity + kZeros]);
+      if (!grown) return {};
+      std::memcpy(grown.get(), out.Bytes.get(), out.Size);
+      grown[out.Size++] = probe;
+      out.Bytes = std::move(grown);
+      continue;
+    }
+    const ssize_t n = ::read(file.Fd, out.Bytes.get() + out.Size, capacity - out.Size);
+    if (n == 0) break;
+    if (n < 0) return {};
+    out.Size += size_t(n);
+  }
+  std::memset(out.Bytes.get() + out.Size, 0, kZeros);
+  return out;
+}
+
+const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file) {
+  // The marks are at most 4 characters; text mode drops a CR before an LF and ends at byte 26.
+  char head[kZeros] = {};
+  int length = 0;
+  for (size_t i = 0; i < file.Size && length < 4; ++i) {
+    const char b = file.Bytes[i];
+    if (b == 26) break;
+    if (b == '\r' && i + 1 < file.Size && file.Bytes[i + 1] == '\n') continue;
+    head[length++] = b;
+  }
+  return GetByteOrderMarkName_Bytes(head);
+}
 
 bool SaveModelTextReplacing(const char16_t* path, const char* text) {
   const WString temporary = WString(path) + u".saving";

@@ -1,6 +1,21 @@
-// Model files on disk: a save goes to a temporary file beside the target that then replaces
-// it, so a failed write never loses the old file.
+// Model files on disk: a load reads the file's bytes in one block for the reader, which applies
+// text mode itself; a save goes to a temporary file beside the target that then replaces it, so
+// a failed write never loses the old file.
 #pragma once
+#include <cstddef>
+#include <memory>
+
+// The whole file as it is on disk (path resolved as the engine resolves paths), followed by
+// at least 8 zero bytes. Null when it is not a regular file, cannot be opened or read, or does
+// not fit in memory.
+struct ModelFileBytes {
+  std::unique_ptr<char[]> Bytes;
+  size_t Size = 0;  // the file's length, without the zeros
+};
+ModelFileBytes LoadModelFileBytes(const char16_t* path);
+// The name of the byte-order mark that the file's text begins with once read in text mode, or
+// null (as GetByteOrderMarkName names them).
+const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file);
 
 // Writes text (LF line ends) in text mode to path; false, with path untouched, on failure.
 bool SaveModelTextReplacing(const char16_t* path, const char* text);

@@ -44,24 +44,20 @@ int CQUELMCtrl::Model_LoadFromFile_InSB() {
   if (!replaceAfterDot(name, m_FileNameBuffer, u"vqt"))
     m_pMessageQueue->InsertFormatted(
         u"Model_LoadFromFile_InSB: The model \"%s\" could not be loaded because the filename is too long.", name);
-  char16_t* text = LoadFileAsWideText(m_FileNameBuffer);
-  if (!text) {
+  const ModelFileBytes file = LoadModelFileBytes(m_FileNameBuffer);
+  if (!file.Bytes) {
     m_pMessageQueue->InsertFormatted(u"Model_LoadFromFile_InSB: The model \"%s\" could not be loaded.", m_FileNameBuffer);
     return -1;
   }
   // The reader then refuses the text, as it does not begin with the magic.
-  if (const char16_t* encoding = GetByteOrderMarkName(text))
+  if (const char16_t* encoding = ModelFileByteOrderMark(file))
     m_pMessageQueue->InsertFormatted(u"Model_LoadFromFile_InSB: The model \"%s\" is not ANSI encoded. It is encoded as %s",
                                      m_FileNameBuffer, encoding);
   Model_Struct* record = ::Model_CreateEmpty(m_EngineCore);  // the engine's, not the method
-  if (!record) {
-    delete[] text;
-    return 0;
-  }
+  if (!record) return 0;
   EngineModelResources resources(m_EngineCore);
   VQTReader reader(m_pMessageQueue, &resources);
-  reader.Parser_AddModelDataFromString(&record->Model, text, m_FileNameBuffer);
-  delete[] text;
+  reader.Parser_AddModelDataFromFileBytes(&record->Model, file.Bytes.get(), m_FileNameBuffer);
   CopyToFixedString(m_FileNameBuffer, record->Model.m_FileName);
   return m_EngineCore.IDFromPointer(record);
 }

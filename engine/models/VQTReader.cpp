@@ -1,8 +1,10 @@
 #include "engine/models/VQTReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
@@ -23,17 +25,6 @@ constexpr Key MakeKey(const char* upper) {
   Key k;
   for (int i = 0; upper[i]; ++i) (i < 8 ? k.Lo : k.Hi) |= uint64_t(uint8_t(upper[i])) << (8 * (i & 7));
   return k;
-}
-
-bool PackName(const char16_t* name, Key& key) {
-  key = Key{};
-  for (int i = 0; name[i]; ++i) {
-    char16_t c = name[i];
-    if (i >= 16 || c > 127) return false;
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    (i < 8 ? key.Lo : key.Hi) |= uint64_t(c) << (8 * (i & 7));
-  }
-  return true;
 }
 
 // Integers and indices from a file saturate instead of overflowing the conversion.
@@ -124,28 +115,111 @@ const NamespaceInfo kNamespaces[] = {
     Info(kPoint, u"\"%s\" is not a known property in the \"Point\" namespace.\n"),
 };
 
-bool IsSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-// Characters the tokenizer acts on: separators, brackets. Everything else only extends a token.
-constexpr bool IsSpecial(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'(' || c == u'[' || c == u'<' ||
-         c == u')' || c == u']' || c == u'>';
-}
-struct SpecialTable {
-  bool Is[128] = {};
-  constexpr SpecialTable() {
-    for (int c = 0; c < 128; ++c) Is[c] = IsSpecial(char16_t(c));
+// What each character does to the tokenizer. Closing brackets only end the bracket they close,
+// so outside one they are ordinary characters of a word.
+enum CharClass : uint8_t { kWord, kSeparator, kOpen, kEnd };
+struct ClassTable {
+  uint8_t Of[256] = {};
+  constexpr explicit ClassTable(bool textMode) {
+    Of[uint8_t(' ')] = Of[uint8_t('\t')] = Of[uint8_t('\r')] = Of[uint8_t('\n')] = kSeparator;
+    Of[uint8_t('(')] = Of[uint8_t('[')] = Of[uint8_t('<')] = kOpen;
+    Of[0] = kEnd;
+    if (textMode) Of[26] = kEnd;  // Ctrl+Z ends a file read in text mode
   }
 };
-constexpr SpecialTable kSpecial;
+constexpr ClassTable kStringClasses(false), kFileClasses(true);
 
-char16_t ClosingOf(char16_t open) { return open == u'(' ? u')' : open == u'[' ? u']' : u'>'; }
+template <typename Char>
+uint8_t ClassOf(const uint8_t* table, Char c) {
+  if constexpr (sizeof(Char) == 1) return table[uint8_t(c)];
+  else return c < 256 ? table[c] : uint8_t(kWord);
+}
 
-// Copies count characters (cut to 259) into a zero-terminated 260-character buffer.
-void CopyRange(const char16_t* from, int count, char16_t* buffer) {
+template <typename Char>
+Char ClosingOf(Char open) { return open == '(' ? Char(')') : open == '[' ? Char(']') : Char('>'); }
+
+// Copies count characters (cut to 259) into a zero-terminated 260-character buffer; bytes
+// are characters 0..255.
+template <typename Char>
+void CopyRange(const Char* from, ptrdiff_t count, char16_t* buffer) {
   if (count > 259) count = 259;
-  if (count > 0) std::memcpy(buffer, from, sizeof(char16_t) * size_t(count));
-  buffer[count < 0 ? 0 : count] = 0;
+  if (count < 0) count = 0;
+  for (ptrdiff_t i = 0; i < count; ++i) buffer[i] = char16_t(std::make_unsigned_t<Char>(from[i]));
+  buffer[count] = 0;
+}
+
+// The engine's number syntax (ParseFloat's) read straight from the characters. Numbers of up to
+// 15 significant digits, as model files hold them, are read here with the same double
+// arithmetic and so the same result; anything longer goes to ParseFloat itself.
+constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// ParseFloat itself, for the numbers the short forms below do not cover.
+template <typename Char>
+float ParseFloatOf(const Char* s, ptrdiff_t n, std::u16string& wide) {
+  if constexpr (sizeof(Char) == 2) {
+    return ParseFloat(s, 0, int(std::min<ptrdiff_t>(n, INT32_MAX)) - 1);
+  } else {
+    // Only these characters change a number; the others are skipped, so leaving them out
+    // reads the same.
+    wide.clear();
+    for (ptrdiff_t i = 0; i < n; ++i)
+      if ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == ',' || s[i] == '-' || s[i] == '~')
+        wide.push_back(char16_t(s[i]));
+    return ParseFloat(wide.c_str(), 0, int(std::min<size_t>(wide.size(), INT32_MAX)) - 1);
+  }
+}
+
+// The engine's number syntax (ParseFloat's) read straight from the characters. Numbers of up to
+// 15 significant digits and 22 decimals, as model files hold them, are read here with the same
+// double arithmetic and so the same result; anything longer goes to ParseFloat itself.
+template <typename Char>
+float ReadNumber(const Char* s, ptrdiff_t n, std::u16string& wide) {
+  // The form the writer uses: an optional "-", digits, and an optional fraction.
+  const Char* p = s;
+  const Char* const end = s + n;
+  const bool minus = p < end && *p == '-';
+  p += minus;
+  uint64_t mantissa = 0;
+  const Char* const digits = p;
+  while (p < end && unsigned(*p) - unsigned('0') < 10) mantissa = mantissa * 10 + (unsigned(*p++) - unsigned('0'));
+  const ptrdiff_t whole = p - digits;
+  ptrdiff_t decimals = 0;
+  if (p < end && (*p == '.' || *p == ',')) {
+    const Char* fraction = ++p;
+    while (p < end && unsigned(*p) - unsigned('0') < 10) mantissa = mantissa * 10 + (unsigned(*p++) - unsigned('0'));
+    decimals = p - fraction;
+  }
+  // Leading zeros add nothing, so the digits ParseFloat keeps are those of the mantissa.
+  // (19 digits cannot overflow the mantissa.)
+  if (p == end && whole + decimals <= 19 && mantissa < 1000000000000000ull && decimals <= 22) {
+    const float value = float(double(mantissa) / kPowers[decimals]);
+    return minus ? -value : value;
+  }
+
+  // Any other mix of signs, separators and skipped characters.
+  mantissa = 0;
+  int kept = 0, exponent = 0;
+  bool fraction = false, negative = false;
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    const auto c = std::make_unsigned_t<Char>(s[i]);
+    const unsigned digit = unsigned(c) - unsigned('0');
+    if (digit < 10) {
+      if (kept || digit) {
+        if (kept == 15) return ParseFloatOf(s, n, wide);
+        mantissa = mantissa * 10 + digit;
+        ++kept;
+      }
+      exponent -= fraction;
+    } else if (c == '.' || c == ',') {
+      fraction = true;
+    } else if (c == '-' || c == '~') {
+      negative = !negative;
+    }
+  }
+  if (exponent < -22) return ParseFloatOf(s, n, wide);
+  const float value = float(double(mantissa) / kPowers[-exponent]);
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -160,64 +234,118 @@ void VQTReader::Report(const char16_t* format, ...) {
 
 void VQTReader::Parser_AddModelDataFromString(ModelClass* model, const char16_t* text,
                                               const char16_t* modelFileName) {
+  Parse(model, text, modelFileName, false);
+}
+
+void VQTReader::Parser_AddModelDataFromFileBytes(ModelClass* model, const char* bytes, const char16_t* modelFileName) {
+  Parse(model, bytes, modelFileName, true);
+}
+
+template <typename Char>
+void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* modelFileName, bool textMode) {
   if (!text) return Report(u"Parser_AddModelDataFromString: ModelData == NULL");
   if (!modelFileName) return Report(u"Parser_AddModelDataFromString: ModelName == NULL");
-  const int length = TextLength(text);
+  const uint8_t* classes = textMode ? kFileClasses.Of : kStringClasses.Of;
   CopyToFixedString(modelFileName, m_ModelFolder);
   GetFolderFromPath(m_ModelFolder);
   m_pModel = model;
+  m_TextMode = textMode;
   m_StatementState = 0;
   m_Namespace = Main;
   m_Index = 0;
   m_ElementRefused = m_PartRefused = m_ShapeRefused = false;
-  if (length < 4)
+  m_NextProperty = 0;
+
+  // The first four characters as the text reads (a CR dropped before an LF leaves the LF among
+  // them, so the magic matches only when the first four characters are it).
+  char16_t head[4];
+  int headLength = 0;
+  for (const Char* p = text; headLength < 4 && ClassOf(classes, *p) != kEnd; ++p)
+    if (!(textMode && p[0] == '\r' && p[1] == '\n')) head[headLength++] = char16_t(std::make_unsigned_t<Char>(*p));
+  if (headLength < 4)
     return Report(u"Parser_AddModelDataFromString: The file can't contain the name of the file format because it's too short.");
-  if (std::memcmp(text, u"VQT1", 4 * sizeof(char16_t)) != 0)
+  if (std::memcmp(head, u"VQT1", sizeof head) != 0)
     return Report(u"Parser_AddModelDataFromString: The file does not start with \"VQT1\".");
 
-  int start = 4;
-  char16_t open = 0;
-  for (int i = 4; i < length; ++i) {
-    const char16_t c = text[i];
-    if (c >= 128 || !kSpecial.Is[c]) continue;
-    if (!open && IsSeparator(c)) {
-      Parser_ReadToken(text, start, i - 1);
-      start = i + 1;
-    } else if (c == u'(' || c == u'[' || c == u'<') {
-      Parser_ReadToken(text, start, i - 1);
-      start = i;
-      open = c;
-    } else if (open && c == ClosingOf(open)) {
-      Parser_ReadToken(text, start, i);
-      start = i + 1;
-      open = 0;
+  // Words end at a separator or an opening bracket; a bracket runs to its closing bracket, but
+  // an opening bracket inside it ends it there and starts the next token.
+  const Char* p = text + 4;
+  for (;;) {
+    const uint8_t k = ClassOf(classes, *p);
+    if (k == kSeparator) {
+      ++p;
+    } else if (k == kWord) {
+      const Char* q = p + 1;
+      while (ClassOf(classes, *q) == kWord) ++q;
+      Parser_ReadToken(p, q - 1);
+      p = q;
+    } else if (k == kOpen) {
+      const Char closer = ClosingOf(*p);
+      const Char* q = p + 1;
+      while (*q != closer && ClassOf(classes, *q) < kOpen) ++q;
+      if (*q == closer) {
+        Parser_ReadToken(p, q);
+        p = q + 1;
+      } else {
+        Parser_ReadToken(p, q - 1);
+        p = q;
+      }
+    } else {
+      break;
     }
   }
-  Parser_ReadToken(text, start, length - 1);
   if (m_StatementState != 0) Report(u"The last statement in the model \"%s\" was not finished.", modelFileName);
 }
 
-void VQTReader::Parser_ReadToken(const char16_t* text, int first, int last) {
+template <typename Char>
+const Char* VQTReader::TextModeToken(const Char* first, int& length) {
+  if constexpr (sizeof(Char) == 1) {
+    if (!m_TextMode || !std::memchr(first, '\r', size_t(length))) return first;
+    m_Scratch.clear();
+    for (int i = 0; i < length; ++i)
+      if (!(first[i] == '\r' && i + 1 < length && first[i + 1] == '\n')) m_Scratch.push_back(first[i]);
+    length = int(m_Scratch.size());
+    return m_Scratch.data();
+  } else {
+    return first;
+  }
+}
+
+template <typename Char>
+void VQTReader::Parser_ReadToken(const Char* first, const Char* last) {
   if (last < first) return;
-  const int length = last - first + 1;
-  const char16_t head = text[first], tail = text[last];
-  const bool bracketed = length >= 2 && tail == ClosingOf(head) && (head == u'(' || head == u'[' || head == u'<');
-  if (bracketed && head == u'(') {
+  // Tokens are bounded by the text, which the file readers keep below 2 GB characters.
+  int length = int(std::min<ptrdiff_t>(last - first + 1, INT32_MAX));
+  const Char head = *first;
+  const bool opened = head == '(' || head == '[' || head == '<';
+  const bool bracketed = opened && length >= 2 && *last == ClosingOf(head);
+  if (bracketed && head == '(') {
     if (m_StatementState != 1) return Report(u"Unexpected property!");
-    Parser_SetProperty(m_PropertyName, m_Index, text + first + 1, length - 2);
+    Parser_SetProperty(first + 1, length - 2);
     m_StatementState = 0;
     m_Index = 0;
-  } else if (bracketed && head == u'[') {
+  } else if (bracketed && head == '[') {
     if (m_StatementState != 1) return Report(u"Unexpected index!");
-    m_Index = SaturateToInt(ParseFloat(text, first + 1, last - 1));
+    m_Index = SaturateToInt(ReadNumber(first + 1, length - 2, m_Wide));
   } else if (bracketed) {
     if (m_StatementState != 0) return Report(u"Change of namespace before finishing the last statement!");
+    first = TextModeToken(first, length);
     if (length > 259) return Report(u"Name of namespace is too long!");
-    CopyRange(text + first + 1, length - 2, m_NamespaceName);
+    CopyRange(first + 1, length - 2, m_NamespaceName);
     Parser_ChangeNamespace(m_NamespaceName);
   } else if (m_StatementState == 0) {
+    // Only a cut-off bracket can hold a line end; a plain word ends at one.
+    if (opened) first = TextModeToken(first, length);
     if (length > 259) return Report(u"Name of property is too long!");
-    CopyRange(text + first, length, m_PropertyName);
+    CopyRange(first, length, m_PropertyName);
+    m_PropertyKey[0] = m_PropertyKey[1] = 0;
+    m_PropertyKeyValid = length <= 16;
+    for (int i = 0; i < length && m_PropertyKeyValid; ++i) {
+      char16_t c = m_PropertyName[i];
+      if (c > 127) m_PropertyKeyValid = false;
+      if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+      m_PropertyKey[i >> 3] |= uint64_t(c) << (8 * (i & 7));
+    }
     m_StatementState = 1;
   }
   // A second word inside a statement is ignored.
@@ -255,22 +383,46 @@ void VQTReader::Parser_ChangeNamespace(const char16_t* name) {
   if (target == Shape) m_ShapeRefused = m_ElementRefused;
 }
 
-void VQTReader::Parser_SetProperty(const char16_t* name, int index, const char16_t* value, int valueLength) {
+template <typename Char>
+void VQTReader::Parser_SetProperty(const Char* value, int valueLength) {
   ModelClass* m = m_pModel;
   if (!m) return Report(u"Parser_SetProperty: The current model is NULL.");
   if (m_ElementRefused) return;
   const NamespaceInfo& ns = kNamespaces[m_Namespace];
   const Property* prop = nullptr;
-  Key key;
-  if (PackName(name, key))
-    for (int i = 0; i < ns.Count && !prop; ++i)
-      if (ns.Properties[i].K == key) prop = &ns.Properties[i];
+  if (m_PropertyKeyValid) {
+    int i = m_NextProperty;
+    for (int n = 0; n < ns.Count; ++n, ++i) {
+      if (i >= ns.Count) i = 0;
+      if (ns.Properties[i].K.Lo == m_PropertyKey[0] && ns.Properties[i].K.Hi == m_PropertyKey[1]) {
+        prop = &ns.Properties[i];
+        m_NextProperty = i + 1;
+        break;
+      }
+    }
+  }
+  const char16_t* name = m_PropertyName;
   if (!prop) return Report(ns.Unknown, name);
 
   // Every value is also a number, read once by the engine's number syntax.
-  const float number = ParseFloat(value, 0, valueLength - 1);
-  const int integer = SaturateToInt(number);
+  const float number = ReadNumber(value, valueLength, m_Wide);
+  const int index = m_Index;
   const int part = m->m_PartCount - 1;
+  if (prop->What == Kind::Vertex) {
+    // The statement the files consist of: a value for the triangle just created. Anything
+    // else takes the checked path and its message.
+    if (part >= 0 && unsigned(index) < 3 && m->m_Parts[part].VertexCount >= 3) {
+      ModelPart& p = m->m_Parts[part];
+      p.Vertices[p.VertexCount - 3 + index].Data[prop->VertexFloat] = number;
+      p.Modified = 1;
+      m->m_GeometryChanged = 1;
+      if (prop->VertexFloat < ModelVertex::kPos + 3) m->m_BoundsChanged = 1;
+    } else {
+      m->Vertice_SetFloat(prop->Setter, part, m->GetTriangleCountFromPart(part) - 1, index, prop->VertexFloat, number);
+    }
+    return;
+  }
+  const int integer = SaturateToInt(number);
   const int element = m_Namespace == Bone ? m->m_BoneCount - 1 : m->m_ShapeCount - 1;
   const bool takesNoIndex = m_Namespace == Main || prop->What == Kind::Name;
   if (takesNoIndex && index != 0)
@@ -279,7 +431,6 @@ void VQTReader::Parser_SetProperty(const char16_t* name, int index, const char16
   char16_t text[260];
   switch (prop->What) {
     case Kind::Vertex:
-      m->Vertice_SetFloat(prop->Setter, part, m->GetTriangleCountFromPart(part) - 1, index, prop->VertexFloat, number);
       break;
     case Kind::Float:
       (m->*prop->SetFloat)(element, number);
@@ -292,6 +443,7 @@ void VQTReader::Parser_SetProperty(const char16_t* name, int index, const char16
       break;
     case Kind::Filter:
     case Kind::Culling:
+      value = TextModeToken(value, valueLength);
       CopyRange(value, valueLength, text);
       if (prop->What == Kind::Filter) m->SetFilterUsingName(text, u"Model_LoadFromFile_InSB");
       else m->SetCullingUsingName(text, u"Model_LoadFromFile_InSB");
@@ -300,15 +452,22 @@ void VQTReader::Parser_SetProperty(const char16_t* name, int index, const char16
       m->m_BoundMultiplier = number;
       break;
     case Kind::Name:
+      value = TextModeToken(value, valueLength);
       CopyRange(value, valueLength, text);
       if (m_Namespace == Part) m->SetPartName(part, text);
       else if (m_Namespace == Bone) m->SetBoneName(element, text);
       else m->SetShapeName(element, text);
       break;
     case Kind::Shader:
-    case Kind::Texture:
-      SetResource(prop->What == Kind::Texture, name, index, value, valueLength);
+    case Kind::Texture: {
+      value = TextModeToken(value, valueLength);
+      // A path that long is refused; its message shows no more than the queue keeps.
+      const int kept = std::min(valueLength, 2 * int(MessageQueue::kMaxMessageLength));
+      WString valueText(size_t(kept), u'\0');
+      for (int i = 0; i < kept; ++i) valueText[size_t(i)] = char16_t(std::make_unsigned_t<Char>(value[i]));
+      SetResource(prop->What == Kind::Texture, valueText.c_str(), valueLength);
       break;
+    }
     case Kind::TextureOverride:
       m->SetPartTextureOverride(part, index, integer);
       break;
@@ -321,14 +480,13 @@ void VQTReader::Parser_SetProperty(const char16_t* name, int index, const char16
   }
 }
 
-void VQTReader::SetResource(bool texture, const char16_t* name, int index, const char16_t* value, int valueLength) {
+void VQTReader::SetResource(bool texture, const char16_t* value, int valueLength) {
   ModelClass* m = m_pModel;
-  WString valueText(value, size_t(valueLength));
   char16_t fileName[kPathBufferSize];
-  if (valueLength >= kPathBufferSize || !RemoveExtension(valueText.c_str(), fileName)) {
+  if (valueLength >= kPathBufferSize || !RemoveExtension(value, fileName)) {
     return Report(texture ? u"Parser_SetProperty: A path to a texture was too long. Property = \"%s\", index = %i and content = \"%s\".\n"
                           : u"Parser_SetProperty: A path to a shader was too long. Property = \"%s\", index = %i and content = \"%s\".\n",
-                  name, index, valueText.c_str());
+                  m_PropertyName, m_Index, value);
   }
   char16_t path[520];
   if (m_ModelFolder[0]) swprintf_s(path, 520, u"%s/%s", m_ModelFolder, fileName);
@@ -336,9 +494,9 @@ void VQTReader::SetResource(bool texture, const char16_t* name, int index, const
   const int part = m->m_PartCount - 1;
   if (texture) {
     Texture_Struct* record = m_pLoader ? m_pLoader->Texture_Load(path, false) : nullptr;
-    m->SetPartTexture(part, index, record);
+    m->SetPartTexture(part, m_Index, record);
   } else {
     Shader_Struct* record = m_pLoader ? m_pLoader->Shader_Load(path, 0, false) : nullptr;
-    m->SetPartShader(part, index, record);
+    m->SetPartShader(part, m_Index, record);
   }
 }

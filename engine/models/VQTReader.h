@@ -3,6 +3,7 @@
 // queued and the reader goes on with the next token. One parse at a time per reader.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class MessageQueue;
 class ModelClass;
@@ -17,18 +18,29 @@ class VQTReader {
   // text: the file's characters, one per byte, zero-terminated; modelFileName: the path the
   // file was opened with (its folder is where textures and shaders are looked for).
   void Parser_AddModelDataFromString(ModelClass* model, const char16_t* text, const char16_t* modelFileName);
+  // The same for a file's raw bytes as they are on disk, zero-terminated, read in text mode on
+  // the way: CR LF counts as LF and a byte 26 ends the text. Reads exactly what the string
+  // form reads from the translated text, without a translated copy of the file.
+  void Parser_AddModelDataFromFileBytes(ModelClass* model, const char* bytes, const char16_t* modelFileName);
 
  private:
-  void Parser_ReadToken(const char16_t* text, int first, int last);
+  template <typename Char>
+  void Parse(ModelClass* model, const Char* text, const char16_t* modelFileName, bool textMode);
+  template <typename Char>
+  void Parser_ReadToken(const Char* first, const Char* last);
   void Parser_ChangeNamespace(const char16_t* name);
   // value..value+valueLength is the text between the round brackets.
-  void Parser_SetProperty(const char16_t* name, int index, const char16_t* value, int valueLength);
-  void SetResource(bool texture, const char16_t* name, int index, const char16_t* value, int valueLength);
+  template <typename Char>
+  void Parser_SetProperty(const Char* value, int valueLength);
+  void SetResource(bool texture, const char16_t* value, int valueLength);
+  template <typename Char>
+  const Char* TextModeToken(const Char* first, int& length);
   void Report(const char16_t* format, ...);
 
   MessageQueue* m_pQueue;
   ModelResourceLoader* m_pLoader;
   ModelClass* m_pModel = nullptr;
+  bool m_TextMode = false;   // the text is a file's raw bytes: CR LF inside tokens counts as LF
   int m_StatementState = 0;  // 1 after a property name
   int m_Namespace = Main;
   int m_Index = 0;
@@ -38,6 +50,13 @@ class VQTReader {
   bool m_ElementRefused = false;
   bool m_PartRefused = false;   // the last part, which triangles would go into
   bool m_ShapeRefused = false;  // the last shape, which points would go into
+  // The property name in upper case, packed 8 bits a character; names longer than 16
+  // characters or with characters beyond ASCII match no property.
+  uint64_t m_PropertyKey[2] = {};
+  bool m_PropertyKeyValid = false;
+  int m_NextProperty = 0;  // where the search starts: files list properties in table order
+  std::string m_Scratch;   // a token with CR LF translated, for the few tokens that have one
+  std::u16string m_Wide;   // a long number's characters for ParseFloat
   char16_t m_PropertyName[260] = {};
   char16_t m_NamespaceName[260] = {};
   char16_t m_ModelFolder[260] = {};

@@ -1,31 +1,51 @@
-// Fuzz target for the model file reader: any bytes as a model file, then the writer on what
-// was read and the reader once more on the written text.
+// Fuzz target for the model file reader: any bytes as a model file, read both as the file's raw
+// bytes and as the text that text mode makes of them, which must give the same model; then the
+// writer on what was read and the reader once more on the written text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "engine/models/ModelStructs.h"
 #include "engine/models/ModelTestSupport.h"
 #include "engine/models/VQTReader.h"
 #include "engine/models/VQTWriter.h"
+#include "platform/os/TextModeFile.h"
+
+namespace {
+
+std::string Saved(VQTWriter& writer, ModelClass& model) {
+  char* text = writer.FeedTextToGeneratorString(model);
+  std::string out = text ? text : "";
+  delete[] text;
+  return out;
+}
+
+WString Widen(std::string_view bytes) {
+  WString text(bytes.size(), u'\0');
+  for (size_t i = 0; i < bytes.size(); ++i) text[i] = char16_t(static_cast<unsigned char>(bytes[i]));
+  return text;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!data) return 0;
-  WString text(size, u'\0');
-  for (size_t i = 0; i < size; ++i) text[i] = char16_t(data[i]);
-  MessageQueue queue;
+  const std::string raw(reinterpret_cast<const char*>(data), size);
+  MessageQueue queue, bytesQueue;
   StubLoader loader;
-  VQTReader reader(&queue, &loader);
+  VQTReader reader(&queue, &loader), bytesReader(&bytesQueue, &loader);
   VQTWriter writer(&queue, &loader);
-  ModelClass model(&queue);
-  reader.Parser_AddModelDataFromString(&model, text.c_str(), u"Fuzz/Model.vqt");
+  ModelClass fromBytes(&bytesQueue), model(&queue);
+  bytesReader.Parser_AddModelDataFromFileBytes(&fromBytes, raw.c_str(), u"Fuzz/Model.vqt");
+  reader.Parser_AddModelDataFromString(&model, Widen(FromTextMode(raw)).c_str(), u"Fuzz/Model.vqt");
+  if (TakeMessages(bytesQueue) != TakeMessages(queue)) std::abort();
   model.UpdateGeometry();
-  if (char* saved = writer.FeedTextToGeneratorString(model)) {
-    WString again;
-    for (const char* c = saved; *c; ++c) again.push_back(char16_t(static_cast<unsigned char>(*c)));
-    ModelClass reread(&queue);
-    reader.Parser_AddModelDataFromString(&reread, again.c_str(), u"Model.vqt");
-    delete[] saved;
-  }
+  fromBytes.UpdateGeometry();
+  const std::string saved = Saved(writer, model);
+  if (Saved(writer, fromBytes) != saved) std::abort();
+  ModelClass reread(&queue);
+  reader.Parser_AddModelDataFromString(&reread, Widen(saved).c_str(), u"Model.vqt");
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "engine/models/ModelTestSupport.h"
 #include "engine/models/VQTReader.h"
 #include "engine/models/VQTWriter.h"
+#include "platform/os/TextModeFile.h"
 
 namespace {
 
@@ -256,6 +257,73 @@ TEST_F(VQTFixture, LineEndingsAreSeparators) {
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
   EXPECT_NE(results[0].find("X[0](1) Y[0](2) Z[0](0)"), std::string::npos);
+  EXPECT_TRUE(Take().empty());
+}
+
+// A file's raw bytes read by the file form give what the string form gives for the text that
+// text mode makes of them: the same model, messages and resource requests.
+TEST_F(VQTFixture, FileBytesReadAsTheirTextModeText) {
+  std::vector<std::string> texts = {
+      "", "VQ", "ab\r\n", "VQT\r\n1", "\r\nVQT1", "VQT1\r\n", "VQT1\x1A<Part>", "\x1AVQT1",
+      "VQT1\r\n<Part>\r\nName(A\r\nB)\r\n<Triangle> X[0](1\r\n.5) Y[\r\n1](2)",
+      "VQT1 <Par\r\nt> <Part\r\n> <Bone\r> Name(\r\r\n) Name(x\r)",
+      "VQT1 <Part> Texture[1](Sub\r\n/Rock.png) Shader(Lit\r\n.hlsl) FilterType(None)",
+      "VQT1 FilterType(Alpha\r\n) CullingType(\r\nAABB)",
+      "VQT1 <Part> Name(A) \x1A Name(B)", "VQT1 <Part> Name(A\x1A)", "VQT1 <Part> Name(A\0B)",
+      "VQT1 <Part> Name(A\r", "VQT1 <Part> Name(A\r\n", "VQT1 (\r\nunclosed", "VQT1 <Part> Name [0\r\n",
+      "VQT1 <Part> Na\r\nme(A)", "VQT1 <Part>\r\n\r\n\r\nName(\r\n\r\n)",
+      "VQT1 <" + std::string(258, 'n') + "\r\n>", "VQT1 (" + std::string(258, 'n') + "\r\n",
+      "VQT1 <Part> Texture(" + std::string(258, 't') + "\r\n)",
+  };
+  for (const auto& entry : fs::directory_iterator(kData / "corpus")) texts.push_back(ReadBytes(entry.path()));
+  for (const std::string& raw : texts) {
+    ModelClass fromBytes(&queue), fromText(&queue);
+    reader.Parser_AddModelDataFromFileBytes(&fromBytes, raw.c_str(), u"Models/m.vqt");
+    const Msgs bytesMessages = Take();
+    const Msgs bytesPaths = loader.TexturePaths, bytesShaders = loader.ShaderPaths;
+    loader.TexturePaths.clear();
+    loader.ShaderPaths.clear();
+    const WString text = Widen(FromTextMode(raw));
+    reader.Parser_AddModelDataFromString(&fromText, text.c_str(), u"Models/m.vqt");
+    EXPECT_EQ(Take(), bytesMessages) << raw;
+    EXPECT_EQ(loader.TexturePaths, bytesPaths) << raw;
+    EXPECT_EQ(loader.ShaderPaths, bytesShaders) << raw;
+    loader.TexturePaths.clear();
+    loader.ShaderPaths.clear();
+    ASSERT_EQ(fromBytes.m_PartCount, fromText.m_PartCount) << raw;
+    for (int p = 0; p < fromText.m_PartCount; ++p)
+      EXPECT_EQ(ToUtf8(fromBytes.GetPartName(p)), ToUtf8(fromText.GetPartName(p))) << raw;
+    EXPECT_EQ(Save(fromBytes), Save(fromText)) << raw;
+  }
+}
+
+// Every value is read with the engine's number syntax, bit for bit, however it is written.
+TEST_F(VQTFixture, ValuesReadAsParseFloatReadsThem) {
+  std::mt19937 rng(99);
+  const char pieces[] = "0000000123456789..,--~ e+x";
+  std::vector<std::string> values = {"0", "-0", "~0", "0.1", "-1,25", "--0.5", "1e-5", "16777217", "0.000000000000000000000000001",
+                                     "123456789012345", "1234567890123456", "0.1234567890123456789", "99999999999999999999",
+                                     "340282356779733661637539395458142568448", "1" + std::string(60, '0'), "", ".", "-",
+                                     "0.00000000000000000000001", "4.9999997e-7", "0.30000001192092896"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string v;
+    for (int n = int(rng() % 24); n > 0; --n) v += pieces[rng() % (sizeof pieces - 1)];
+    values.push_back(v);
+  }
+  std::string text = "VQT1 <Part>";
+  for (const std::string& v : values) text += " <Triangle> X[0](" + v + ") Y[0](" + v + ")";
+  ModelClass m(&queue);
+  Load(m, text);
+  reader.Parser_AddModelDataFromFileBytes(&m, text.c_str(), u"m.vqt");
+  ASSERT_EQ(m.GetTriangleCountFromPart(0), int(values.size()));
+  ASSERT_EQ(m.GetTriangleCountFromPart(1), int(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) {
+    const WString w = Widen(values[i]);
+    const float expected = ParseFloat(w.c_str(), 0, int(w.size()) - 1);
+    const float read[3] = {m.Vertice_GetPos(0, int(i), 0).X, m.Vertice_GetPos(0, int(i), 0).Y,
+                           m.Vertice_GetPos(1, int(i), 0).X};
+    for (float f : read) ASSERT_EQ(std::memcmp(&f, &expected, 4), 0) << values[i] << " read as " << f;
+  }
   EXPECT_TRUE(Take().empty());
 }
 
