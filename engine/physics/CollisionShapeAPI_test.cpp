@@ -231,10 +231,7 @@ TEST_F(Shapes, ChangesReachTheModifiedListOnlyForShapesInUse) {
   Invoke(Id::Physics_Step, {F(0.01f)});
   EXPECT_EQ(nullptr, engine.m_pModifiedCollisionShapes);
   Invoke(Id::CollisionShape_SetLocalScaling, {I(child), F(4), F(4), F(4)});
-  bool compoundListed = false;
-  for (ListNode* node = engine.m_pModifiedCollisionShapes; node; node = node->pNext)
-    compoundListed |= node->pOwner == Record(compound);
-  EXPECT_TRUE(compoundListed);
+  EXPECT_TRUE(Listed(engine.m_pModifiedCollisionShapes, Record(compound)));
   btVector3 aabbMin, aabbMax;
   Record(compound)->m_pShape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
   EXPECT_GT(aabbMax.x(), 3.5f);

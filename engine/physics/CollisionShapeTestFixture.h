@@ -54,6 +54,12 @@ class ShapeTest : public RenderTest {
     return m_Bodies.back()->m_pBody;
   }
 
+  static bool Listed(const ListNode* head, const void* owner) {
+    for (; head; head = head->pNext)
+      if (head->pOwner == owner) return true;
+    return false;
+  }
+
   std::array<float, 16> Registers() const {
     std::array<float, 16> r;
     for (int i = 0; i < 16; ++i) r[size_t(i)] = m_Ctrl->m_Registers[i];

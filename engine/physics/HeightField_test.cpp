@@ -1,0 +1,181 @@
+// The height-field shape over a CPU surface's pixels: cells, diagonals, cell selection by box and
+// by ray, scaling, and its use as ground through the world's step.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/CollisionShapeTestFixture.h"
+#include "engine/physics/HeightField.h"
+
+namespace {
+
+struct Triangle {
+  btVector3 Corner[3];
+  int Part, Index;
+};
+
+struct Recorder : btTriangleCallback {
+  void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    Triangles.push_back({{triangle[0], triangle[1], triangle[2]}, partId, triangleIndex});
+  }
+  std::set<std::pair<int, int>> Cells() const {
+    std::set<std::pair<int, int>> cells;
+    for (const Triangle& t : Triangles) cells.insert({t.Part, t.Index});
+    return cells;
+  }
+  std::vector<Triangle> Triangles;
+};
+
+// A width x length grid of pixels whose channel 1 holds a height of its own.
+struct Grid {
+  Grid(int width, int length) : Width(width), Length(length), Pixels(size_t(width * length * 4), 0.0f) {
+    for (int i = 0; i < width * length; ++i) Pixels[size_t(i * 4 + 1)] = 0.25f * i;
+  }
+  FourChannelHeightField Shape(int upAxis = 1, bool flip = false, bool diamond = false) const {
+    return FourChannelHeightField(Pixels.data(), Width, Length, -10, 10, upAxis, 1, flip, diamond);
+  }
+  int Width, Length;
+  std::vector<float> Pixels;
+};
+
+const btVector3 kEverywhere(1e30f, 1e30f, 1e30f);
+
+std::set<std::pair<int, int>> AllCells(int columns, int rows) {
+  std::set<std::pair<int, int>> cells;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) cells.insert({x, y});
+  return cells;
+}
+
+TEST(HeightField, EveryCellGivesTwoTrianglesOfTheChannelsHeights) {
+  const Grid grid(4, 6);
+  const FourChannelHeightField shape = grid.Shape();
+  EXPECT_EQ(grid.Pixels[(3 + 5 * 4) * 4 + 1], shape.getRawHeightFieldValue(3, 5));
+  Recorder all;
+  shape.processAllTriangles(&all, -kEverywhere, kEverywhere);
+  ASSERT_EQ(size_t(3 * 5 * 2), all.Triangles.size());
+  EXPECT_EQ(AllCells(3, 5), all.Cells());
+  // Grid centred on the origin, heights as stored (the bounds are symmetric).
+  for (const Triangle& t : all.Triangles) {
+    for (const btVector3& corner : t.Corner) {
+      const int x = int(corner.x() + 1.5f), y = int(corner.z() + 2.5f);
+      EXPECT_FLOAT_EQ(0.25f * (x + y * 4), corner.y());
+    }
+  }
+
+  for (const auto& [width, length] : {std::pair{2, 2}, std::pair{1, 5}, std::pair{5, 1}}) {
+    Recorder r;
+    Grid(width, length).Shape().processAllTriangles(&r, -kEverywhere, kEverywhere);
+    EXPECT_EQ(size_t(2 * (width - 1) * (length - 1)), r.Triangles.size()) << width << "x" << length;
+  }
+}
+
+TEST(HeightField, QuadEdgeFlagsChooseTheDiagonal) {
+  // Which diagonal the two triangles of a cell share: true for (x, y + 1)-(x + 1, y).
+  auto antiDiagonal = [](const FourChannelHeightField& shape, int x) {
+    Recorder r;
+    shape.processCell(&r, x, 0);
+    const btVector3 a = shape.getVertex(x, 1), b = shape.getVertex(x + 1, 0);
+    int shared = 0;
+    for (const btVector3& corner : r.Triangles[0].Corner)
+      for (const btVector3& other : r.Triangles[1].Corner) shared += corner == other && (corner == a || corner == b);
+    return shared == 2;
+  };
+  const Grid grid(3, 2);
+  struct Case {
+    bool Flip, Diamond;
+    bool Cell0, Cell1;
+  } cases[] = {{false, false, true, true}, {true, false, false, false}, {false, true, false, true}, {true, true, true, false}};
+  for (const Case& c : cases) {
+    const FourChannelHeightField shape = grid.Shape(1, c.Flip, c.Diamond);
+    EXPECT_EQ(c.Cell0, antiDiagonal(shape, 0)) << c.Flip << c.Diamond;
+    EXPECT_EQ(c.Cell1, antiDiagonal(shape, 1)) << c.Flip << c.Diamond;
+  }
+}
+
+TEST(HeightField, BoxesAndRaysSelectOnlyTheCellsNearThem) {
+  const Grid grid(40, 40);
+  FourChannelHeightField shape = grid.Shape();
+  // Grid point (u, v) in the local frame: the grid is centred on the origin.
+  auto local = [](float u, float v) { return btVector3(u - 19.5f, 0, v - 19.5f); };
+
+  Recorder box;
+  shape.processAllTriangles(&box, local(10.2f, 20.2f), local(11.4f, 20.6f));
+  std::set<std::pair<int, int>> expected;
+  for (int y = 19; y < 22; ++y)
+    for (int x = 9; x < 12; ++x) expected.insert({x, y});
+  EXPECT_EQ(expected, box.Cells());
+
+  Recorder shortRay;
+  shape.processCellsAlongRay(&shortRay, local(0.2f, 0.2f), local(1.1f, 1.9f));
+  EXPECT_EQ(AllCells(2, 3), shortRay.Cells());
+
+  // A long diagonal: per column only the cells within about one of the line.
+  Recorder longRay;
+  shape.processCellsAlongRay(&longRay, local(0.5f, 0.5f), local(38.5f, 30.5f));
+  const std::set<std::pair<int, int>> cells = longRay.Cells();
+  EXPECT_LT(cells.size(), size_t(39 * 5));
+  for (const auto& [x, y] : cells) {
+    const float lineV = 0.5f + (x + 0.5f - 0.5f) * 30.0f / 38.0f;
+    EXPECT_LE(std::abs(y + 0.5f - lineV), 3.0f) << x << "," << y;
+  }
+  for (int x = 1; x < 38; ++x) {
+    const int y = int(0.5f + (x + 0.5f - 0.5f) * 30.0f / 38.0f);
+    EXPECT_TRUE(cells.count({x, y})) << x << "," << y;
+  }
+
+  // Scaled, the same local box covers half as many cells on the scaled axes.
+  shape.setLocalScaling(btVector3(2, 1, 2));
+  EXPECT_EQ(btVector3(-39, 0, -39), shape.getVertex(0, 0));
+  EXPECT_FLOAT_EQ(shape.getRawHeightFieldValue(1, 0), shape.getVertex(1, 0).y());
+  btVector3 aabbMin, aabbMax;
+  shape.getAabb(btTransform(btMatrix3x3::getIdentity(), btVector3(5, 6, 7)), aabbMin, aabbMax);
+  EXPECT_EQ(btVector3(5 - 39, 6 - 10, 7 - 39), aabbMin);
+  EXPECT_EQ(btVector3(5 + 39, 6 + 10, 7 + 39), aabbMax);
+}
+
+TEST(HeightField, UpAxesTakeTheOtherTwoAsTheGrid) {
+  const Grid grid(3, 2);
+  for (int up = 0; up < 3; ++up) {
+    const FourChannelHeightField shape = grid.Shape(up);
+    const btVector3 vertex = shape.getVertex(2, 1);
+    btVector3 expected(0, 0, 0);
+    const int first = up == 0 ? 1 : 0, second = up == 2 ? 1 : 2;
+    expected[up] = grid.Pixels[(2 + 1 * 3) * 4 + 1];
+    expected[first] = 1.0f;
+    expected[second] = 0.5f;
+    EXPECT_EQ(expected, vertex) << up;
+  }
+}
+
+using HeightFieldGround = ShapeTest;
+
+TEST_F(HeightFieldGround, BodiesRestOnThePixelsAndRefreshWhenTheyChange) {
+  EngineCore& engine = m_Ctrl->m_EngineCore;
+  const int surface = Int(Id::CPUSurface_CreateFixed, {I(8), I(8), F(0), F(0), F(0), F(0)});
+  const int field = Int(Id::CollisionShape_Create_HeightField_UsingCPUSurface,
+                        {I(surface), I(1), I(1), F(5), VariantBool(false), VariantBool(false)});
+  const int box = Int(Id::CollisionShape_Create_Box, {F(0.5f), F(0.5f), F(0.5f)});
+  ASSERT_NE(0, field);
+  // The field holds a use of the surface, so its changes are listed, once however often they come.
+  Invoke(Id::CPUSurface_FillWithColor, {I(surface), F(0), F(0), F(0), F(0)});
+  Invoke(Id::CPUSurface_FillWithColor, {I(surface), F(0), F(0), F(0), F(0)});
+  ASSERT_NE(nullptr, engine.m_pModifiedCPUSurfaces);
+  EXPECT_EQ(nullptr, engine.m_pModifiedCPUSurfaces->pNext);
+
+  AddBody(field, 0, btVector3(0, 0, 0));
+  btRigidBody* falling = AddBody(box, 1, btVector3(0.3f, 2, 0.2f));
+  for (int i = 0; i < 120; ++i) Invoke(Id::Physics_Step, {F(1.0f / 60)});
+  EXPECT_EQ(nullptr, engine.m_pModifiedCPUSurfaces);
+  EXPECT_NEAR(0.5f, falling->getWorldTransform().getOrigin().y(), 0.05f);
+
+  // Raise the ground under the box; the next steps push it up with fresh contacts.
+  Invoke(Id::CPUSurface_FillWithColor, {I(surface), F(0), F(0.3f), F(0), F(0)});
+  for (int i = 0; i < 120; ++i) Invoke(Id::Physics_Step, {F(1.0f / 60)});
+  EXPECT_NEAR(0.8f, falling->getWorldTransform().getOrigin().y(), 0.05f);
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+}
+
+}  // namespace
