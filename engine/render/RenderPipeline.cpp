@@ -71,11 +71,19 @@ void StepPrepareCamera(RenderState& s) {
   PrepareCamera(s.engine, s.request.camera, float(out.m_Width) / float(out.m_Height));
 }
 
+// Every light's visibility for this render, and the shadow pass of each visible shadow caster
+// that has no depth map yet (maps are kept until the shadows are cleared).
 void StepRenderDepthMaps(RenderState& s) {
   if (!s.scene()) return;
   StructCollection& lights = s.engine.m_LightSources;
-  for (int i = 0; i < lights.m_Count; i++)
-    if (LightSource_Struct* light = lights.Get<LightSource_Struct>(i)) RenderLightShadow(s.engine, s.request.camera, light);
+  for (int i = 0; i < lights.m_Count; i++) {
+    LightSource_Struct* light = lights.Get<LightSource_Struct>(i);
+    if (!light) continue;
+    light->VisibleInLastRender = light->Enabled && IsBoundingShapeVisible(s.request.camera, light) ? 1 : 0;
+    if (light->VisibleInLastRender && light->ShadowTransparency < 0.999f && light->CanCastShadows == 1 &&
+        light->HasShadowAllocation == 0)
+      RenderLightShadow(s.engine, s.request.camera, light);
+  }
 }
 
 void StepGlobalSettings(RenderState& s) {

@@ -306,4 +306,171 @@ TEST_F(RenderPipeline, ClearResourcesUnbindsTheGlobalTextures) {
   EXPECT_EQ(Strings{}, Messages());
 }
 
+// ---- rendered scenes, read back pixel by pixel ----
+// The camera at (0, 0, -5) sees the unit triangle at z = 0 around the centre of a 32 x 32 surface:
+// with a vertical field of view of 45 degrees one unit of height at z = 0 is 16 / (5 tan 22.5)
+// = 7.7 pixels, so the triangle's apex (0, 1) is at row 8 and its base (y = -1) at row 24.
+
+class RenderedScene : public RenderPipeline {
+ protected:
+  static constexpr Pixel kBackground{0, 0, 0.5f, 1};
+  void SetUp() override {
+    RenderPipeline::SetUp();
+    m_Surface = CreateFixed(32, 32);
+    m_Camera = Camera();
+    m_Triangle = Model({1});
+    Invoke(Id::Enviroment_SetBackgroundColor, {F(kBackground[0]), F(kBackground[1]), F(kBackground[2]), F(1)});
+  }
+  Instance_Struct* Colored(int model, float z, Pixel color) {
+    Instance_Struct* instance = Instance(model, 0, 0, z);
+    std::copy(color.begin(), color.end(), instance->m_Color);
+    return instance;
+  }
+  // The pixel's colour channels (the alpha that blending leaves is not looked at).
+  std::array<float, 3> ColorAt(int x, int y) {
+    const Pixel p = PixelAt(m_Surface, x, y);
+    return {p[0], p[1], p[2]};
+  }
+  int m_Surface = 0, m_Camera = 0, m_Triangle = 0;
+};
+
+using Rgb = std::array<float, 3>;
+
+TEST_F(RenderedScene, DrawsVisibleInstancesAndCountsTheCulled) {
+  Colored(m_Triangle, 0, {1, 0, 0, 1});
+  Colored(m_Triangle, -1, {0, 1, 0, 1})->m_Visibility[0] = 0;  // hidden in channel 0: not counted
+  Colored(m_Triangle, -20, {0, 0, 1, 1});                       // behind the camera: culled
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 16));
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 10));
+  EXPECT_EQ((Rgb{0, 0, 0.5f}), ColorAt(16, 5)) << "above the apex";
+  EXPECT_EQ((Rgb{0, 0, 0.5f}), ColorAt(3, 16)) << "beside the triangle";
+  EXPECT_EQ((Rgb{0, 0, 0.5f}), ColorAt(16, 27)) << "below the base";
+  EXPECT_EQ(1, Engine().m_LastNumberOfVisibleInstances);
+  EXPECT_EQ(1, Engine().m_LastNumberOfCulledInstances);
+
+  // Channel 1 draws the one that is hidden in channel 0 too.
+  RenderScene(m_Camera, m_Surface, 1);
+  EXPECT_EQ((Rgb{0, 1, 0}), ColorAt(16, 16)) << "the nearer one, drawn first, wins the depth test";
+  EXPECT_EQ(2, Engine().m_LastNumberOfVisibleInstances);
+}
+
+TEST_F(RenderedScene, CuttingPlaneClipsAndRefracts) {
+  Colored(m_Triangle, 0, {1, 0, 0, 1});
+  // Keep what lies below height 0; below it, distances from the plane are halved.
+  Invoke(Id::Camera_GiveCuttingPlane, {I(m_Camera), F(0), F(-3), F(0), F(0), F(1)});
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ((Rgb{0, 0, 0.5f}), ColorAt(16, 12)) << "height 0.5 is cut away";
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 18));
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 22)) << "height -0.75";
+
+  Invoke(Id::Camera_GiveCuttingPlane, {I(m_Camera), F(0), F(-1), F(0), F(0), F(0.5f)});
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 18)) << "height -0.25 shows what lies at -0.5";
+  EXPECT_EQ((Rgb{0, 0, 0.5f}), ColorAt(16, 22)) << "the base at -1 is drawn at -0.5";
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(RenderedScene, InstanceRenderDrawsOverTheContentInTheGivenColour) {
+  Colored(m_Triangle, 0, {1, 0, 0, 1});
+  Instance_Struct* other = Colored(m_Triangle, 0, {1, 1, 1, 1});
+  other->m_System[12] = 1.5f;  // to the right
+  other->m_Visibility[0] = 0;
+  RenderScene(m_Camera, m_Surface);
+  Invoke(Id::Camera_RenderInstance, {I(m_Camera), I(m_Surface), I(other->Header.ID), I(0), I(0), I(0), I(0),
+                                     F(0), F(1), F(0), F(1), I(-1)});
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 16)) << "the scene's content stays";
+  EXPECT_EQ((Rgb{0, 1, 0}), ColorAt(28, 20)) << "drawn in the given colour, its visibility not consulted";
+  EXPECT_EQ((Rgb{0, 0, 0.5f}), ColorAt(2, 2));
+  EXPECT_EQ(1, Engine().m_LastNumberOfVisibleInstances) << "an instance render keeps the counters";
+}
+
+TEST_F(RenderedScene, SkyIsDrawnFirstWithoutDepth) {
+  Instance_Struct* sky = Colored(Model({1}), -3, {0, 0, 1, 1});
+  Invoke(Id::Enviroment_UseAsSkyInstance, {I(sky->Header.ID)});
+  Instance_Struct* solid = Colored(m_Triangle, 0, {1, 0, 0, 1});
+  solid->m_System[0] = solid->m_System[5] = 0.25f;  // a small triangle in front of the sky's middle
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 16)) << "the sky wrote no depth";
+  EXPECT_EQ((Rgb{0, 0, 1}), ColorAt(16, 24)) << "the sky elsewhere";
+  EXPECT_EQ(1, Engine().m_LastNumberOfVisibleInstances) << "the sky is not counted";
+  EXPECT_EQ(0, Engine().m_LastNumberOfCulledInstances);
+}
+
+TEST_F(RenderedScene, FilteredInstancesBlendFarthestFirstBehindSolidOnes) {
+  const int glass = Model({1});
+  Engine().ModelPointerFromID(glass)->Model.m_FilterType = 1;
+  Colored(glass, -1, {1, 0, 0, 0.5f});
+  Colored(glass, 1, {0, 1, 0, 0.5f});
+  Invoke(Id::Enviroment_SetBackgroundColor, {F(0), F(0), F(0), F(1)});
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(Strings{}, Messages());
+  const Rgb blended = ColorAt(16, 16);
+  EXPECT_NEAR(0.5f, blended[0], 1e-3f) << "the near glass last";
+  EXPECT_NEAR(0.25f, blended[1], 1e-3f);
+  EXPECT_EQ(2, Engine().m_LastNumberOfVisibleInstances);
+
+  // A solid instance between the two hides the far one and is tinted by the near one.
+  Colored(m_Triangle, 0, {0, 0, 1, 1});
+  RenderScene(m_Camera, m_Surface);
+  const Rgb tinted = ColorAt(16, 16);
+  EXPECT_NEAR(0.5f, tinted[0], 1e-3f);
+  EXPECT_NEAR(0.0f, tinted[1], 1e-3f);
+  EXPECT_NEAR(0.5f, tinted[2], 1e-3f);
+  EXPECT_EQ(3, Engine().m_LastNumberOfVisibleInstances);
+}
+
+// Shows what the shaders received of the light list: red = the number of lights / 64, green =
+// the colour of the last slot, blue = the kind in the first slot / 8.
+constexpr char kLightListMaterial[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; };
+VS_to_PS VS(VS_structure input) {
+  VS_to_PS output;
+  output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
+  return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET {
+  return float4(NumberOfLights / 64.0, Lights[63].Color.g, Lights[0].Type / 8.0, 1.0);
+}
+)";
+
+TEST_F(RenderedScene, AtMost64VisibleLightsReachTheShaders) {
+  std::ofstream(m_Dir / "LightList.hlsl") << kLightListMaterial;
+  PutText("LightList.hlsl");
+  Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(Int(Id::Shader_LoadAsMaterial_InSB))});
+  Colored(m_Triangle, 0, {1, 1, 1, 1});
+  std::vector<int> lights;
+  for (int i = 0; i < 73; i++) {
+    const float green = i == 63 ? 0.75f : 0.125f;
+    lights.push_back(Int(Id::LightSource_Create_Point_Shadowless, {F(0), F(0), F(-1), F(10), F(1), F(green), F(1)}));
+  }
+  for (int i : {5, 20, 40}) Invoke(Id::LightSource_SetEnabled, {I(lights[i]), I(0)});
+  ASSERT_EQ(Strings{}, Messages());
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(64, Engine().m_LastNumberOfVisibleLightSources);
+  EXPECT_EQ(9, Engine().m_LastNumberOfCulledLightSources) << "6 past the 64th and the 3 disabled";
+  // The 64th placed light is the collection's 67th (three before it are disabled).
+  const Rgb seen = ColorAt(16, 16);
+  EXPECT_EQ(1.0f, seen[0]);
+  EXPECT_EQ(0.125f, seen[1]);
+  EXPECT_EQ(0.0f, seen[2]) << "point lights are kind 0";
+  Invoke(Id::LightSource_SetColor, {I(lights[66]), F(1), F(0.75f), F(1)});
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(0.75f, ColorAt(16, 16)[1]);
+
+  // A shadow caster that gets no depth map goes in as its shadowless kind: a round spot (2).
+  for (int light : lights) Invoke(Id::LightSource_Delete, {I(light)});
+  Int(Id::LightSource_Create_Spotlight_RoundAndSoft_Shadowcasting,
+      {F(0), F(0), F(-4), F(0), F(0), F(1), F(0), F(1), F(0), F(10), F(1), F(1), F(1), F(1), F(1), F(0.1f), F(1),
+       I(0)});
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(1, Engine().m_LastNumberOfVisibleLightSources);
+  EXPECT_EQ((Rgb{1 / 64.0f, 0, 2 / 8.0f}), ColorAt(16, 16));
+}
+
 }  // namespace
