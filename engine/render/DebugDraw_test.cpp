@@ -2,6 +2,7 @@
 // world's debug-draw box and mode, and lines drawn into a surface and read back.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/VectorMath.h"
 #include "engine/models/ModelStructs.h"
@@ -172,10 +173,24 @@ TEST_F(DebugViews, InstancesByCullingType) {
   EXPECT_EQ((Vec3{1, 2, 4}), axes[2].to);
   EXPECT_EQ(kBlue, axes[2].fromColor);
 
-  none->m_pModel->Model.m_CullingType = 1;
+  // The box's edges: the face at its maximum z first, from corner to corner.
+  ModelClass& model = none->m_pModel->Model;
+  model.m_CullingType = 1;
+  model.m_BoundMin.X = model.m_BoundMin.Y = model.m_BoundMin.Z = -1;
+  model.m_BoundMax.X = model.m_BoundMax.Y = model.m_BoundMax.Z = 1;
+  none->m_System[12] = none->m_System[13] = none->m_System[14] = 0;
   const std::vector<RecordedLine> box = Views(camera, 16);
   ASSERT_EQ(15u, box.size());
   for (size_t i = 3; i < box.size(); i++) EXPECT_EQ(kWhite, box[i].fromColor);
+  EXPECT_EQ((Vec3{1, 1, 1}), box[3].from);
+  EXPECT_EQ((Vec3{1, -1, 1}), box[3].to);
+  EXPECT_EQ((Vec3{-1, 1, 1}), box[14].from);
+  EXPECT_EQ((Vec3{-1, 1, -1}), box[14].to);
+  // Wholly beside the view it draws nothing; beyond the far plane it still draws.
+  none->m_System[12] = 100;
+  EXPECT_TRUE(Views(camera, 16).empty());
+  none->m_System[12] = 0, none->m_System[14] = 1000;
+  EXPECT_EQ(15u, Views(camera, 16).size());
 
   // A sphere's circles follow the distance the render's sort stored for the slot.
   none->m_pModel->Model.m_CullingType = 2;
@@ -232,6 +247,28 @@ class DebugLines : public EffectsTest {
     viewport.Width = float(s->m_Width), viewport.Height = float(s->m_Height);
     context->RSSetViewports(1, &viewport);
   }
+  // Saves the surface and compares it with the reviewed reference image of that name, channel by
+  // channel within 2 of 255.
+  void ExpectLikeReference(int surface, const std::string& name) {
+    PutText((m_Dir / name).string());
+    ASSERT_EQ(1, Int(Id::DrawSurface_SaveToFile_InSB, {I(surface)}));
+    auto read = [](const std::filesystem::path& path, gpu::ImageData& image) {
+      std::ifstream file(path, std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      return gpu::ReadStbImage(bytes.data(), bytes.size(), image);
+    };
+    gpu::ImageData rendered, reference;
+    ASSERT_TRUE(read(m_Dir / name, rendered));
+    ASSERT_TRUE(read(std::filesystem::path(QUELM_EFFECTS_TESTDATA) / name, reference)) << name;
+    ASSERT_EQ(reference.width, rendered.width);
+    ASSERT_EQ(reference.height, rendered.height);
+    const std::vector<uint8_t>& a = rendered.subresources[0];
+    const std::vector<uint8_t>& b = reference.subresources[0];
+    ASSERT_EQ(b.size(), a.size());
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); i++) differing += std::abs(int(a[i]) - int(b[i])) > 2;
+    EXPECT_EQ(0, differing) << "channels differing from " << name;
+  }
   // True when a pixel within one of (x, y) holds the colour.
   bool ColorNear(int surface, int x, int y, Pixel4 color) {
     for (int dy = -1; dy <= 1; dy++)
@@ -262,6 +299,55 @@ TEST_F(DebugLines, WorldAxesAndPhysicsLinesReachThePixels) {
   EXPECT_TRUE(Near({0, 0.5f, 0.5f, 1}, Pixel(surface, 38, 41), 0.1f));
   EXPECT_EQ((Pixel4{0.1f, 0.1f, 0.1f, 1}), Pixel(surface, 50, 10));
   EXPECT_EQ((Pixel4{0.1f, 0.1f, 0.1f, 1}), Pixel(surface, 32, 40));
+}
+
+}  // namespace
+
+namespace {
+
+// Draws every part in the instance's colour.
+constexpr char kFlatMaterial[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; };
+VS_to_PS VS(VS_structure input) {
+	VS_to_PS output;
+	output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
+	return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
+)";
+
+using DebugScene = DebugLines;
+
+TEST_F(DebugScene, RenderedSceneShowsTheInstancesBoxAndAxes) {
+  const int material = LoadShader(Id::Shader_LoadAsMaterial_InSB, "Flat", kFlatMaterial);
+  Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(material)});
+  // One triangle from (-1, -1) over (0, 1) to (1, -1) at z = 0: its box is the square of side 2.
+  const int model = Int(Id::Model_CreateEmpty);
+  PutText("Part");
+  const int part = Int(Id::Model_Part_Create_InSB, {I(model), I(1)});
+  const int triangle = Int(Id::Model_Part_InsertTriangle, {I(model), I(part)});
+  const float corners[3][2] = {{-1, -1}, {0, 1}, {1, -1}};
+  for (int v = 0; v < 3; v++)
+    Invoke(Id::Model_Part_Vertice_SetPos, {I(model), I(part), I(triangle), I(v), F(corners[v][0]), F(corners[v][1]), F(0)});
+  const int instance = Int(Id::Instance_Create, {I(model)});
+  Invoke(Id::Instance_SetColor, {I(instance), F(0), F(0), F(1), F(1)});
+  const int camera = Int(Id::Camera_Create);
+  Invoke(Id::Camera_Place, {I(camera), F(0), F(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(0)});
+  Invoke(Id::Camera_SetDebugViewVisibility, {I(camera), I(4), VariantBool(true)});
+  const int surface = Surface(64, 64, 1);
+  ASSERT_EQ(Strings{}, Messages());
+  Invoke(Id::Camera_RenderScene, {I(camera), I(surface), I(0)});
+  EXPECT_EQ(Strings{}, Messages());
+
+  // A quarter field of view at distance 5: the box's sides lie at 32 -+ 15.45 pixels.
+  const Pixel4 white{1, 1, 1, 1}, red{0.7f, 0, 0, 1}, green{0, 0.7f, 0, 1}, blue{0, 0, 1, 1};
+  for (auto [x, y] : {std::pair{24, 16}, {40, 47}, {16, 24}, {47, 40}})
+    EXPECT_TRUE(ColorNear(surface, x, y, white)) << "box edge near " << x << ", " << y;
+  EXPECT_TRUE(ColorNear(surface, 42, 32, red)) << "the instance's x axis";
+  EXPECT_TRUE(ColorNear(surface, 32, 22, green)) << "the instance's y axis";
+  EXPECT_EQ(blue, Pixel(surface, 28, 40)) << "the instance itself";
+  EXPECT_EQ((Pixel4{0, 0, 0, 1}), Pixel(surface, 8, 8)) << "the background";
+  ExpectLikeReference(surface, "DebugScene.png");
 }
 
 }  // namespace
