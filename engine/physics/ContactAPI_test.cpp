@@ -161,3 +161,26 @@ TEST_F(ContactTest, RaysAgainstOneBody) {
   EXPECT_EQ(0, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(0), F(5), F(0), F(0), F(-5), F(0), I(0)}));
   EXPECT_EQ(Bad("RigidBody_GetFirstIntersection_Out2V3", "RigidBody", 0, "RigidBody"), Messages().back());
 }
+
+// Rays onto a flat height field at height 0 walk its cells along the ray.
+TEST_F(ContactTest, RaysOntoAHeightField) {
+  const int terrain = Static(FlatHeightField(), 0, -3, 0);
+  EXPECT_EQ(1, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(1.25f), F(5), F(-2.5f), F(1.25f), F(-5), F(-2.5f), I(terrain)}));
+  EXPECT_NEAR(1.25f, Reg(0), 1e-4f);
+  EXPECT_NEAR(-3.0f, Reg(1), 1e-4f);
+  EXPECT_NEAR(-2.5f, Reg(2), 1e-4f);
+  EXPECT_NEAR(0.0f, Reg(4), 1e-5f);
+  EXPECT_NEAR(1.0f, Reg(5), 1e-5f);
+  EXPECT_NEAR(0.0f, Reg(6), 1e-5f);
+  // A slanted ray across several cells meets the ground where the segment crosses it.
+  EXPECT_EQ(1, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(-3), F(-1), F(0), F(3), F(-5), F(0), I(terrain)}));
+  EXPECT_NEAR(0.0f, Reg(0), 1e-4f);
+  EXPECT_NEAR(-3.0f, Reg(1), 1e-4f);
+  // Beyond the field's edge (4 units from its centre) there is no ground.
+  EXPECT_EQ(0, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(6), F(5), F(0), F(6), F(-5), F(0), I(terrain)}));
+  // The ray carries no flags that skip back faces, so the ground is hit from below too.
+  EXPECT_EQ(1, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(0.5f), F(-6), F(0.5f), F(0.5f), F(0), F(0.5f), I(terrain)}));
+  EXPECT_NEAR(-3.0f, Reg(1), 1e-4f);
+  EXPECT_NEAR(1.0f, std::fabs(Reg(5)), 1e-5f);
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+}

@@ -3,24 +3,8 @@
 
 #include "engine/core/EngineCore.h"
 #include "engine/core/MessageQueue.h"
+#include "engine/physics/CollisionShape.h"
 #include "engine/physics/PhysicsRecords.h"
-
-namespace {
-
-// The shape's local inertia for mass 1, worked out once and kept in the shape record until the
-// shape changes.
-btVector3 InertiaPerMass(CollisionShape_Struct* shape) {
-  if (!shape->m_LocalInertiaUpToDate) {
-    btVector3 inertia(0, 0, 0);
-    shape->m_pShape->calculateLocalInertia(1.0f, inertia);
-    for (int i = 0; i < 3; ++i) shape->m_LocalInertiaPerMass[i] = inertia[i];
-    shape->m_LocalInertiaUpToDate = 1;
-  }
-  return btVector3(shape->m_LocalInertiaPerMass[0], shape->m_LocalInertiaPerMass[1],
-                   shape->m_LocalInertiaPerMass[2]);
-}
-
-}  // namespace
 
 btTransform TransformFromBlock(const PhysicsTransformBlock& block) {
   const float* m = block.m;
@@ -44,7 +28,7 @@ RigidBody_Struct* RigidBody_CreateRecord(EngineCore& engine, CollisionShape_Stru
   if (!record) return nullptr;
 
   // Static and kinematic bodies have mass 0 and so no inertia.
-  const btVector3 inertia = mass != 0.0f ? mass * InertiaPerMass(shape) : btVector3(0, 0, 0);
+  const btVector3 inertia = mass != 0.0f ? mass * CollisionShape_GetInertiaPerMass(shape) : btVector3(0, 0, 0);
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape->m_pShape, inertia);
   record->m_pBody = new btRigidBody(info);
   record->m_LinearMass = mass;

@@ -138,7 +138,14 @@ TEST_F(BodyTest, CreatorsCheckTheShapeAndTheMass) {
   EXPECT_EQ(0, Dynamic(plane, 1.0f, 0, 0, 0));
   EXPECT_EQ(std::vector<std::string>{"RigidBody_Create_Dynamic: Dynamic rigid bodies can not use static shapes."},
             Messages());
+  const int terrain = FlatHeightField();
+  ASSERT_NE(0, terrain);
+  EXPECT_EQ(0, Dynamic(terrain, 1.0f, 0, 0, 0));
+  EXPECT_EQ(std::vector<std::string>{"RigidBody_Create_Dynamic: Dynamic rigid bodies can not use static shapes."},
+            Messages());
   EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_RigidBodies.m_Count);
+  EXPECT_NE(0, Static(terrain, 0, 0, 0));
+  EXPECT_NE(0, Kinematic(terrain, 0, 0, 0));
   const int ground = Static(plane, 0, 0, 0);
   EXPECT_NE(0, ground);
   EXPECT_EQ(12, Int(Id::Engine_GetTypeFromID, {I(ground)}));

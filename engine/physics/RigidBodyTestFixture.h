@@ -27,30 +27,17 @@ class BodyTest : public RenderTest {
   }
   float Float(Id id, std::initializer_list<VARIANT> args = {}) { return Invoke(id, args).value.fltVal; }
   float Reg(int i) const { return m_Ctrl->m_Registers[i]; }
-  bool Registered(Id id) const { return quelm_dispatch::Find(static_cast<DISPID>(id)) != nullptr; }
 
-  // Shapes through the shape methods when they are built, else a record made as they make it.
-  int Box(float hx, float hy, float hz) {
-    if (Registered(Id::CollisionShape_Create_Box)) return Int(Id::CollisionShape_Create_Box, {F(hx), F(hy), F(hz)});
-    return DirectShape(0, new btBoxShape(btVector3(hx, hy, hz)));
-  }
-  int Sphere(float radius) {
-    if (Registered(Id::CollisionShape_Create_Sphere)) return Int(Id::CollisionShape_Create_Sphere, {F(radius)});
-    return DirectShape(1, new btSphereShape(radius));
-  }
+  int Box(float hx, float hy, float hz) { return Int(Id::CollisionShape_Create_Box, {F(hx), F(hy), F(hz)}); }
+  int Sphere(float radius) { return Int(Id::CollisionShape_Create_Sphere, {F(radius)}); }
   int Plane(float nx, float ny, float nz, float d) {
-    if (Registered(Id::CollisionShape_Create_StaticPlane))
-      return Int(Id::CollisionShape_Create_StaticPlane, {F(nx), F(ny), F(nz), F(d)});
-    return DirectShape(2, new btStaticPlaneShape(btVector3(nx, ny, nz), d));
+    return Int(Id::CollisionShape_Create_StaticPlane, {F(nx), F(ny), F(nz), F(d)});
   }
-  int DirectShape(int type, btCollisionShape* shape) {
-    EngineCore& e = m_Ctrl->m_EngineCore;
-    CollisionShape_Struct* record = e.CollisionShape_GetMemory();
-    record->m_Type = type;
-    record->m_pShape = shape;
-    shape->setUserPointer(record);
-    e.CollisionShape_Append(record);
-    return record->Header.ID;
+  // A flat height field of 9 x 9 samples at height 0 with Y up, on a CPU surface of its own.
+  int FlatHeightField() {
+    const int surface = Int(Id::CPUSurface_CreateFixed, {I(9), I(9), F(0), F(0), F(0), F(0)});
+    return Int(Id::CollisionShape_Create_HeightField_UsingCPUSurface,
+               {I(surface), I(1), I(0), F(1.0f), VariantBool(false), VariantBool(false)});
   }
 
   // Bodies with the identity basis.
@@ -66,14 +53,7 @@ class BodyTest : public RenderTest {
   }
   RigidBody_Struct* Body(int id) { return m_Ctrl->m_EngineCore.RigidBodyPointerFromID(id); }
 
-  // Physics_Step when it is built, else the single library step it makes.
-  void Step(float timeStep) {
-    if (Registered(Id::Physics_Step)) {
-      Invoke(Id::Physics_Step, {F(timeStep)});
-    } else {
-      m_Ctrl->m_EngineCore.m_pDynamicsWorld->stepSimulation(timeStep, 0, 1.0f / 60.0f);
-    }
-  }
+  void Step(float timeStep) { Invoke(Id::Physics_Step, {F(timeStep)}); }
   void Steps(int count, float timeStep = 1.0f / 60.0f) {
     for (int i = 0; i < count; ++i) Step(timeStep);
   }
