@@ -164,6 +164,28 @@ TEST_F(InstanceTest, DetailLevelsClampSilentlyAndStayIndependent) {
   EXPECT_EQ(1, Int(Id::Instance_GetMirrored, {I(m_Instance)}));
 }
 
+TEST_F(InstanceTest, AutomaticDetailLevelsFollowTheDistance) {
+  struct Case { float distance; int level; float levelFloat; };
+  const std::vector<Case> cases = {{10, 2, 2.0f}, {22.5f, 2, 1.5f}, {25, 1, 1.0f}, {47.5f, 1, 0.5f}, {50, 0, 0.0f}};
+  std::vector<int> instances;
+  for (const Case& c : cases) {
+    const int id = Int(Id::Instance_Create, {I(m_Model)});
+    Invoke(Id::Instance_SetPosition, {I(id), F(1.0f), F(2.0f + c.distance), F(3.0f)});
+    Invoke(Id::Instance_SetAutoDetailLevel, {I(id), I(1)});
+    instances.push_back(id);
+  }
+  Invoke(Id::Instance_SetPosition, {I(m_Instance), F(1000), F(0), F(0)});  // no flag: untouched
+  Invoke(Id::Instance_SetDetailLevel_Float, {I(m_Instance), F(1.25f)});
+  m_Ctrl->m_EngineCore.UpdateAutomaticDetailLevels(1.0f, 2.0f, 3.0f);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(cases[i].level, Record(instances[i])->m_DetailLevel) << cases[i].distance;
+    EXPECT_FLOAT_EQ(cases[i].levelFloat, Record(instances[i])->m_DetailLevelFloat) << cases[i].distance;
+  }
+  EXPECT_EQ(2, Record(m_Instance)->m_DetailLevel);
+  EXPECT_EQ(1.25f, Record(m_Instance)->m_DetailLevelFloat);
+
+}
+
 TEST_F(InstanceTest, TextureOverridesHoldUsesOfTheirSurfaces) {
   const int surface = Int(Id::DrawSurface_CreateFixed, {I(4), I(4), I(0), I(0)});
   ASSERT_GT(surface, 1);

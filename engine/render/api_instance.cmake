@@ -11,5 +11,7 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
   )
   quelm_test(quelm_instance_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/InstanceAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Visibility_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InstanceDrawing_test.cpp
     LIBS quelm_engine_all)
 endif()
