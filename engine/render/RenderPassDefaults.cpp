@@ -3,6 +3,4 @@
 // family that lands its definition deletes its stand-in here.
 #include "engine/render/RenderPasses.h"
 
-__attribute__((weak)) void RenderLightShadow(EngineCore&, Camera_Struct*, LightSource_Struct*) {}
-
 #include "engine/core/EngineCore.h"
