@@ -75,8 +75,9 @@ class BridgeTriangleRaycastCallback : public btTriangleRaycastCallback {
 
 }  // namespace
 
-// Walks only the cells along the ray instead of every triangle in the ray's bounding box.
-void ModifiedWorld::rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
+// Walks only the cells along the ray instead of every triangle in the ray's bounding box. Weak:
+// the world's own definition takes its place once it is linked in.
+__attribute__((weak)) void ModifiedWorld::rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
                                        btCollisionObject* collisionObject, const btCollisionShape* collisionShape,
                                        const btTransform& colObjWorldTransform,
                                        btCollisionWorld::RayResultCallback& resultCallback) {
