@@ -305,34 +305,11 @@ TEST_F(DebugLines, WorldAxesAndPhysicsLinesReachThePixels) {
 
 namespace {
 
-// Draws every part in the instance's colour.
-constexpr char kFlatMaterial[] = R"(
-struct VS_to_PS { float4 Pos : SV_POSITION; };
-VS_to_PS VS(VS_structure input) {
-	VS_to_PS output;
-	output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
-	return output;
-}
-float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
-)";
-
 using DebugScene = DebugLines;
 
 TEST_F(DebugScene, RenderedSceneShowsTheInstancesBoxAndAxes) {
-  const int material = LoadShader(Id::Shader_LoadAsMaterial_InSB, "Flat", kFlatMaterial);
-  Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(material)});
-  // One triangle from (-1, -1) over (0, 1) to (1, -1) at z = 0: its box is the square of side 2.
-  const int model = Int(Id::Model_CreateEmpty);
-  PutText("Part");
-  const int part = Int(Id::Model_Part_Create_InSB, {I(model), I(1)});
-  const int triangle = Int(Id::Model_Part_InsertTriangle, {I(model), I(part)});
-  const float corners[3][2] = {{-1, -1}, {0, 1}, {1, -1}};
-  for (int v = 0; v < 3; v++)
-    Invoke(Id::Model_Part_Vertice_SetPos, {I(model), I(part), I(triangle), I(v), F(corners[v][0]), F(corners[v][1]), F(0)});
-  const int instance = Int(Id::Instance_Create, {I(model)});
-  Invoke(Id::Instance_SetColor, {I(instance), F(0), F(0), F(1), F(1)});
-  const int camera = Int(Id::Camera_Create);
-  Invoke(Id::Camera_Place, {I(camera), F(0), F(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(0)});
+  // The triangle's box is the square of side 2 around the origin.
+  const int camera = TriangleScene({0, 0, 1, 1});
   Invoke(Id::Camera_SetDebugViewVisibility, {I(camera), I(4), VariantBool(true)});
   const int surface = Surface(64, 64, 1);
   ASSERT_EQ(Strings{}, Messages());

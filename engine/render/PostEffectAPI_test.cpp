@@ -235,4 +235,42 @@ TEST_F(PostEffect, DepthInputsFallBackToTheColor) {
   EXPECT_EQ((Pixel4{0, 0, 1.25f, -0.5f}), Pixel(output, 0, 3));
 }
 
+TEST_F(PostEffect, FinalSurfacePresentsOnlyWithTheAutomaticSwapChain) {
+  const int solid = LoadShader(Id::Shader_LoadAsPostEffect_InSB, "Solid",
+                               "float4 PS(VS_to_PS input) : SV_TARGET { return float4(0.2, 0.4, 0.6, 1); }");
+  const int presented = m_Window.PresentCount();
+  Render(1, solid);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(presented + 1, m_Window.PresentCount());
+  const std::vector<uint8_t> pixels = m_Window.PresentedPixels();
+  ASSERT_GE(pixels.size(), 4u);
+  EXPECT_NEAR(51, pixels[0], 1);
+  EXPECT_NEAR(102, pixels[1], 1);
+  EXPECT_NEAR(153, pixels[2], 1);
+
+  Invoke(Id::Engine_SetAutomaticSwapChain, {VariantBool(false)});
+  Engine().m_SurfaceScreen.m_HasContent = 0;
+  Render(1, solid);
+  EXPECT_EQ(presented + 1, m_Window.PresentCount());
+  EXPECT_TRUE(Engine().m_SurfaceScreen.m_HasContent);
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(PostEffect, DepthOfARenderedSceneIsReadWithItsProjection) {
+  const int camera = TriangleScene({1, 1, 1, 1});
+  const int scene = Surface(64, 64, 1), output = Surface(64, 64);
+  Invoke(Id::Camera_RenderScene, {I(camera), I(scene), I(0)});
+  const int depthEffect = LoadShader(Id::Shader_LoadAsPostEffect_InSB, "Depth",
+                                     "float4 PS(VS_to_PS input) : SV_TARGET { return float4(tex_0.Load(int3(PixelPos, 0)).r, ZWCorrection[0], 1); }");
+  ASSERT_EQ(Strings{}, Messages());
+  Give(0, scene, 1);
+  Render(output, depthEffect);
+  EXPECT_EQ(Strings{}, Messages());
+  const float* projection = Engine().CameraPointerFromID(camera)->m_CameraToImage;
+  const float p33 = projection[10], p43 = projection[14];
+  // Depth d at view distance z satisfies d = _33 + _43 / z; the triangle lies at distance 5.
+  EXPECT_TRUE(Near({p33 + p43 / 5.0f, p33, p43, 1}, Pixel(output, 32, 36), 1e-5f));
+  EXPECT_TRUE(Near({1, p33, p43, 1}, Pixel(output, 2, 2), 1e-5f)) << "the cleared depth";
+}
+
 }  // namespace

@@ -54,6 +54,34 @@ class EffectsTest : public RenderTest {
     Invoke(Id::DrawSurface_GetPixelColor_OutV4, {I(surface), I(x), I(y)});
     return Register1();
   }
+  // A scene to render: a flat material as the default, one triangle from (-1, -1) over (0, 1)
+  // to (1, -1) at z = 0 in an instance of the colour, and a camera at (0, 0, -5) looking at the
+  // origin. The camera's number.
+  int TriangleScene(Pixel4 color) {
+    static constexpr char kFlatMaterial[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; };
+VS_to_PS VS(VS_structure input) {
+	VS_to_PS output;
+	output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
+	return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
+)";
+    Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(LoadShader(Id::Shader_LoadAsMaterial_InSB, "Flat", kFlatMaterial))});
+    const int model = Int(Id::Model_CreateEmpty);
+    PutText("Part");
+    const int part = Int(Id::Model_Part_Create_InSB, {I(model), I(1)});
+    const int triangle = Int(Id::Model_Part_InsertTriangle, {I(model), I(part)});
+    const float corners[3][2] = {{-1, -1}, {0, 1}, {1, -1}};
+    for (int v = 0; v < 3; v++)
+      Invoke(Id::Model_Part_Vertice_SetPos,
+             {I(model), I(part), I(triangle), I(v), F(corners[v][0]), F(corners[v][1]), F(0)});
+    const int instance = Int(Id::Instance_Create, {I(model)});
+    Invoke(Id::Instance_SetColor, {I(instance), F(color[0]), F(color[1]), F(color[2]), F(color[3])});
+    const int camera = Int(Id::Camera_Create);
+    Invoke(Id::Camera_Place, {I(camera), F(0), F(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(0)});
+    return camera;
+  }
   EngineCore& Engine() { return m_Ctrl->m_EngineCore; }
   DrawSurface_Struct* Record(int surface) { return Engine().DrawSurfacePointerFromID(surface); }
 
