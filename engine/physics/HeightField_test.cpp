@@ -2,12 +2,14 @@
 // by ray, scaling, and its use as ground through the world's step.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "engine/physics/CollisionShapeTestFixture.h"
 #include "engine/physics/HeightField.h"
+#include "engine/physics/ModifiedWorld.h"
 
 namespace {
 
@@ -148,6 +150,32 @@ TEST(HeightField, UpAxesTakeTheOtherTwoAsTheGrid) {
     expected[second] = 0.5f;
     EXPECT_EQ(expected, vertex) << up;
   }
+}
+
+TEST(HeightField, RaysHitTheCellTheyCross) {
+  Grid grid(40, 40);
+  for (size_t i = 0; i < grid.Pixels.size(); i += 4) grid.Pixels[i + 1] = 0.7f;
+  const FourChannelHeightField shape = grid.Shape();
+  btCollisionObject object;
+  object.setCollisionShape(const_cast<FourChannelHeightField*>(&shape));
+  const btTransform placed(btMatrix3x3::getIdentity(), btVector3(0, 1, 0));
+  object.setWorldTransform(placed);
+  auto cast = [&](const btVector3& from, const btVector3& to) {
+    auto result = std::make_unique<btCollisionWorld::ClosestRayResultCallback>(from, to);
+    ModifiedWorld::rayTestHeightField(btTransform(btMatrix3x3::getIdentity(), from),
+                                      btTransform(btMatrix3x3::getIdentity(), to), &object, &shape, placed, *result);
+    return result;
+  };
+  auto hit = cast(btVector3(3.2f, 10, -2.3f), btVector3(3.2f, -10, -2.3f));
+  ASSERT_TRUE(hit->hasHit());
+  EXPECT_NEAR(1.7f, hit->m_hitPointWorld.y(), 1e-5f);
+  EXPECT_NEAR(1.0f, std::abs(hit->m_hitNormalWorld.y()), 1e-5f);
+  EXPECT_EQ(&object, hit->m_collisionObject);
+  // A long slanted ray reaches the far side; one beside the grid finds nothing.
+  auto slanted = cast(btVector3(-19, 1.9f, -19), btVector3(19, 1.5f, 10));
+  ASSERT_TRUE(slanted->hasHit());
+  EXPECT_NEAR(1.7f, slanted->m_hitPointWorld.y(), 1e-4f);
+  EXPECT_FALSE(cast(btVector3(25, 10, 0), btVector3(25, -10, 0))->hasHit());
 }
 
 using HeightFieldGround = ShapeTest;

@@ -1,6 +1,9 @@
 #include "engine/physics/ModifiedWorld.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/physics/HeightField.h"
 
 namespace {
 
@@ -125,4 +128,50 @@ void ModifiedWorld::debugDrawObject(const btTransform& worldTransform, const btC
     static_cast<const btConvexTriangleMeshShape*>(shape)->getMeshInterface()->InternalProcessAllTriangles(
         &lines, boxMin, boxMax);
   }
+}
+
+namespace {
+
+// Hands the triangle hits of a height field to the world's ray result callback, in world space
+// and with the cell as the shape part and triangle index.
+class BridgeTriangleRaycastCallback : public btTriangleRaycastCallback {
+ public:
+  BridgeTriangleRaycastCallback(const btVector3& from, const btVector3& to,
+                                btCollisionWorld::RayResultCallback& resultCallback,
+                                const btCollisionObject* collisionObject, const btTransform& objectTransform)
+      : btTriangleRaycastCallback(from, to, resultCallback.m_flags),
+        m_ResultCallback(resultCallback),
+        m_CollisionObject(collisionObject),
+        m_ObjectTransform(objectTransform) {}
+
+  btScalar reportHit(const btVector3& hitNormalLocal, btScalar hitFraction, int partId, int triangleIndex) override {
+    btCollisionWorld::LocalShapeInfo shapeInfo;
+    shapeInfo.m_shapePart = partId;
+    shapeInfo.m_triangleIndex = triangleIndex;
+    const btVector3 hitNormalWorld = m_ObjectTransform.getBasis() * hitNormalLocal;
+    btCollisionWorld::LocalRayResult rayResult(m_CollisionObject, &shapeInfo, hitNormalWorld, hitFraction);
+    return m_ResultCallback.addSingleResult(rayResult, true);
+  }
+
+ private:
+  btCollisionWorld::RayResultCallback& m_ResultCallback;
+  const btCollisionObject* m_CollisionObject;
+  btTransform m_ObjectTransform;
+};
+
+}  // namespace
+
+void ModifiedWorld::rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
+                                       btCollisionObject* collisionObject, const btCollisionShape* collisionShape,
+                                       const btTransform& colObjWorldTransform,
+                                       btCollisionWorld::RayResultCallback& resultCallback) {
+  if (!collisionShape->isConcave() || collisionShape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
+  const auto* heightField = dynamic_cast<const FourChannelHeightField*>(collisionShape);
+  if (!heightField) return;
+  const btTransform worldToLocal = colObjWorldTransform.inverse();
+  const btVector3 from = worldToLocal * rayFromTrans.getOrigin();
+  const btVector3 to = worldToLocal * rayToTrans.getOrigin();
+  BridgeTriangleRaycastCallback callback(from, to, resultCallback, collisionObject, colObjWorldTransform);
+  callback.m_hitFraction = resultCallback.m_closestHitFraction;
+  heightField->processCellsAlongRay(&callback, from, to);
 }

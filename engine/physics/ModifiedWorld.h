@@ -18,8 +18,8 @@ class ModifiedWorld : public btDiscreteDynamicsWorld {
   // The engine reads the bodies' transforms directly.
   void synchronizeMotionStates() override {}
 
-  // The ray test of one height-field object, with the signature of the library's rayTestSingle;
-  // defined with the ray queries.
+  // The ray test of one height-field object, with the signature of the library's rayTestSingle:
+  // only the cells along the ray are tried; other shapes are left alone.
   static void rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
                                  btCollisionObject* collisionObject, const btCollisionShape* collisionShape,
                                  const btTransform& colObjWorldTransform,

@@ -34,11 +34,18 @@ TEST_F(Physics, StepsAreExactlyTheTimeGivenAndRefuseOthers) {
 TEST_F(Physics, ASphereDroppedOnAStaticPlaneComesToRestOnIt) {
   const int plane = Int(Id::CollisionShape_Create_StaticPlane, {F(0), F(1), F(0), F(0)});
   const int sphere = Int(Id::CollisionShape_Create_Sphere, {F(0.5f)});
-  AddBody(plane, 0, btVector3(0, 0, 0));
-  btRigidBody* ball = AddBody(sphere, 1, btVector3(0, 3, 0));
+  const std::vector<VARIANT> axes{F(1), F(0), F(0), F(0), F(1), F(0)};
+  std::vector<VARIANT> ground{I(plane), F(0), F(0), F(0)}, ball{I(sphere), F(1), F(0), F(3), F(0)};
+  ground.insert(ground.end(), axes.begin(), axes.end());
+  ball.insert(ball.end(), axes.begin(), axes.end());
+  ASSERT_NE(0, InvokeArgs(Id::RigidBody_Create_Static, ground).value.lVal);
+  const int body = InvokeArgs(Id::RigidBody_Create_Dynamic, ball).value.lVal;
+  ASSERT_NE(0, body);
   for (int i = 0; i < 180; ++i) Invoke(Id::Physics_Step, {F(1.0f / 60)});
-  EXPECT_NEAR(0.5f, ball->getWorldTransform().getOrigin().y(), 0.02f);
-  EXPECT_NEAR(0.0f, ball->getLinearVelocity().length(), 0.05f);
+  Invoke(Id::RigidBody_GetPosition_OutV3, {I(body)});
+  EXPECT_NEAR(0.5f, Register1()[1], 0.02f);
+  Invoke(Id::RigidBody_GetLinearVelocity_OutV3, {I(body)});
+  EXPECT_NEAR(0.0f, std::abs(Register1()[1]), 0.05f);
   EXPECT_EQ(Strings{}, Messages());
 }
 
