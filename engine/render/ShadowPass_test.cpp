@@ -13,6 +13,7 @@
 #include <iterator>
 #include <algorithm>
 
+#include "engine/core/ResourceRelease.h"
 #include "engine/render/RenderTestFixture.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/ImageData.h"
@@ -405,6 +406,19 @@ TEST_F(ShadowPass, LightsWithoutAMapToRender) {
   Invoke(Id::LightSource_SetEnabled, {I(disabled), I(0)});
   Render();
   EXPECT_EQ(1, Light(disabled)->HasShadowAllocation);
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(ShadowPass, WithoutAnAtlasTextureALightStaysShadowless) {
+  const int light = Spot(0, 0, 1);
+  // The atlas keeps its size but lost its texture, as when the device refused to create it.
+  DepthBuffer_Release(&Engine().m_DepthAtlas);
+  Render();
+  EXPECT_EQ(1, Light(light)->VisibleInLastRender);
+  EXPECT_EQ(0, Light(light)->HasShadowAllocation);
+  EXPECT_EQ(0.0f, Engine().m_PartAllocatedOfDepthAtlas);
+  // Lit as a plain spotlight, not darkened by a map that does not exist.
+  EXPECT_GT(PixelOf(0.7f, 0, 0)[0], 0.3f);
   EXPECT_EQ(Strings{}, Messages());
 }
 
