@@ -180,3 +180,29 @@ TEST_F(ConstraintTest, PointToPointHoldsBodies) {
   Invoke(Id::RigidBody_GetPosition_OutV3, {I(b)});
   EXPECT_LT(Reg(1), -0.5f);  // b swings down below the pin
 }
+
+// Joints the engine accepts without checks (one body twice, zero axes) and poses that are not
+// numbers leave the world steppable, every query answering and everything deletable.
+TEST_F(ConstraintTest, OddJointsAndPosesDoNotBreakTheWorld) {
+  const int self = Int(Id::Constraint_Create_PointToPoint_2, {I(a), I(a), F(1), F(0), F(0), F(-1), F(0), F(0)});
+  const int flat = Int(Id::Constraint_Create_Hinge_2,
+                       {I(a), I(b), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(0)});
+  ASSERT_NE(0, self);
+  ASSERT_NE(0, flat);
+  const int lost = Dynamic(shape, 1.0f, 0, 0, 0);
+  Invoke(Id::RigidBody_SetTransformation, {I(lost), F(NAN), F(0), F(INFINITY), F(0), F(0), F(0), F(0), F(0), F(0)});
+  Steps(10);
+  Int(Id::Physics_GetAllContactsFromLastStep_OutCB, {I(1)});
+  Int(Id::Physics_GetAllPairSumContactsFromLastStep_OutCB, {I(1)});
+  Int(Id::RigidBody_GetCollisionPointsFromBody_OutCB, {I(lost)});
+  Int(Id::RigidBody_GetCollisionPointsBetweenBodies_OutCB, {I(lost), I(a)});
+  Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(NAN), F(5), F(0), F(0), F(-5), F(0), I(lost)});
+  Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(0), F(5), F(0), F(0), F(5), F(0), I(a)});
+  Invoke(Id::Physics_LetInstancesFollowRigidBodies_Interpolated, {F(INFINITY)});
+  Messages();
+  for (int constraint : {self, flat}) Invoke(Id::Constraint_Delete, {I(constraint)});
+  for (int body : {a, b, lost}) Invoke(Id::RigidBody_Delete, {I(body)});
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+  EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_RigidBodies.m_Count);
+  EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_pDynamicsWorld->getNumCollisionObjects());
+}

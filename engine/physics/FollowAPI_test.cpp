@@ -108,12 +108,16 @@ TEST_F(BodyTest, DeletingABodyDetachesItsFollowers) {
   EXPECT_EQ(0, m_Ctrl->m_EngineCore.CollisionShapePointerFromID(shape)->Header.UseCount);
 }
 
-// Without a started engine there is no world to walk.
-TEST(BodyFollowNotRunning, FollowingBeforeTheStartIsReported) {
+// Without a started engine there is no world to walk and no step to report.
+TEST(BodiesNotRunning, FollowingAndStepContactsBeforeTheStart) {
   CQUELMCtrl* ctrl = new CQUELMCtrl(TheQUELMApp());
   Call(ctrl, static_cast<DISPID>(quelm_dispatch::Id::Physics_LetInstancesFollowRigidBodies));
   Call(ctrl, static_cast<DISPID>(quelm_dispatch::Id::Physics_LetInstancesFollowRigidBodies_Interpolated),
        {VariantR4(0.1f)});
+  // No dispatcher holds contacts yet: nothing to report.
+  for (auto id : {quelm_dispatch::Id::Physics_GetAllContactsFromLastStep_OutCB,
+                  quelm_dispatch::Id::Physics_GetAllPairSumContactsFromLastStep_OutCB})
+    EXPECT_EQ(0, Call(ctrl, static_cast<DISPID>(id), {VariantI4(1)}).value.lVal);
   std::vector<std::string> messages;
   while (char16_t* text = ctrl->Queue().TakeFirst()) {
     messages.push_back(ToUtf8(text));
