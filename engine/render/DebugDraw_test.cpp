@@ -328,3 +328,31 @@ TEST_F(DebugScene, RenderedSceneShowsTheInstancesBoxAndAxes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebugScene, PhysicsWireframesOfABodyInView) {
+  const int camera = TriangleScene({0, 0, 1, 1});
+  const int box = Int(Id::CollisionShape_Create_Box, {F(1), F(1), F(1)});
+  const int body = Int(Id::RigidBody_Create_Static, {I(box), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(1), F(0)});
+  ASSERT_NE(0, body);
+  const int surface = Surface(64, 64, 1);
+  ASSERT_EQ(Strings{}, Messages());
+  auto anyLine = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; dy++) {
+      const Pixel4 p = Pixel(surface, x, y + dy);
+      if (p[0] + p[1] + p[2] > 0.5f) return true;  // above the instance: only lines are not black
+    }
+    return false;
+  };
+  // The box's face nearest the camera lies 4 away: its top edge is about 19 pixels above the middle.
+  Invoke(Id::Camera_RenderScene, {I(camera), I(surface), I(0)});
+  EXPECT_FALSE(anyLine(24, 13)) << "no wireframes without the view";
+  Invoke(Id::Camera_SetDebugViewVisibility, {I(camera), I(1), VariantBool(true)});
+  Invoke(Id::Camera_RenderScene, {I(camera), I(surface), I(0)});
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_TRUE(anyLine(24, 13));
+  EXPECT_EQ(0, Engine().m_pDebugDrawer->getDebugMode());
+}
+
+}  // namespace
