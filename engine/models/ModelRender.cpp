@@ -5,6 +5,7 @@
 #include "engine/core/MessageQueue.h"
 #include "engine/models/ModelStructs.h"
 #include "engine/render/InstanceRecords.h"
+#include "engine/render/ModelVertexBuffers.h"
 #include "engine/render/RenderRecords.h"
 
 namespace {
@@ -97,8 +98,7 @@ int ModelClass::Render(EngineCore& engine, unsigned int shaderChannel, Shader_St
         return 0;
       }
     }
-    // A part whose buffer could not be made has nothing to draw until its next change.
-    auto* buffer = static_cast<gpu::Buffer*>(p.VertexBuffer);
+    auto* buffer = static_cast<gpu::Buffer*>(ModelVertexBuffers_Prepare(engine, *this, index));
     if (!buffer) continue;
     context->IASetInputLayout(shader->m_pInputLayout);
     context->VSSetShader(shader->m_pVS, nullptr, 0);

@@ -7,7 +7,6 @@
 #include "engine/core/Guard.h"
 #include "engine/render/Instance.h"
 #include "engine/render/InstanceRecords.h"
-#include "engine/render/ModelVertexBuffers.h"
 
 namespace {
 
@@ -76,8 +75,6 @@ Instance_Struct* EngineCore::Instance_Create(Model_Struct* model) {
   record->Header = header;
   record->m_pModel = model;
   if (model) ++model->Header.UseCount;
-  // Models made before the renderer's vertex buffers existed get theirs now.
-  ModelVertexBuffers_Ensure(*this);
   return record;
 }
 

@@ -8,7 +8,6 @@
 #include "engine/core/VectorMath.h"
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/InstanceDrawing.h"
-#include "engine/render/ModelVertexBuffers.h"
 #include "engine/render/RenderPasses.h"
 #include "engine/render/RenderRecords.h"
 
@@ -82,7 +81,6 @@ void DrawInstance(EngineCore& engine, Instance_Struct* instance, int shaderChann
                   int filterIndex, int renderingMethod, int part, float red, float green, float blue,
                   float alpha) {
   if (!instance || !instance->m_pModel || !engine.m_pImmediateContext) return;
-  ModelVertexBuffers_Ensure(engine);
   ModelClass& model = instance->m_pModel->Model;
   engine.FillInstanceConstantBuffers(instance, model, red, green, blue, alpha);
   gpu::RasterizerState* state = renderingMethod == 1   ? engine.m_StateWireFrame

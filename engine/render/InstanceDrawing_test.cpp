@@ -8,6 +8,7 @@
 
 #include "engine/core/ExternalRecords.h"
 #include "engine/render/InstanceDrawing.h"
+#include "engine/render/ModelVertexBuffers.h"
 #include "engine/render/RenderPasses.h"
 #include "engine/render/RenderTestFixture.h"
 #include "platform/os/Paths.h"
@@ -252,17 +253,23 @@ TEST_F(InstanceDrawing, PartBuffersAreRebuiltOnlyWhenChanged) {
   m_Model->CreateNewPart(u"empty", 0);
   const int i = NewInstance();
   BeginDrawing();
+  Draw(i);
   void* built = m_Model->m_Parts[0].VertexBuffer;
   ASSERT_NE(nullptr, built);
   EXPECT_EQ(nullptr, m_Model->m_Parts[1].VertexBuffer);
-  // Moving a vertex shows after the next geometry update only, in a new buffer.
+  EXPECT_EQ(RendererModelVertexBuffers(), m_Model->m_pVertexBuffers);
+  // Unchanged parts keep their buffer from draw to draw.
+  Draw(i);
+  EXPECT_EQ(built, m_Model->m_Parts[0].VertexBuffer);
+  // A moved vertex shows after the next geometry update only.
   m_Model->Vertice_SetPos(0, 0, 1, 1, 1, 0);
   Draw(i);
   EXPECT_EQ(built, m_Model->m_Parts[0].VertexBuffer);
-  m_Model->UpdateGeometry();
-  EXPECT_NE(built, m_Model->m_Parts[0].VertexBuffer);
+  ExpectNear({0, 0, 0, 0}, Pixel(6, 1), "old geometry until the update");
   BeginDrawing();
+  EXPECT_EQ(nullptr, m_Model->m_Parts[0].VertexBuffer);
   Draw(i);
+  EXPECT_NE(nullptr, m_Model->m_Parts[0].VertexBuffer);
   ExpectNear({1, 1, 1, 1}, Pixel(6, 1), "moved vertex");
   EXPECT_EQ(Strings{}, Messages());
 }

@@ -1,14 +1,20 @@
 // Part vertex buffers on the engine's device.
 #include "engine/render/ModelVertexBuffers.h"
 
-#include <new>
-
 #include "engine/core/EngineCore.h"
-#include "engine/core/ExternalRecords.h"
 #include "platform/gpu/Gpu.h"
 
-void* EngineModelVertexBuffers::CreateVertexBuffer(const ModelVertex* vertices, int vertexCount) {
-  gpu::Device* device = m_Engine.m_pd3dDevice;
+namespace {
+
+class RendererVertexBuffers final : public ModelVertexBuffers {
+ public:
+  void* CreateVertexBuffer(const ModelVertex*, int) override { return nullptr; }
+  void ReleaseVertexBuffer(void* buffer) override {
+    if (buffer) static_cast<gpu::Buffer*>(buffer)->Release();
+  }
+};
+
+gpu::Buffer* CreateBuffer(gpu::Device* device, const ModelVertex* vertices, int vertexCount) {
   if (!device || !vertices || vertexCount <= 0) return nullptr;
   gpu::D3D11_BUFFER_DESC desc;
   desc.ByteWidth = static_cast<uint32_t>(vertexCount) * static_cast<uint32_t>(sizeof(ModelVertex));
@@ -21,27 +27,20 @@ void* EngineModelVertexBuffers::CreateVertexBuffer(const ModelVertex* vertices, 
   return buffer;
 }
 
-void EngineModelVertexBuffers::ReleaseVertexBuffer(void* buffer) {
-  if (buffer) static_cast<gpu::Buffer*>(buffer)->Release();
+}  // namespace
+
+ModelVertexBuffers* RendererModelVertexBuffers() {
+  static RendererVertexBuffers provider;  // no state: one for every engine
+  return &provider;
 }
 
-ModelVertexBuffers* ModelVertexBuffers_Create(EngineCore& engine) {
-  return new (std::nothrow) EngineModelVertexBuffers(engine);
-}
-
-void ModelVertexBuffers_Delete(ModelVertexBuffers* buffers) { delete buffers; }
-
-ModelVertexBuffers* ModelVertexBuffers_Ensure(EngineCore& engine) {
-  if (engine.m_pModelVertexBuffers) return engine.m_pModelVertexBuffers;
-  ModelVertexBuffers* buffers = ModelVertexBuffers_Create(engine);
-  if (!buffers) return nullptr;
-  engine.m_pModelVertexBuffers = buffers;
-  for (int i = 0; i < engine.m_Models.m_Count; ++i) {
-    Model_Struct* record = engine.m_Models.Get<Model_Struct>(i);
-    if (!record || record->Model.m_pVertexBuffers) continue;
-    ModelClass& model = record->Model;
-    model.m_pVertexBuffers = buffers;
-    for (int p = 0; p < model.m_PartCount; ++p) model.RebuildVertexBuffer(p);
-  }
-  return buffers;
+void* ModelVertexBuffers_Prepare(EngineCore& engine, ModelClass& model, int part) {
+  ModelVertexBuffers* provider = RendererModelVertexBuffers();
+  if (!engine.m_pModelVertexBuffers) engine.m_pModelVertexBuffers = provider;
+  if (!model.m_pVertexBuffers) model.m_pVertexBuffers = provider;
+  ModelPart& p = model.m_Parts[part];
+  // A buffer made here is released through the model's provider, so only ours may own it.
+  if (!p.VertexBuffer && model.m_pVertexBuffers == provider)
+    p.VertexBuffer = CreateBuffer(engine.m_pd3dDevice, p.Vertices, p.VertexCount);
+  return p.VertexBuffer;
 }

@@ -1,26 +1,16 @@
 // The renderer's vertex buffers of model parts: one immutable GPU buffer per part holding its
-// vertices as stored (108 bytes each), made on the engine's current device.
+// vertices as stored (108 bytes each). A part's buffer is released when the part changes
+// (ModelClass::RebuildVertexBuffer) and made again, on the engine's device, when the part is
+// next drawn; so the provider keeps no state and needs no engine of its own.
 #pragma once
 #include "engine/models/ModelStructs.h"
 
 class EngineCore;
 
-class EngineModelVertexBuffers final : public ModelVertexBuffers {
- public:
-  explicit EngineModelVertexBuffers(EngineCore& engine) : m_Engine(engine) {}
-  // Default usage, bound as a vertex buffer, no CPU access; null without a device or on failure.
-  void* CreateVertexBuffer(const ModelVertex* vertices, int vertexCount) override;
-  void ReleaseVertexBuffer(void* buffer) override;
+// The provider for EngineCore::m_pModelVertexBuffers and the models: releases buffers; it
+// makes none itself (the drawing does, with the device at hand).
+ModelVertexBuffers* RendererModelVertexBuffers();
 
- private:
-  EngineCore& m_Engine;
-};
-
-// The engine's provider for EngineCore::m_pModelVertexBuffers, and its deletion (after the
-// models are released).
-ModelVertexBuffers* ModelVertexBuffers_Create(EngineCore& engine);
-void ModelVertexBuffers_Delete(ModelVertexBuffers* buffers);
-
-// Makes sure the engine has its provider: creates it when the device start did not, and hands
-// it to the models made before, whose parts are then built at once.
-ModelVertexBuffers* ModelVertexBuffers_Ensure(EngineCore& engine);
+// The part's buffer, made now when it has none: default usage, bound as a vertex buffer, no
+// CPU access. Null for a part without vertices, without a device, or when creation failed.
+void* ModelVertexBuffers_Prepare(EngineCore& engine, ModelClass& model, int part);
