@@ -1,0 +1,218 @@
+#include "SDK_Examples/Pellio/frmMain.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QPalette>
+#include <cmath>
+
+#include "SDK_Examples/Pellio/ExampleShell.h"
+#include "engine/core/Identifiers.h"
+#include "platform/forms/StockEvents.h"
+
+namespace {
+
+constexpr int kEscape = 27;
+
+// Design sizes and places, in twips.
+constexpr int kKivWidth = 9915, kKivHeight = 7155;
+constexpr int kLabelLeft = 120, kLabelTop = 7260;
+
+int Pixels(int twips) { return twips / kTwipsPerPixel; }
+
+WString FromQString(const QString& text) {
+  return WString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+}  // namespace
+
+ScenePose PoseAt(float t) {
+  ScenePose p{};
+  p.Angle = 0.5f * t;
+  p.TargetHeight = 2.0f * std::sin(0.2f * t);
+  const float camera[3] = {5.0f * std::sin(p.Angle), 0.0f, 5.0f * std::cos(p.Angle)};
+  const float target[3] = {0.0f, p.TargetHeight, 0.0f};
+  std::copy(camera, camera + 3, p.CameraPos);
+  std::copy(target, target + 3, p.CameraTarget);
+  p.LightAngle[0] = p.Angle - 0.2f;
+  p.LightAngle[1] = p.Angle + 0.2f;
+  for (int i = 0; i < 2; ++i) {
+    const float s = std::sin(p.LightAngle[i]), c = std::cos(p.LightAngle[i]);
+    p.LightPos[i][0] = 6.0f * s;
+    p.LightPos[i][1] = 0.0f;
+    p.LightPos[i][2] = 6.0f * c;
+    p.LightDir[i][0] = -5.0f * s;
+    p.LightDir[i][1] = p.TargetHeight;
+    p.LightDir[i][2] = -5.0f * c;
+  }
+  return p;
+}
+
+frmMain::frmMain(const PellioOptions& options, const FormClock& clock)
+    : m_Options(options), m_Clock(clock), m_Kiv(this), m_tmrStart(this), m_lblLoading(this) {
+  setWindowTitle(QStringLiteral("Pellio"));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool);  // no border, no task bar entry
+  QPalette palette;
+  palette.setColor(QPalette::Window, Qt::black);
+  setPalette(palette);
+  setAutoFillBackground(true);
+  resize(Pixels(10590), Pixels(7755));
+
+  m_Kiv.setGeometry(0, 0, Pixels(kKivWidth), Pixels(kKivHeight));
+  m_Kiv.hide();
+  m_Kiv.SetEventHandler(this);
+
+  m_lblLoading.setText(QStringLiteral("Loading"));
+  QFont font(QStringLiteral("Impact"));
+  font.setPointSizeF(21.75);
+  m_lblLoading.setFont(font);
+  QPalette green;
+  green.setColor(QPalette::WindowText, QColor(0, 255, 0));
+  m_lblLoading.setPalette(green);
+  m_lblLoading.setAttribute(Qt::WA_TranslucentBackground);
+  m_lblLoading.adjustSize();
+  m_lblLoading.move(Pixels(kLabelLeft), Pixels(kLabelTop));
+
+  m_tmrStart.SetInterval(10);
+  m_tmrStart.SetEnabled(false);
+  m_tmrStart.OnTimer = [this] { tmrStart_Timer(); };
+
+  const HRESULT created = m_Kiv.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents);
+  if (FAILED(created)) {
+    MsgBox(u"The graphics engine QUELM.QUELMCtrl.1 could not be created. Register the engine's "
+           u"control library and start the program again.",
+           MB_OK | MB_ICONERROR, u"Pellio");
+    End(1);
+    return;
+  }
+  m_Engine = QUELMFacade(m_Kiv.Control());
+}
+
+frmMain::~frmMain() { m_Kiv.Destroy(); }
+
+void frmMain::Form_Load() {
+  if (m_Ended) return;
+  if (StartEngine()) {
+    SetMediaFolder(m_Engine, m_Shell, m_Options.AppPath ? *m_Options.AppPath : AppPath(),
+                   u"..\\CommonMediaFiles");
+    m_tmrStart.SetEnabled(true);
+  } else if (m_Options.Frames >= 0) {
+    End(1);  // a counted run has nobody to look at the loading screen
+  }
+}
+
+// The control fills the screen; the label stands in the middle of it.
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_Kiv.setGeometry(0, 0, width(), height());
+  m_lblLoading.move((width() - m_lblLoading.width()) / 2, (height() - m_lblLoading.height()) / 2);
+}
+
+bool frmMain::StartEngine() {
+  const bool started = m_Engine.Engine_Initiate() != 0;
+  m_Shell.CheckEngineMessages();
+  return started;
+}
+
+int frmMain::LoadModel(const WString& name) {
+  m_Shell.SendString(name);
+  const int model = m_Engine.Model_LoadFromFile_InSB();
+  m_Shell.CheckEngineMessages();
+  if (model == -1) End(1);
+  return model;
+}
+
+void frmMain::SetUpScene() {
+  m_Shell.SendString(u"DefaultMaterialShader");
+  const int shader = m_Engine.Shader_LoadAsMaterial_InSB();
+  m_Engine.Shader_UseAsDefaultMaterialShader(shader);
+  m_Shell.CheckEngineMessages();
+
+  m_Shell.SendString(u"DefaultTexture");
+  const int texture = m_Engine.Texture_Load_InSB();
+  m_Engine.Texture_UseAsDefaultTexture(texture);
+  m_Shell.CheckEngineMessages();
+
+  m_Scene.Camera = m_Engine.Camera_Create();
+  m_Shell.CheckEngineMessages();
+  m_Engine.Camera_SetVerticalFOV_InDegrees(m_Scene.Camera, 60);
+
+  m_Scene.FinalOutput = m_Engine.DrawSurface_GetFinalOutput();
+  m_Shell.CheckEngineMessages();
+
+  m_Engine.LightSource_SetAmbientLight(0.05f, 0.05f, 0.05f);
+  m_Shell.CheckEngineMessages();
+  m_Engine.LightSource_SetDepthAtlasResolution(2048);
+  m_Shell.CheckEngineMessages();
+
+  // Both lights start alike; RenderFrame moves them apart.
+  for (int& light : m_Scene.Light) {
+    light = m_Engine.LightSource_Create_Spotlight_RoundAndSoft_Shadowcasting(
+        0, 1, 0, 0, -1, 0, 1, 0, 0, 15, 3, 3, 3, 0.6f, 0.6f, 0.1f, 0, 1);
+    m_Shell.CheckEngineMessages();
+  }
+
+  const int model = LoadModel(u"Model_Room");
+  if (m_Ended) return;
+  m_Engine.Instance_Create(model);
+  m_Shell.CheckEngineMessages();
+
+  m_lblLoading.hide();
+  m_Kiv.show();
+  m_Kiv.setFocus();
+}
+
+void frmMain::RenderFrame() {
+  m_Scene.Pose = PoseAt(m_Clock.Timer());
+  const ScenePose& p = m_Scene.Pose;
+  m_Engine.Camera_Place(m_Scene.Camera, p.CameraPos[0], p.CameraPos[1], p.CameraPos[2], p.CameraTarget[0],
+                        p.CameraTarget[1], p.CameraTarget[2], 0, 1, 0);
+  m_Shell.CheckEngineMessages();
+  for (int i = 0; i < 2; ++i) {
+    m_Engine.LightSource_SetPos(m_Scene.Light[i], p.LightPos[i][0], p.LightPos[i][1], p.LightPos[i][2]);
+    m_Shell.CheckEngineMessages();
+    m_Engine.LightSource_SetDirection(m_Scene.Light[i], p.LightDir[i][0], p.LightDir[i][1], p.LightDir[i][2], 0, 1, 0);
+    m_Shell.CheckEngineMessages();
+  }
+  m_Engine.LightSource_ClearShadows();  // the lights moved: their depth maps are drawn again
+  m_Engine.Camera_RenderScene(m_Scene.Camera, m_Scene.FinalOutput, 0);
+  m_Shell.CheckEngineMessages();
+  ++m_FramesRendered;
+}
+
+// Fires once: sets the scene up, then renders until the program ends, letting waiting window
+// events (Escape, resizes, repaints) run after every frame.
+void frmMain::tmrStart_Timer() {
+  m_tmrStart.SetEnabled(false);
+  SetUpScene();
+  while (!m_Ended) {
+    RenderFrame();
+    DoEvents();
+    if (m_Options.Frames >= 0 && m_FramesRendered >= m_Options.Frames && !m_Ended) {
+      SaveLastFrame();
+      End(m_ExitCode);
+    }
+  }
+}
+
+void frmMain::KeyDown(short& keyCode, short) {
+  if (keyCode == kEscape) End(0);
+}
+
+// The frame the window shows: the engine presents the final draw surface into Kiv's window.
+void frmMain::SaveLastFrame() {
+  if (m_Options.SavePath.isEmpty()) return;
+  if (m_Kiv.LastFrame().isNull() || !m_Kiv.LastFrame().save(m_Options.SavePath)) {
+    MsgBox(u"The last frame could not be saved to \"" + FromQString(m_Options.SavePath) +
+               (m_Kiv.LastFrame().isNull() ? u"\": the engine presented no frame." : u"\"."),
+           MB_OK | MB_ICONERROR, u"Pellio");
+    m_ExitCode = 1;
+  }
+}
+
+void frmMain::End(int exitCode) {
+  if (m_Ended) return;
+  m_Ended = true;
+  m_ExitCode = exitCode;
+  m_tmrStart.SetEnabled(false);
+  QCoreApplication::exit(exitCode);
+}

@@ -1,0 +1,81 @@
+// The example program's one form: the engine control Kiv, the start timer and the "Loading"
+// label. It starts the engine, points the engine at the media folder beside the program, loads
+// a material shader, a texture and the room model, lights it with an ambient light and two
+// shadow-casting spotlights, and renders until Escape while the camera and lights circle.
+#pragma once
+#include <QLabel>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "SDK_Tools/Vandrel/EngineShell/EngineShell.h"
+#include "platform/forms/ControlSite.h"
+#include "platform/forms/FormRuntime.h"
+
+// How a run differs from the program's normal one (which renders until Escape).
+struct PellioOptions {
+  int Frames = -1;               // frames to render before the program ends; -1: no end
+  QString SavePath;              // with Frames: the last frame shown is saved there
+  std::optional<WString> AppPath;  // the program's folder in place of the runtime's (tests)
+};
+
+// Where the camera and the two lights stand at time t (seconds since midnight).
+struct ScenePose {
+  float Angle, TargetHeight;
+  float CameraPos[3], CameraTarget[3];
+  float LightAngle[2];
+  float LightPos[2][3], LightDir[2][3];
+};
+ScenePose PoseAt(float t);
+
+class frmMain : public QWidget, private ControlEvents {
+ public:
+  frmMain(const PellioOptions& options, const FormClock& clock);
+  ~frmMain() override;
+
+  // The Load event: engine start and media folder; enables the start timer when the engine ran.
+  void Form_Load();
+  // True once the program has ended (Escape, a failed model load, the last of Frames).
+  bool Ended() const { return m_Ended; }
+  int ExitCode() const { return m_ExitCode; }
+  int FramesRendered() const { return m_FramesRendered; }
+
+  ControlSite& Kiv() { return m_Kiv; }
+  QUELMFacade& Engine() { return m_Engine; }
+  QLabel& LoadingLabel() { return m_lblLoading; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The scene the form keeps.
+  struct SceneState {
+    int Camera = 0;
+    int FinalOutput = 0;
+    int Light[2] = {0, 0};
+    ScenePose Pose{};
+  };
+
+  bool StartEngine();
+  int LoadModel(const WString& name);
+  void SetUpScene();
+  void RenderFrame();
+  void tmrStart_Timer();
+  void KeyDown(short& keyCode, short shift) override;
+  // Ends the program at once, engine objects and all (releasing the control releases them).
+  void End(int exitCode);
+  void SaveLastFrame();
+
+  PellioOptions m_Options;
+  const FormClock& m_Clock;
+  ControlSite m_Kiv;
+  FormTimer m_tmrStart;
+  QLabel m_lblLoading;
+  QUELMFacade m_Engine;
+  EngineShell m_Shell{m_Engine};
+  SceneState m_Scene;
+  bool m_Ended = false;
+  int m_ExitCode = 0;
+  int m_FramesRendered = 0;
+};
