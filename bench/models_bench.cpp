@@ -121,7 +121,7 @@ void BM_VQT_LoadFile(benchmark::State& state) {
     VQTReader reader(&queue, &none);
     ModelClass model(&queue);
     const ModelFileBytes file = LoadModelFileBytes(path.c_str());
-    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), path.c_str());
+    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), file.Size, path.c_str());
     if (model.GetTriangleCountFromPart(0) != kTriangles) state.SkipWithError("model not read whole");
   }
   Rates(state, f.VqtText.size());
@@ -136,7 +136,7 @@ void BM_VQT_Parse(benchmark::State& state) {
     NoResources none;
     VQTReader reader(&queue, &none);
     ModelClass model(&queue);
-    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), u"Sheet.vqt");
+    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), file.Size, u"Sheet.vqt");
     benchmark::DoNotOptimize(model.m_Parts);
   }
   Rates(state, f.VqtText.size());
@@ -150,7 +150,7 @@ void BM_VQT_SaveFile(benchmark::State& state) {
   VQTReader reader(&queue, &none);
   ModelClass model(&queue);
   const ModelFileBytes file = LoadModelFileBytes(FromUtf8(f.Vqt.string()).c_str());
-  reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), u"Sheet.vqt");
+  reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), file.Size, u"Sheet.vqt");
   const WString out = FromUtf8((f.Dir / "Saved.vqt").string());
   for (auto _ : state) {
     VQTWriter writer(&queue, &none);

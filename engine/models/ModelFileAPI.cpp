@@ -57,7 +57,7 @@ int CQUELMCtrl::Model_LoadFromFile_InSB() {
   if (!record) return 0;
   EngineModelResources resources(m_EngineCore);
   VQTReader reader(m_pMessageQueue, &resources);
-  reader.Parser_AddModelDataFromFileBytes(&record->Model, file.Bytes.get(), m_FileNameBuffer);
+  reader.Parser_AddModelDataFromFileBytes(&record->Model, file.Bytes.get(), file.Size, m_FileNameBuffer);
   CopyToFixedString(m_FileNameBuffer, record->Model.m_FileName);
   return m_EngineCore.IDFromPointer(record);
 }

@@ -1,10 +1,12 @@
 #include "engine/models/VQTReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
@@ -25,6 +27,19 @@ constexpr Key MakeKey(const char* upper) {
   Key k;
   for (int i = 0; upper[i]; ++i) (i < 8 ? k.Lo : k.Hi) |= uint64_t(uint8_t(upper[i])) << (8 * (i & 7));
   return k;
+}
+
+// The key of a name of up to 16 ASCII characters, in upper case; false for any other name,
+// which matches no property and no namespace.
+bool PackName(const char16_t* name, Key& key) {
+  key = Key{};
+  for (int i = 0; name[i]; ++i) {
+    char16_t c = name[i];
+    if (i >= 16 || c > 127) return false;
+    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    (i < 8 ? key.Lo : key.Hi) |= uint64_t(c) << (8 * (i & 7));
+  }
+  return true;
 }
 
 // Integers and indices from a file saturate instead of overflowing the conversion.
@@ -97,6 +112,12 @@ const Property kShape[] = {
     F("ZAXISZ", &M::Shape_SetZAxisZ)};
 const Property kPoint[] = {PT("X", &M::Shape_SetPointX), PT("Y", &M::Shape_SetPointY), PT("Z", &M::Shape_SetPointZ)};
 
+const std::pair<Key, int> kNamespaceNames[] = {{MakeKey("PART"), VQTReader::Part},
+                                                {MakeKey("BONE"), VQTReader::Bone},
+                                                {MakeKey("TRIANGLE"), VQTReader::Triangle},
+                                                {MakeKey("SHAPE"), VQTReader::Shape},
+                                                {MakeKey("POINT"), VQTReader::Point}};
+
 struct NamespaceInfo {
   const Property* Properties;
   int Count;
@@ -153,6 +174,28 @@ void CopyRange(const Char* from, ptrdiff_t count, char16_t* buffer) {
 // arithmetic and so the same result; anything longer goes to ParseFloat itself.
 constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr uint64_t kPowersOf10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+// How many of the 8 bytes (in memory order) are ASCII digits before the first that is not; 8
+// when all are.
+int LeadingDigits(uint64_t bytes) {
+  const uint64_t x = bytes ^ 0x3030303030303030ull;
+  const uint64_t other = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+  return other ? std::countr_zero(other) >> 3 : 8;
+}
+// The value of the first n (0..8) digits of the bytes, combined in pairs, fours and eights.
+uint64_t DigitsValue(uint64_t bytes, int n) {
+  uint64_t v = ((bytes & 0x0F0F0F0F0F0F0F0Full) << (32 - 4 * n)) << (32 - 4 * n);
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
 
 // ParseFloat itself, for the numbers the short forms below do not cover.
 template <typename Char>
@@ -237,8 +280,11 @@ void VQTReader::Parser_AddModelDataFromString(ModelClass* model, const char16_t*
   Parse(model, text, modelFileName, false);
 }
 
-void VQTReader::Parser_AddModelDataFromFileBytes(ModelClass* model, const char* bytes, const char16_t* modelFileName) {
+void VQTReader::Parser_AddModelDataFromFileBytes(ModelClass* model, const char* bytes, size_t size,
+                                                 const char16_t* modelFileName) {
+  m_TextEnd = bytes ? bytes + size : nullptr;
   Parse(model, bytes, modelFileName, true);
+  m_TextEnd = nullptr;
 }
 
 template <typename Char>
@@ -275,6 +321,11 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
     if (k == kSeparator) {
       ++p;
     } else if (k == kWord) {
+      if (m_StatementState == 0 && m_Namespace == Triangle && !m_ElementRefused)
+        if (const Char* next = Parser_ReadVertexStatement(p)) {
+          p = next;
+          continue;
+        }
       const Char* q = p + 1;
       while (ClassOf(classes, *q) == kWord) ++q;
       Parser_ReadToken(p, q - 1);
@@ -295,6 +346,74 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
     }
   }
   if (m_StatementState != 0) Report(u"The last statement in the model \"%s\" was not finished.", modelFileName);
+}
+
+// The statement model files consist of, such as "NX[2](-0.015498)": a vertex value of the
+// triangle just created, with a plain index and number. Read whole here, or not at all (null)
+// when anything about it needs the token-by-token path, whose result it equals.
+template <typename Char>
+const Char* VQTReader::Parser_ReadVertexStatement(const Char* p) {
+  // Eight bytes at a time for the number where the text surely has them.
+  bool wide = false;
+  if constexpr (sizeof(Char) == 1) wide = m_TextEnd && m_TextEnd - p >= 32;
+  uint64_t key = 0;
+  int i = 0;
+  for (; i < 8; ++i, ++p) {
+    unsigned c = unsigned(std::make_unsigned_t<Char>(*p));
+    if (c - 'a' < 26) c -= 32;
+    else if (c - 'A' >= 26 && c - '0' >= 10) break;
+    key |= uint64_t(c) << (8 * i);
+  }
+  int index = 0;
+  if (*p == '[') {
+    for (++p; unsigned(*p) - unsigned('0') < 10 && index < 3; ++p) index = index * 10 + int(*p - '0');
+    if (*p++ != ']' || index >= 3) return nullptr;
+  }
+  if (*p++ != '(') return nullptr;
+  const bool minus = *p == '-';
+  p += minus;
+  uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  if (wide) {
+    if constexpr (sizeof(Char) == 1) {
+      const uint64_t whole = Load8(p);
+      digits = LeadingDigits(whole);
+      // Without a separator the fraction is empty: its first character is the one after the
+      // digits, which is then to be the closing bracket.
+      const char separator = p[digits];
+      const char* fraction = p + digits + ((separator == '.') | (separator == ','));
+      const uint64_t part = Load8(fraction);
+      decimals = LeadingDigits(part);
+      p = fraction + decimals;
+      if (digits == 8 || decimals == 8) return nullptr;
+      mantissa = DigitsValue(whole, digits) * kPowersOf10[decimals] + DigitsValue(part, decimals);
+    }
+  } else {
+    for (; unsigned(*p) - unsigned('0') < 10; ++p, ++digits) mantissa = mantissa * 10 + unsigned(*p - '0');
+    if (*p == '.' || *p == ',')
+      for (++p; unsigned(*p) - unsigned('0') < 10; ++p, ++decimals) mantissa = mantissa * 10 + unsigned(*p - '0');
+  }
+  if (*p != ')' || digits + decimals > 19 || mantissa >= 1000000000000000ull || decimals > 22) return nullptr;
+
+  const Property* prop = nullptr;
+  for (int n = 0, at = m_NextProperty; n < int(std::size(kTriangle)); ++n, ++at) {
+    if (at >= int(std::size(kTriangle))) at = 0;
+    if (kTriangle[at].K.Lo == key && kTriangle[at].K.Hi == 0) {
+      prop = &kTriangle[at];
+      m_NextProperty = at + 1;
+      break;
+    }
+  }
+  ModelClass* m = m_pModel;
+  const int part = m ? m->m_PartCount - 1 : -1;
+  if (!prop || part < 0 || m->m_Parts[part].VertexCount < 3) return nullptr;
+  const float value = float(double(mantissa) / kPowers[decimals]);
+  ModelPart& target = m->m_Parts[part];
+  target.Vertices[target.VertexCount - 3 + index].Data[prop->VertexFloat] = minus ? -value : value;
+  target.Modified = 1;
+  m->m_GeometryChanged = 1;
+  if (prop->VertexFloat < ModelVertex::kPos + 3) m->m_BoundsChanged = 1;
+  return p + 1;
 }
 
 template <typename Char>
@@ -338,14 +457,10 @@ void VQTReader::Parser_ReadToken(const Char* first, const Char* last) {
     if (opened) first = TextModeToken(first, length);
     if (length > 259) return Report(u"Name of property is too long!");
     CopyRange(first, length, m_PropertyName);
-    m_PropertyKey[0] = m_PropertyKey[1] = 0;
-    m_PropertyKeyValid = length <= 16;
-    for (int i = 0; i < length && m_PropertyKeyValid; ++i) {
-      char16_t c = m_PropertyName[i];
-      if (c > 127) m_PropertyKeyValid = false;
-      if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-      m_PropertyKey[i >> 3] |= uint64_t(c) << (8 * (i & 7));
-    }
+    Key key;
+    m_PropertyKeyValid = PackName(m_PropertyName, key);
+    m_PropertyKey[0] = key.Lo;
+    m_PropertyKey[1] = key.Hi;
     m_StatementState = 1;
   }
   // A second word inside a statement is ignored.
@@ -353,29 +468,36 @@ void VQTReader::Parser_ReadToken(const Char* first, const Char* last) {
 
 void VQTReader::Parser_ChangeNamespace(const char16_t* name) {
   ModelClass* m = m_pModel;
-  int created = 0;
+  // Case is ignored as EqualsIgnoreCase ignores it, which never maps a character beyond
+  // ASCII onto an ASCII letter.
+  Key key;
   int target = -1;
-  if (EqualsIgnoreCase(name, u"Part")) {
-    created = m->CreateNewPart(u"", 8);
-    target = Part;
-  } else if (EqualsIgnoreCase(name, u"Bone")) {
-    created = m->CreateNewBone(u"");
-    target = Bone;
-  } else if (EqualsIgnoreCase(name, u"Triangle")) {
-    if (m_Namespace != Part && m_Namespace != Triangle)
-      return Report(u"Triangles must be created as members of a part!");
-    // A refused part leaves nothing to add triangles to.
-    created = m_PartRefused ? -1 : m->InsertTriangleToPart(m->m_PartCount - 1);
-    target = Triangle;
-  } else if (EqualsIgnoreCase(name, u"Shape")) {
-    created = m->CreateNewShape(u"", 0);
-    target = Shape;
-  } else if (EqualsIgnoreCase(name, u"Point")) {
-    if (m_Namespace != Shape && m_Namespace != Point) return Report(u"Points must be created as members of shapes.");
-    created = m_ShapeRefused ? -1 : m->Shape_InsertPointToShape(m->m_ShapeCount - 1, 0, 0, 0);
-    target = Point;
-  } else {
-    return Report(u"Unknown namespace \"%s\"!", name);
+  if (PackName(name, key))
+    for (const auto& [k, ns] : kNamespaceNames)
+      if (k == key) target = ns;
+  int created = 0;
+  switch (target) {
+    case Part:
+      created = m->CreateNewPart(u"", 8);
+      break;
+    case Bone:
+      created = m->CreateNewBone(u"");
+      break;
+    case Triangle:
+      if (m_Namespace != Part && m_Namespace != Triangle)
+        return Report(u"Triangles must be created as members of a part!");
+      // A refused part leaves nothing to add triangles to.
+      created = m_PartRefused ? -1 : m->InsertTriangleToPart(m->m_PartCount - 1);
+      break;
+    case Shape:
+      created = m->CreateNewShape(u"", 0);
+      break;
+    case Point:
+      if (m_Namespace != Shape && m_Namespace != Point) return Report(u"Points must be created as members of shapes.");
+      created = m_ShapeRefused ? -1 : m->Shape_InsertPointToShape(m->m_ShapeCount - 1, 0, 0, 0);
+      break;
+    default:
+      return Report(u"Unknown namespace \"%s\"!", name);
   }
   m_Namespace = target;
   m_ElementRefused = created < 0;

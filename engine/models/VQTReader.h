@@ -2,6 +2,7 @@
 // one pass, applying each statement as soon as it is read. Problems never stop it: each one is
 // queued and the reader goes on with the next token. One parse at a time per reader.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,10 +19,12 @@ class VQTReader {
   // text: the file's characters, one per byte, zero-terminated; modelFileName: the path the
   // file was opened with (its folder is where textures and shaders are looked for).
   void Parser_AddModelDataFromString(ModelClass* model, const char16_t* text, const char16_t* modelFileName);
-  // The same for a file's raw bytes as they are on disk, zero-terminated, read in text mode on
-  // the way: CR LF counts as LF and a byte 26 ends the text. Reads exactly what the string
-  // form reads from the translated text, without a translated copy of the file.
-  void Parser_AddModelDataFromFileBytes(ModelClass* model, const char* bytes, const char16_t* modelFileName);
+  // The same for a file's raw bytes as they are on disk: size bytes followed by a zero, read in
+  // text mode on the way (CR LF counts as LF, a byte 26 ends the text) and up to the first zero.
+  // Reads exactly what the string form reads from the translated text, without a translated
+  // copy of the file.
+  void Parser_AddModelDataFromFileBytes(ModelClass* model, const char* bytes, size_t size,
+                                        const char16_t* modelFileName);
 
  private:
   template <typename Char>
@@ -34,12 +37,15 @@ class VQTReader {
   void Parser_SetProperty(const Char* value, int valueLength);
   void SetResource(bool texture, const char16_t* value, int valueLength);
   template <typename Char>
+  const Char* Parser_ReadVertexStatement(const Char* p);
+  template <typename Char>
   const Char* TextModeToken(const Char* first, int& length);
   void Report(const char16_t* format, ...);
 
   MessageQueue* m_pQueue;
   ModelResourceLoader* m_pLoader;
   ModelClass* m_pModel = nullptr;
+  const char* m_TextEnd = nullptr;  // the end of the file's bytes, while they are read
   bool m_TextMode = false;   // the text is a file's raw bytes: CR LF inside tokens counts as LF
   int m_StatementState = 0;  // 1 after a property name
   int m_Namespace = Main;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VQTReader reader(&queue, &loader), bytesReader(&bytesQueue, &loader);
   VQTWriter writer(&queue, &loader);
   ModelClass fromBytes(&bytesQueue), model(&queue);
-  bytesReader.Parser_AddModelDataFromFileBytes(&fromBytes, raw.c_str(), u"Fuzz/Model.vqt");
+  bytesReader.Parser_AddModelDataFromFileBytes(&fromBytes, raw.c_str(), raw.size(), u"Fuzz/Model.vqt");
   reader.Parser_AddModelDataFromString(&model, Widen(FromTextMode(raw)).c_str(), u"Fuzz/Model.vqt");
   if (TakeMessages(bytesQueue) != TakeMessages(queue)) std::abort();
   model.UpdateGeometry();

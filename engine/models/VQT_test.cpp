@@ -278,7 +278,7 @@ TEST_F(VQTFixture, FileBytesReadAsTheirTextModeText) {
   for (const auto& entry : fs::directory_iterator(kData / "corpus")) texts.push_back(ReadBytes(entry.path()));
   for (const std::string& raw : texts) {
     ModelClass fromBytes(&queue), fromText(&queue);
-    reader.Parser_AddModelDataFromFileBytes(&fromBytes, raw.c_str(), u"Models/m.vqt");
+    reader.Parser_AddModelDataFromFileBytes(&fromBytes, raw.c_str(), raw.size(), u"Models/m.vqt");
     const Msgs bytesMessages = Take();
     const Msgs bytesPaths = loader.TexturePaths, bytesShaders = loader.ShaderPaths;
     loader.TexturePaths.clear();
@@ -314,7 +314,7 @@ TEST_F(VQTFixture, ValuesReadAsParseFloatReadsThem) {
   for (const std::string& v : values) text += " <Triangle> X[0](" + v + ") Y[0](" + v + ")";
   ModelClass m(&queue);
   Load(m, text);
-  reader.Parser_AddModelDataFromFileBytes(&m, text.c_str(), u"m.vqt");
+  reader.Parser_AddModelDataFromFileBytes(&m, text.c_str(), text.size(), u"m.vqt");
   ASSERT_EQ(m.GetTriangleCountFromPart(0), int(values.size()));
   ASSERT_EQ(m.GetTriangleCountFromPart(1), int(values.size()));
   for (size_t i = 0; i < values.size(); ++i) {
