@@ -10,16 +10,25 @@
 
 namespace {
 
-// Queues the message of the first value that is not greater than 0 (a value that is not a
-// number is not greater either).
-bool AllPositive(MessageQueue& queue, std::initializer_list<std::pair<float, const char16_t*>> checks) {
-  for (const auto& [value, message] : checks) {
+// Queues "<method>: <name> must be greater than zero." for the first value that is not (a value
+// that is not a number is not greater either).
+bool AllPositive(MessageQueue& queue, const char16_t* method,
+                 std::initializer_list<std::pair<float, const char16_t*>> values) {
+  for (const auto& [value, name] : values) {
     if (!(value > 0)) {
-      queue.Insert(message);
+      queue.InsertFormatted(u"%s: %s must be greater than zero.", method, name);
       return false;
     }
   }
   return true;
+}
+
+// A creator of a primitive: the running check, the size checks in order, then the shape.
+template <class Make>
+int CreateChecked(CQUELMCtrl& ctrl, const char16_t* method, int type,
+                  std::initializer_list<std::pair<float, const char16_t*>> values, Make&& make) {
+  if (ctrl.NotRunning(method) || !AllPositive(ctrl.Queue(), method, values)) return 0;
+  return CreateShapeRecord(ctrl, type, make());
 }
 
 // The dimension getters: which types each accepts, the component of the library's implicit
@@ -69,50 +78,39 @@ void CQUELMCtrl::CollisionShape_Delete(int CollisionShape) {
 }
 
 int CQUELMCtrl::CollisionShape_Create_Box(float HalfWidth, float HalfHeight, float HalfDepth) {
-  if (NotRunning(u"CollisionShape_Create_Box")) return 0;
-  if (!AllPositive(Queue(), {{HalfWidth, u"CollisionShape_Create_Box: HalfWidth must be greater than zero."},
-                             {HalfHeight, u"CollisionShape_Create_Box: HalfHeight must be greater than zero."},
-                             {HalfDepth, u"CollisionShape_Create_Box: HalfDepth must be greater than zero."}}))
-    return 0;
-  return CreateShapeRecord(*this, kShapeBox, new btBoxShape(btVector3(HalfWidth, HalfHeight, HalfDepth)));
+  return CreateChecked(*this, u"CollisionShape_Create_Box", kShapeBox,
+                       {{HalfWidth, u"HalfWidth"}, {HalfHeight, u"HalfHeight"}, {HalfDepth, u"HalfDepth"}},
+                       [&] { return new btBoxShape(btVector3(HalfWidth, HalfHeight, HalfDepth)); });
 }
 
 int CQUELMCtrl::CollisionShape_Create_Sphere(float Radius) {
-  if (NotRunning(u"CollisionShape_Create_Sphere")) return 0;
-  if (!AllPositive(Queue(), {{Radius, u"CollisionShape_Create_Sphere: Radius must be greater than zero."}})) return 0;
-  return CreateShapeRecord(*this, kShapeSphere, new btSphereShape(Radius));
+  return CreateChecked(*this, u"CollisionShape_Create_Sphere", kShapeSphere, {{Radius, u"Radius"}},
+                       [&] { return new btSphereShape(Radius); });
 }
 
 int CQUELMCtrl::CollisionShape_Create_StaticPlane(float NX, float NY, float NZ, float D) {
-  if (NotRunning(u"CollisionShape_Create_StaticPlane")) return 0;
-  return CreateShapeRecord(*this, kShapeStaticPlane, new btStaticPlaneShape(btVector3(NX, NY, NZ), D));
+  // The normal is used as given, not normalised.
+  return CreateChecked(*this, u"CollisionShape_Create_StaticPlane", kShapeStaticPlane, {},
+                       [&] { return new btStaticPlaneShape(btVector3(NX, NY, NZ), D); });
 }
 
 int CQUELMCtrl::CollisionShape_Create_Cylinder(float HalfWidth, float HalfHeight, float HalfDepth) {
-  if (NotRunning(u"CollisionShape_Create_Cylinder")) return 0;
-  if (!AllPositive(Queue(), {{HalfWidth, u"CollisionShape_Create_Cylinder: HalfWidth must be greater than zero."},
-                             {HalfHeight, u"CollisionShape_Create_Cylinder: HalfHeight must be greater than zero."},
-                             {HalfDepth, u"CollisionShape_Create_Cylinder: HalfDepth must be greater than zero."}}))
-    return 0;
-  return CreateShapeRecord(*this, kShapeCylinder, new btCylinderShape(btVector3(HalfWidth, HalfHeight, HalfDepth)));
+  return CreateChecked(*this, u"CollisionShape_Create_Cylinder", kShapeCylinder,
+                       {{HalfWidth, u"HalfWidth"}, {HalfHeight, u"HalfHeight"}, {HalfDepth, u"HalfDepth"}},
+                       [&] { return new btCylinderShape(btVector3(HalfWidth, HalfHeight, HalfDepth)); });
 }
 
+// The library takes the full height of capsules and cones.
 int CQUELMCtrl::CollisionShape_Create_Capsule(float Radius, float HalfHeight) {
-  if (NotRunning(u"CollisionShape_Create_Capsule")) return 0;
   const float height = 2.0f * HalfHeight;
-  if (!AllPositive(Queue(), {{Radius, u"CollisionShape_Create_Capsule: Radius must be greater than zero."},
-                             {height, u"CollisionShape_Create_Capsule: Height must be greater than zero."}}))
-    return 0;
-  return CreateShapeRecord(*this, kShapeCapsule, new btCapsuleShape(Radius, height));
+  return CreateChecked(*this, u"CollisionShape_Create_Capsule", kShapeCapsule, {{Radius, u"Radius"}, {height, u"Height"}},
+                       [&] { return new btCapsuleShape(Radius, height); });
 }
 
 int CQUELMCtrl::CollisionShape_Create_Cone(float Radius, float HalfHeight) {
-  if (NotRunning(u"CollisionShape_Create_Cone")) return 0;
   const float height = 2.0f * HalfHeight;
-  if (!AllPositive(Queue(), {{Radius, u"CollisionShape_Create_Cone: Radius must be greater than zero."},
-                             {height, u"CollisionShape_Create_Cone: Height must be greater than zero."}}))
-    return 0;
-  return CreateShapeRecord(*this, kShapeCone, new btConeShape(Radius, height));
+  return CreateChecked(*this, u"CollisionShape_Create_Cone", kShapeCone, {{Radius, u"Radius"}, {height, u"Height"}},
+                       [&] { return new btConeShape(Radius, height); });
 }
 
 int CQUELMCtrl::CollisionShape_Create_HeightField_UsingCPUSurface(int CPUSurface, int UpDimension, int ChannelIndex,

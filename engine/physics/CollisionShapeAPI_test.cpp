@@ -12,7 +12,6 @@ using Strings = std::vector<std::string>;
 
 class Shapes : public ShapeTest {
  protected:
-  float Float(Id id, std::initializer_list<VARIANT> args) { return Invoke(id, args).value.fltVal; }
   int Box(float x = 1, float y = 1, float z = 1) { return Int(Id::CollisionShape_Create_Box, {F(x), F(y), F(z)}); }
   int Compound() { return Int(Id::CollisionShape_Create_Compound); }
   void AddChild(int compound, int child, float x = 0, float y = 0, float z = 0) {

@@ -10,9 +10,9 @@
 
 #include "engine/core/ListNode.h"
 #include "engine/physics/CollisionShape.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/physics/RigidBodyTestFixture.h"
 
-class ShapeTest : public RenderTest {
+class ShapeTest : public BodyTest {
  protected:
   void TearDown() override {
     for (auto& body : m_Bodies) {
@@ -22,18 +22,7 @@ class ShapeTest : public RenderTest {
       delete body->m_pBody;
     }
     m_Bodies.clear();
-    RenderTest::TearDown();
-  }
-
-  // Invoke with arguments given first to last in a vector.
-  InvokeResult InvokeArgs(Id id, std::vector<VARIANT> args) {
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    InvokeResult r{S_OK, VARIANT{}};
-    UINT argErr = 0;
-    r.hr = m_Ctrl->Invoke(static_cast<DISPID>(id), GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &r.value,
-                          nullptr, &argErr);
-    return r;
+    BodyTest::TearDown();
   }
 
   CollisionShape_Struct* Record(int id) { return m_Ctrl->m_EngineCore.PointerFromID<CollisionShape_Struct>(id); }

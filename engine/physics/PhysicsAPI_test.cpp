@@ -34,12 +34,8 @@ TEST_F(Physics, StepsAreExactlyTheTimeGivenAndRefuseOthers) {
 TEST_F(Physics, ASphereDroppedOnAStaticPlaneComesToRestOnIt) {
   const int plane = Int(Id::CollisionShape_Create_StaticPlane, {F(0), F(1), F(0), F(0)});
   const int sphere = Int(Id::CollisionShape_Create_Sphere, {F(0.5f)});
-  const std::vector<VARIANT> axes{F(1), F(0), F(0), F(0), F(1), F(0)};
-  std::vector<VARIANT> ground{I(plane), F(0), F(0), F(0)}, ball{I(sphere), F(1), F(0), F(3), F(0)};
-  ground.insert(ground.end(), axes.begin(), axes.end());
-  ball.insert(ball.end(), axes.begin(), axes.end());
-  ASSERT_NE(0, InvokeArgs(Id::RigidBody_Create_Static, ground).value.lVal);
-  const int body = InvokeArgs(Id::RigidBody_Create_Dynamic, ball).value.lVal;
+  ASSERT_NE(0, Static(plane, 0, 0, 0));
+  const int body = Dynamic(sphere, 1, 0, 3, 0);
   ASSERT_NE(0, body);
   for (int i = 0; i < 180; ++i) Invoke(Id::Physics_Step, {F(1.0f / 60)});
   Invoke(Id::RigidBody_GetPosition_OutV3, {I(body)});
