@@ -1,5 +1,6 @@
 #include "engine/render/PostEffectInputs.h"
 
+#include "engine/core/BuildInfo.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/render/InputLayouts.h"
@@ -19,6 +20,8 @@ bool EffectInput_CheckSurface(EngineCore& engine, const char16_t* method, int in
     queue.InsertFormatted(u"%s: Index %i was out of bound [0..15].", method, index);
     return false;
   }
+  // Build 10 stores the number unchecked; the render reports what it cannot read.
+  if (ThisBuild().Number == 10) return true;
   if (id == 0) {
     queue.InsertFormatted(u"%s: DrawSurfaceOrTexture is 0.", method);
     return false;
@@ -99,14 +102,14 @@ void EffectInput_Resolve(EngineCore& engine, const char16_t* method, const int32
       continue;
     }
     void* object = engine.VoidPointerFromID(id);
-    const int type = engine.TypeFromID(id);
-    // A number is kept by its kind when its object is deleted, so a live one names a texture
-    // or a draw surface; anything else is treated as gone.
-    if (!object || (type != RefType_Texture && type != RefType_DrawSurface)) {
+    if (!object) {
       queue.InsertFormatted(u"%s: Input surface at index %i recieved ID %i that not is a valid reference.", method, i,
                             id);
       continue;
     }
+    // Only build 10 stores numbers of other kinds; they leave the slot empty.
+    const int type = engine.TypeFromID(id);
+    if (type != RefType_Texture && type != RefType_DrawSurface) continue;
     if (type == RefType_Texture) {
       const Texture_Struct& texture = *static_cast<Texture_Struct*>(object);
       if (!texture.m_Locked)
