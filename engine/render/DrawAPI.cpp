@@ -6,7 +6,6 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/render/ConstantBuffers.h"
-#include "engine/render/DrawSurfaces.h"
 #include "engine/render/PostEffectInputs.h"
 #include "engine/render/ShaderTexts.h"
 
@@ -78,39 +77,28 @@ void EngineCore::Draw_RenderQuad(DrawSurface_Struct* output, Shader_Struct* shad
       sameSurface)
     return;
 
-  if (!step(u"resizing the output surface", [&] { ResizeResultSurface(*this, output); })) return;
-  // A surface whose buffers could not be made is not drawn into.
-  if (!DrawSurface_HasResources(*this, *output, kMethod)) return;
-
-  gpu::RenderTargetView* target = output->m_pLatestColorInput;
-  if (!step(u"selecting the render target", [&] { m_pImmediateContext->OMSetRenderTargets(1, &target, nullptr); }))
-    return;
-  if (!step(u"checking if the draw shader is locked", [&] {
-        if (!shader->m_Locked)
-          queue.Insert(
-              u"Draw_RenderQuad: The shader is not locked and can be deleted by the engine. Only unlock resources when you are done with using them. Using unlocked resources is as bad as writing to unallocated memory.");
-      }))
-    return;
-  bool compiled = true;
-  if (!step(u"checking if the draw shader is compiled", [&] {
-        compiled = shader->m_Compiled && shader->m_pPS;
-        if (!compiled) queue.Insert(u"Draw_RenderQuad: The shader is not compiled and can not be used for drawing.");
-      }) ||
-      !compiled)
-    return;
-
   CBDraw packet = {};
   packet.Color = ToFloat4(m_DrawInputColor);
   packet.SrcRectUV1 = ToFloat4(m_DrawSourceRectangleUV1);
   packet.SrcRectUV2 = ToFloat4(m_DrawSourceRectangleUV2);
-  packet.Dimensions = {float(output->m_Width), float(output->m_Height)};
   packet.GlobalTime = m_GlobalTime;
   packet.XAxis = {xAxis[0], xAxis[1]};
   packet.YAxis = {yAxis[0], yAxis[1]};
   packet.Center = {center[0], center[1]};
   for (int i = 0; i < kNumberOfEffectInputs; i++) packet.Arg[i] = ToFloat4(m_DrawInputVectors[i]);
-  const EffectQuadPass pass{kMethod, &m_DrawVS, shader->m_pPS, inputs,    m_pCBDraw,
-                            true,    &packet,   filterType,    u"disabling face culling"};
+  const EffectQuadPass pass{kMethod,
+                            &DrawSurface_Struct::m_pLatestColorInput,
+                            shader,
+                            u"draw",
+                            u"Draw_RenderQuad: The shader is not compiled and can not be used for drawing.",
+                            &m_DrawVS,
+                            inputs,
+                            m_pCBDraw,
+                            true,
+                            &packet,
+                            &packet.Dimensions,
+                            filterType,
+                            u"disabling face culling"};
   if (!EffectInput_DrawQuad(*this, output, pass)) return;
   step(u"cleaning up the input", [&] { Draw_ResetInputs(); });
 }

@@ -7,7 +7,6 @@
 #include "engine/core/DispatchMap.h"
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DrawSurfaceLogic.h"
-#include "engine/render/DrawSurfaces.h"
 #include "engine/render/PostEffectInputs.h"
 #include "engine/render/RenderPasses.h"
 #include "engine/render/ShaderTexts.h"
@@ -50,31 +49,7 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
       sameSurface)
     return;
 
-  if (!step(u"resizing the output surface", [&] { ResizeResultSurface(*this, output); })) return;
-  // A surface whose buffers could not be made (a window too small for an auto-sized one) is
-  // not drawn into.
-  if (!DrawSurface_HasResources(*this, *output, kMethod)) return;
-
-  gpu::RenderTargetView* target = output->m_pCurrentColorInput;
-  if (!step(u"selecting the render target", [&] { m_pImmediateContext->OMSetRenderTargets(1, &target, nullptr); }))
-    return;
-  if (!step(u"checking if the post effect shader is locked", [&] {
-        if (!shader->m_Locked)
-          queue.Insert(
-              u"PostEffect_RenderShader: The shader is not locked and can be deleted by the engine. Only unlock resources when you are done with using them. Using unlocked resources is as bad as writing to unallocated memory.");
-      }))
-    return;
-  bool compiled = true;
-  if (!step(u"checking if the post effect shader is compiled", [&] {
-        compiled = shader->m_Compiled && shader->m_pPS;
-        if (!compiled)
-          queue.Insert(u"PostEffect_RenderShader: The shader is not compiled and can not be used for a post effect.");
-      }) ||
-      !compiled)
-    return;
-
   CBPostEffect packet = {};
-  packet.Dimensions = {float(output->m_Width), float(output->m_Height)};
   packet.GlobalTime = m_GlobalTime;
   packet.PaddingA = 0.0f;
   for (int i = 0; i < kNumberOfEffectInputs; i++) {
@@ -82,8 +57,19 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
                      m_PostEffectInputVectors[i][3]};
     packet.ZWCorrection[i].v = {inputs[i].ZWCorrection[0], inputs[i].ZWCorrection[1]};
   }
-  const EffectQuadPass pass{kMethod, &m_PostEffectVS, shader->m_pPS, inputs, m_pCBPostEffect,
-                            false,   &packet,         0,             u"selecting front face culling"};
+  const EffectQuadPass pass{kMethod,
+                            &DrawSurface_Struct::m_pCurrentColorInput,
+                            shader,
+                            u"post effect",
+                            u"PostEffect_RenderShader: The shader is not compiled and can not be used for a post effect.",
+                            &m_PostEffectVS,
+                            inputs,
+                            m_pCBPostEffect,
+                            false,
+                            &packet,
+                            &packet.Dimensions,
+                            0,
+                            u"selecting front face culling"};
   if (!EffectInput_DrawQuad(*this, output, pass)) return;
 
   if (!step(u"showing the final result", [&] {

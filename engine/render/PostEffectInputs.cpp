@@ -3,7 +3,9 @@
 #include "engine/core/BuildInfo.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/MessageQueue.h"
+#include "engine/render/DrawSurfaces.h"
 #include "engine/render/InputLayouts.h"
+#include "platform/os/WideText.h"
 #include "platform/gpu/Gpu.h"
 
 void EffectInput_ReportStep(EngineCore& engine, const char16_t* method, const char16_t* what) {
@@ -151,7 +153,7 @@ bool BindQuadPipeline(EngineCore& engine, DrawSurface_Struct* output, const Effe
   auto step = [&](const char16_t* what, auto&& work) { return EffectStep(engine, method, what, work); };
   if (!step(u"setting the vertex input layout", [&] { context->IASetInputLayout(pass.pVS->pInputLayout); }) ||
       !step(u"setting the vertex shader", [&] { context->VSSetShader(pass.pVS->pVS, nullptr, 0); }) ||
-      !step(u"setting the pixel shader", [&] { context->PSSetShader(pass.pPS, nullptr, 0); }) ||
+      !step(u"setting the pixel shader", [&] { context->PSSetShader(pass.pShader->m_pPS, nullptr, 0); }) ||
       !step(u"removing the geometry shader", [&] { context->GSSetShader(nullptr, nullptr, 0); }))
     return false;
 
@@ -206,9 +208,44 @@ bool BindQuadPipeline(EngineCore& engine, DrawSurface_Struct* output, const Effe
   });
 }
 
+// The output sized and bound, and the shader usable: its lock warned about, its compile checked.
+bool PrepareTarget(EngineCore& engine, DrawSurface_Struct* output, const EffectQuadPass& pass) {
+  MessageQueue& queue = *engine.m_pMessageQueue;
+  const char16_t* method = pass.Method;
+  auto step = [&](const char16_t* what, auto&& work) { return EffectStep(engine, method, what, work); };
+  if (!step(u"resizing the output surface", [&] { ResizeResultSurface(engine, output); })) return false;
+  // A surface whose buffers could not be made (a window too small for an auto-sized one) is not
+  // drawn into.
+  if (!DrawSurface_HasResources(engine, *output, method)) return false;
+  gpu::RenderTargetView* target = output->*pass.Target;
+  if (!step(u"selecting the render target",
+            [&] { engine.m_pImmediateContext->OMSetRenderTargets(1, &target, nullptr); }))
+    return false;
+
+  char16_t what[64];
+  swprintf_s(what, 64, u"checking if the %s shader is locked", pass.ShaderNoun);
+  if (!step(what, [&] {
+        if (!pass.pShader->m_Locked)
+          queue.InsertFormatted(
+              u"%s: The shader is not locked and can be deleted by the engine. Only unlock resources when you are done with using them. Using unlocked resources is as bad as writing to unallocated memory.",
+              method);
+      }))
+    return false;
+  bool compiled = true;
+  swprintf_s(what, 64, u"checking if the %s shader is compiled", pass.ShaderNoun);
+  return step(what,
+              [&] {
+                compiled = pass.pShader->m_Compiled && pass.pShader->m_pPS;
+                if (!compiled) queue.Insert(pass.NotCompiled);
+              }) &&
+         compiled;
+}
+
 }  // namespace
 
 bool EffectInput_DrawQuad(EngineCore& engine, DrawSurface_Struct* output, const EffectQuadPass& pass) {
+  if (!PrepareTarget(engine, output, pass)) return false;
+  *pass.pDimensions = {float(output->m_Width), float(output->m_Height)};
   gpu::DeviceContext* context = engine.m_pImmediateContext;
   const char16_t* method = pass.Method;
   auto step = [&](const char16_t* what, auto&& work) { return EffectStep(engine, method, what, work); };

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/render/ConstantBuffers.h"
 #include "engine/render/RenderRecords.h"
 
 class EngineCore;
@@ -58,17 +59,22 @@ bool EffectStep(EngineCore& engine, const char16_t* method, const char16_t* what
   }
 }
 
-// Everything after the render target and the shader checks: pipeline, inputs, quad, constant
-// buffer, viewport, blending, raster state, the draw, the unbinding, and the output marked as
-// written. False when a step failed (its message queued) and the draw ended there.
+// Everything after the checks of the inputs: the output resized, its render target, the shader's
+// lock and compile checks, pipeline, inputs, quad, constant buffer, viewport, blending, raster
+// state, the draw, the unbinding, and the output marked as written. False when a step refused
+// or failed (its message queued) and the draw ended there.
 struct EffectQuadPass {
-  const char16_t* Method;               // the operation's name in the step messages
+  const char16_t* Method;               // the operation's name in its messages
+  gpu::RenderTargetView* DrawSurface_Struct::*Target;  // the output's view drawn into
+  const Shader_Struct* pShader;
+  const char16_t* ShaderNoun;           // "post effect" or "draw": the shader checks' wording
+  const char16_t* NotCompiled;          // the refusal of a shader that did not compile
   const BuiltInVertexShader* pVS;
-  gpu::PixelShader* pPS;
   const EffectInput* pInputs;           // kNumberOfEffectInputs slots
   gpu::Buffer* pConstantBuffer;
   bool ConstantBufferInVertexShader;    // b0 of the vertex stage too (draw quads)
-  const void* pPacket;                  // the whole constant-buffer packet
+  const void* pPacket;                  // the whole constant-buffer packet, filled but for
+  CBFloat2* pDimensions;                // its output size, set here after the resize
   int FilterType;                       // 0 none, 1 alpha; others queue the filter message
   const char16_t* RasterStateStep;      // the raster state step's wording
 };
