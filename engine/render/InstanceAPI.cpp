@@ -5,7 +5,7 @@
 #include "engine/core/DispatchMap.h"
 #include "engine/core/ExternalRecords.h"
 #include "engine/core/Guard.h"
-#include "engine/render/Instance.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/InstanceRecords.h"
 
 namespace {

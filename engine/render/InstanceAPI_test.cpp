@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/ExternalRecords.h"
+#include "engine/render/Instance.h"
 #include "engine/render/InstanceRecords.h"
 #include "engine/render/RenderTestFixture.h"
 
@@ -305,6 +306,12 @@ TEST_F(InstanceTest, FollowingABodyPlacesAtOnceAndLinksTheNewestFirst) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected[i], r[i], 1e-5f) << i;
   EXPECT_EQ(0, b->Header.UseCount);
   EXPECT_EQ(0, Int(Id::Instance_GetFollowedRigidBody, {I(m_Instance)}));
+  // The plain copy of a transform writes x, y and z only.
+  Instance_Struct* record = Record(m_Instance);
+  record->m_System[3] = 9.0f;
+  Instance_SetSystemFromTransform(turned, record);
+  const float copied[16] = {0, 1, 0, 9, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(copied[i], record->m_System[i], 1e-6f) << i;
   Invoke(Id::Instance_PlaceAtRigidBody, {I(m_Instance), I(0), I(1)});
   EXPECT_EQ("Instance_PlaceAtRigidBody: RigidBody equals 0 and is not a valid RigidBody reference.", Messages().back());
 }
