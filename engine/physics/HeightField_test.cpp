@@ -180,6 +180,31 @@ TEST(HeightField, RaysHitTheCellTheyCross) {
 
 using HeightFieldGround = ShapeTest;
 
+TEST_F(HeightFieldGround, TrianglesReadTheSurfacesCurrentPixels) {
+  const int surface = Int(Id::CPUSurface_CreateFixed, {I(3), I(2), F(0), F(0), F(0), F(0)});
+  auto setHeight = [&](int x, int y, float height) {
+    Invoke(Id::CPUSurface_SetPixelColor_Ignore, {I(surface), I(x), I(y), F(9), F(9), F(height), F(9)});
+  };
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) setHeight(x, y, float(x + 10 * y));
+  const int field = Int(Id::CollisionShape_Create_HeightField_UsingCPUSurface,
+                        {I(surface), I(1), I(2), F(20), VariantBool(false), VariantBool(false)});
+  ASSERT_NE(0, field);
+  const auto* shape = static_cast<const FourChannelHeightField*>(Record(field)->m_pShape);
+  auto heights = [&] {
+    Recorder r;
+    shape->processAllTriangles(&r, -kEverywhere, kEverywhere);
+    std::vector<float> found(6, -1.0f);
+    for (const Triangle& t : r.Triangles)
+      for (const btVector3& corner : t.Corner) found[size_t(int(corner.x() + 1) + 3 * int(corner.z() + 0.5f))] = corner.y();
+    return found;
+  };
+  EXPECT_EQ((std::vector<float>{0, 1, 2, 10, 11, 12}), heights());
+  setHeight(2, 1, -3.5f);
+  EXPECT_EQ((std::vector<float>{0, 1, 2, 10, 11, -3.5f}), heights());
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+}
+
 TEST_F(HeightFieldGround, BodiesRestOnThePixelsAndRefreshWhenTheyChange) {
   EngineCore& engine = m_Ctrl->m_EngineCore;
   const int surface = Int(Id::CPUSurface_CreateFixed, {I(8), I(8), F(0), F(0), F(0), F(0)});
