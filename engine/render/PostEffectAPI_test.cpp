@@ -1,5 +1,7 @@
 // Post effects through the control's interface: inputs read and forgotten, the give methods'
 // checks, surfaces that are both input and output, depth inputs.
+#include <functional>
+
 #include "engine/render/PostEffectTestFixture.h"
 
 namespace {
@@ -271,6 +273,34 @@ TEST_F(PostEffect, DepthOfARenderedSceneIsReadWithItsProjection) {
   // Depth d at view distance z satisfies d = _33 + _43 / z; the triangle lies at distance 5.
   EXPECT_TRUE(Near({p33 + p43 / 5.0f, p33, p43, 1}, Pixel(output, 32, 36), 1e-5f));
   EXPECT_TRUE(Near({1, p33, p43, 1}, Pixel(output, 2, 2), 1e-5f)) << "the cleared depth";
+}
+
+TEST_F(PostEffect, InputsDeletedAfterTheyWereGivenAreReportedAndReadEmpty) {
+  const int quad = LoadShader(Id::Shader_LoadAsDrawShader_InSB, "Quad",
+                              "float4 PS(VS_to_PS input) : SV_TARGET { return tex_1.Load(int3(0, 0, 0)); }");
+  const int output = Surface(8, 4);
+  struct Family {
+    std::string method;
+    std::function<void(int)> give, render;
+  };
+  const std::vector<Family> families = {
+      {"PostEffect_RenderShader", [&](int s) { Give(1, s); }, [&](int) { Render(output, m_Effect); }},
+      {"Draw_RenderQuad", [&](int s) { Invoke(Id::Draw_GiveInputSurface, {I(1), I(s)}); },
+       [&](int) { Invoke(Id::Draw_RenderQuad, {I(output), I(quad), F(0), F(0), F(1), F(0), F(0), F(1), I(0)}); }},
+  };
+  for (const Family& f : families) {
+    const int gone = Surface(2, 2);
+    Fill(gone, {1, 1, 1, 1});
+    f.give(gone);
+    Invoke(Id::DrawSurface_Delete, {I(gone)});
+    Fill(output, {0.5f, 0.5f, 0.5f, 1});
+    f.render(gone);
+    const std::string id = std::to_string(gone);
+    EXPECT_EQ((Strings{"VoidPointerFromID: " + id + " is not a valid reference number!",
+                       f.method + ": Input surface at index 1 recieved ID " + id + " that not is a valid reference."}),
+              Messages());
+    EXPECT_EQ((Pixel4{0, 0, 0, 0}), Pixel(output, 0, 1)) << f.method << " draws with the slot empty";
+  }
 }
 
 }  // namespace
