@@ -1,22 +1,16 @@
 // The camera render pipeline through the control's interface: argument checks and their
 // message order, what a render leaves in the output surface and the engine, the distance sort,
 // the light list and the swap chain.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/core/EngineTestSeam.h"
 #include "engine/models/ModelStructs.h"
 #include "engine/render/RenderPipeline.h"
-#include "engine/render/RenderTestFixture.h"
-#include "platform/os/Paths.h"
+#include "engine/render/RenderPipelineTestSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Pixel = std::array<float, 4>;
 
@@ -36,24 +30,13 @@ float4 PS(VS_to_PS input) : SV_TARGET {
 }
 )";
 
-class RenderPipeline : public RenderTest {
+class RenderPipeline : public MaterialFolderTest {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
-    m_Dir = fs::temp_directory_path() / ("quelm_pipeline_" + std::to_string(getpid()));
-    fs::create_directories(m_Dir);
-    std::ofstream(m_Dir / "Flat.hlsl") << kFlatMaterial;
-    m_OldFolder = GetCurrentDirectoryW();
-    SetCurrentDirectoryW(FromUtf8(m_Dir.string()).c_str());
-    PutText("Flat.hlsl");
-    m_Flat = Int(Id::Shader_LoadAsMaterial_InSB);
-    Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(m_Flat)});
+    MaterialFolderTest::SetUp();
+    m_Flat = LoadMaterial("Flat.hlsl", kFlatMaterial);
+    UseAsDefaultMaterial(m_Flat);
     ASSERT_EQ(Strings{}, Messages());
-  }
-  void TearDown() override {
-    SetCurrentDirectoryW(m_OldFolder.c_str());
-    fs::remove_all(m_Dir);
-    RenderTest::TearDown();
   }
   EngineCore& Engine() { return m_Ctrl->m_EngineCore; }
   int CreateFixed(int w, int h, int depth = 1, int extra = 0) {
@@ -101,8 +84,6 @@ class RenderPipeline : public RenderTest {
     Invoke(Id::Camera_RenderScene, {I(camera), I(surface), I(channel)});
     return 0;
   }
-  fs::path m_Dir;
-  WString m_OldFolder;
   int m_Flat = 0;
 
   void RenderInstance(int camera, int surface, int instance, int shader, int filter, int method, int useDepth,
@@ -438,9 +419,7 @@ float4 PS(VS_to_PS input) : SV_TARGET {
 )";
 
 TEST_F(RenderedScene, AtMost64VisibleLightsReachTheShaders) {
-  std::ofstream(m_Dir / "LightList.hlsl") << kLightListMaterial;
-  PutText("LightList.hlsl");
-  Invoke(Id::Shader_UseAsDefaultMaterialShader, {I(Int(Id::Shader_LoadAsMaterial_InSB))});
+  UseAsDefaultMaterial(LoadMaterial("LightList.hlsl", kLightListMaterial));
   Colored(m_Triangle, 0, {1, 1, 1, 1});
   std::vector<int> lights;
   for (int i = 0; i < 73; i++) {

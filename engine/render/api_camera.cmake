@@ -9,5 +9,8 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/CameraAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPipeline_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EnviromentAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RenderPipelineScene_test.cpp
     LIBS quelm_engine_all)
+  target_compile_definitions(quelm_camera_tests PRIVATE
+    QUELM_CAMERA_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata/camera")
 endif()
