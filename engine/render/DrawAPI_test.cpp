@@ -186,3 +186,63 @@ TEST(DrawStopped, GiveMethodsNeedARunningEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random calls of the effect families with numbers near and far from valid ones: every call
+// comes back, and a plain draw afterwards still works.
+TEST_F(DrawQuad, RandomCallsLeaveTheEngineWorking) {
+  const int effect = LoadShader(Id::Shader_LoadAsPostEffect_InSB, "Effect",
+                                "float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Load(int3(PixelPos, 0)) + Arg[3]; }");
+  std::vector<int> surfaces = {1, Surface(4, 4), Surface(3, 5, 1, true), Surface(2, 2, 2)};
+  const int texture = LoadTexture("Grey", {9, 9, 9, 9}, 1, 1);
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  auto anyId = [&]() -> int {
+    switch (next() % 5) {
+      case 0: return surfaces[next() % surfaces.size()];
+      case 1: return texture;
+      case 2: return int(next() % 40) - 5;
+      case 3: return next() % 2 ? effect : m_Shader;
+      default: return int(next());
+    }
+  };
+  auto anyFloat = [&]() {
+    static constexpr float kValues[] = {0, 1, -1, 0.5f, 2.5f, -3, 1e30f, -1e-30f, INFINITY, NAN};
+    return kValues[next() % std::size(kValues)];
+  };
+  auto anyIndex = [&]() { return int(next() % 20) - 2; };
+  for (int call = 0; call < 400; call++) {
+    switch (next() % 8) {
+      case 0: Invoke(Id::PostEffect_GiveInputSurface, {I(anyIndex()), I(anyId()), I(int(next() % 4) - 1)}); break;
+      case 1: Invoke(Id::PostEffect_GiveInputVector, {I(anyIndex()), F(anyFloat()), F(anyFloat()), F(anyFloat()), F(anyFloat())}); break;
+      case 2: Invoke(Id::PostEffect_RenderShader, {I(anyId()), I(anyId())}); break;
+      case 3: Invoke(Id::Draw_GiveInputSurface, {I(anyIndex()), I(anyId())}); break;
+      case 4: Invoke(Id::Draw_GiveInputColor, {F(anyFloat()), F(anyFloat()), F(anyFloat()), F(anyFloat())}); break;
+      case 5:
+        Invoke(Id::Draw_RenderQuad, {I(anyId()), I(anyId()), F(anyFloat()), F(anyFloat()), F(anyFloat()), F(anyFloat()),
+                                     F(anyFloat()), F(anyFloat()), I(int(next() % 5) - 2)});
+        break;
+      case 6: Invoke(Id::Engine_SetAutomaticSwapChain, {VariantBool(next() % 2)}); break;
+      default: {
+        // Surfaces come and go, so that slots name deleted ones.
+        const size_t at = 1 + next() % (surfaces.size() - 1);
+        Invoke(Id::DrawSurface_Delete, {I(surfaces[at])});
+        surfaces[at] = Surface(1 + int(next() % 6), 1 + int(next() % 6), int(next() % 3), next() % 2);
+      }
+    }
+    Messages();
+  }
+  Invoke(Id::Engine_SetAutomaticSwapChain, {VariantBool(true)});
+  Engine().Draw_ResetInputs();
+  const int output = Surface(4, 4);
+  Fill(output, {0, 0, 0, 1});
+  Color({0.25f, 0.5f, 0.75f, 1});
+  UseColourPath();
+  Invoke(Id::Draw_GiveInputSurface, {I(0), I(texture)});
+  Draw(output, {0, 0, 1, 0, 0, 1});
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_TRUE(Near({0.25f * 9 / 255, 0.5f * 9 / 255, 0.75f * 9 / 255, 9.0f / 255}, Pixel(output, 1, 1)));
+}
+
+}  // namespace
