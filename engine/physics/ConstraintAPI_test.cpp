@@ -190,6 +190,8 @@ TEST_F(ConstraintTest, OddJointsAndPosesDoNotBreakTheWorld) {
   ASSERT_NE(0, self);
   ASSERT_NE(0, flat);
   const int lost = Dynamic(shape, 1.0f, 0, 0, 0);
+  const int hollow = Dynamic(Int(Id::CollisionShape_Create_Compound), 1.0f, 0, 2, 0);  // no children
+  ASSERT_NE(0, hollow);
   Invoke(Id::RigidBody_SetTransformation, {I(lost), F(NAN), F(0), F(INFINITY), F(0), F(0), F(0), F(0), F(0), F(0)});
   Steps(10);
   Int(Id::Physics_GetAllContactsFromLastStep_OutCB, {I(1)});
@@ -198,10 +200,11 @@ TEST_F(ConstraintTest, OddJointsAndPosesDoNotBreakTheWorld) {
   Int(Id::RigidBody_GetCollisionPointsBetweenBodies_OutCB, {I(lost), I(a)});
   Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(NAN), F(5), F(0), F(0), F(-5), F(0), I(lost)});
   Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(0), F(5), F(0), F(0), F(5), F(0), I(a)});
+  Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(0), F(5), F(0), F(0), F(-5), F(0), I(hollow)});
   Invoke(Id::Physics_LetInstancesFollowRigidBodies_Interpolated, {F(INFINITY)});
   Messages();
   for (int constraint : {self, flat}) Invoke(Id::Constraint_Delete, {I(constraint)});
-  for (int body : {a, b, lost}) Invoke(Id::RigidBody_Delete, {I(body)});
+  for (int body : {a, b, lost, hollow}) Invoke(Id::RigidBody_Delete, {I(body)});
   EXPECT_EQ(std::vector<std::string>{}, Messages());
   EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_RigidBodies.m_Count);
   EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_pDynamicsWorld->getNumCollisionObjects());

@@ -3,11 +3,8 @@
 // against a single body.
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include "engine/core/VectorMath.h"
 #include "engine/physics/CollisionShape.h"
-#include "engine/physics/HeightField.h"
 #include "engine/physics/ModifiedWorld.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/RigidBody.h"
@@ -47,54 +44,7 @@ ContactBufferEntry EntryOfPair(const btPersistentManifold& manifold) {
   return entry;
 }
 
-// Hands the hits of the height field's triangles on to the ray's own callback, with the normal
-// in world space and the cell (x, y) as the shape part and triangle index.
-class BridgeTriangleRaycastCallback : public btTriangleRaycastCallback {
- public:
-  BridgeTriangleRaycastCallback(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result,
-                                btCollisionObject* object, const btTransform& objectTransform)
-      : btTriangleRaycastCallback(from, to, result.m_flags),
-        m_Result(result),
-        m_pObject(object),
-        m_ObjectTransform(objectTransform) {}
-
-  btScalar reportHit(const btVector3& hitNormalLocal, btScalar hitFraction, int partId, int triangleIndex) override {
-    btCollisionWorld::LocalShapeInfo shapeInfo;
-    shapeInfo.m_shapePart = partId;
-    shapeInfo.m_triangleIndex = triangleIndex;
-    const btVector3 normal = m_ObjectTransform.getBasis() * hitNormalLocal;
-    btCollisionWorld::LocalRayResult rayResult(m_pObject, &shapeInfo, normal, hitFraction);
-    return m_Result.addSingleResult(rayResult, true);
-  }
-
- private:
-  btCollisionWorld::RayResultCallback& m_Result;
-  btCollisionObject* m_pObject;
-  btTransform m_ObjectTransform;
-};
-
 }  // namespace
-
-// Walks only the cells along the ray instead of every triangle in the ray's bounding box. Weak:
-// the world's own definition takes its place once it is linked in.
-__attribute__((weak)) void ModifiedWorld::rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
-                                       btCollisionObject* collisionObject, const btCollisionShape* collisionShape,
-                                       const btTransform& colObjWorldTransform,
-                                       btCollisionWorld::RayResultCallback& resultCallback) {
-  if (!collisionShape->isConcave() || collisionShape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
-  const auto* field = dynamic_cast<const FourChannelHeightField*>(collisionShape);
-  if (!field) {  // another concave shape: the library's own walk over its triangles
-    btCollisionWorld::rayTestSingle(rayFromTrans, rayToTrans, collisionObject, collisionShape, colObjWorldTransform,
-                                    resultCallback);
-    return;
-  }
-  const btTransform worldToLocal = colObjWorldTransform.inverse();
-  const btVector3 from = worldToLocal * rayFromTrans.getOrigin();
-  const btVector3 to = worldToLocal * rayToTrans.getOrigin();
-  BridgeTriangleRaycastCallback callback(from, to, resultCallback, collisionObject, colObjWorldTransform);
-  callback.m_hitFraction = resultCallback.m_closestHitFraction;
-  field->processCellsAlongRay(&callback, from, to);
-}
 
 int CQUELMCtrl::Physics_GetAllContactsFromLastStep_OutCB(BOOL IncludeContactsFromSleepingBodies) {
   m_ContactBuffer.Clear();
