@@ -93,6 +93,17 @@ TEST_F(PellioTest, ACountedRunSetsTheSceneUpAndRendersItsFrames) {
   EXPECT_FALSE(form.Kiv().isHidden());
   EXPECT_TRUE(form.LoadingLabel().isHidden());
   for (const MessageBoxRecorder::Box& box : m_Boxes.Boxes()) ADD_FAILURE() << ToUtf8(box.text);
+
+  // At midnight the camera looks straight at the orange box in the middle of the room, lit by
+  // both spotlights; the ceiling above it stays dark.
+  const QImage& frame = form.Kiv().LastFrame();
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_EQ(frame.size(), form.Kiv().size());
+  const QColor box = frame.pixelColor(int(frame.width() * 0.44), int(frame.height() * 0.58));
+  EXPECT_GT(box.red(), 150);
+  EXPECT_GT(box.red(), box.blue() + 60);
+  EXPECT_GT(box.green(), box.blue());
+  EXPECT_LT(frame.pixelColor(frame.width() / 2, 2).value(), 60);
 }
 
 TEST_F(PellioTest, EscapeEndsTheEndlessLoop) {

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QPalette>
-#include <cmath>
 
 #include "SDK_Examples/Pellio/ExampleShell.h"
 #include "engine/core/Identifiers.h"
@@ -24,28 +23,6 @@ WString FromQString(const QString& text) {
 }
 
 }  // namespace
-
-ScenePose PoseAt(float t) {
-  ScenePose p{};
-  p.Angle = 0.5f * t;
-  p.TargetHeight = 2.0f * std::sin(0.2f * t);
-  const float camera[3] = {5.0f * std::sin(p.Angle), 0.0f, 5.0f * std::cos(p.Angle)};
-  const float target[3] = {0.0f, p.TargetHeight, 0.0f};
-  std::copy(camera, camera + 3, p.CameraPos);
-  std::copy(target, target + 3, p.CameraTarget);
-  p.LightAngle[0] = p.Angle - 0.2f;
-  p.LightAngle[1] = p.Angle + 0.2f;
-  for (int i = 0; i < 2; ++i) {
-    const float s = std::sin(p.LightAngle[i]), c = std::cos(p.LightAngle[i]);
-    p.LightPos[i][0] = 6.0f * s;
-    p.LightPos[i][1] = 0.0f;
-    p.LightPos[i][2] = 6.0f * c;
-    p.LightDir[i][0] = -5.0f * s;
-    p.LightDir[i][1] = p.TargetHeight;
-    p.LightDir[i][2] = -5.0f * c;
-  }
-  return p;
-}
 
 frmMain::frmMain(const PellioOptions& options, const FormClock& clock)
     : m_Options(options), m_Clock(clock), m_Kiv(this), m_tmrStart(this), m_lblLoading(this) {
@@ -113,69 +90,19 @@ bool frmMain::StartEngine() {
   return started;
 }
 
-int frmMain::LoadModel(const WString& name) {
-  m_Shell.SendString(name);
-  const int model = m_Engine.Model_LoadFromFile_InSB();
-  m_Shell.CheckEngineMessages();
-  if (model == -1) End(1);
-  return model;
-}
-
+// Builds the scene; a room model that cannot be read ends the program at once.
 void frmMain::SetUpScene() {
-  m_Shell.SendString(u"DefaultMaterialShader");
-  const int shader = m_Engine.Shader_LoadAsMaterial_InSB();
-  m_Engine.Shader_UseAsDefaultMaterialShader(shader);
-  m_Shell.CheckEngineMessages();
-
-  m_Shell.SendString(u"DefaultTexture");
-  const int texture = m_Engine.Texture_Load_InSB();
-  m_Engine.Texture_UseAsDefaultTexture(texture);
-  m_Shell.CheckEngineMessages();
-
-  m_Scene.Camera = m_Engine.Camera_Create();
-  m_Shell.CheckEngineMessages();
-  m_Engine.Camera_SetVerticalFOV_InDegrees(m_Scene.Camera, 60);
-
-  m_Scene.FinalOutput = m_Engine.DrawSurface_GetFinalOutput();
-  m_Shell.CheckEngineMessages();
-
-  m_Engine.LightSource_SetAmbientLight(0.05f, 0.05f, 0.05f);
-  m_Shell.CheckEngineMessages();
-  m_Engine.LightSource_SetDepthAtlasResolution(2048);
-  m_Shell.CheckEngineMessages();
-
-  // Both lights start alike; RenderFrame moves them apart.
-  for (int& light : m_Scene.Light) {
-    light = m_Engine.LightSource_Create_Spotlight_RoundAndSoft_Shadowcasting(
-        0, 1, 0, 0, -1, 0, 1, 0, 0, 15, 3, 3, 3, 0.6f, 0.6f, 0.1f, 0, 1);
-    m_Shell.CheckEngineMessages();
+  if (!m_Scene.SetUpScene()) {
+    End(1);
+    return;
   }
-
-  const int model = LoadModel(u"Model_Room");
-  if (m_Ended) return;
-  m_Engine.Instance_Create(model);
-  m_Shell.CheckEngineMessages();
-
   m_lblLoading.hide();
   m_Kiv.show();
   m_Kiv.setFocus();
 }
 
 void frmMain::RenderFrame() {
-  m_Scene.Pose = PoseAt(m_Clock.Timer());
-  const ScenePose& p = m_Scene.Pose;
-  m_Engine.Camera_Place(m_Scene.Camera, p.CameraPos[0], p.CameraPos[1], p.CameraPos[2], p.CameraTarget[0],
-                        p.CameraTarget[1], p.CameraTarget[2], 0, 1, 0);
-  m_Shell.CheckEngineMessages();
-  for (int i = 0; i < 2; ++i) {
-    m_Engine.LightSource_SetPos(m_Scene.Light[i], p.LightPos[i][0], p.LightPos[i][1], p.LightPos[i][2]);
-    m_Shell.CheckEngineMessages();
-    m_Engine.LightSource_SetDirection(m_Scene.Light[i], p.LightDir[i][0], p.LightDir[i][1], p.LightDir[i][2], 0, 1, 0);
-    m_Shell.CheckEngineMessages();
-  }
-  m_Engine.LightSource_ClearShadows();  // the lights moved: their depth maps are drawn again
-  m_Engine.Camera_RenderScene(m_Scene.Camera, m_Scene.FinalOutput, 0);
-  m_Shell.CheckEngineMessages();
+  m_Scene.RenderFrame(m_Clock.Timer());
   ++m_FramesRendered;
 }
 

@@ -1,7 +1,6 @@
 // The example program's one form: the engine control Kiv, the start timer and the "Loading"
-// label. It starts the engine, points the engine at the media folder beside the program, loads
-// a material shader, a texture and the room model, lights it with an ambient light and two
-// shadow-casting spotlights, and renders until Escape while the camera and lights circle.
+// label. It starts the engine, points the engine at the media folder beside the program, sets
+// the example's scene up and renders it until Escape.
 #pragma once
 #include <QLabel>
 #include <QSize>
@@ -9,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "SDK_Examples/Pellio/ExampleScene.h"
 #include "SDK_Tools/Vandrel/EngineShell/EngineShell.h"
 #include "platform/forms/ControlSite.h"
 #include "platform/forms/FormRuntime.h"
@@ -19,15 +19,6 @@ struct PellioOptions {
   QString SavePath;              // with Frames: the last frame shown is saved there
   std::optional<WString> AppPath;  // the program's folder in place of the runtime's (tests)
 };
-
-// Where the camera and the two lights stand at time t (seconds since midnight).
-struct ScenePose {
-  float Angle, TargetHeight;
-  float CameraPos[3], CameraTarget[3];
-  float LightAngle[2];
-  float LightPos[2][3], LightDir[2][3];
-};
-ScenePose PoseAt(float t);
 
 class frmMain : public QWidget, private ControlEvents {
  public:
@@ -49,16 +40,7 @@ class frmMain : public QWidget, private ControlEvents {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The scene the form keeps.
-  struct SceneState {
-    int Camera = 0;
-    int FinalOutput = 0;
-    int Light[2] = {0, 0};
-    ScenePose Pose{};
-  };
-
   bool StartEngine();
-  int LoadModel(const WString& name);
   void SetUpScene();
   void RenderFrame();
   void tmrStart_Timer();
@@ -74,7 +56,7 @@ class frmMain : public QWidget, private ControlEvents {
   QLabel m_lblLoading;
   QUELMFacade m_Engine;
   EngineShell m_Shell{m_Engine};
-  SceneState m_Scene;
+  ExampleScene m_Scene{m_Engine, m_Shell};
   bool m_Ended = false;
   int m_ExitCode = 0;
   int m_FramesRendered = 0;

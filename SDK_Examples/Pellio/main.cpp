@@ -63,14 +63,17 @@ bool Parse(const QApplication& app, Arguments* out) {
 
 int main(int argc, char** argv) {
   // Without a display the program still runs, off-screen.
-  if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool noDisplay = !getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY");
+  if (noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   Arguments arguments;
   if (!Parse(app, &arguments)) {
     std::fprintf(stderr, "Pellio: bad arguments; see Pellio --help\n");
     return 2;
   }
+  if (noDisplay && arguments.Options.Frames < 0)
+    std::fprintf(stderr, "Pellio: no display, so the program runs off-screen until it is stopped; "
+                         "--frames N ends it after N frames\n");
 
   const ServerRegistration registration(u"QUELM.QUELMCtrl.1", QUELM12_PATH);
   if (!registration.Ready()) {

@@ -1,0 +1,55 @@
+// One frame of the example program's scene, as its render loop draws it: the camera and both
+// shadow-casting spotlights move, the shadows are cleared and drawn again, the room is rendered
+// at 800x600 and presented into the control site, which keeps the frame for painting. The
+// clock advances by a sixtieth of a second per frame. llvmpipe's per-frame allocations fault
+// pages in unless glibc keeps its heap, so run with for example
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456
+// and LP_NUM_THREADS set, and state both with the results.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include "SDK_Examples/Pellio/ExampleScene.h"
+#include "SDK_Examples/Pellio/ExampleShell.h"
+#include "engine/core/Identifiers.h"
+#include "platform/forms/ControlSite.h"
+#include "platform/forms/ServerRegistration.h"
+#include "platform/forms/testing/OffscreenApp.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+
+namespace {
+
+void BM_ExampleFrame(benchmark::State& state) {
+  OffscreenApp();
+  MessageBoxRecorder boxes;  // any engine message is counted, never shown
+  const ServerRegistration registration(u"QUELM.QUELMCtrl.1", QUELM12_PATH);
+  ControlSite site;
+  site.resize(800, 600);
+  if (!registration.Ready() || FAILED(site.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents))) {
+    state.SkipWithError("the engine control could not be created");
+    return;
+  }
+  QUELMFacade engine(site.Control());
+  EngineShell shell(engine);
+  ExampleScene scene(engine, shell);
+  if (engine.Engine_Initiate() != 1 || !SetCurrentDirectoryW(FromUtf8(PELLIO_MEDIA).c_str()) ||
+      !scene.SetUpScene()) {
+    state.SkipWithError("the example scene could not be set up");
+    return;
+  }
+  float t = 0;
+  scene.RenderFrame(t);  // the first frame compiles nothing more but sizes the final surface
+  const int before = site.PresentCount();
+  for (auto _ : state) {
+    t += 1.0f / 60.0f;
+    scene.RenderFrame(t);
+  }
+  state.counters["presented"] = site.PresentCount() - before;
+  state.counters["messages"] = static_cast<double>(boxes.Boxes().size());
+  state.SetLabel("800x600, 2 shadowed spotlights, depth atlas 2048");
+}
+BENCHMARK(BM_ExampleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
