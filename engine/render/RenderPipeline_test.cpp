@@ -452,4 +452,69 @@ TEST_F(RenderedScene, AtMost64VisibleLightsReachTheShaders) {
   EXPECT_EQ((Rgb{1 / 64.0f, 0, 2 / 8.0f}), ColorAt(16, 16));
 }
 
+TEST_F(RenderedScene, OutputsFollowTheWindowSize) {
+  Colored(m_Triangle, 0, {1, 0, 0, 1});
+  const int automatic = Int(Id::DrawSurface_CreateAutoSized, {F(0.5f), F(1), I(3), I(0), I(1), I(0)});
+  RenderScene(m_Camera, automatic);
+  RenderScene(m_Camera, 1);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(53, Surface(automatic)->m_Width) << "trunc(101 x 0.5) + 3";
+  EXPECT_EQ(51, Surface(automatic)->m_Height);
+  EXPECT_EQ(101, m_Window.PresentedWidth());
+  // The presented frame shows the triangle in the middle of the window.
+  const std::vector<uint8_t> frame = m_Window.PresentedPixels();
+  const size_t middle = 4 * (25 * 101 + 50);
+  EXPECT_EQ(255, frame[middle]);
+  EXPECT_EQ(0, frame[middle + 1]);
+
+  m_Window.SetClientSize(60, 40);
+  RenderScene(m_Camera, automatic);
+  EXPECT_EQ(33, Surface(automatic)->m_Width);
+  EXPECT_EQ(40, Surface(automatic)->m_Height);
+  const Camera_Struct& c = *Engine().CameraPointerFromID(m_Camera);
+  EXPECT_NEAR(33.0f / 40.0f * c.m_VerticalHalfTangent, c.m_HorizontalHalfTangent, 1e-6f) << "the new aspect";
+
+  // A minimised window: the size is refused at every render, which goes on at the old size.
+  m_Window.SetClientSize(0, 0);
+  for (int i = 0; i < 2; i++) {
+    RenderScene(m_Camera, 1);
+    EXPECT_EQ(Strings{"DrawSurface_SetSize: A draw surface can't have non positive dimensions."}, Messages());
+  }
+  EXPECT_EQ(101, Engine().m_SurfaceScreen.m_Width);
+}
+
+// Shows texture channel 0 at the part's texture coordinates.
+constexpr char kTexturedMaterial[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; float2 Tex : TEXCOORD0; };
+VS_to_PS VS(VS_structure input) {
+  VS_to_PS output;
+  output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
+  output.Tex = input.Tex.xy;
+  return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Sample(samSharp, input.Tex); }
+)";
+
+TEST_F(RenderedScene, MaterialReadsTheSurfacesPreviousImage) {
+  // An instance whose texture is the surface it is drawn into: double buffering lets it read
+  // the image of the render before.
+  const int screen = Model({1});
+  Invoke(Id::Model_Part_SetShader, {I(screen), I(0), I(0), I(LoadMaterial("Textured.hlsl", kTexturedMaterial))});
+  Invoke(Id::Model_Part_SetTextureOverride, {I(screen), I(0), I(0), I(0)});
+  const int mirror = CreateFixed(32, 32, 1, 1);
+  Instance_Struct* instance = Colored(screen, 0, {1, 1, 1, 1});
+  Invoke(Id::Instance_SetTextureOverride, {I(instance->Header.ID), I(0), I(mirror)});
+  ASSERT_EQ(1, Surface(mirror)->m_MaterialUseCount);
+  ASSERT_EQ(Strings{}, Messages());
+
+  Invoke(Id::Enviroment_SetBackgroundColor, {F(0), F(1), F(0), F(1)});
+  RenderScene(m_Camera, mirror);
+  Invoke(Id::Enviroment_SetBackgroundColor, {F(1), F(0), F(1), F(1)});
+  RenderScene(m_Camera, mirror);
+  EXPECT_EQ(Strings{}, Messages());
+  const Pixel middle = PixelAt(mirror, 16, 16), corner = PixelAt(mirror, 1, 1);
+  EXPECT_EQ((Pixel{1, 0, 1, 1}), corner) << "the second render's background";
+  EXPECT_EQ((Pixel{0, 1, 0, 1}), middle) << "the triangle shows the first render's background";
+}
+
 }  // namespace
