@@ -11,9 +11,6 @@
 namespace {
 
 constexpr int kLastChannel = 15;
-constexpr const char16_t* kNegativeUseCounter =
-    u"A use counter was negative. Report how you got this error if you found it in the latest "
-    u"version of the graphics engine.";
 
 // The instance of a method's Instance parameter, or null after the lookup's and the method's
 // messages.
@@ -24,14 +21,6 @@ Instance_Struct* InstanceFor(CQUELMCtrl& ctrl, const char16_t* method, int id) {
 
 // Channels and indices are tested as unsigned numbers, so negative values fail too.
 bool InChannelRange(int value) { return static_cast<unsigned>(value) <= kLastChannel; }
-
-// One use less of a record; below 0 it is set to 0 and reported (the operation goes on).
-void DropUse(MessageQueue& queue, StructHeader& header) {
-  if (--header.UseCount < 0) {
-    header.UseCount = 0;
-    queue.Insert(kNegativeUseCounter);
-  }
-}
 
 unsigned char Flag(BOOL value) { return value ? 1 : 0; }
 
@@ -94,7 +83,7 @@ void CQUELMCtrl::Instance_ReplaceModel(int Instance, int Model) {
   RefParam<Instance_Struct> instance{u"Instance", Instance};
   if (!LookUp(u"Instance_ReplaceModel", model, instance)) return;
   Instance_Struct* i = instance.p;
-  if (i->m_pModel) DropUse(Queue(), i->m_pModel->Header);
+  if (i->m_pModel) m_EngineCore.ReleaseUse(i->m_pModel->Header);
   ++model.p->Header.UseCount;
   i->m_pModel = model.p;
 }
@@ -282,7 +271,7 @@ void CQUELMCtrl::Instance_AssignBoneFrame(int Instance, int BoneFrame) {
   constexpr const char16_t* kMethod = u"Instance_AssignBoneFrame";
   if (!CheckReference(kMethod, instance != nullptr, u"Instance", Instance, u"Instance")) return;
   if (BoneFrame == 0) {
-    if (instance->m_pBoneFrame) DropUse(Queue(), instance->m_pBoneFrame->Header);
+    if (instance->m_pBoneFrame) m_EngineCore.ReleaseUse(instance->m_pBoneFrame->Header);
     instance->m_pBoneFrame = nullptr;
     return;
   }
@@ -295,10 +284,10 @@ void CQUELMCtrl::Instance_AssignBoneFrame(int Instance, int BoneFrame) {
 namespace {
 
 // Stops following: the body's use back, the node off the body's list.
-void StopFollowing(MessageQueue& queue, Instance_Struct* instance) {
+void StopFollowing(EngineCore& engine, Instance_Struct* instance) {
   RigidBody_Struct* body = instance->m_pFollowedRigidBody;
   if (body) {
-    DropUse(queue, body->Header);
+    engine.ReleaseUse(body->Header);
     if (instance->m_FollowerNode.Linked) ListNode_Unlink(&instance->m_FollowerNode, &body->m_pFollowingInstances);
   }
   instance->m_pFollowedRigidBody = nullptr;
@@ -325,7 +314,7 @@ void CQUELMCtrl::Instance_PlaceAtRigidBody_Interpolated(int Instance, int RigidB
 void CQUELMCtrl::Instance_FollowRigidBody(int Instance, int RigidBody, BOOL UseLocalScaling) {
   Instance_Struct* instance = InstanceFor(*this, u"Instance_FollowRigidBody", Instance);
   if (!instance) return;
-  StopFollowing(Queue(), instance);
+  StopFollowing(m_EngineCore, instance);
   if (RigidBody == 0) return;
   RefParam<RigidBody_Struct> body{u"RigidBody", RigidBody};
   if (!LookUp(u"Instance_FollowRigidBody", body)) return;

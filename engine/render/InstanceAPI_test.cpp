@@ -9,6 +9,8 @@
 
 namespace {
 
+using Strings = std::vector<std::string>;
+
 class InstanceTest : public RenderTest {
  protected:
   void SetUp() override {
@@ -244,6 +246,15 @@ TEST_F(InstanceTest, ReplaceModelAndBoneFramesMoveTheirUses) {
                                       "Instance_ReplaceModel: Model equals 0 and is not a valid Model reference."}),
             Messages());
   EXPECT_EQ(1, UseCount(other));
+  // A count that would fall below 0 stays at 0 with the use-counter message; the move goes on.
+  Record(m_Instance)->m_pModel->Header.UseCount = 0;
+  Invoke(Id::Instance_ReplaceModel, {I(m_Instance), I(m_Model)});
+  EXPECT_EQ(Strings{"A use counter was negative. Report how you got this error if you found it in the latest version "
+                    "of the graphics engine."},
+            Messages());
+  EXPECT_EQ(0, UseCount(other));
+  EXPECT_EQ(1, UseCount(m_Model));
+  Invoke(Id::Instance_ReplaceModel, {I(m_Instance), I(other)});
 
   // Bone frame 0 on an instance without one: nothing, no message.
   Invoke(Id::Instance_AssignBoneFrame, {I(m_Instance), I(0)});
