@@ -165,6 +165,8 @@ TEST_F(DebugViews, InstancesByCullingType) {
   const Camera_Struct camera = LookingCamera({0, 0, -5}, {0, 0, 0}, 1, 1);
   EXPECT_TRUE(Views(camera, 16).empty()) << "no instances, no lines";
   Instance_Struct* none = AddInstance(0, {1, 2, 3});
+  // Hidden in every shader channel, it is still drawn.
+  std::fill(std::begin(none->m_Visibility), std::end(none->m_Visibility), 0);
   const std::vector<RecordedLine> axes = Views(camera, 16);
   ASSERT_EQ(3u, axes.size());
   EXPECT_EQ((Vec3{1, 2, 3}), axes[0].from);
@@ -289,6 +291,9 @@ TEST_F(DebugLines, WorldAxesAndPhysicsLinesReachThePixels) {
   // Lines the physics library gives the drawer go through the same pipeline.
   Engine().m_pDebugDrawer->drawLine(btVector3(-1, -1, 0), btVector3(-2, -1, 0), btVector3(1, 1, 0));
   Engine().m_pDebugDrawer->drawContactPoint(btVector3(1, -1, 0), btVector3(0, -1, 0), 0.5f, 3, btVector3(0, 1, 1));
+  // Warnings and texts of the physics library are dropped.
+  Engine().m_pDebugDrawer->reportErrorWarning("a warning");
+  Engine().m_pDebugDrawer->draw3dText(btVector3(0, 0, 0), "a text");
   Engine().ClearResources();
   EXPECT_EQ(Strings{}, Messages());
 
