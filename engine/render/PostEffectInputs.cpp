@@ -214,8 +214,7 @@ bool PrepareTarget(EngineCore& engine, DrawSurface_Struct* output, const EffectQ
   const char16_t* method = pass.Method;
   auto step = [&](const char16_t* what, auto&& work) { return EffectStep(engine, method, what, work); };
   if (!step(u"resizing the output surface", [&] { ResizeResultSurface(engine, output); })) return false;
-  // A surface whose buffers could not be made (a window too small for an auto-sized one) is not
-  // drawn into.
+  // A surface whose buffers the device could not make is not drawn into.
   if (!DrawSurface_HasResources(engine, *output, method)) return false;
   gpu::RenderTargetView* target = output->*pass.Target;
   if (!step(u"selecting the render target",
