@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "engine/core/ResourceRelease.h"
+#include "engine/core/VectorMath.h"
 #include "engine/render/RenderTestFixture.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/ImageData.h"
@@ -55,6 +56,8 @@ float4 PS(VS_to_PS input) : SV_TARGET { return float4(0.0, 0.0, 0.0, 1.0); }
 
 constexpr int kSize = 96;  // the rendered image, square
 
+Float3 Sub(const float a[3], const float b[3]) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
 // Projected depth of a perspective light camera with near 0.5 and far 20 at a view depth z.
 float SpotDepth(float z) { return 20.0f / 19.5f * (1.0f - 0.5f / z); }
 
@@ -91,16 +94,18 @@ class ShadowPass : public RenderTest {
   EngineCore& Engine() { return m_Ctrl->m_EngineCore; }
   LightSource_Struct* Light(int id) { return Engine().LightSourcePointerFromID(id); }
 
-  // A model of one part: a double-sided cube of half size h around the origin, or a
-  // double-sided square of half size h in the plane y = 0. The lit shader in channel 0 and, when
-  // casting, the depth shader in channel 1.
-  int Model(float h, bool cube, bool casting) {
+  // A model of one part: a cube of half size h around the origin, or a square of half size h in
+  // the plane y = 0; double-sided, or one-sided with the outer faces clockwise seen from outside.
+  // The lit shader in channel 0 and, when casting, the depth shader in channel 1.
+  int Model(float h, bool cube, bool casting, bool doubleSided = true) {
     const int model = Int(Id::Model_CreateEmpty);
     PutText("Part");
     const int part = Int(Id::Model_Part_Create_InSB, {I(model), I(0)});
     auto quad = [&](const float c[4][3], const float n[3]) {
       const int order[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
-      for (const auto& tri : order) {
+      const bool outwardFirst = DotProduct(CrossProduct(Sub(c[1], c[0]), Sub(c[2], c[0])), Float3{n[0], n[1], n[2]}) > 0;
+      for (int k = 0; k < (doubleSided ? 4 : 2); ++k) {
+        const int* tri = order[outwardFirst ? k : (k + 2) % 4];
         const int t = Int(Id::Model_Part_InsertTriangle, {I(model), I(part)});
         for (int v = 0; v < 3; ++v) {
           const float* p = c[tri[v]];
@@ -312,6 +317,21 @@ TEST_F(ShadowPass, OnlyChannelOneCastsShadows) {
     EXPECT_NEAR(c.centre, RegionCentre(atlas, Light(light)), 1e-4f);
     EXPECT_NEAR(SpotDepth(4.0f), RegionNearCorner(atlas, Light(light)), 1e-4f);
   }
+}
+
+TEST_F(ShadowPass, MirroredInstancesCastWithTheirOtherSide) {
+  const int light = Spot(0, 0, 1);
+  Invoke(Id::Instance_Delete, {I(m_BoxInstance)});
+  m_BoxInstance = Instance(Model(0.5f, true, true, false), 0, 1, 0);
+  // A one-sided box: the light sees the outside of its top, or, mirrored, the inside of its bottom.
+  const std::pair<int, float> cases[] = {{0, SpotDepth(2.5f)}, {1, SpotDepth(3.5f)}};
+  for (auto [mirrored, centre] : cases) {
+    Invoke(Id::Instance_SetMirrored, {I(m_BoxInstance), I(mirrored)});
+    Invoke(Id::LightSource_ClearShadows);
+    Render();
+    EXPECT_NEAR(centre, RegionCentre(Atlas(), Light(light)), 1e-4f) << "mirrored " << mirrored;
+  }
+  EXPECT_EQ(Strings{}, Messages());
 }
 
 TEST_F(ShadowPass, MapsAreKeptUntilTheShadowsAreCleared) {
