@@ -90,9 +90,12 @@ int ScreenWidthTwips() { return ScreenPixels().width() * kTwipsPerPixel; }
 int ScreenHeightTwips() { return ScreenPixels().height() * kTwipsPerPixel; }
 
 QtFormServices::QtFormServices()
-    : m_PreviousSink(SetMessageBoxSink(ShowQtBox)), m_PreviousCursor(SetCursorProvider(&m_Cursor)) {}
+    : m_PreviousDialogs(SetFileDialogProvider(ShowQtFileDialog)),
+      m_PreviousSink(SetMessageBoxSink(ShowQtBox)),
+      m_PreviousCursor(SetCursorProvider(&m_Cursor)) {}
 
 QtFormServices::~QtFormServices() {
+  SetFileDialogProvider(m_PreviousDialogs);
   SetMessageBoxSink(m_PreviousSink);
   SetCursorProvider(m_PreviousCursor);
 }

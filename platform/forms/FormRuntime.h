@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/forms/FileDialogs.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/WideText.h"
 
@@ -72,9 +73,10 @@ class QtCursorProvider final : public CursorProvider {
   bool SetCursorPos(int x, int y) override;
 };
 
-// While it lives, message boxes are shown as modal Qt boxes and the cursor calls of the os
-// layer move the real mouse cursor. Interactive hosts create one in main; tests and off-screen
-// runs do not, so boxes are recorded or written to standard error instead.
+// While it lives, message boxes and file dialogs are shown as modal Qt dialogs and the cursor
+// calls of the os layer move the real mouse cursor. Interactive hosts create one in main; tests
+// and off-screen runs do not, so boxes are recorded or written to standard error instead and
+// file dialogs choose nothing.
 class QtFormServices {
  public:
   QtFormServices();
@@ -84,6 +86,7 @@ class QtFormServices {
 
  private:
   QtCursorProvider m_Cursor;
+  FileDialogProvider m_PreviousDialogs;
   MessageBoxSink m_PreviousSink;
   CursorProvider* m_PreviousCursor;
 };

@@ -15,6 +15,8 @@
 #include "platform/com/testing/FakeServerIds.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ControlSite.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/forms/FormControls.h"
 #include "platform/forms/FormRuntime.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/StockEvents.h"
@@ -215,6 +217,80 @@ TEST(FormTimer, FiresOnlyWhileEnabledWithAnInterval) {
   const int stopped = ticks;
   QTest::qWait(30);
   EXPECT_EQ(ticks, stopped);
+}
+
+TEST(FileDialogs, FiltersBecomeQtsAndScriptedAnswersNeverBlock) {
+  const WString filter = u"Orlen's Model Format (*.vqt)|*.vqt|Wavefront OBJ (*.obj)|*.obj";
+  EXPECT_EQ(QtFilterFromFormFilter(filter),
+            QStringLiteral("Orlen's Model Format (*.vqt) (*.vqt);;Wavefront OBJ (*.obj) (*.obj)"));
+  EXPECT_EQ(QtFilterFromFormFilter(u"Pictures|*.bmp;*.jpg;*.png|Broken"), QStringLiteral("Pictures (*.bmp *.jpg *.png)"));
+  EXPECT_EQ(QtFilterEntry(filter, 2), QStringLiteral("Wavefront OBJ (*.obj) (*.obj)"));
+  EXPECT_EQ(QtFilterEntry(filter, 3), QString());
+
+  FileDialogRequest request;
+  request.Filter = filter;
+  EXPECT_EQ(ShowOpen(request), u"");  // no provider: nothing is chosen, nothing waits
+  {
+    FileDialogScript script({u"/models/Car.vqt", WString(300, u'x')});
+    EXPECT_EQ(ShowOpen(request), u"/models/Car.vqt");
+    EXPECT_EQ(ShowSave(request), u"");  // longer than the dialog's maximum: none
+    EXPECT_EQ(ShowSave(request), u"");  // the script ran out
+    ASSERT_EQ(script.Requests().size(), 3u);
+    EXPECT_EQ(script.Requests()[0].Kind, FileDialogKind::Open);
+    EXPECT_EQ(script.Requests()[2].Kind, FileDialogKind::Save);
+    EXPECT_EQ(script.Requests()[0].Request.Filter, filter);
+  }
+  EXPECT_EQ(ShowOpen(request), u"");
+}
+
+TEST(FormControls, SettingAValueFiresClickAsTheUsersChangeDoes) {
+  OffscreenApp();
+  QWidget form;
+  int clicks = 0;
+  FormCheckBox check(QStringLiteral("Show bones"), &form);
+  check.OnClick = [&] { ++clicks; };
+  check.SetValue(1);
+  check.SetValue(1);  // no change, no Click
+  EXPECT_EQ(clicks, 1);
+  check.SetValue(2);
+  EXPECT_EQ(check.Value(), 2);
+  check.click();  // a user's click on a grayed box checks it
+  EXPECT_EQ(check.Value(), 1);
+  check.click();
+  EXPECT_EQ(check.Value(), 0);
+  check.SetValue(3);
+  EXPECT_EQ(check.Value(), 0);
+  EXPECT_EQ(clicks, 4);
+
+  std::vector<std::string> fired;
+  FormOptionButton fan(QStringLiteral("Fan"), &form), strip(QStringLiteral("Strip"), &form);
+  fan.OnClick = [&] { fired.push_back("fan"); };
+  strip.OnClick = [&] { fired.push_back("strip"); };
+  fan.SetValue(true);
+  strip.SetValue(true);
+  EXPECT_FALSE(fan.Value());
+  strip.SetValue(false);
+  EXPECT_FALSE(strip.Value());
+  EXPECT_EQ(fired, (std::vector<std::string>{"fan", "strip"}));
+
+  FormListBox parts(&form);
+  int listClicks = 0;
+  parts.OnClick = [&] { ++listClicks; };
+  parts.AddItem(u"Floor");
+  parts.AddItem(u"Wände");
+  EXPECT_EQ(parts.ListIndex(), -1);
+  parts.SetListIndex(1);
+  parts.SetListIndex(1);
+  parts.SetListIndex(5);  // refused
+  EXPECT_EQ(parts.ListIndex(), 1);
+  EXPECT_EQ(listClicks, 1);
+  EXPECT_EQ(parts.List(1), u"Wände");
+  EXPECT_EQ(parts.List(2), u"");
+  parts.SetListIndex(-1);
+  EXPECT_EQ(parts.ListIndex(), -1);
+  EXPECT_EQ(listClicks, 2);
+  parts.RemoveItem(0);
+  EXPECT_EQ(parts.ListCount(), 1);
 }
 
 TEST(ServerRegistration, RegistersPrivatelyAndRestoresTheStoreItFound) {
