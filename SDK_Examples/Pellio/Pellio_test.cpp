@@ -119,6 +119,18 @@ TEST_F(PellioTest, EscapeEndsTheEndlessLoop) {
   EXPECT_GT(form.FramesRendered(), 0);
 }
 
+TEST_F(PellioTest, ClosingTheWindowEndsTheLoop) {
+  PellioOptions options;
+  options.AppPath = ProgramFolder();
+  frmMain form(options, m_Clock);
+  form.resize(64, 48);
+  form.show();
+  form.Form_Load();
+  QTimer::singleShot(200, &form, [&] { form.close(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Ended(); }, 30000));
+  EXPECT_EQ(form.ExitCode(), 0);
+}
+
 TEST_F(PellioTest, AMissingRoomModelShowsTheLoadMessageAndEnds) {
   // A program folder whose media folder has the shader and the texture but no room.
   char pattern[] = "/tmp/pellio_test_XXXXXX";

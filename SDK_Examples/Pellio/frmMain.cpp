@@ -84,6 +84,11 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   m_lblLoading.move((width() - m_lblLoading.width()) / 2, (height() - m_lblLoading.height()) / 2);
 }
 
+void frmMain::closeEvent(QCloseEvent* event) {
+  End(m_ExitCode);
+  QWidget::closeEvent(event);
+}
+
 bool frmMain::StartEngine() {
   const bool started = m_Engine.Engine_Initiate() != 0;
   m_Shell.CheckEngineMessages();

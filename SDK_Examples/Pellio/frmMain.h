@@ -38,6 +38,9 @@ class frmMain : public QWidget, private ControlEvents {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Closing the window (by the window manager) ends the program as Escape does; without it the
+  // render loop would go on behind a closed window.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   bool StartEngine();
