@@ -27,7 +27,9 @@ WString FromQString(const QString& text) {
 frmMain::frmMain(const PellioOptions& options, const FormClock& clock)
     : m_Options(options), m_Clock(clock), m_Kiv(this), m_tmrStart(this), m_lblLoading(this) {
   setWindowTitle(QStringLiteral("Pellio"));
-  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool);  // no border, no task bar entry
+  // No border; a tool window would keep it out of the task bar, but some window managers then
+  // withhold the keyboard, and Escape must reach the program.
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   QPalette palette;
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
