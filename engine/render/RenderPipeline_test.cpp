@@ -405,7 +405,7 @@ TEST_F(RenderedScene, FilteredInstancesBlendFarthestFirstBehindSolidOnes) {
 }
 
 // Shows what the shaders received of the light list: red = the number of lights / 64, green =
-// the colour of the last slot, blue = the kind in the first slot / 8.
+// the colour of the last slot, blue and alpha = the kinds in the first two slots / 8.
 constexpr char kLightListMaterial[] = R"(
 struct VS_to_PS { float4 Pos : SV_POSITION; };
 VS_to_PS VS(VS_structure input) {
@@ -414,7 +414,7 @@ VS_to_PS VS(VS_structure input) {
   return output;
 }
 float4 PS(VS_to_PS input) : SV_TARGET {
-  return float4(NumberOfLights / 64.0, Lights[63].Color.g, Lights[0].Type / 8.0, 1.0);
+  return float4(NumberOfLights / 64.0, Lights[63].Color.g, Lights[0].Type / 8.0, Lights[1].Type / 8.0);
 }
 )";
 
@@ -450,6 +450,32 @@ TEST_F(RenderedScene, AtMost64VisibleLightsReachTheShaders) {
   EXPECT_EQ(Strings{}, Messages());
   EXPECT_EQ(1, Engine().m_LastNumberOfVisibleLightSources);
   EXPECT_EQ((Rgb{1 / 64.0f, 0, 2 / 8.0f}), ColorAt(16, 16));
+}
+
+TEST_F(RenderedScene, ShadowCasterRefusedByTheAtlasGoesInWithoutShadows) {
+  UseAsDefaultMaterial(LoadMaterial("LightList.hlsl", kLightListMaterial));
+  Colored(m_Triangle, 0, {1, 1, 1, 1});
+  // Two round spots that each ask for the whole atlas (resolution group 0).
+  int spots[2];
+  for (int& spot : spots)
+    spot = Int(Id::LightSource_Create_Spotlight_RoundAndSoft_Shadowcasting,
+               {F(0), F(0), F(-4), F(0), F(0), F(1), F(0), F(1), F(0), F(10), F(1), F(1), F(1), F(1), F(1), F(0.1f),
+                F(0.5f), I(0)});
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ(1, Engine().m_DepthAtlasAllocationDenied);
+  const LightSource_Struct* second = Engine().LightSourcePointerFromID(spots[1]);
+  EXPECT_EQ(0, second->HasShadowAllocation);
+  EXPECT_EQ((Pixel{2 / 64.0f, 0, 4 / 8.0f, 2 / 8.0f}), PixelAt(m_Surface, 16, 16))
+      << "the first with its depth map, the second as a shadowless round spot";
+
+  // Once the first no longer casts, a later render gives the second the atlas.
+  Invoke(Id::LightSource_SetShadowTransparency, {I(spots[0]), F(1)});
+  Invoke(Id::LightSource_ClearShadows);
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(1, second->HasShadowAllocation);
+  EXPECT_EQ((Pixel{2 / 64.0f, 0, 2 / 8.0f, 4 / 8.0f}), PixelAt(m_Surface, 16, 16));
+  EXPECT_EQ(Strings{}, Messages());
 }
 
 TEST_F(RenderedScene, OutputsFollowTheWindowSize) {
