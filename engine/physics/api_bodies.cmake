@@ -14,5 +14,6 @@ if(TARGET quelm_engine_all)
     ${CMAKE_CURRENT_LIST_DIR}/FollowAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConstraintAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContactAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RigidBodyCalls_test.cpp
     LIBS quelm_engine_all)
 endif()
