@@ -3,6 +3,7 @@
 // the light list and the swap chain.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/EngineTestSeam.h"
 #include "engine/models/ModelStructs.h"
@@ -541,6 +542,50 @@ TEST_F(RenderedScene, MaterialReadsTheSurfacesPreviousImage) {
   const Pixel middle = PixelAt(mirror, 16, 16), corner = PixelAt(mirror, 1, 1);
   EXPECT_EQ((Pixel{1, 0, 1, 1}), corner) << "the second render's background";
   EXPECT_EQ((Pixel{0, 1, 0, 1}), middle) << "the triangle shows the first render's background";
+}
+
+TEST_F(RenderedScene, SeededStreamOfBadCallsLeavesTheEngineRendering) {
+  // Degenerate and extreme settings, wrong references and out-of-range arguments in a seeded
+  // order, each followed by renders: nothing crashes, every refusal is a message, and a sane
+  // scene afterwards renders as before.
+  Instance_Struct* instance = Colored(m_Triangle, 0, {1, 0, 0, 1});
+  const int id = instance->Header.ID;
+  const float extremes[] = {0.0f, -0.0f, 1e-30f, -1e30f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), 3.0f, -1.0f};
+  const int numbers[] = {-1, 0, 1, 2, m_Camera, m_Surface, id, 9999, 16, 1 << 30};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto f = [&] { return F(extremes[next(std::size(extremes))]); };
+  auto n = [&] { return I(numbers[next(std::size(numbers))]); };
+  for (int call = 0; call < 300; call++) {
+    switch (next(9)) {
+      case 0: Invoke(Id::Camera_Place, {I(m_Camera), f(), f(), f(), f(), f(), f(), f(), f(), f()}); break;
+      case 1: Invoke(Id::Camera_SetVerticalFOV_InRadians, {I(m_Camera), f()}); break;
+      case 2: Invoke(Id::Camera_SetOrthogonal, {I(m_Camera), n()}); break;
+      case 3: Invoke(Id::Camera_SetHalfWidth, {I(m_Camera), f()}); break;
+      case 4: Invoke(Id::Camera_GiveCuttingPlane, {I(m_Camera), f(), f(), f(), f(), f()}); break;
+      case 5: Invoke(next(2) ? Id::Enviroment_SetNearClipPlane : Id::Enviroment_SetFarClipPlane, {f()}); break;
+      case 6: Invoke(Id::Camera_RenderScene, {n(), n(), n()}); break;
+      default:
+        Invoke(Id::Camera_RenderInstance, {n(), n(), n(), n(), n(), n(), n(), f(), f(), f(), f(), n()});
+        break;
+    }
+    if (call % 10 == 0) Invoke(Id::Camera_RenderScene, {I(m_Camera), I(m_Surface), I(0)});
+    Messages();
+  }
+  Invoke(Id::Camera_Place, {I(m_Camera), F(0), F(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(0)});
+  Invoke(Id::Camera_SetOrthogonal, {I(m_Camera), I(0)});
+  Invoke(Id::Camera_SetVerticalFOV_InDegrees, {I(m_Camera), F(45)});
+  Invoke(Id::Camera_RemoveCuttingPlane, {I(m_Camera)});
+  Invoke(Id::Enviroment_SetNearClipPlane, {F(0.01f)});
+  Invoke(Id::Enviroment_SetFarClipPlane, {F(100)});
+  RenderScene(m_Camera, m_Surface);
+  EXPECT_EQ(Strings{}, Messages());
+  EXPECT_EQ((Rgb{1, 0, 0}), ColorAt(16, 16));
+  EXPECT_EQ((Rgb{0, 0, 0.5f}), ColorAt(2, 2));
 }
 
 }  // namespace
