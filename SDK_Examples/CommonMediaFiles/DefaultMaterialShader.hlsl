@@ -1,7 +1,8 @@
 // The example's material shader: the part's first texture times the vertex and instance colour,
 // lit by the ambient light and every light of the scene with the engine's shadows, with a little
 // specular shine. The depth pass of shadow-casting lights draws with it as well: only its
-// positions count there.
+// positions count there. The example uses no cutting plane, so the pixel shader never discards
+// (UseCuttingPlane would), which lets hidden pixels fail the depth test before they are shaded.
 
 struct VS_to_PS {
 	float4 Pos : SV_POSITION;
@@ -23,7 +24,6 @@ VS_to_PS VS(VS_structure In) {
 }
 
 float4 PS(VS_to_PS In) : SV_TARGET {
-	UseCuttingPlane(In.WorldPos);
 	float3 Normal = In.Normal;
 	float Length = length(Normal);
 	Normal = (Length > 0.0) ? Normal / Length : float3(0.0, 1.0, 0.0);

@@ -108,16 +108,8 @@ def room():
     m = Model()
     w, floor, ceiling = 7.5, -1.5, 4.5
     height = ceiling - floor
-    m.part("Floor")
-    m.quad((-w, floor, -w), (2 * w, 0, 0), (0, 0, 2 * w), (0, 1, 0), (0.95, 0.95, 0.95), (w, w))
-    m.part("Ceiling")
-    m.quad((-w, ceiling, -w), (2 * w, 0, 0), (0, 0, 2 * w), (0, -1, 0), (0.55, 0.55, 0.6), (w, w))
-    m.part("Walls")
-    wall = (0.85, 0.78, 0.68)
-    m.quad((-w, floor, w), (2 * w, 0, 0), (0, height, 0), (0, 0, -1), wall, (w, height / 2))
-    m.quad((-w, floor, -w), (2 * w, 0, 0), (0, height, 0), (0, 0, 1), wall, (w, height / 2))
-    m.quad((w, floor, -w), (0, 0, 2 * w), (0, height, 0), (-1, 0, 0), wall, (w, height / 2))
-    m.quad((-w, floor, -w), (0, 0, 2 * w), (0, height, 0), (1, 0, 0), wall, (w, height / 2))
+    # The boxes and columns come first: parts are drawn in file order, so the room's large
+    # surfaces behind them fail the depth test before their pixels are shaded.
     m.box("CentreBox", (0, floor + 0.75, 0), (0.75, 0.75, 0.75), (1.0, 0.55, 0.2))
     m.box("LowBox", (2.2, floor + 0.5, 1.0), (0.5, 0.5, 0.5), (0.25, 0.75, 0.7))
     m.box("Pillar", (-1.8, floor + 1.1, -1.6), (0.35, 1.1, 0.35), (0.85, 0.25, 0.25))
@@ -128,6 +120,16 @@ def room():
         a = math.radians(degrees)
         m.box("Column%d" % (i + 1), (3.4 * math.sin(a), (floor + ceiling) / 2, 3.4 * math.cos(a)),
               (0.12, height / 2, 0.12), (0.8, 0.8, 0.85))
+    m.part("Floor")
+    m.quad((-w, floor, -w), (2 * w, 0, 0), (0, 0, 2 * w), (0, 1, 0), (0.95, 0.95, 0.95), (w, w))
+    m.part("Walls")
+    wall = (0.85, 0.78, 0.68)
+    m.quad((-w, floor, w), (2 * w, 0, 0), (0, height, 0), (0, 0, -1), wall, (w, height / 2))
+    m.quad((-w, floor, -w), (2 * w, 0, 0), (0, height, 0), (0, 0, 1), wall, (w, height / 2))
+    m.quad((w, floor, -w), (0, 0, 2 * w), (0, height, 0), (-1, 0, 0), wall, (w, height / 2))
+    m.quad((-w, floor, -w), (0, 0, 2 * w), (0, height, 0), (1, 0, 0), wall, (w, height / 2))
+    m.part("Ceiling")
+    m.quad((-w, ceiling, -w), (2 * w, 0, 0), (0, 0, 2 * w), (0, -1, 0), (0.55, 0.55, 0.6), (w, w))
     return m.text()
 
 
