@@ -1,6 +1,7 @@
 #include "engine/models/VQTReader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdarg>
@@ -93,6 +94,31 @@ const Property kTriangle[] = {
     V("BY", 20, u"Vertice_SetB_Y"), V("BZ", 21, u"Vertice_SetB_Z"), V("BW", 22, u"Vertice_SetB_W"),
     V("BDX", 23, u"Vertice_SetBoneData_X"), V("BDY", 24, u"Vertice_SetBoneData_Y"),
     V("BDZ", 25, u"Vertice_SetBoneData_Z"), V("BDW", 26, u"Vertice_SetBoneData_W")};
+// The vertex property names as eight bytes, lower case, with the bits that make a letter lower
+// case: the first Length characters of eight bytes b are the name, ignoring the case of
+// letters, exactly when ((b & Mask) | Letters) == Lower.
+struct VertexName {
+  uint64_t Lower = 0, Letters = 0, Mask = 0;
+  int Length = 0;
+  int Float = 0;
+};
+const auto kVertexNames = [] {
+  std::array<VertexName, std::size(kTriangle)> names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i].Float = kTriangle[i].VertexFloat;
+    for (int b = 0; b < 8; ++b) {
+      const uint64_t c = (kTriangle[i].K.Lo >> (8 * b)) & 0xFF;
+      if (!c) break;
+      const uint64_t letter = c >= 'A' && c <= 'Z' ? 0x20 : 0;
+      names[i].Lower |= (c | letter) << (8 * b);
+      names[i].Letters |= letter << (8 * b);
+      names[i].Mask |= uint64_t(0xFF) << (8 * b);
+      names[i].Length = b + 1;
+    }
+  }
+  return names;
+}();
+
 const Property kBone[] = {
     P("NAME", Kind::Name), F("LENGTH", &M::Bone_SetLength), I("PARENTINDEX", &M::Bone_SetParentIndex),
     F("OBJECTSPACEX", &M::Bone_SetObjectSpacePosX), F("OBJECTSPACEY", &M::Bone_SetObjectSpacePosY),
@@ -189,9 +215,11 @@ int LeadingDigits(uint64_t bytes) {
   const uint64_t other = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
   return other ? std::countr_zero(other) >> 3 : 8;
 }
+// A mask of the first n (0..8) bytes.
+uint64_t Bytes(int n) { return (~0ull >> (32 - 4 * n)) >> (32 - 4 * n); }
 // The value of the first n (0..8) digits of the bytes, combined in pairs, fours and eights.
 uint64_t DigitsValue(uint64_t bytes, int n) {
-  uint64_t v = ((bytes & 0x0F0F0F0F0F0F0F0Full) << (32 - 4 * n)) << (32 - 4 * n);
+  uint64_t v = ((bytes & 0x0F0F0F0F0F0F0F0Full) << (32 - 4 * n)) << (32 - 4 * n);  // the digits last
   v = v * 10 + (v >> 8);
   v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
   return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
@@ -322,7 +350,7 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
       ++p;
     } else if (k == kWord) {
       if (m_StatementState == 0 && m_Namespace == Triangle && !m_ElementRefused)
-        if (const Char* next = Parser_ReadVertexStatement(p)) {
+        if (const Char* next = Parser_ReadVertexStatements(p); next != p) {
           p = next;
           continue;
         }
@@ -348,72 +376,116 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
   if (m_StatementState != 0) Report(u"The last statement in the model \"%s\" was not finished.", modelFileName);
 }
 
-// The statement model files consist of, such as "NX[2](-0.015498)": a vertex value of the
-// triangle just created, with a plain index and number. Read whole here, or not at all (null)
-// when anything about it needs the token-by-token path, whose result it equals.
+// The statements model files consist of, such as "NX[2](-0.015498)": vertex values of the
+// triangle just created, with a plain index and number. Reads them one after another, each
+// whole or not at all, and returns where it stopped (p when it read none); anything about a
+// statement that needs the token-by-token path stops it there, so the result is that path's.
 template <typename Char>
-const Char* VQTReader::Parser_ReadVertexStatement(const Char* p) {
-  // Eight bytes at a time for the number where the text surely has them.
-  bool wide = false;
-  if constexpr (sizeof(Char) == 1) wide = m_TextEnd && m_TextEnd - p >= 32;
-  uint64_t key = 0;
-  int i = 0;
-  for (; i < 8; ++i, ++p) {
-    unsigned c = unsigned(std::make_unsigned_t<Char>(*p));
-    if (c - 'a' < 26) c -= 32;
-    else if (c - 'A' >= 26 && c - '0' >= 10) break;
-    key |= uint64_t(c) << (8 * i);
-  }
-  int index = 0;
-  if (*p == '[') {
-    for (++p; unsigned(*p) - unsigned('0') < 10 && index < 3; ++p) index = index * 10 + int(*p - '0');
-    if (*p++ != ']' || index >= 3) return nullptr;
-  }
-  if (*p++ != '(') return nullptr;
-  const bool minus = *p == '-';
-  p += minus;
-  uint64_t mantissa = 0;
-  int digits = 0, decimals = 0;
-  if (wide) {
-    if constexpr (sizeof(Char) == 1) {
-      const uint64_t whole = Load8(p);
-      digits = LeadingDigits(whole);
-      // Without a separator the fraction is empty: its first character is the one after the
-      // digits, which is then to be the closing bracket.
-      const char separator = p[digits];
-      const char* fraction = p + digits + ((separator == '.') | (separator == ','));
-      const uint64_t part = Load8(fraction);
-      decimals = LeadingDigits(part);
-      p = fraction + decimals;
-      if (digits == 8 || decimals == 8) return nullptr;
-      mantissa = DigitsValue(whole, digits) * kPowersOf10[decimals] + DigitsValue(part, decimals);
+const Char* VQTReader::Parser_ReadVertexStatements(const Char* p) {
+  ModelClass* m = m_pModel;
+  const int part = m ? m->m_PartCount - 1 : -1;
+  if (part < 0 || m->m_Parts[part].VertexCount < 3) return p;
+  ModelPart& target = m->m_Parts[part];
+  ModelVertex* const triangle = target.Vertices + target.VertexCount - 3;
+  const uint8_t* classes = m_TextMode ? kFileClasses.Of : kStringClasses.Of;
+  int read = 0;
+  bool positions = false;
+  for (;; ++read) {
+    // Eight bytes at a time where the text surely has them.
+    bool wide = false;
+    if constexpr (sizeof(Char) == 1) wide = m_TextEnd && m_TextEnd - p >= 32;
+    const Char* q = p;
+    int vertexFloat = -1;
+    int index = 0;
+    if (wide) {
+      if constexpr (sizeof(Char) == 1) {
+        // A name followed by an opening bracket is a whole word. Files list the names in
+        // table order, so the one after the last is tried first, then the first of a vertex.
+        const uint64_t chunk = Load8(p);
+        auto is = [&](int at) {
+          const VertexName& name = kVertexNames[size_t(at)];
+          return ((chunk & name.Mask) | name.Letters) == name.Lower && (p[name.Length] == '[' || p[name.Length] == '(');
+        };
+        int at = m_NextProperty < int(std::size(kTriangle)) && is(m_NextProperty) ? m_NextProperty : 0;
+        while (at < int(std::size(kTriangle)) && !is(at)) ++at;
+        if (at == int(std::size(kTriangle))) break;
+        vertexFloat = kVertexNames[size_t(at)].Float;
+        m_NextProperty = at + 1;
+        q = p + kVertexNames[size_t(at)].Length;
+        if (*q == '[') {
+          if (unsigned(q[1]) - unsigned('0') >= 3 || q[2] != ']') break;
+          index = q[1] - '0';
+          q += 3;
+        }
+      }
+    } else {
+      uint64_t key = 0;
+      for (int i = 0; i < 8; ++i, ++q) {
+        unsigned c = unsigned(std::make_unsigned_t<Char>(*q));
+        if (c - 'a' < 26) c -= 32;
+        else if (c - 'A' >= 26 && c - '0' >= 10) break;
+        key |= uint64_t(c) << (8 * i);
+      }
+      for (int n = 0, at = m_NextProperty; n < int(std::size(kTriangle)); ++n, ++at) {
+        if (at >= int(std::size(kTriangle))) at = 0;
+        if (kTriangle[at].K.Lo == key && kTriangle[at].K.Hi == 0) {
+          vertexFloat = kTriangle[at].VertexFloat;
+          m_NextProperty = at + 1;
+          break;
+        }
+      }
+      if (*q == '[') {
+        for (++q; unsigned(*q) - unsigned('0') < 10 && index < 3; ++q) index = index * 10 + int(*q - '0');
+        if (*q++ != ']' || index >= 3) break;
+      }
     }
-  } else {
-    for (; unsigned(*p) - unsigned('0') < 10; ++p, ++digits) mantissa = mantissa * 10 + unsigned(*p - '0');
-    if (*p == '.' || *p == ',')
-      for (++p; unsigned(*p) - unsigned('0') < 10; ++p, ++decimals) mantissa = mantissa * 10 + unsigned(*p - '0');
-  }
-  if (*p != ')' || digits + decimals > 19 || mantissa >= 1000000000000000ull || decimals > 22) return nullptr;
+    if (vertexFloat < 0 || *q++ != '(') break;
+    const bool minus = *q == '-';
+    q += minus;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    if (wide) {
+      if constexpr (sizeof(Char) == 1) {
+        const uint64_t whole = Load8(q);
+        digits = LeadingDigits(whole);
+        // Without a separator the fraction is empty: its first character is the one after
+        // the digits, which is then to be the closing bracket.
+        const char separator = q[digits];
+        const char* fraction = q + digits + ((separator == '.') | (separator == ','));
+        const uint64_t part8 = Load8(fraction);
+        decimals = LeadingDigits(part8);
+        q = fraction + decimals;
+        if (digits == 8 || decimals == 8) break;
+        // Whole and fraction digits side by side in one eight-byte group where they fit.
+        if (digits + decimals <= 8)
+          mantissa = DigitsValue((whole & Bytes(digits)) | (part8 << (8 * digits)), digits + decimals);
+        else
+          mantissa = DigitsValue(whole, digits) * kPowersOf10[decimals] + DigitsValue(part8, decimals);
+      }
+    } else {
+      for (; unsigned(*q) - unsigned('0') < 10; ++q, ++digits) mantissa = mantissa * 10 + unsigned(*q - '0');
+      if (*q == '.' || *q == ',')
+        for (++q; unsigned(*q) - unsigned('0') < 10; ++q, ++decimals) mantissa = mantissa * 10 + unsigned(*q - '0');
+    }
+    if (*q != ')' || digits + decimals > 19 || mantissa >= 1000000000000000ull || decimals > 22) break;
 
-  const Property* prop = nullptr;
-  for (int n = 0, at = m_NextProperty; n < int(std::size(kTriangle)); ++n, ++at) {
-    if (at >= int(std::size(kTriangle))) at = 0;
-    if (kTriangle[at].K.Lo == key && kTriangle[at].K.Hi == 0) {
-      prop = &kTriangle[at];
-      m_NextProperty = at + 1;
+    const float value = float(double(mantissa) / kPowers[decimals]);
+    // The sign as a bit, since its branch would follow the data.
+    triangle[index].Data[vertexFloat] = std::bit_cast<float>(std::bit_cast<uint32_t>(value) ^ (uint32_t(minus) << 31));
+    positions |= vertexFloat < ModelVertex::kPos + 3;
+    p = q + 1;
+    while (ClassOf(classes, *p) == kSeparator) ++p;
+    if (ClassOf(classes, *p) != kWord) {
+      ++read;
       break;
     }
   }
-  ModelClass* m = m_pModel;
-  const int part = m ? m->m_PartCount - 1 : -1;
-  if (!prop || part < 0 || m->m_Parts[part].VertexCount < 3) return nullptr;
-  const float value = float(double(mantissa) / kPowers[decimals]);
-  ModelPart& target = m->m_Parts[part];
-  target.Vertices[target.VertexCount - 3 + index].Data[prop->VertexFloat] = minus ? -value : value;
-  target.Modified = 1;
-  m->m_GeometryChanged = 1;
-  if (prop->VertexFloat < ModelVertex::kPos + 3) m->m_BoundsChanged = 1;
-  return p + 1;
+  if (read) {
+    target.Modified = 1;
+    m->m_GeometryChanged = 1;
+    if (positions) m->m_BoundsChanged = 1;
+  }
+  return p;
 }
 
 template <typename Char>

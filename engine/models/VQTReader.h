@@ -37,7 +37,7 @@ class VQTReader {
   void Parser_SetProperty(const Char* value, int valueLength);
   void SetResource(bool texture, const char16_t* value, int valueLength);
   template <typename Char>
-  const Char* Parser_ReadVertexStatement(const Char* p);
+  const Char* Parser_ReadVertexStatements(const Char* p);
   template <typename Char>
   const Char* TextModeToken(const Char* first, int& length);
   void Report(const char16_t* format, ...);
