@@ -43,10 +43,33 @@ TEST(PellioScene, LostCharactersAreQuestionMarks) {
 class PellioTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error(); }
+  void TearDown() override {
+    if (m_PrivateRoot.empty()) return;
+    EXPECT_EQ(chdir("/"), 0);  // the media folder was the current folder
+    std::filesystem::remove_all(m_PrivateRoot);
+  }
 
+  // The program's folder in the build tree, with the media folder beside it.
   WString ProgramFolder() const {
     return FromUtf8(std::filesystem::path(PELLIO_MEDIA).parent_path().string() + "/Pellio");
   }
+
+  // A program folder of this test's own with a copy of the media beside it (without the room
+  // model when asked), so that test programs running side by side never share the engine's
+  // shader cache in the media folder.
+  WString PrivateProgramFolder(bool withRoom = true) {
+    char pattern[] = "/tmp/pellio_test_XXXXXX";
+    if (!mkdtemp(pattern)) return {};
+    m_PrivateRoot = pattern;
+    std::filesystem::create_directories(m_PrivateRoot / "Pellio");
+    std::filesystem::create_directories(m_PrivateRoot / "CommonMediaFiles");
+    for (const char* file : {"DefaultMaterialShader.hlsl", "DefaultTexture.png", "Model_Room.vqt"})
+      if (withRoom || std::string(file) != "Model_Room.vqt")
+        std::filesystem::copy_file(std::filesystem::path(PELLIO_MEDIA) / file, m_PrivateRoot / "CommonMediaFiles" / file);
+    return FromUtf8((m_PrivateRoot / "Pellio").string());
+  }
+
+  std::filesystem::path m_PrivateRoot;
 
   OffscreenAppFirst m_AppFirst;
   TempRegistry m_Registry;
@@ -80,7 +103,7 @@ TEST_F(PellioTest, TheMediaFolderIsFoundBesideTheProgram) {
 TEST_F(PellioTest, ACountedRunSetsTheSceneUpAndRendersItsFrames) {
   PellioOptions options;
   options.Frames = 2;
-  options.AppPath = ProgramFolder();
+  options.AppPath = PrivateProgramFolder();
   frmMain form(options, m_Clock);
   form.resize(160, 120);
   form.Form_Load();
@@ -108,7 +131,7 @@ TEST_F(PellioTest, ACountedRunSetsTheSceneUpAndRendersItsFrames) {
 
 TEST_F(PellioTest, EscapeEndsTheEndlessLoop) {
   PellioOptions options;
-  options.AppPath = ProgramFolder();
+  options.AppPath = PrivateProgramFolder();
   frmMain form(options, m_Clock);
   form.resize(64, 48);
   form.Form_Load();
@@ -121,7 +144,7 @@ TEST_F(PellioTest, EscapeEndsTheEndlessLoop) {
 
 TEST_F(PellioTest, ClosingTheWindowEndsTheLoop) {
   PellioOptions options;
-  options.AppPath = ProgramFolder();
+  options.AppPath = PrivateProgramFolder();
   frmMain form(options, m_Clock);
   form.resize(64, 48);
   form.show();
@@ -132,17 +155,8 @@ TEST_F(PellioTest, ClosingTheWindowEndsTheLoop) {
 }
 
 TEST_F(PellioTest, AMissingRoomModelShowsTheLoadMessageAndEnds) {
-  // A program folder whose media folder has the shader and the texture but no room.
-  char pattern[] = "/tmp/pellio_test_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path root = pattern;
-  std::filesystem::create_directories(root / "Pellio");
-  std::filesystem::create_directories(root / "CommonMediaFiles");
-  for (const char* file : {"DefaultMaterialShader.hlsl", "DefaultTexture.png"})
-    std::filesystem::copy_file(std::filesystem::path(PELLIO_MEDIA) / file, root / "CommonMediaFiles" / file);
-
   PellioOptions options;
-  options.AppPath = FromUtf8((root / "Pellio").string());
+  options.AppPath = PrivateProgramFolder(false);
   frmMain form(options, m_Clock);
   form.resize(64, 48);
   form.Form_Load();
@@ -152,8 +166,6 @@ TEST_F(PellioTest, AMissingRoomModelShowsTheLoadMessageAndEnds) {
   EXPECT_TRUE(form.Kiv().isHidden());
   ASSERT_FALSE(m_Boxes.Boxes().empty());
   EXPECT_NE(m_Boxes.Boxes().back().text.find(u"Model_LoadFromFile_InSB: The model \""), WString::npos);
-  ASSERT_EQ(chdir("/"), 0);
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace
