@@ -2,22 +2,30 @@
 
 #include <vector>
 
-void ConvexHull_AddWelded(btConvexHullShape& hull, const btVector3& point, float threshold) {
-  const btVector3* points = hull.getUnscaledPoints();
-  for (int i = 0; i < hull.getNumPoints(); ++i)
-    if (points[i].distance(point) < threshold) return;
-  hull.addPoint(point, true);
+void EngineConvexHull::AddPoint(const btVector3& point, bool recalculate) {
+  if (m_HasPoints) {
+    addPoint(point, recalculate);
+    return;
+  }
+  getUnscaledPoints()[0] = point;
+  m_HasPoints = true;
+  if (recalculate) recalcLocalAabb();
 }
 
-btConvexHullShape* ConvexHull_Weld(const btConvexHullShape& hull, float threshold) {
-  auto* welded = new btConvexHullShape();
-  const btVector3* points = hull.getUnscaledPoints();
-  for (int i = 0; i < hull.getNumPoints(); ++i) ConvexHull_AddWelded(*welded, points[i], threshold);
+void ConvexHull_AddWelded(EngineConvexHull& hull, const btVector3& point, float threshold) {
+  for (int i = 0; i < hull.GetPointCount(); ++i)
+    if (hull.GetPoint(i).distance(point) < threshold) return;
+  hull.AddPoint(point);
+}
+
+EngineConvexHull* ConvexHull_Weld(const EngineConvexHull& hull, float threshold) {
+  auto* welded = new EngineConvexHull();
+  for (int i = 0; i < hull.GetPointCount(); ++i) ConvexHull_AddWelded(*welded, hull.GetPoint(i), threshold);
   return welded;
 }
 
-btConvexHullShape* ConvexHull_SelectSupportPoints(const btConvexHullShape& hull, int quality, float tolerance) {
-  const int count = hull.getNumPoints();
+EngineConvexHull* ConvexHull_SelectSupportPoints(const EngineConvexHull& hull, int quality, float tolerance) {
+  const int count = hull.GetPointCount();
   if (count <= 3) return nullptr;
   const btVector3* points = hull.getUnscaledPoints();
   std::vector<unsigned char> flagged(size_t(count), 0);
@@ -52,9 +60,9 @@ btConvexHullShape* ConvexHull_SelectSupportPoints(const btConvexHullShape& hull,
   int kept = 0;
   for (unsigned char flag : flagged) kept += flag;
   if (kept <= 3) return nullptr;
-  auto* selected = new btConvexHullShape();
+  auto* selected = new EngineConvexHull();
   for (int i = 0; i < count; ++i)
-    if (flagged[size_t(i)]) selected->addPoint(points[i], false);
+    if (flagged[size_t(i)]) selected->AddPoint(points[i], false);
   selected->recalcLocalAabb();
   return selected;
 }

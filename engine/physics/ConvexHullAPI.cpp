@@ -12,9 +12,9 @@ constexpr const char16_t* kQualityRefusal =
     u"would make a worse result at a higher cost.";
 
 // The hull of a record that LookUpShapes found, or null after the method's own refusal.
-btConvexHullShape* HullOf(CQUELMCtrl& ctrl, CollisionShape_Struct* record, const char16_t* refusal) {
-  if (record->m_Type == kShapeConvexHull && record->m_pShape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE)
-    return static_cast<btConvexHullShape*>(record->m_pShape);
+EngineConvexHull* HullOf(CQUELMCtrl& ctrl, CollisionShape_Struct* record, const char16_t* refusal) {
+  if (record->m_Type == kShapeConvexHull)
+    if (auto* hull = dynamic_cast<EngineConvexHull*>(record->m_pShape)) return hull;
   ctrl.Queue().Insert(refusal);
   return nullptr;
 }
@@ -36,7 +36,7 @@ bool CheckReduction(MessageQueue& queue, const char16_t* method, int quality, fl
 
 int CQUELMCtrl::CollisionShape_Create_ConvexHull() {
   if (NotRunning(u"CollisionShape_Create_ConvexHull")) return 0;
-  return CreateShapeRecord(*this, kShapeConvexHull, new btConvexHullShape());
+  return CreateShapeRecord(*this, kShapeConvexHull, new EngineConvexHull());
 }
 
 int CQUELMCtrl::CollisionShape_Create_ConvexHull_FromModel(int Model, int DetailLevel, int Quality,
@@ -49,7 +49,7 @@ int CQUELMCtrl::CollisionShape_Create_ConvexHull_FromModel(int Model, int Detail
     return 0;
   }
   if (!CheckReduction(Queue(), kMethod, Quality, WeldingTreshold)) return 0;
-  auto* hull = new btConvexHullShape();
+  auto* hull = new EngineConvexHull();
   CollisionShape_Struct* record = GeneralCollisionShapeConstructor(m_EngineCore, kShapeConvexHull, hull, nullptr);
   if (!record) return 0;
   ModelClass& m = model.p->Model;
@@ -64,7 +64,7 @@ int CQUELMCtrl::CollisionShape_Create_ConvexHull_FromModel(int Model, int Detail
       }
     }
   }
-  if (btConvexHullShape* selected = ConvexHull_SelectSupportPoints(*hull, Quality, kSupportTolerance))
+  if (EngineConvexHull* selected = ConvexHull_SelectSupportPoints(*hull, Quality, kSupportTolerance))
     CollisionShape_ReplaceShape(m_EngineCore, record, selected);
   return m_EngineCore.IDFromPointer(record);
 }
@@ -72,10 +72,10 @@ int CQUELMCtrl::CollisionShape_Create_ConvexHull_FromModel(int Model, int Detail
 void CQUELMCtrl::CollisionShape_ConvexHull_AddPoint(int ConvexHullShape, float X, float Y, float Z) {
   RefParam<CollisionShape_Struct> s{u"ConvexHullShape", ConvexHullShape};
   if (!LookUpShapes(*this, u"CollisionShape_ConvexHull_AddPoint", s)) return;
-  btConvexHullShape* hull =
+  EngineConvexHull* hull =
       HullOf(*this, s.p, u"CollisionShape_ConvexHull_AddPoint: ConvexHullShape is not a convex hull collision shape.");
   if (!hull) return;
-  hull->addPoint(btVector3(X, Y, Z), true);
+  hull->AddPoint(btVector3(X, Y, Z));
   s.p->m_LocalInertiaUpToDate = 0;
   CollisionShape_MarkAsModified(m_EngineCore, s.p);
 }
@@ -83,23 +83,23 @@ void CQUELMCtrl::CollisionShape_ConvexHull_AddPoint(int ConvexHullShape, float X
 int CQUELMCtrl::CollisionShape_ConvexHull_GetNumberOfPoints(int ConvexHullShape) {
   RefParam<CollisionShape_Struct> s{u"ConvexHullShape", ConvexHullShape};
   if (!LookUpShapes(*this, u"CollisionShape_ConvexHull_GetNumberOfPoints", s)) return -1;
-  btConvexHullShape* hull = HullOf(
+  EngineConvexHull* hull = HullOf(
       *this, s.p, u"CollisionShape_ConvexHull_GetNumberOfPoints: ConvexHullShape is not a convex hull collision shape.");
-  return hull ? hull->getNumPoints() : -1;
+  return hull ? hull->GetPointCount() : -1;
 }
 
 void CQUELMCtrl::CollisionShape_ConvexHull_GetPoint_OutV3(int ConvexHullShape, int Index) {
   ClearRegisters();
   RefParam<CollisionShape_Struct> s{u"ConvexHullShape", ConvexHullShape};
   if (!LookUpShapes(*this, u"CollisionShape_ConvexHull_GetPoint_OutV3", s)) return;
-  btConvexHullShape* hull =
+  EngineConvexHull* hull =
       HullOf(*this, s.p, u"CollisionShape_ConvexHull_GetPoint_OutV3: ConvexHullShape is not a convex hull collision shape.");
   if (!hull) return;
-  if (Index < 0 || Index >= hull->getNumPoints()) {
+  if (Index < 0 || Index >= hull->GetPointCount()) {
     Queue().Insert(u"CollisionShape_ConvexHull_GetPoint_OutV3: Index is out of bound. Use 0 to NumberOfPoints - 1.");
     return;
   }
-  const btVector3& point = hull->getUnscaledPoints()[Index];
+  const btVector3& point = hull->GetPoint(Index);
   SetRegister1(point.x(), point.y(), point.z(), 0.0f);
 }
 
@@ -107,12 +107,12 @@ void CQUELMCtrl::CollisionShape_ConvexHull_Optimize(int ConvexHullShape, int Qua
   constexpr const char16_t* kMethod = u"CollisionShape_ConvexHull_Optimize";
   RefParam<CollisionShape_Struct> s{u"ConvexHullShape", ConvexHullShape};
   if (!LookUpShapes(*this, kMethod, s)) return;
-  btConvexHullShape* hull =
+  EngineConvexHull* hull =
       HullOf(*this, s.p, u"CollisionShape_ConvexHull_Optimize: ConvexHullShape is not a convex hull collision shape.");
   if (!hull || !CheckReduction(Queue(), kMethod, Quality, WeldingTreshold)) return;
-  btConvexHullShape* welded = ConvexHull_Weld(*hull, WeldingTreshold);
+  EngineConvexHull* welded = ConvexHull_Weld(*hull, WeldingTreshold);
   CollisionShape_ReplaceShape(m_EngineCore, s.p, welded);
-  if (btConvexHullShape* selected = ConvexHull_SelectSupportPoints(*welded, Quality, kSupportTolerance))
+  if (EngineConvexHull* selected = ConvexHull_SelectSupportPoints(*welded, Quality, kSupportTolerance))
     CollisionShape_ReplaceShape(m_EngineCore, s.p, selected);
   s.p->m_LocalInertiaUpToDate = 0;
   CollisionShape_MarkAsModified(m_EngineCore, s.p);
@@ -121,11 +121,11 @@ void CQUELMCtrl::CollisionShape_ConvexHull_Optimize(int ConvexHullShape, int Qua
 int CQUELMCtrl::CollisionShape_ConvexHull_MakeCopy(int OldConvexHullShape) {
   RefParam<CollisionShape_Struct> s{u"OldConvexHullShape", OldConvexHullShape};
   if (!LookUpShapes(*this, u"CollisionShape_ConvexHull_MakeCopy", s)) return 0;
-  btConvexHullShape* old = HullOf(
+  EngineConvexHull* old = HullOf(
       *this, s.p, u"CollisionShape_ConvexHull_MakeCopy: OldConvexHullShape is not a convex hull collision shape.");
   if (!old) return 0;
-  auto* copy = new btConvexHullShape();
-  for (int i = 0; i < old->getNumPoints(); ++i) copy->addPoint(old->getUnscaledPoints()[i], false);
+  auto* copy = new EngineConvexHull();
+  for (int i = 0; i < old->GetPointCount(); ++i) copy->AddPoint(old->GetPoint(i), false);
   copy->recalcLocalAabb();
   copy->setLocalScaling(old->getLocalScaling());
   return CreateShapeRecord(*this, kShapeConvexHull, copy);

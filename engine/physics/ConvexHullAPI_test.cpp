@@ -155,6 +155,20 @@ TEST_F(Hulls, ACopyHasThePointsAndScalingOfItsOriginal) {
   EXPECT_EQ(Strings{}, Messages());
 }
 
+TEST_F(Hulls, AHullWithoutPointsCollidesWithoutHarm) {
+  const int empty = Hull({});
+  EXPECT_EQ(0, Int(Id::CollisionShape_ConvexHull_GetNumberOfPoints, {I(empty)}));
+  const int falling = Dynamic(empty, 1, 0, 1, 0);
+  Static(Box(2, 0.5f, 2), 0, 0, 0);
+  Steps(60);
+  Invoke(Id::RigidBody_GetFirstIntersection_Out2V3, {F(0), F(5), F(0), F(0), F(-5), F(0), I(falling)});
+  EXPECT_EQ(Strings{}, Messages());
+
+  Invoke(Id::CollisionShape_ConvexHull_AddPoint, {I(empty), F(1), F(2), F(3)});
+  EXPECT_EQ((std::vector<btVector3>{{1, 2, 3}}), Points(empty));
+  EXPECT_EQ(std::vector<btVector3>{}, Points(Int(Id::CollisionShape_ConvexHull_MakeCopy, {I(Hull({}))})));
+}
+
 TEST_F(Hulls, BodiesAndCompoundsMoveToTheOptimisedHull) {
   std::vector<btVector3> points = Cube();
   points.push_back(btVector3(0, 0, 0));
