@@ -111,6 +111,16 @@ TEST_F(EngineShellTest, ModelQueriesReadTheEnginesValues) {
   EXPECT_EQ(axes.XAxis.Y, 0.0f);
   EXPECT_EQ(axes.XAxis.Z, -1.0f);
   EXPECT_EQ(axes.ZAxis.X, 1.0f);
+
+  // The preview bone frame's bone with parallel axes: X falls back to (0, 0, 1).
+  boneFrame = m_Engine.BoneFrame_CreateEmpty();
+  m_Engine.BoneFrame_SetYAxis(boneFrame, 3, 0, 2, 0);
+  m_Engine.BoneFrame_SetZAxis(boneFrame, 3, 0, 1, 0);
+  const Matrix3 parallel = m_Shell.GetBoneFrameAxes(3);
+  EXPECT_EQ(parallel.XAxis.X, 0.0f);
+  EXPECT_EQ(parallel.XAxis.Y, 0.0f);
+  EXPECT_EQ(parallel.XAxis.Z, 1.0f);
+  EXPECT_EQ(parallel.YAxis.Y, 2.0f);
   EXPECT_TRUE(m_Boxes.Boxes().empty());
 
   // A bad index shows the engine's message at once and gives the cleared registers.
