@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QPalette>
 
 #include "SDK_Examples/Pellio/ExampleShell.h"
@@ -18,6 +21,17 @@ constexpr int kLabelLeft = 120, kLabelTop = 7260;
 
 int Pixels(int twips) { return twips / kTwipsPerPixel; }
 
+// The form's icon: an orange box lit from the side, drawn rather than shipped as a file.
+QIcon MakeIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::black);
+  QPainter painter(&pixmap);
+  painter.fillRect(8, 12, 16, 14, QColor(255, 140, 50));
+  painter.fillRect(8, 8, 16, 4, QColor(255, 200, 120));
+  painter.fillRect(24, 12, 3, 14, QColor(110, 60, 20));
+  return QIcon(pixmap);
+}
+
 WString FromQString(const QString& text) {
   return WString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
@@ -27,6 +41,7 @@ WString FromQString(const QString& text) {
 frmMain::frmMain(const PellioOptions& options, const FormClock& clock)
     : m_Options(options), m_Clock(clock), m_Kiv(this), m_tmrStart(this), m_lblLoading(this) {
   setWindowTitle(QStringLiteral("Pellio"));
+  setWindowIcon(MakeIcon());
   // No border; a tool window would keep it out of the task bar, but some window managers then
   // withhold the keyboard, and Escape must reach the program.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
