@@ -1,0 +1,4 @@
+// The whole quad in the input colour.
+float4 PS(VS_to_PS input) : SV_TARGET {
+	return Color;
+}

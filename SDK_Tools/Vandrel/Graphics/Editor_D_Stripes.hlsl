@@ -1,0 +1,7 @@
+// Stripes: every other unit of the first source coordinate in the input colour.
+float4 PS(VS_to_PS input) : SV_TARGET {
+	if (frac(UV1.x) >= 0.5) {
+		discard;
+	}
+	return Color;
+}
