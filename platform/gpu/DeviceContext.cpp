@@ -266,7 +266,10 @@ void DeviceContext::ApplyState() {
   const D3D11_BLEND_DESC bs = m_Blend ? m_Blend->m_Desc : D3D11_BLEND_DESC{};
   const bool depthTest = ds.DepthEnable && m_DepthStencil;
   AppliedState& a = m_Applied;
-  if (!a.valid || !SameBytes(a.rasterizer, rs)) {
+  const uint64_t rsId = m_Rasterizer ? m_Rasterizer->UniqueId() : 0;
+  const uint64_t dsId = m_DepthState ? m_DepthState->UniqueId() : 0;
+  const uint64_t bsId = m_Blend ? m_Blend->UniqueId() : 0;
+  if (!a.valid || a.rasterizer != rsId) {
     glPolygonMode(GL_FRONT_AND_BACK, rs.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
     if (rs.CullMode == D3D11_CULL_NONE) {
       glDisable(GL_CULL_FACE);
@@ -283,9 +286,9 @@ void DeviceContext::ApplyState() {
     } else {
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    a.rasterizer = rs;
+    a.rasterizer = rsId;
   }
-  if (!a.valid || !SameBytes(a.depth, ds) || a.depthTest != depthTest) {
+  if (!a.valid || a.depth != dsId || a.depthTest != depthTest) {
     if (depthTest) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(kCompare[ds.DepthFunc - 1]);
@@ -293,10 +296,10 @@ void DeviceContext::ApplyState() {
     } else {
       glDisable(GL_DEPTH_TEST);
     }
-    a.depth = ds;
+    a.depth = dsId;
     a.depthTest = depthTest;
   }
-  if (!a.valid || !SameBytes(a.blend, bs) || !SameBytes(a.blendFactor, m_BlendFactor)) {
+  if (!a.valid || a.blend != bsId || !SameBytes(a.blendFactor, m_BlendFactor)) {
     glBlendColor(m_BlendFactor[0], m_BlendFactor[1], m_BlendFactor[2], m_BlendFactor[3]);
     for (GLuint i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
       const D3D11_RENDER_TARGET_BLEND_DESC& rt = bs.RenderTarget[bs.IndependentBlendEnable ? i : 0];
@@ -310,7 +313,7 @@ void DeviceContext::ApplyState() {
       const uint8_t m = rt.RenderTargetWriteMask;
       glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
     }
-    a.blend = bs;
+    a.blend = bsId;
     std::memcpy(a.blendFactor, m_BlendFactor, sizeof a.blendFactor);
   }
   const D3D11_VIEWPORT vp = m_HasViewport ? m_Viewport : D3D11_VIEWPORT{0, 0, 0, 0, 0, 1};

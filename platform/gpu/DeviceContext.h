@@ -116,10 +116,12 @@ class DeviceContext {
   // What the last draw left in GL, so that the next one sets only what changed.
   struct AppliedState {
     bool valid = false;
-    D3D11_RASTERIZER_DESC rasterizer;
-    D3D11_DEPTH_STENCIL_DESC depth;
+    // State objects never change, so their unique ids (0 for the default) stand for them; the
+    // descriptions' padding bytes are never compared.
+    uint64_t rasterizer = 0;
+    uint64_t depth = 0;
     bool depthTest = false;
-    D3D11_BLEND_DESC blend;
+    uint64_t blend = 0;
     float blendFactor[4] = {};
     D3D11_VIEWPORT viewport;
   };
