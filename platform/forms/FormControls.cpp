@@ -6,6 +6,10 @@ QString ToQString(const WString& text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+WString FromQString(const QString& text) {
+  return WString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
 void Fire(const std::function<void()>& handler) {
   if (handler) handler();
 }
@@ -66,6 +70,17 @@ void FormListBox::RemoveItem(int index) {
 WString FormListBox::List(int index) const {
   const QListWidgetItem* entry = index >= 0 && index < count() ? item(index) : nullptr;
   if (!entry) return {};
-  const QString text = entry->text();
-  return WString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+  return FromQString(entry->text());
 }
+
+FormScrollBar::FormScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+  connect(this, &QScrollBar::valueChanged, this, [this](int) { Fire(OnChange); });
+}
+
+FormTextBox::FormTextBox(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this](const QString&) { Fire(OnChange); });
+}
+
+WString FormTextBox::Text() const { return FromQString(text()); }
+
+void FormTextBox::SetText(const WString& text) { setText(ToQString(text)); }

@@ -1,10 +1,12 @@
-// The form runtime's value controls on Qt widgets, with its event rule: a control fires Click
-// when the user changes it and also when host code sets its Value or ListIndex to a new value,
-// so host code that reacts in Click runs the same either way.
+// The form runtime's value controls on Qt widgets, with its event rule: a control fires its
+// event (Click, or Change for scroll bars and text boxes) when the user changes it and also when
+// host code sets its value to a new one, so host code that reacts there runs the same either way.
 #pragma once
 #include <QCheckBox>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <functional>
 
 #include "platform/os/WideText.h"
@@ -43,4 +45,24 @@ class FormListBox final : public QListWidget {
   void RemoveItem(int index);
   WString List(int index) const;
   std::function<void()> OnClick;
+};
+
+// Value within Min .. Max (a value outside is clamped, as the bar can show no other); Change
+// fires whenever Value changes.
+class FormScrollBar final : public QScrollBar {
+ public:
+  explicit FormScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+  int Value() const { return value(); }
+  void SetValue(int value) { setValue(value); }
+  void SetRange(int min, int max) { setRange(min, max); }
+  std::function<void()> OnChange;
+};
+
+// A one-line text box; Change fires whenever Text changes.
+class FormTextBox final : public QLineEdit {
+ public:
+  explicit FormTextBox(QWidget* parent = nullptr);
+  WString Text() const;
+  void SetText(const WString& text);
+  std::function<void()> OnChange;
 };

@@ -291,6 +291,26 @@ TEST(FormControls, SettingAValueFiresClickAsTheUsersChangeDoes) {
   EXPECT_EQ(listClicks, 2);
   parts.RemoveItem(0);
   EXPECT_EQ(parts.ListCount(), 1);
+
+  FormScrollBar detail(Qt::Horizontal, &form);
+  int changes = 0;
+  detail.OnChange = [&] { ++changes; };
+  detail.SetRange(0, 2);
+  detail.SetValue(2);
+  detail.SetValue(2);
+  detail.SetValue(7);  // clamped to the maximum: no change
+  EXPECT_EQ(detail.Value(), 2);
+  detail.triggerAction(QAbstractSlider::SliderSingleStepSub);  // the user's arrow click
+  EXPECT_EQ(detail.Value(), 1);
+  EXPECT_EQ(changes, 2);
+
+  FormTextBox name(&form);
+  int edits = 0;
+  name.OnChange = [&] { ++edits; };
+  name.SetText(u"Paß");
+  name.SetText(u"Paß");
+  EXPECT_EQ(name.Text(), u"Paß");
+  EXPECT_EQ(edits, 1);
 }
 
 TEST(ServerRegistration, RegistersPrivatelyAndRestoresTheStoreItFound) {
