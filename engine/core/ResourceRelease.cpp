@@ -227,7 +227,13 @@ void CollisionShape_Struct_Release(EngineCore& engine, CollisionShape_Struct* s)
       ListNode_Unlink(&s->m_HeightFieldNode, &s->m_pCPUSurface->m_pHeightFieldShapes);
   });
   Step(u"Access violation in CollisionShape_Struct_Release when decreasing the use count of its CPU surface.", [&] {
-    if (s->m_pCPUSurface) engine.ReleaseUse(s->m_pCPUSurface->Header);
+    if (s->m_pCPUSurface) {
+      engine.ReleaseUse(s->m_pCPUSurface->Header);
+      // A surface that no height field uses needs no refresh; off the list, it can be deleted
+      // and its record reused without leaving the list pointing into it.
+      if (s->m_pCPUSurface->Header.UseCount == 0)
+        ListNode_Unlink(&s->m_pCPUSurface->m_ModifiedNode, &engine.m_pModifiedCPUSurfaces);
+    }
     s->m_pCPUSurface = nullptr;
   });
   ListNode_Unlink(&s->m_ModifiedNode, &engine.m_pModifiedCollisionShapes);

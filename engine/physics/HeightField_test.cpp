@@ -205,6 +205,29 @@ TEST_F(HeightFieldGround, TrianglesReadTheSurfacesCurrentPixels) {
   EXPECT_EQ(std::vector<std::string>{}, Messages());
 }
 
+TEST_F(HeightFieldGround, ADeletedSurfaceLeavesTheModifiedList) {
+  EngineCore& engine = m_Ctrl->m_EngineCore;
+  const int kept = Int(Id::CPUSurface_CreateFixed, {I(2), I(2), F(0), F(0), F(0), F(0)});
+  const int deleted = Int(Id::CPUSurface_CreateFixed, {I(2), I(2), F(0), F(0), F(0), F(0)});
+  const int keptField = Int(Id::CollisionShape_Create_HeightField_UsingCPUSurface,
+                            {I(kept), I(1), I(0), F(1), VariantBool(false), VariantBool(false)});
+  const int field = Int(Id::CollisionShape_Create_HeightField_UsingCPUSurface,
+                        {I(deleted), I(1), I(0), F(1), VariantBool(false), VariantBool(false)});
+  ASSERT_NE(0, keptField);
+  Invoke(Id::CPUSurface_FillWithColor, {I(kept), F(1), F(1), F(1), F(1)});
+  Invoke(Id::CPUSurface_FillWithColor, {I(deleted), F(1), F(1), F(1), F(1)});
+  CPUSurface_Struct* record = engine.PointerFromID<CPUSurface_Struct>(deleted);
+  Invoke(Id::CollisionShape_Delete, {I(field)});
+  Invoke(Id::CPUSurface_Delete, {I(deleted)});
+  EXPECT_FALSE(Listed(engine.m_pModifiedCPUSurfaces, record));
+  EXPECT_TRUE(Listed(engine.m_pModifiedCPUSurfaces, engine.PointerFromID<CPUSurface_Struct>(kept)));
+  // The record comes back for a new surface; the list still holds the other one alone.
+  EXPECT_EQ(deleted, Int(Id::CPUSurface_CreateFixed, {I(2), I(2), F(0), F(0), F(0), F(0)}));
+  ASSERT_NE(nullptr, engine.m_pModifiedCPUSurfaces);
+  EXPECT_EQ(nullptr, engine.m_pModifiedCPUSurfaces->pNext);
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+}
+
 TEST_F(HeightFieldGround, BodiesRestOnThePixelsAndRefreshWhenTheyChange) {
   EngineCore& engine = m_Ctrl->m_EngineCore;
   const int surface = Int(Id::CPUSurface_CreateFixed, {I(8), I(8), F(0), F(0), F(0), F(0)});
