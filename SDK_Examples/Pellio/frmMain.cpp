@@ -9,6 +9,7 @@
 
 #include "SDK_Examples/Pellio/ExampleShell.h"
 #include "engine/core/Identifiers.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/StockEvents.h"
 
 namespace {
@@ -30,10 +31,6 @@ QIcon MakeIcon() {
   painter.fillRect(8, 8, 16, 4, QColor(255, 200, 120));
   painter.fillRect(24, 12, 3, 14, QColor(110, 60, 20));
   return QIcon(pixmap);
-}
-
-WString FromQString(const QString& text) {
-  return WString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
 }  // namespace

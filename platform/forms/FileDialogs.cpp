@@ -3,20 +3,14 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "platform/forms/QtText.h"
+
 namespace {
 
 // The one provider of the process, as the os layer keeps its one message-box sink.
 FileDialogProvider& Provider() {
   static FileDialogProvider provider;
   return provider;
-}
-
-QString ToQString(const WString& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-WString FromQString(const QString& text) {
-  return WString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
 QStringList QtEntries(const WString& filter) {

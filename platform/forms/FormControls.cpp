@@ -1,14 +1,8 @@
 #include "platform/forms/FormControls.h"
 
+#include "platform/forms/QtText.h"
+
 namespace {
-
-QString ToQString(const WString& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-WString FromQString(const QString& text) {
-  return WString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
 
 void Fire(const std::function<void()>& handler) {
   if (handler) handler();

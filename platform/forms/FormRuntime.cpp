@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTime>
 
+#include "platform/forms/QtText.h"
 #include "platform/forms/StockEvents.h"
 
 int MsgBox(const WString& text, unsigned type, const WString& title) {
@@ -40,11 +41,7 @@ void FormTimer::Restart() {
   if (m_Enabled && m_Interval > 0) m_Timer.start(m_Interval);
 }
 
-WString AppPath() {
-  const QString folder = QCoreApplication::applicationDirPath();
-  return FromAnsi(ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(folder.utf16()),
-                                             static_cast<size_t>(folder.size()))));
-}
+WString AppPath() { return FromAnsi(ToAnsi(FromQString(QCoreApplication::applicationDirPath()))); }
 
 namespace {
 
@@ -53,14 +50,12 @@ QSize ScreenPixels() {
   return screen ? screen->size() : QSize(800, 600);
 }
 
-QString ToQString(const char16_t* text) {
-  return text ? QString::fromUtf16(text) : QString();
-}
+QString TextOf(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
 
 int ShowQtBox(HWND, const char16_t* text, const char16_t* caption, unsigned type) {
   QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(ToQString(caption));
-  box.setText(ToQString(text));
+  box.setWindowTitle(TextOf(caption));
+  box.setText(TextOf(text));
   box.setStandardButtons(QMessageBox::Ok);
   switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
