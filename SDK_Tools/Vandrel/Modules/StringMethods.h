@@ -1,0 +1,20 @@
+// The editor's StringMethods module: a whole text file read at once, a path taken apart into
+// folder and extension, blanks trimmed, one character by position and decimal points made
+// commas. A blank is the space character alone; tabs are ordinary characters here.
+#pragma once
+#include "platform/os/WideText.h"
+
+// The program's own title, which the box of ReadWholeFile carries.
+inline constexpr const char16_t* kEditorTitle = u"Vandrel";
+
+// The file's bytes as ANSI text; an empty text for an empty file, and for one that cannot be
+// read after a box "An error occured while reading " and the name.
+WString ReadWholeFile(const WString& FileName);
+WString GetFolder(const WString& Path);
+WString GetExtension(const WString& Path);
+WString TrimLeft(const WString& Text);
+WString TrimRight(const WString& Text);
+WString TrimBlanks(const WString& Text);
+// 1-based; a single blank outside the text.
+WString CharAt(const WString& Text, int Index);
+WString DotToComma(const WString& Text);
