@@ -61,7 +61,6 @@ struct ToolState {
 struct ToolOptions {
   bool AlignToGrid = true;        // "Align to grid"
   bool AlignToVertices = false;   // "Align to vertices"
-  int GridSizeExponent = 2;       // scGridSize: GridSize = 0.5 ^ exponent
   // Projection orientation: 0 opt90CCW, 1 opt180CW, 2 opt90CW, 3 optStanding, -1 none.
   int ProjectionOrientation = 3;
   bool UV1 = true, UV2 = false;   // "UV1", "UV2"
@@ -77,12 +76,10 @@ struct ToolOptions {
   // Polygon order: 0 optTriFan, 1 optTriStrip, -1 none.
   int PolygonOrder = 0;
   bool DepthDrag = true;          // "Drag for depth"
-  int UpAxis = 2;                 // optUpAxis 0..5
   bool RoundedScale = true;       // "Rounded scale"
   int Shape = 0;                  // optShape 0..3
   bool ShapeGraphical = true, ShapePhysical = false;  // "Graphical", "Physical"
   int DetailLevel = 4;            // scDetailLevel 1..16
-  bool AutoNormals = true;        // "Auto normals" of the model menu
 };
 
 // What UpdateTools shows: the help label, the ten option panels and the enabled controls.
@@ -96,7 +93,6 @@ struct ToolPanelState {
   bool RemoveLastEnabled = false, FinalizeEnabled = false;
   bool ExtrudeDepthEnabled = false;
   WString ExtrudeDepthLabel = u"Depth = 0,25";
-  WString GridSizeLabel = u"GridSize: 1/4";
 };
 
 // The view-area mouse icons.
@@ -133,7 +129,7 @@ class ToolViewServices {
 class ToolHost {
  public:
   virtual ~ToolHost() = default;
-  // The engine, the edited model, the undo history, the refreshes and the grid size.
+  // The engine, the edited model, the undo history, the refreshes and the grid's cell size.
   virtual EditorServices& Services() = 0;
   virtual GlobalData& Data() = 0;
   virtual FormValues& Form() = 0;      // views, ViewTarget, DrawTarget, orbit
@@ -144,10 +140,13 @@ class ToolHost {
   // The shape tool and the bone tools of the panels.
   virtual void PreviewShape() = 0;
   virtual void CreateShape(int part, const Vector3& start, const Vector3& end) = 0;
-  virtual void CreateBone(const Vector3& start, const Vector3& end, const Vector3& up) = 0;
+  // A new bone from start to end with the chosen up vector and a free name.
+  virtual void CreateBone(const Vector3& start, const Vector3& end) = 0;
   virtual bool IsBoneAncestor(int ancestor, int bone) = 0;
   virtual void ConnectBones(int child, int parent) = 0;
-  virtual void SetMouseIcon(int icon) = 0;
+  virtual void SetMouseIcon(int icon) = 0;  // a ToolIcon
+  // "Auto normals": faceted normals of the touched triangles after every vertex drag.
+  virtual bool AutoNormals() = 0;
 };
 
 // The tools: Kiv's events, the tool selection and what the views draw.
@@ -167,8 +166,6 @@ class EditorTools {
   // 3D view's rendering calls UpdateCursor3D before it draws.
   virtual void UpdateCursor3D() = 0;
   virtual void UpdateCursorUV() = 0;
-  // The grid's cell size (0.5 ^ the grid-size exponent).
-  virtual float GridSize() const = 0;
   // Every 100 ms: the view area's mouse icon.
   virtual void MouseTimer_Timer() = 0;
 
@@ -177,7 +174,6 @@ class EditorTools {
   virtual void chEdges_Click() = 0;
   virtual void optAngleRounding_Click(int index) = 0;
   virtual void scExtrudeDepth_Change() = 0;
-  virtual void scGridSize_Change() = 0;
   // The polygon tool's buttons.
   virtual void cmdRemoveLastPoint_Click() = 0;
   virtual void cmdFinalizePolygon_Click() = 0;
@@ -191,7 +187,8 @@ class EditorTools {
 
   virtual const ToolState& State() const = 0;
   virtual ToolOptions& Options() = 0;
-  virtual const ToolPanelState& Panels() const = 0;
+  // The panels' heights and panel 0's top are the builder's; the rest is written by UpdateTools.
+  virtual ToolPanelState& Panels() = 0;
 };
 
 std::unique_ptr<EditorTools> CreateEditorTools(ToolHost& host, ToolViewServices& views);
