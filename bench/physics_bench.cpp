@@ -1,15 +1,19 @@
 // Physics_Step of 1000 boxes (10 x 10 x 10, half size 0.5, 1.5 apart) falling on a static
 // plane, on a started control, with steps of 1/60 s: the first second (boxes falling, the first
 // layers landing), and the third (the boxes down, colliding with one another and the plane).
+// Beside it, welding a hull of random points (threshold 0.01 in a cube of side 10) through the
+// engine's cell grid against the plain comparison with every kept point.
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
 #include "engine/core/Module.h"
+#include "engine/physics/ConvexHull.h"
 #include "platform/os/Window.h"
 
 namespace {
@@ -63,6 +67,35 @@ void BM_Physics_Step_1000Boxes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Physics_Step_1000Boxes)->ArgName("after")->Arg(0)->Arg(120)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+EngineConvexHull RandomHull(int count) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> coordinate(-5, 5);
+  EngineConvexHull hull;
+  for (int i = 0; i < count; ++i) hull.AddPoint(btVector3(coordinate(rng), coordinate(rng), coordinate(rng)), false);
+  return hull;
+}
+
+void BM_ConvexHull_Weld(benchmark::State& state) {
+  const EngineConvexHull hull = RandomHull(int(state.range(0)));
+  for (auto _ : state) delete ConvexHull_Weld(hull, 0.01f);
+}
+
+void BM_ConvexHull_WeldComparingEveryPoint(benchmark::State& state) {
+  const EngineConvexHull hull = RandomHull(int(state.range(0)));
+  for (auto _ : state) {
+    std::vector<btVector3> kept;
+    for (int i = 0; i < hull.GetPointCount(); ++i) {
+      bool close = false;
+      for (const btVector3& k : kept) close |= k.distance(hull.GetPoint(i)) < 0.01f;
+      if (!close) kept.push_back(hull.GetPoint(i));
+    }
+    benchmark::DoNotOptimize(kept.data());
+  }
+}
+
+BENCHMARK(BM_ConvexHull_Weld)->ArgName("points")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvexHull_WeldComparingEveryPoint)->ArgName("points")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

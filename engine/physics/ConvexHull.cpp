@@ -1,5 +1,8 @@
 #include "engine/physics/ConvexHull.h"
 
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 void EngineConvexHull::AddPoint(const btVector3& point, bool recalculate) {
@@ -12,15 +15,69 @@ void EngineConvexHull::AddPoint(const btVector3& point, bool recalculate) {
   if (recalculate) recalcLocalAabb();
 }
 
-void ConvexHull_AddWelded(EngineConvexHull& hull, const btVector3& point, float threshold) {
-  for (int i = 0; i < hull.GetPointCount(); ++i)
-    if (hull.GetPoint(i).distance(point) < threshold) return;
-  hull.AddPoint(point);
+namespace {
+
+struct CellKey {
+  int64_t X, Y, Z;
+  bool operator==(const CellKey& o) const { return X == o.X && Y == o.Y && Z == o.Z; }
+};
+struct CellKeyHash {
+  size_t operator()(const CellKey& k) const {
+    return size_t(uint64_t(k.X) * 73856093u ^ uint64_t(k.Y) * 19349663u ^ uint64_t(k.Z) * 83492791u);
+  }
+};
+
+// The cell of a coordinate; clamping keeps far coordinates in range and never separates two
+// coordinates by more than their distance.
+int64_t CellOf(double coordinate, double cellSize) {
+  const double cell = std::floor(coordinate / cellSize);
+  constexpr double kLimit = 4.0e18;
+  return int64_t(cell < -kLimit ? -kLimit : cell > kLimit ? kLimit : cell);
+}
+
+}  // namespace
+
+struct HullWelder::Cells {
+  std::unordered_map<CellKey, std::vector<int>, CellKeyHash> Map;
+  double Size;
+};
+
+HullWelder::HullWelder(EngineConvexHull& hull, float threshold)
+    : m_Hull(hull), m_Threshold(threshold), m_pCells(new Cells{{}, 2.0 * double(threshold)}) {}
+
+HullWelder::~HullWelder() {
+  m_Hull.recalcLocalAabb();
+  delete m_pCells;
+}
+
+void HullWelder::Add(const btVector3& point) {
+  // A point that is not finite is at no finite distance from any other: it is always kept and
+  // keeps nothing else out.
+  if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !std::isfinite(point.z())) {
+    m_Hull.AddPoint(point, false);
+    return;
+  }
+  const double size = m_pCells->Size;
+  const CellKey cell{CellOf(point.x(), size), CellOf(point.y(), size), CellOf(point.z(), size)};
+  // Closer than the threshold on every axis means at most one cell apart.
+  for (int64_t dx = -1; dx <= 1; ++dx)
+    for (int64_t dy = -1; dy <= 1; ++dy)
+      for (int64_t dz = -1; dz <= 1; ++dz) {
+        auto found = m_pCells->Map.find({cell.X + dx, cell.Y + dy, cell.Z + dz});
+        if (found == m_pCells->Map.end()) continue;
+        for (int index : found->second)
+          if (m_Hull.GetPoint(index).distance(point) < m_Threshold) return;
+      }
+  m_pCells->Map[cell].push_back(m_Hull.GetPointCount());
+  m_Hull.AddPoint(point, false);
 }
 
 EngineConvexHull* ConvexHull_Weld(const EngineConvexHull& hull, float threshold) {
   auto* welded = new EngineConvexHull();
-  for (int i = 0; i < hull.GetPointCount(); ++i) ConvexHull_AddWelded(*welded, hull.GetPoint(i), threshold);
+  {
+    HullWelder welder(*welded, threshold);
+    for (int i = 0; i < hull.GetPointCount(); ++i) welder.Add(hull.GetPoint(i));
+  }
   return welded;
 }
 

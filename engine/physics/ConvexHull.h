@@ -24,8 +24,26 @@ class EngineConvexHull : public btConvexHullShape {
 // The tolerance by which an extreme must beat the runner-up to be kept.
 inline constexpr float kSupportTolerance = 0.0001f;
 
-// Adds the point unless a point already in the hull is closer than threshold.
-void ConvexHull_AddWelded(EngineConvexHull& hull, const btVector3& point, float threshold);
+// Fills a hull with welding: each point is added unless a point already added through it lies
+// closer than the threshold (a distance equal to it keeps the point). Candidates are found
+// through a grid of cells twice the threshold wide, so only the points of the neighbouring
+// cells are measured; the result is the one that measuring every kept point would give. The
+// hull's bounds are brought up to date once, when the welder goes.
+class HullWelder {
+ public:
+  HullWelder(EngineConvexHull& hull, float threshold);
+  ~HullWelder();
+  HullWelder(const HullWelder&) = delete;
+  HullWelder& operator=(const HullWelder&) = delete;
+
+  void Add(const btVector3& point);
+
+ private:
+  struct Cells;
+  EngineConvexHull& m_Hull;
+  float m_Threshold;
+  Cells* m_pCells;
+};
 // A new hull of the hull's points, welded.
 EngineConvexHull* ConvexHull_Weld(const EngineConvexHull& hull, float threshold);
 // A new hull of the points that are a clear extreme in one of 3 x quality^2 directions (both

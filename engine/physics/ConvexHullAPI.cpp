@@ -53,14 +53,17 @@ int CQUELMCtrl::CollisionShape_Create_ConvexHull_FromModel(int Model, int Detail
   CollisionShape_Struct* record = GeneralCollisionShapeConstructor(m_EngineCore, kShapeConvexHull, hull, nullptr);
   if (!record) return 0;
   ModelClass& m = model.p->Model;
-  for (int part = 0; part < m.m_PartCount; ++part) {
-    if (m.GetPartMinDetailLevel(part) > DetailLevel || m.GetPartMaxDetailLevel(part) < DetailLevel) continue;
-    const int triangles = m.GetTriangleCountFromPart(part);
-    for (int t = 0; t < triangles; ++t) {
-      for (int corner = 0; corner < 3; ++corner) {
-        if (UseVertexSelection && !(m.Vertice_GetSelected(part, t, corner) > 0.5f)) continue;
-        const ModelFloat3 p = m.Vertice_GetPos(part, t, corner);
-        ConvexHull_AddWelded(*hull, btVector3(p.X, p.Y, p.Z), WeldingTreshold);
+  {
+    HullWelder welder(*hull, WeldingTreshold);
+    for (int part = 0; part < m.m_PartCount; ++part) {
+      if (m.GetPartMinDetailLevel(part) > DetailLevel || m.GetPartMaxDetailLevel(part) < DetailLevel) continue;
+      const int triangles = m.GetTriangleCountFromPart(part);
+      for (int t = 0; t < triangles; ++t) {
+        for (int corner = 0; corner < 3; ++corner) {
+          if (UseVertexSelection && !(m.Vertice_GetSelected(part, t, corner) > 0.5f)) continue;
+          const ModelFloat3 p = m.Vertice_GetPos(part, t, corner);
+          welder.Add(btVector3(p.X, p.Y, p.Z));
+        }
       }
     }
   }

@@ -13,6 +13,7 @@ if(TARGET quelm_engine_all)
   quelm_test(quelm_shapes_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CollisionShapeAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConvexHullAPI_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConvexHull_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeightField_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsAPI_test.cpp
     LIBS quelm_engine_all)
