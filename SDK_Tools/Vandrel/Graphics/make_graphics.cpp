@@ -221,51 +221,34 @@ float4 PS(VS_to_PS In) : SV_TARGET {
 }
 )";
 
-// A wireframe material: a geometry shader gives each corner its barycentric weights and the
-// pixel shader keeps only the pixels within about a pixel of an edge. POSITION_EXPR is where a
-// corner lies (model space, or a texture-coordinate layout), KEEP_EXPR which corners are drawn.
+// A wireframe material: the vertex shader gives each corner of a triangle (three vertices per
+// triangle, in order) its barycentric weights and the pixel shader keeps only the pixels within
+// about a pixel of an edge. position says where a corner lies (model space, or a texture
+// coordinate layout), keep which triangles are drawn (interpolated, above one half).
 std::string WireShader(const char* what, const char* position, const char* keep, const char* colour) {
   return std::string("// ") + what + R"(
-struct VS_to_GS {
-	float4 Pos : SV_POSITION;
-	float4 Color : COLOR;
-	float Keep : TEXCOORD0;
-};
-
-struct GS_to_PS {
+struct VS_to_PS {
 	float4 Pos : SV_POSITION;
 	float4 Color : COLOR;
 	float3 Weights : TEXCOORD0;
+	float Keep : TEXCOORD1;
 };
 
-VS_to_GS VS(VS_structure In) {
-	VS_to_GS Out;
+VS_to_PS VS(VS_structure In, uint Id : SV_VertexID) {
+	VS_to_PS Out;
 	float4 Corner = )" + position + R"(;
 	Out.Pos = mul(mul(Corner, ObjectToWorld), WorldToImage);
 	Out.Color = )" + colour + R"(;
 	Out.Keep = )" + keep + R"(;
+	uint C = Id % 3;
+	Out.Weights = float3(C == 0 ? 1.0 : 0.0, C == 1 ? 1.0 : 0.0, C == 2 ? 1.0 : 0.0);
 	return Out;
 }
 
-[maxvertexcount(3)]
-void GS(triangle VS_to_GS In[3], inout TriangleStream<GS_to_PS> Stream) {
-	if (In[0].Keep + In[1].Keep + In[2].Keep < 0.5) {
-		return;
-	}
-	GS_to_PS Out;
-	for (int i = 0; i < 3; i++) {
-		Out.Pos = In[i].Pos;
-		Out.Color = In[i].Color;
-		Out.Weights = float3(i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0);
-		Stream.Append(Out);
-	}
-	Stream.RestartStrip();
-}
-
-float4 PS(GS_to_PS In) : SV_TARGET {
+float4 PS(VS_to_PS In) : SV_TARGET {
 	float3 Width = max(fwidth(In.Weights), float3(0.00001, 0.00001, 0.00001));
 	float3 Distance = In.Weights / Width;
-	if (min(Distance.x, min(Distance.y, Distance.z)) > 1.0) {
+	if (In.Keep < 0.5 || min(Distance.x, min(Distance.y, Distance.z)) > 1.0) {
 		discard;
 	}
 	return In.Color;
