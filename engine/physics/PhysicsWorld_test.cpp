@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics/DebugDrawer.h"
+#include "engine/physics/HeightField.h"
 #include "engine/physics/ModifiedWorld.h"
 #include "engine/render/RenderTestFixture.h"
 
@@ -165,6 +166,9 @@ TEST_F(DebugDrawing, HeightFieldDrawsOnlyCellsWithinTheRadiusOfTheCentre) {
   btHeightfieldTerrainShape field(101, 101, heights.data(), 1.0f, -1.0f, 1.0f, 1, PHY_FLOAT, false);
   btCompoundShape compound;
   compound.addChildShape(btTransform::getIdentity(), &field);
+  // The engine's own height field over the pixels of a CPU surface of the same size.
+  std::vector<float> pixels(101 * 101 * 4, 0.0f);
+  FourChannelHeightField pixelField(pixels.data(), 101, 101, -1.0f, 1.0f, 1, 0, false, false);
   // Turned a quarter about Y, so that a centre taken into the shape's frame the wrong way
   // round would draw the cells on the other side.
   btTransform turned(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI), btVector3(30, 0, 0));
@@ -172,7 +176,8 @@ TEST_F(DebugDrawing, HeightFieldDrawsOnlyCellsWithinTheRadiusOfTheCentre) {
   m_World.m_DebugDrawCenter = btVector4(30, 0, 20, 0);
 
   for (const btCollisionShape* shape : {static_cast<const btCollisionShape*>(&field),
-                                        static_cast<const btCollisionShape*>(&compound)}) {
+                                        static_cast<const btCollisionShape*>(&compound),
+                                        static_cast<const btCollisionShape*>(&pixelField)}) {
     SCOPED_TRACE(shape->getName());
     m_Drawer.Lines.clear();
     m_World.debugDrawObject(turned, shape, btVector3(1, 0, 1));
