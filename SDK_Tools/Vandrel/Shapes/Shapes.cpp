@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
-
-using namespace editor_math;
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // faces, the cached display models and the shape descriptions.
 #include "SDK_Tools/Vandrel/Shapes/Shapes.h"
 
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
-#include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
+#include <cmath>
 
-using namespace editor_math;
+#include "SDK_Tools/Vandrel/Modules/Math.h"
+#include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
 
 namespace {
 

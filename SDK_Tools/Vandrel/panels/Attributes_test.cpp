@@ -132,7 +132,7 @@ TEST_F(AttributesTest, ResetsUseTheHalfSelectionAlignmentAnyPositiveOne) {
   ExpectNear3(Normal(part, 0, 1), {0, 1, 0});
   for (size_t i = 0; i < std::size(resets); ++i) EXPECT_EQ(m_Services.History[i], resets[i].description);
 
-  m_Services.Grid = 0.25f;
+  m_Services.GridCellSize = 0.25f;
   m_Attributes.mnuAlignPosToGrid_Click();
   m_Attributes.mnuAlignUV2ToGrid_Click();
   for (int v = 0; v < 3; ++v) {

@@ -2,10 +2,8 @@
 #include "SDK_Tools/Vandrel/panels/BoneOperations.h"
 
 #include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 #include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
-
-using namespace editor_math;
 
 namespace {
 

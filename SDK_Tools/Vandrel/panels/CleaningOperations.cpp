@@ -3,9 +3,7 @@
 #include <string>
 
 #include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
-
-using namespace editor_math;
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 
 namespace {
 

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "SDK_Tools/Vandrel/Foundation/PlaneMath.h"
 #include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
-
-using namespace editor_math;
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 
 namespace {
 
@@ -24,15 +23,6 @@ constexpr int kHullQuality = 8;
 constexpr float kWeldingThreshold = 0.01f;
 constexpr int kMinHullPoints = 4;
 constexpr int kConvexHullShapeType = 8;
-
-// A face plane through a corner; DistanceToPlane is signed along the (unit) normal.
-struct Plane {
-  Vector3 Point, Normal;
-};
-Plane MakePlane(const Vector3& point, const Vector3& normal) { return {point, normal}; }
-float DistanceToPlane(const Vector3& q, const Plane& plane) {
-  return DotProduct(SubtractVector3(q, plane.Point), plane.Normal);
-}
 
 }  // namespace
 

@@ -4,10 +4,8 @@
 
 #include <cmath>
 
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 #include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
-
-using namespace editor_math;
 
 namespace {
 

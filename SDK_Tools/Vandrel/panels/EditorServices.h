@@ -4,6 +4,7 @@
 // The shell implements it; tests implement it over a bare control.
 #pragma once
 #include "SDK_Tools/Vandrel/EngineShell/EngineShell.h"
+#include "SDK_Tools/Vandrel/Foundation/Grid.h"
 
 class EditorServices {
  public:
@@ -34,11 +35,6 @@ class EditorServices {
   virtual bool TransformB() = 0;
   virtual float GridSize() = 0;
 
-  // The bucket grid over a box that finds the indices filed near a position: 32^3 cells, results
-  // X outermost and Z innermost, each cell's entries in insertion order, then the overflow list.
-  virtual void ClearGrid(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) = 0;
-  virtual void InsertIntoGrid(int value, float x, float y, float z) = 0;
-  virtual void FindInGrid(float x, float y, float z, float radius) = 0;
-  virtual int GridResultCount() = 0;
-  virtual int GetGridResult(int k) = 0;
+  // The editor's bucket grid, which finds the corners at one position.
+  virtual Grid& SpatialGrid() = 0;
 };

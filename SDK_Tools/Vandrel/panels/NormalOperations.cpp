@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
-
-using namespace editor_math;
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 
 namespace {
 
@@ -20,7 +18,10 @@ bool CornerAngle(float near, float far, float across, float& angle) {
   const double cosine = (static_cast<double>(near) * near + static_cast<double>(far) * far -
                          static_cast<double>(across) * across) /
                         (2.0 * near * far);
-  return ArcCos(static_cast<float>(cosine), angle);
+  const float c = static_cast<float>(cosine);
+  if (!(c > -1.0f && c <= 1.0f)) return false;
+  angle = ArcCos(c);
+  return true;
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ void NormalOperations::GenerateFacetedTangentSpace(bool useUV2) {
     const auto gradient = [&](float Vector3::*c) {
       return TriangleGradient({u[0], v[0], position[0].*c}, {u[1], v[1], position[1].*c}, {u[2], v[2], position[2].*c});
     };
-    const Gradient2 gx = gradient(&Vector3::X), gy = gradient(&Vector3::Y), gz = gradient(&Vector3::Z);
+    const Vector2 gx = gradient(&Vector3::X), gy = gradient(&Vector3::Y), gz = gradient(&Vector3::Z);
     const Vector4 a{gx.X, gy.X, gz.X, 0.1f};
     const Vector4 b{gx.Y, gy.Y, gz.Y, 1.0f};
     for (int k = 0; k < 3; ++k) {
@@ -169,6 +170,7 @@ void NormalOperations::CollectSmoothingRecords(bool smoothNormals, bool smoothTa
 
 void NormalOperations::GroupSmoothingRecords(int count) {
   EditorServices& s = m_Model.Services();
+  Grid& grid = s.SpatialGrid();
   QUELMFacade& engine = m_Model.Engine();
   EngineShell& shell = s.Shell();
   engine.Model_GetBoundingBoxMinimum_OutV3(m_Model.Model());
@@ -177,17 +179,17 @@ void NormalOperations::GroupSmoothingRecords(int count) {
   engine.Model_GetBoundingBoxMaximum_OutV3(m_Model.Model());
   const Vector3 hi = shell.ReadVector3();
   m_Model.Check();
-  s.ClearGrid(lo.X - kBoundsMargin, lo.Y - kBoundsMargin, lo.Z - kBoundsMargin, hi.X + kBoundsMargin,
+  grid.ClearGrid(lo.X - kBoundsMargin, lo.Y - kBoundsMargin, lo.Z - kBoundsMargin, hi.X + kBoundsMargin,
               hi.Y + kBoundsMargin, hi.Z + kBoundsMargin);
   for (int i = 0; i < count; ++i) {
     const Vector3& at = m_SmoothingRecords[static_cast<size_t>(i)].Position;
-    s.InsertIntoGrid(i, at.X, at.Y, at.Z);
+    grid.InsertIntoGrid(i, at.X, at.Y, at.Z);
   }
   for (int i = 0; i < count; ++i) {
     SmoothingRecord& r = m_SmoothingRecords[static_cast<size_t>(i)];
-    s.FindInGrid(r.Position.X, r.Position.Y, r.Position.Z, kSamePosition);
-    for (int k = 0, found = s.GridResultCount(); k < found; ++k) {
-      const int j = s.GetGridResult(k);
+    grid.FindInGrid(r.Position.X, r.Position.Y, r.Position.Z, kSamePosition);
+    for (int k = 0, found = grid.GridResultCount(); k < found; ++k) {
+      const int j = grid.GetGridResult(k);
       if (j >= 0 && j < i && DistanceVector3(r.Position, m_SmoothingRecords[static_cast<size_t>(j)].Position) < kSamePosition) {
         r.Owner = j;
         break;

@@ -2,10 +2,8 @@
 // models built through Model_ calls.
 #include "SDK_Tools/Vandrel/panels/NormalOperations.h"
 
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 #include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
-
-using namespace editor_math;
 
 namespace {
 

@@ -2,33 +2,7 @@
 
 #include <cmath>
 
-#include "SDK_Tools/Vandrel/Shapes/EditorMath.h"
-
-using namespace editor_math;
-
-namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
-
-Vector3 RotateAroundX(const Vector3& v, float degrees) {
-  const float a = degrees * kDegreesToRadians, c = std::cos(a), s = std::sin(a);
-  return {v.X, v.Y * c - v.Z * s, v.Y * s + v.Z * c};
-}
-Vector3 RotateAroundY(const Vector3& v, float degrees) {
-  const float a = degrees * kDegreesToRadians, c = std::cos(a), s = std::sin(a);
-  return {v.X * c + v.Z * s, v.Y, -v.X * s + v.Z * c};
-}
-// Turns the other way round from the two above for positive angles.
-Vector3 RotateAroundZ(const Vector3& v, float degrees) {
-  const float a = degrees * kDegreesToRadians, c = std::cos(a), s = std::sin(a);
-  return {v.X * c + v.Y * s, -v.X * s + v.Y * c, v.Z};
-}
-TexPoint RotateVector2(const TexPoint& v, float degrees) {
-  const float a = degrees * kDegreesToRadians, c = std::cos(a), s = std::sin(a);
-  return {v.U * c - v.V * s, v.U * s + v.V * c};
-}
-
-}  // namespace
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 
 float VertexTransforms::SnapToGrid(float value, float gridSize) {
   if (!(gridSize > 0)) return value;
@@ -81,7 +55,7 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
   s.SetModified();
 }
 
-void VertexTransforms::TransformSelectedTexCoords(int mode, const TexPoint& a, const TexPoint& b, int channel) {
+void VertexTransforms::TransformSelectedTexCoords(int mode, const Vector2& a, const Vector2& b, int channel) {
   EditorServices& s = m_Model.Services();
   const float grid = s.GridSize();
   m_Model.ForEachCorner([&](int p, int t, int v) {
@@ -89,22 +63,22 @@ void VertexTransforms::TransformSelectedTexCoords(int mode, const TexPoint& a, c
     if (!(m_Model.Selection(p, t, v) > 0)) return;
     float& u = channel == 2 ? uv.Z : uv.X;
     float& w = channel == 2 ? uv.W : uv.Y;
-    TexPoint q{u, w};
+    Vector2 q{u, w};
     switch (mode) {
-      case 1: q = {q.U + a.U, q.V + a.V}; break;
+      case 1: q = {q.X + a.X, q.Y + a.Y}; break;
       case 2: {
-        const TexPoint r = RotateVector2({q.U - b.U, q.V - b.V}, a.U);
-        q = {r.U + b.U, r.V + b.V};
+        const Vector2 r = RotateVector2({q.X - b.X, q.Y - b.Y}, a.X);
+        q = {r.X + b.X, r.Y + b.Y};
         break;
       }
-      case 3: q = {(q.U - b.U) * a.U + b.U, (q.V - b.V) * a.V + b.V}; break;
-      case 4: q.U = 2 * a.U - q.U; break;
-      case 5: q.V = 2 * a.V - q.V; break;
-      case 6: q = {SnapToGrid(q.U, grid), SnapToGrid(q.V, grid)}; break;
+      case 3: q = {(q.X - b.X) * a.X + b.X, (q.Y - b.Y) * a.Y + b.Y}; break;
+      case 4: q.X = 2 * a.X - q.X; break;
+      case 5: q.Y = 2 * a.Y - q.Y; break;
+      case 6: q = {SnapToGrid(q.X, grid), SnapToGrid(q.Y, grid)}; break;
       default: break;
     }
-    u = q.U;
-    w = q.V;
+    u = q.X;
+    w = q.Y;
     m_Model.SetTexCoord(p, t, v, uv);
   });
   s.SetModified();

@@ -3,12 +3,8 @@
 // positions with their normals turned along, and the same in the plane of one texture channel.
 // Neither pushes an undo step; the caller does that first.
 #pragma once
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 #include "SDK_Tools/Vandrel/panels/BoneOperations.h"
-
-// A point in the plane of a texture-coordinate channel.
-struct TexPoint {
-  float U = 0, V = 0;
-};
 
 class VertexTransforms {
  public:
@@ -18,9 +14,9 @@ class VertexTransforms {
   // around B, 6/7/8 mirror at the plane X/Y/Z = A's component, 9 snap to the grid. A vertex's
   // normal is blended by its selection value; bound vertices are re-bound at their new place.
   void TransformSelectedVertices(int mode, const Vector3& a, const Vector3& b);
-  // Modes: 1 move, 2 rotate by A.U degrees around B, 3 scale by A around B, 4 mirror at U = A.U,
-  // 5 mirror at V = A.V, 6 snap to the grid; channel 1 or 2, the other pair kept as read.
-  void TransformSelectedTexCoords(int mode, const TexPoint& a, const TexPoint& b, int channel);
+  // Modes: 1 move, 2 rotate by A.X degrees around B, 3 scale by A around B, 4 mirror at U = A.X,
+  // 5 mirror at V = A.Y, 6 snap to the grid; channel 1 or 2, the other pair kept as read.
+  void TransformSelectedTexCoords(int mode, const Vector2& a, const Vector2& b, int channel);
 
   // Rounds to the nearest multiple of the grid size, halves upwards; unchanged without a grid.
   static float SnapToGrid(float value, float gridSize);

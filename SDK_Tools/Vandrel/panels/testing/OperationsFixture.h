@@ -64,20 +64,14 @@ class TestServices final : public EditorServices {
   int ActiveBone() override { return ActiveBoneIndex; }
   bool TransformA() override { return TransformAVectors; }
   bool TransformB() override { return TransformBVectors; }
-  float GridSize() override { return Grid; }
+  float GridSize() override { return GridCellSize; }
 
-  // One bucket: every query answers all entries in insertion order, which the operations
-  // must narrow down by distance themselves.
-  void ClearGrid(float, float, float, float, float, float) override { m_Entries.clear(); }
-  void InsertIntoGrid(int value, float, float, float) override { m_Entries.push_back(value); }
-  void FindInGrid(float, float, float, float) override {}
-  int GridResultCount() override { return static_cast<int>(m_Entries.size()); }
-  int GetGridResult(int k) override { return m_Entries[static_cast<size_t>(k)]; }
+  ::Grid& SpatialGrid() override { return m_Grid; }
 
   int EditedModel = 0;
   int ActivePartIndex = -1, ActiveBoneIndex = -1;
   bool TransformAVectors = true, TransformBVectors = true;
-  float Grid = 0.25f;
+  float GridCellSize = 0.25f;
   std::vector<WString> History;
   bool Modified = false;
   int TableDraws = 0, SelectionChanges = 0, PartListUpdates = 0, ShapeListUpdates = 0, BoneListUpdates = 0;
@@ -85,7 +79,7 @@ class TestServices final : public EditorServices {
  private:
   QUELMFacade& m_Engine;
   EngineShell& m_Shell;
-  std::vector<int> m_Entries;
+  ::Grid m_Grid;
 };
 
 class OperationsTest : public ::testing::Test {
