@@ -1,7 +1,7 @@
 // A plane through a point with a normal, and the signed distance of a point from it; the
 // convex hull of the selection sorts points by it.
 #pragma once
-#include "SDK_Tools/Vandrel/EngineShell/ValueRecords.h"
+#include "SDK_Tools/Vandrel/Modules/Math.h"
 
 struct Plane {
   Vector3 Point;
@@ -12,6 +12,5 @@ inline Plane MakePlane(const Vector3& point, const Vector3& normal) { return Pla
 
 // Positive on the side the normal points to; not divided by the normal's length.
 inline float DistanceToPlane(const Vector3& p, const Plane& plane) {
-  return (p.X - plane.Point.X) * plane.Normal.X + (p.Y - plane.Point.Y) * plane.Normal.Y +
-         (p.Z - plane.Point.Z) * plane.Normal.Z;
+  return DotProduct(SubtractVector3(p, plane.Point), plane.Normal);
 }

@@ -1,8 +1,4 @@
-// The editor's two-component value record (view positions, texture coordinates, mouse offsets),
-// beside the three- and four-component records of the engine shell.
+// The editor's two-component value record comes with the Math module; the foundation's headers
+// include it from here.
 #pragma once
-#include "SDK_Tools/Vandrel/EngineShell/ValueRecords.h"
-
-struct Vector2 {
-  float X = 0, Y = 0;
-};
+#include "SDK_Tools/Vandrel/Modules/Math.h"

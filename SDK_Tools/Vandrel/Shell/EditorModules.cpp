@@ -1,6 +1,8 @@
-// The stand-ins for the views, panels and importer until their own modules replace them.
+// The stand-ins for the views and panels until their own modules replace them, and the
+// editor's OBJ importer.
 #include <cmath>
 
+#include "SDK_Tools/Vandrel/Modules/Importer_WavefrontOBJ.h"
 #include "SDK_Tools/Vandrel/Shell/EditorShell.h"
 #include "platform/forms/FormRuntime.h"
 
@@ -54,13 +56,15 @@ class DefaultPanels final : public EditorPanels {
   explicit DefaultPanels(EditorShell& shell) : EditorPanels(shell) {}
 };
 
-class UnavailableImporter final : public ModelImporter {
+// The Wavefront OBJ importer of the editor's modules.
+class WavefrontImporter final : public ModelImporter {
  public:
-  int ImportOBJ(const WString&) override {
-    MsgBox(u"Importing Wavefront OBJ files is not available in this version of the editor.",
-           MB_OK | MB_ICONWARNING, u"Error!");
-    return 0;
-  }
+  explicit WavefrontImporter(EditorShell& shell) : m_Importer(shell.Engine(), shell.Shell()) {}
+  void InitImporter() override { m_Importer.InitImporter(); }
+  int ImportOBJ(const WString& path) override { return m_Importer.ImportOBJ(path); }
+
+ private:
+  Importer_WavefrontOBJ m_Importer;
 };
 
 }  // namespace
@@ -71,6 +75,6 @@ std::unique_ptr<EditorViews> EditorModules::DefaultViews(EditorShell& shell) {
 std::unique_ptr<EditorPanels> EditorModules::DefaultPanels(EditorShell& shell) {
   return std::make_unique<::DefaultPanels>(shell);
 }
-std::unique_ptr<ModelImporter> EditorModules::DefaultImporter(EditorShell&) {
-  return std::make_unique<UnavailableImporter>();
+std::unique_ptr<ModelImporter> EditorModules::DefaultImporter(EditorShell& shell) {
+  return std::make_unique<WavefrontImporter>(shell);
 }

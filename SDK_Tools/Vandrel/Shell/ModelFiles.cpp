@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "SDK_Tools/Vandrel/Shell/EditorMessages.h"
-#include "SDK_Tools/Vandrel/Shell/PathText.h"
+#include "SDK_Tools/Vandrel/Modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/Shell/frmMain.h"
 #include "platform/forms/FileDialogs.h"
 
@@ -30,20 +30,7 @@ FileDialogRequest ModelDialog() {
   return request;
 }
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
 }  // namespace
-
-WString GetFolder(const WString& path) {
-  for (size_t i = path.size(); i-- > 0;)
-    if (IsSeparator(path[i])) return path.substr(0, i);
-  return WString();
-}
-
-WString GetExtension(const WString& path) {
-  const size_t dot = path.rfind(u'.');
-  return dot == WString::npos ? path : path.substr(dot + 1);
-}
 
 void frmMain::SetCurrentDirectory(const WString& folder) {
   m_Shell.SendString(folder);

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "SDK_Tools/Vandrel/Shell/EditorMessages.h"
-#include "SDK_Tools/Vandrel/Shell/PathText.h"
+#include "SDK_Tools/Vandrel/Modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/Shell/frmMain.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
@@ -123,16 +123,6 @@ TEST(VandrelLayout, ModeButtonsCoverTheStripAndSurfacesMatchTheDrawingArea) {
   EXPECT_EQ(view.BackgroundButtons[3].Width, 480);
   EXPECT_EQ(SurfacePixels(7.5f * 15), 8);  // halves go to the even neighbour
   EXPECT_EQ(SurfacePixels(8.5f * 15), 8);
-}
-
-TEST(VandrelPathText, FolderAndExtension) {
-  EXPECT_EQ(GetFolder(u"C:\\Models\\box.obj"), u"C:\\Models");
-  EXPECT_EQ(GetFolder(u"/tmp/m/car.vqt"), u"/tmp/m");
-  EXPECT_EQ(GetFolder(u"box.obj"), u"");
-  EXPECT_EQ(GetExtension(u"a.b.c"), u"c");
-  EXPECT_EQ(GetExtension(u"name"), u"name");
-  EXPECT_EQ(GetExtension(u"dir.x/file"), u"x/file");
-  EXPECT_EQ(GetExtension(u"ends."), u"");
 }
 
 // ---- The editor on a real engine ------------------------------------------------------------
@@ -318,7 +308,9 @@ TEST_F(VandrelEditor, LayoutMakesOneSurfacePerViewAndFollowsThePanels) {
   const int viewAreaWidth = Form().ViewArea()->width();
 
   // Hiding both side panels gives the view area the whole width; the old surfaces are gone.
-  Form().TogglePanel("mnuSettings");
+  Form().MenuItem("mnuSettings")->trigger();  // as the user does it
+  EXPECT_FALSE(Form().MenuItem("mnuSettings")->isChecked());
+  EXPECT_TRUE(Form().SettingsPanel()->isHidden());
   Form().TogglePanel("mnuToolOptions");
   EXPECT_EQ(Form().ViewArea()->x(), 0);
   EXPECT_GT(Form().ViewArea()->width(), viewAreaWidth);
@@ -395,6 +387,19 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
   ASSERT_EQ(Boxes().Boxes().size(), 1u);
   EXPECT_EQ(Boxes().Boxes()[0].caption, u"Messages from the graphics engine!");
   EXPECT_FALSE(Form().Data().ModelOpen);
+}
+
+TEST_F(VandrelEditor, AnObjFileOfAnyCaseOpensThroughTheImporter) {
+  const fs::path folder = FreshFolder("obj");
+  std::ofstream(folder / "car.Obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  LoadModel(FromUtf8((folder / "car.Obj").string()));
+  EXPECT_TRUE(Boxes().Boxes().empty()) << Utf8(Boxes().Texts());
+  ASSERT_TRUE(Form().Data().ModelOpen);
+  EXPECT_GE(Form().GetPartCount(), 1);
+  EXPECT_EQ(Triangles(), 1);
+  for (const char* file : {"M_Multiply_0Tex.hlsl", "M_Multiply_1Tex.hlsl", "M_Shadow_Solid.hlsl"})
+    EXPECT_TRUE(fs::exists(folder / file)) << file;
+  EXPECT_FALSE(fs::exists(folder / "M_Multiply_2Tex.hlsl"));
 }
 
 TEST_F(VandrelEditor, MergeAppendsTheChosenModelsPartsAsOneUndoStep) {

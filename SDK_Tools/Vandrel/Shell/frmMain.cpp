@@ -134,6 +134,7 @@ frmMain::frmMain(const EditorOptions& options, EditorModules modules)
   m_pPanels = modules.Panels ? modules.Panels(*this) : EditorModules::DefaultPanels(*this);
   m_pImporter = modules.Importer ? modules.Importer(*this) : EditorModules::DefaultImporter(*this);
   m_History.UpdateHistoryMenus = [this] { UpdateHistoryMenus(); };
+  m_PreviousKeySource = SetKeyStateSource([this](int key) { return IsKeyDown(key); });
 
   BuildForm();
   BuildMenus();
@@ -147,6 +148,7 @@ frmMain::frmMain(const EditorOptions& options, EditorModules modules)
 }
 
 frmMain::~frmMain() {
+  SetKeyStateSource(m_PreviousKeySource);
   m_RenderTimer.SetEnabled(false);
   m_Kiv.SetEventHandler(nullptr);
   m_Kiv.Destroy();

@@ -150,6 +150,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   std::unique_ptr<ModelImporter> m_pImporter;
   FormTimer m_RenderTimer;
   std::set<int> m_KeysDown;
+  std::function<bool(int)> m_PreviousKeySource;  // the Math module's IsKeyDown reads Kiv's keys
   bool m_Ended = false;
   int m_ExitCode = 0;
   bool m_InResize = false;
