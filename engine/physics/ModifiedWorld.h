@@ -1,6 +1,7 @@
 // The engine's physics world: the library's discrete dynamics world whose debug drawing is
 // bounded by the box and the radius around the camera that the renderer stores before it draws,
-// so that large worlds and height fields draw only what is near. Bodies have no motion states.
+// so that large worlds and height fields draw only what is near, with the ray test of the
+// engine's height fields; and the refresh of a body's cached pairs. Bodies have no motion states.
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
