@@ -79,7 +79,8 @@ void FourChannelHeightField::quantizeWithClamp(int out[3], const btVector3& poin
     float value = point[axis];
     if (!(value >= m_LocalAabbMin[axis])) value = m_LocalAabbMin[axis];
     if (value > m_LocalAabbMax[axis]) value = m_LocalAabbMax[axis];
-    out[axis] = static_cast<int>(RoundHalfAway(value));
+    // The height bounds may lie beyond what an int holds; only the grid axes select cells.
+    out[axis] = static_cast<int>(std::clamp(RoundHalfAway(value), -1.0e9, 1.0e9));
   }
 }
 

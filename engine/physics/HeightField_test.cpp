@@ -110,6 +110,12 @@ TEST(HeightField, BoxesAndRaysSelectOnlyTheCellsNearThem) {
     for (int x = 9; x < 12; ++x) expected.insert({x, y});
   EXPECT_EQ(expected, box.Cells());
 
+  // Height bounds far beyond an int select the same cells.
+  FourChannelHeightField tall(grid.Pixels.data(), 40, 40, -1e30f, 1e30f, 1, 1, false, false);
+  Recorder tallBox;
+  tall.processAllTriangles(&tallBox, local(10.2f, 20.2f) - btVector3(0, 1e30f, 0), local(11.4f, 20.6f));
+  EXPECT_EQ(expected, tallBox.Cells());
+
   Recorder shortRay;
   shape.processCellsAlongRay(&shortRay, local(0.2f, 0.2f), local(1.1f, 1.9f));
   EXPECT_EQ(AllCells(2, 3), shortRay.Cells());
