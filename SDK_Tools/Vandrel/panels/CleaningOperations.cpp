@@ -1,6 +1,8 @@
 #include "SDK_Tools/Vandrel/panels/CleaningOperations.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/Modules/Math.h"
@@ -65,10 +67,15 @@ void CleaningOperations::mnuRemoveDoubleTriangles_Click() {
   EditorServices& s = m_Model.Services();
   int n = 0;
   for (int p = 0, parts = m_Model.PartCount(); p < parts; ++p) {
-    for (int i = m_Model.TriangleCount(p) - 1; i >= 1; --i) {
-      const Corners a{{m_Model.Position(p, i, 0), m_Model.Position(p, i, 1), m_Model.Position(p, i, 2)}};
+    // The part's corners are read once; a removed triangle leaves the copy too, so the earlier
+    // triangles keep their indices in both.
+    std::vector<Corners> corners(static_cast<size_t>(std::max(m_Model.TriangleCount(p), 0)));
+    for (size_t t = 0; t < corners.size(); ++t)
+      for (int v = 0; v < 3; ++v) corners[t].C[v] = m_Model.Position(p, static_cast<int>(t), v);
+    for (int i = static_cast<int>(corners.size()) - 1; i >= 1; --i) {
+      const Corners& a = corners[static_cast<size_t>(i)];
       for (int j = 0; j < i; ++j) {
-        const Corners b{{m_Model.Position(p, j, 0), m_Model.Position(p, j, 1), m_Model.Position(p, j, 2)}};
+        const Corners& b = corners[static_cast<size_t>(j)];
         bool copy = false;
         // Only the cyclic rotations: the same corners in reversed winding are the back side.
         for (int r = 0; r < 3 && !copy; ++r) {
@@ -83,6 +90,7 @@ void CleaningOperations::mnuRemoveDoubleTriangles_Click() {
         }
         m_Model.Engine().Model_Part_DeleteTriangle_PreserveOrder(m_Model.Model(), p, i);
         m_Model.Check();
+        corners.erase(corners.begin() + i);
         ++n;
         break;
       }
@@ -131,8 +139,12 @@ void CleaningOperations::cmdSelectedToPart_Click() {
       if (!m_Model.IsTriangleFullySelected(p, t)) continue;
       if (!recorded) s.AddToHistory(u"adopting triangles");
       recorded = true;
-      m_Model.Engine().Model_Part_Triangle_CreateCopy(m_Model.Model(), p, t, m_Model.Model(), destination);
+      const int copy = m_Model.Engine().Model_Part_Triangle_CreateCopy(m_Model.Model(), p, t, m_Model.Model(), destination);
       m_Model.Check();
+      // A triangle the engine did not copy (a full or missing destination) must not be deleted
+      // with the copied ones.
+      if (copy < 0)
+        for (int v = 0; v < 3; ++v) m_Model.SetSelected(p, t, v, 0);
     }
   }
   m_Model.SelectPartVertices(destination, 0);

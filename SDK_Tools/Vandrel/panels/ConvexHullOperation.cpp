@@ -26,17 +26,23 @@ constexpr int kConvexHullShapeType = 8;
 
 }  // namespace
 
-Vector3 ConvexHullOperation::ComputePointOffset(const Vector3& p) {
+std::vector<ConvexHullOperation::CornerPlane> ConvexHullOperation::ReadCornerPlanes() {
+  std::vector<CornerPlane> corners;
+  m_Model.ForEachTriangle([&](int part, int t) {
+    const Vector3 normal = NormalizeVector3(m_Normals.GetTriangleFacetNormal(part, t));
+    for (int v = 0; v < 3; ++v) corners.push_back({m_Model.Position(part, t, v), normal});
+  });
+  return corners;
+}
+
+Vector3 ConvexHullOperation::ComputePointOffset(const Vector3& p) { return ComputePointOffset(p, ReadCornerPlanes()); }
+
+Vector3 ConvexHullOperation::ComputePointOffset(const Vector3& p, const std::vector<CornerPlane>& corners) {
   std::vector<Plane> planes;
   planes.reserve(kMaxPlanes);
-  for (int part = 0, parts = m_Model.PartCount(); part < parts && planes.size() < kMaxPlanes; ++part) {
-    for (int t = 0, triangles = m_Model.TriangleCount(part); t < triangles && planes.size() < kMaxPlanes; ++t) {
-      for (int v = 0; v < 3 && planes.size() < kMaxPlanes; ++v) {
-        const Vector3 q = m_Model.Position(part, t, v);
-        if (DistanceVector3(q, p) < kCornerRadius)
-          planes.push_back(MakePlane(q, NormalizeVector3(m_Normals.GetTriangleFacetNormal(part, t))));
-      }
-    }
+  for (const CornerPlane& corner : corners) {
+    if (planes.size() >= kMaxPlanes) break;
+    if (DistanceVector3(corner.Point, p) < kCornerRadius) planes.push_back(MakePlane(corner.Point, corner.Normal));
   }
   if (planes.size() < kMinPlanes) return {};
   Vector3 x = p;
@@ -73,6 +79,8 @@ void ConvexHullOperation::cmdCreateConvexHull_Click(const WString& newShapeName)
                u" points remained after optimization.",
            MB_OK | MB_ICONERROR, u"Fail!");
   } else {
+    // The model does not change while the points are added, so its corners are read once.
+    const std::vector<CornerPlane> corners = ReadCornerPlanes();
     s.Shell().SendString(newShapeName);
     const int shape = engine.Model_Shape_Create_InSB(model, kConvexHullShapeType);
     m_Model.Check();
@@ -80,7 +88,7 @@ void ConvexHullOperation::cmdCreateConvexHull_Click(const WString& newShapeName)
       const Vector3 point = s.Shell().GetConvexHullPoint(hull, i);
       const int k = engine.Model_Shape_InsertPoint(model, shape, point.X, point.Y, point.Z);
       m_Model.Check();
-      const Vector3 offset = ComputePointOffset(point);
+      const Vector3 offset = ComputePointOffset(point, corners);
       engine.Model_Shape_SetPointOffset(model, shape, k, offset.X, offset.Y, offset.Z);
       m_Model.Check();
     }

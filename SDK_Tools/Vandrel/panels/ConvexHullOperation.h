@@ -3,6 +3,8 @@
 // type 8, each with the offset that moves it as the faces meeting there are pushed outwards by
 // one unit. The engine shape is only a calculator and is deleted again.
 #pragma once
+#include <vector>
+
 #include "SDK_Tools/Vandrel/panels/NormalOperations.h"
 
 class ConvexHullOperation {
@@ -16,6 +18,13 @@ class ConvexHullOperation {
   Vector3 ComputePointOffset(const Vector3& p);
 
  private:
+  // Every corner's position with its triangle's unit facet normal, in the model's corner order.
+  struct CornerPlane {
+    Vector3 Point, Normal;
+  };
+  std::vector<CornerPlane> ReadCornerPlanes();
+  static Vector3 ComputePointOffset(const Vector3& p, const std::vector<CornerPlane>& corners);
+
   ModelAccess m_Model;
   NormalOperations m_Normals;
 };
