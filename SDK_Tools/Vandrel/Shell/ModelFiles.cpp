@@ -176,25 +176,24 @@ void frmMain::OfferBoneSorting() {
     m_pPanels->cmdSortBones_Click();
 }
 
-void frmMain::SaveModelTo(const WString& path) {
+bool frmMain::SaveModelTo(const WString& path) {
   OfferBoneSorting();
   m_Shell.SendString(path);
-  m_Engine.Model_SaveToFile_InSB(m_Data.Model);
+  const bool saved = m_Engine.Model_SaveToFile_InSB(m_Data.Model) == 1;
   m_Shell.CheckEngineMessages();
+  return saved;
 }
 
+// A save that failed (its messages were shown) leaves the model modified and its path as it
+// was, so that leaving the editor still asks about the changes.
 void frmMain::mnuSave_Click() {
-  if (!m_Data.ModelPath.empty()) {
-    SaveModelTo(m_Data.ModelPath);
-    m_Data.Modified = false;
-  }
+  if (!m_Data.ModelPath.empty() && SaveModelTo(m_Data.ModelPath)) m_Data.Modified = false;
   UpdateTitleAndLists();
 }
 
 void frmMain::mnuSaveAs_Click() {
   const WString path = ShowSave(ModelDialog());
-  if (!path.empty()) {
-    SaveModelTo(path);
+  if (!path.empty() && SaveModelTo(path)) {
     m_Data.ModelPath = path;
     m_Data.Modified = false;
   }

@@ -369,6 +369,20 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
   }
   EXPECT_TRUE(fs::exists(ToUtf8(copy)));
 
+  // Save as into a folder that does not exist: the engine's message, and the model stays
+  // modified under its old path.
+  {
+    FileDialogScript dialogs({FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "no" / "such.vqt").string())});
+    Form().Data().Modified = true;
+    Form().mnuSaveAs_Click();
+  }
+  ASSERT_EQ(Boxes().Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().Boxes()[0].caption, u"Messages from the graphics engine!");
+  EXPECT_EQ(Form().Data().ModelPath, copy);
+  EXPECT_TRUE(Form().Data().Modified);
+  Boxes().Clear();
+  Form().Data().Modified = false;
+
   // An unknown extension: the box, and no model open, no view surfaces left.
   LoadModel(FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "car.3ds").string()));
   ASSERT_EQ(Boxes().Boxes().size(), 1u);
@@ -554,6 +568,25 @@ TEST_F(VandrelEditor, ExitAsksAboutUnsavedChangesAndCancelKeepsTheEditor) {
   Form().mnuExit_Click();
   EXPECT_TRUE(Form().Ended());
   EXPECT_EQ(dialogs.Requests().size(), 1u);
+}
+
+// Without a registered engine the control cannot be made: the editor says so and ends before
+// it loads anything.
+TEST(VandrelStartUp, AnEngineThatCannotStartEndsTheProgram) {
+  OffscreenApp();
+  TempRegistry registry;  // empty: the ProgID leads nowhere
+  AnsweringBoxes boxes;
+  EditorOptions options;
+  options.AppPath = FromUtf8(VANDREL_APP_DIR);
+  frmMain form(options);
+  form.Form_Load();
+  EXPECT_TRUE(form.Ended());
+  EXPECT_EQ(form.ExitCode(), 1);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, u"Failed to load engine.");
+  EXPECT_EQ(boxes.Boxes()[0].caption, u"Error!");
+  EXPECT_EQ(form.Display().GridModel, 0);
+  EXPECT_FALSE(form.RenderTimer().Enabled());
 }
 
 // A missing resource folder: each failing load shows the engine's message and start-up goes on.

@@ -122,7 +122,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // The save questions of New and Load; false when the user cancelled.
   bool AskToSave(const WString& title);
   void OfferBoneSorting();
-  void SaveModelTo(const WString& path);
+  // True when the engine wrote the file.
+  bool SaveModelTo(const WString& path);
   void SetCurrentDirectory(const WString& folder);
   void DeleteViewSurfaces();
   void End(int exitCode);

@@ -6,6 +6,7 @@
 // standard error instead of dialogs), so the editor can be started where nobody looks at it.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   EditorOptions options;
   options.StartRenderTimer = frameCount < 0;
   frmMain form(options);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())  // the window opens centred
+    form.move(screen->availableGeometry().center() - form.rect().center());
   form.show();
   form.Form_Load();
   if (form.Ended()) return form.ExitCode();
