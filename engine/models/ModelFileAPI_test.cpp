@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/CQUELMCtrl.h"
@@ -83,6 +84,9 @@ TEST_F(ModelFileAPI, LoadForcesTheExtensionAndKeepsTheFileName) {
 TEST_F(ModelFileAPI, LoadFailures) {
   WriteBytes(dir / "Empty.vqt", "");
   WriteBytes(dir / "Bom.vqt", "\xEF\xBB\xBFVQT1\n<Part>\n");
+  WriteBytes(dir / "Cut.vqt", "VQT1\r\n\x1A<Part>\r\n");  // Ctrl+Z ends a text-mode file
+  fs::create_directories(dir / "Folder.vqt");
+  ASSERT_EQ(::mkfifo((dir / "Pipe.vqt").c_str(), 0600), 0);
   const std::string longName(300, 'a');
   struct Case {
     bool Running;
@@ -97,6 +101,9 @@ TEST_F(ModelFileAPI, LoadFailures) {
       {true, Path("Bom"), -2,
        {"Model_LoadFromFile_InSB: The model \"" + Path("Bom.vqt") + "\" is not ANSI encoded. It is encoded as UTF-8",
         "Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}},
+      {true, Path("Cut"), -2, {}},
+      {true, Path("Folder"), -1, {"Model_LoadFromFile_InSB: The model \"" + Path("Folder.vqt") + "\" could not be loaded."}},
+      {true, Path("Pipe"), -1, {"Model_LoadFromFile_InSB: The model \"" + Path("Pipe.vqt") + "\" could not be loaded."}},
       {true, longName, -1,
        {"Model_LoadFromFile_InSB: The filename in the string buffer is too long.",
         ("Model_LoadFromFile_InSB: The model \"" + longName).substr(0, 259),

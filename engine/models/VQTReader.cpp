@@ -359,6 +359,15 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
       Parser_ReadToken(p, q - 1);
       p = q;
     } else if (k == kOpen) {
+      if constexpr (sizeof(Char) == 1) {
+        // "<Triangle>", once per triangle, in any letter case.
+        if (*p == '<' && m_StatementState == 0 && m_TextEnd && m_TextEnd - p >= 16 &&
+            (Load8(p + 1) | 0x2020202020202020ull) == Load8("triangle") && p[9] == '>') {
+          EnterNamespace(Triangle);
+          p += 10;
+          continue;
+        }
+      }
       const Char closer = ClosingOf(*p);
       const Char* q = p + 1;
       while (*q != closer && ClassOf(classes, *q) < kOpen) ++q;
@@ -406,9 +415,11 @@ const Char* VQTReader::Parser_ReadVertexStatements(const Char* p) {
           const VertexName& name = kVertexNames[size_t(at)];
           return ((chunk & name.Mask) | name.Letters) == name.Lower && (p[name.Length] == '[' || p[name.Length] == '(');
         };
-        int at = m_NextProperty < int(std::size(kTriangle)) && is(m_NextProperty) ? m_NextProperty : 0;
-        while (at < int(std::size(kTriangle)) && !is(at)) ++at;
-        if (at == int(std::size(kTriangle))) break;
+        int at = m_NextProperty;
+        if (at >= int(std::size(kTriangle)) || !is(at)) {
+          for (at = 0; at < int(std::size(kTriangle)) && !is(at);) ++at;
+          if (at == int(std::size(kTriangle))) break;
+        }
         vertexFloat = kVertexNames[size_t(at)].Float;
         m_NextProperty = at + 1;
         q = p + kVertexNames[size_t(at)].Length;
@@ -455,7 +466,7 @@ const Char* VQTReader::Parser_ReadVertexStatements(const Char* p) {
         const uint64_t part8 = Load8(fraction);
         decimals = LeadingDigits(part8);
         q = fraction + decimals;
-        if (digits == 8 || decimals == 8) break;
+        if (digits == 8 || decimals == 8) break;  // so at most 14 digits, within every bound below
         // Whole and fraction digits side by side in one eight-byte group where they fit.
         if (digits + decimals <= 8)
           mantissa = DigitsValue((whole & Bytes(digits)) | (part8 << (8 * digits)), digits + decimals);
@@ -466,8 +477,9 @@ const Char* VQTReader::Parser_ReadVertexStatements(const Char* p) {
       for (; unsigned(*q) - unsigned('0') < 10; ++q, ++digits) mantissa = mantissa * 10 + unsigned(*q - '0');
       if (*q == '.' || *q == ',')
         for (++q; unsigned(*q) - unsigned('0') < 10; ++q, ++decimals) mantissa = mantissa * 10 + unsigned(*q - '0');
+      if (digits + decimals > 19 || mantissa >= 1000000000000000ull || decimals > 22) break;
     }
-    if (*q != ')' || digits + decimals > 19 || mantissa >= 1000000000000000ull || decimals > 22) break;
+    if (*q != ')') break;
 
     const float value = float(double(mantissa) / kPowers[decimals]);
     // The sign as a bit, since its branch would follow the data.
@@ -539,7 +551,6 @@ void VQTReader::Parser_ReadToken(const Char* first, const Char* last) {
 }
 
 void VQTReader::Parser_ChangeNamespace(const char16_t* name) {
-  ModelClass* m = m_pModel;
   // Case is ignored as EqualsIgnoreCase ignores it, which never maps a character beyond
   // ASCII onto an ASCII letter.
   Key key;
@@ -547,8 +558,14 @@ void VQTReader::Parser_ChangeNamespace(const char16_t* name) {
   if (PackName(name, key))
     for (const auto& [k, ns] : kNamespaceNames)
       if (k == key) target = ns;
-  int created = 0;
-  switch (target) {
+  if (target < 0) return Report(u"Unknown namespace \"%s\"!", name);
+  EnterNamespace(target);
+}
+
+void VQTReader::EnterNamespace(int target) {
+  ModelClass* m = m_pModel;
+  int created = -1;  // without a model nothing is created, and every property says so
+  if (m) switch (target) {
     case Part:
       created = m->CreateNewPart(u"", 8);
       break;
@@ -568,8 +585,6 @@ void VQTReader::Parser_ChangeNamespace(const char16_t* name) {
       if (m_Namespace != Shape && m_Namespace != Point) return Report(u"Points must be created as members of shapes.");
       created = m_ShapeRefused ? -1 : m->Shape_InsertPointToShape(m->m_ShapeCount - 1, 0, 0, 0);
       break;
-    default:
-      return Report(u"Unknown namespace \"%s\"!", name);
   }
   m_Namespace = target;
   m_ElementRefused = created < 0;

@@ -32,6 +32,7 @@ class VQTReader {
   template <typename Char>
   void Parser_ReadToken(const Char* first, const Char* last);
   void Parser_ChangeNamespace(const char16_t* name);
+  void EnterNamespace(int target);  // one of Namespace
   // value..value+valueLength is the text between the round brackets.
   template <typename Char>
   void Parser_SetProperty(const Char* value, int valueLength);

@@ -189,6 +189,9 @@ TEST_F(VQTFixture, ReaderMessagesForMalformedFiles) {
     Load(m, c.Text);
     EXPECT_EQ(Take(), c.Expected) << c.Text;
   }
+  const WString text = Widen("VQT1 <Part> Name(A) <Triangle> X[0](1)");
+  reader.Parser_AddModelDataFromString(nullptr, text.c_str(), u"m.vqt");
+  EXPECT_EQ(Take(), Msgs(2, "Parser_SetProperty: The current model is NULL."));
 }
 
 TEST_F(VQTFixture, ReaderAppliesStatements) {
