@@ -305,8 +305,8 @@ bool BoneOperations::ValidateBone(int b, bool showMessages) {
       valid = false;
       const int answer = MsgBox(u"Validation: A bone's relative and absolute positions does not match. Do you want to "
                                 u"move the bone's absolute position to match the relative position?",
-                                kBoxYesNo, kProgramTitle);
-      if (answer == kAnswerYes)
+                                MB_YESNO, WString());
+      if (answer == IDYES)
         ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetObjectSpacePos, b, expected); });
     }
   }

@@ -29,7 +29,7 @@ class AnsweringBoxes {
   explicit AnsweringBoxes(int answer) {
     m_Previous = SetMessageBoxSink([this, answer](HWND, const char16_t* text, const char16_t*, unsigned type) {
       Texts.push_back(text);
-      return (type & 0xF) == kBoxYesNo ? answer : IDOK;
+      return (type & 0xF) == MB_YESNO ? answer : IDOK;
     });
   }
   ~AnsweringBoxes() { SetMessageBoxSink(m_Previous); }
@@ -83,7 +83,7 @@ TEST_F(BonesTest, ValidationRepairsEachFaultWithItsMessage) {
     const int bone = AddBone(c.y, c.z);
     m_Engine.Model_Bone_SetLength(Model(), bone, c.length);
     m_Engine.Model_Bone_SetParentIndex(Model(), bone, c.parent == -100 ? bone : c.parent);
-    AnsweringBoxes boxes(kAnswerYes);
+    AnsweringBoxes boxes(IDYES);
     EXPECT_EQ(m_Bones.ValidateBone(bone, true), c.messages.empty()) << bone;
     EXPECT_EQ(boxes.Texts, c.messages) << bone;
     ExpectNear3(BoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, bone), c.fixedY);
@@ -107,11 +107,11 @@ TEST_F(BonesTest, MismatchedChildPositionIsAskedAboutEvenQuietly) {
   }
   ExpectNear3(m_Bones.GetBoneObjectSpacePos(child), {1, 0, 2.002f});
   {
-    AnsweringBoxes yes(kAnswerYes);
+    AnsweringBoxes yes(IDYES);
     EXPECT_FALSE(m_Bones.ValidateBone(child, false));
   }
   ExpectNear3(m_Bones.GetBoneObjectSpacePos(child), {1, 0, 2});
-  AnsweringBoxes none(kAnswerYes);
+  AnsweringBoxes none(IDYES);
   EXPECT_TRUE(m_Bones.ValidateBone(child, true));
   EXPECT_TRUE(none.Texts.empty());
 }
