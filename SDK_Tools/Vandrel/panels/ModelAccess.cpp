@@ -77,7 +77,12 @@ Vector4 ModelAccess::BoneData(int p, int t, int v) {
   return value;
 }
 
-int ModelAccess::BoneIndex(int p, int t, int v) { return static_cast<int>(std::floor(BoneData(p, t, v).W)); }
+int ModelAccess::BoneIndex(int p, int t, int v) {
+  const float w = std::floor(BoneData(p, t, v).W);
+  // A value no bone index can have (not a number, beyond the integers) binds to no bone.
+  if (!(w >= -2147483648.0f && w < 2147483648.0f)) return -1;
+  return static_cast<int>(w);
+}
 
 void ModelAccess::SetPosition(int p, int t, int v, const Vector3& value) {
   Engine().Model_Part_Vertice_SetPos(Model(), p, t, v, value.X, value.Y, value.Z);

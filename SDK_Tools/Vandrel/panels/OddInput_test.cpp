@@ -1,6 +1,7 @@
 // Every operation on a model the engine does not know, and with an active part and bone beyond
 // the model's: the engine refuses each call with its message, the operations go on to the end,
 // and the model that exists keeps its data.
+#include <cmath>
 #include <functional>
 
 #include "SDK_Tools/Vandrel/panels/AttributeOperations.h"
@@ -67,6 +68,9 @@ TEST_F(OddInputTest, ActivePartAndBoneBeyondTheModel) {
   AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
   AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 0, 1});
   AddBone({0, 1, 0}, {0, 0, 1});
+  // Bone data no bone index can have.
+  m_Engine.Model_Part_Vertice_SetBoneData(Model(), part, 0, 0, 0, 0, 0, std::nanf(""));
+  m_Engine.Model_Part_Vertice_SetBoneData(Model(), part, 0, 1, 0, 0, 0, 1e30f);
   m_Services.ActivePartIndex = 9;
   m_Services.ActiveBoneIndex = 40;
   m_Services.GridCellSize = 0;
