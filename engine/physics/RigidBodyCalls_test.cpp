@@ -66,13 +66,18 @@ TEST_F(BodyTest, SeededRandomCallsLeaveTheWorldUsable) {
   }
   Messages();
 
-  // A new ball in a fresh corner of the world still falls (under gravity set anew: the stream
-  // may have set any).
+  // Everything the stream made can be deleted, constraints first; then a new ball falls as in
+  // an empty world (whatever gravity and shapes the stream left behind).
+  for (int ref : refs) Invoke(Id::Constraint_Delete, {I(ref)});
+  for (int ref : refs) Invoke(Id::RigidBody_Delete, {I(ref)});
+  Messages();
+  EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_Constraints.m_Count);
+  EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_RigidBodies.m_Count);
+  EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_pDynamicsWorld->getNumCollisionObjects());
   Invoke(Id::Physics_SetGravity, {F(0), F(-10), F(0)});
-  const int ball = Dynamic(Sphere(0.5f), 1.0f, 5000, 5000, 5000);
+  const int ball = Dynamic(Sphere(0.5f), 1.0f, 0, 100, 0);
   ASSERT_NE(0, ball);
-  Steps(10);
+  Steps(10, 0.1f);
   Invoke(Id::RigidBody_GetPosition_OutV3, {I(ball)});
-  EXPECT_LT(Reg(1), 5000.0f);
-  EXPECT_GT(Reg(1), 4990.0f);
+  EXPECT_NEAR(100.0f - 10.0f * 0.01f * 55.0f, Reg(1), 1e-3f);
 }
