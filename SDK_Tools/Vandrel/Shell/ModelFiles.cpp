@@ -98,6 +98,7 @@ void frmMain::mnuNew_Click() {
       m_Data.Model = 0;
       SetModelOpen(false);
       m_Data.ModelPath.clear();
+      m_History.ClearHistory();  // no model, no history: an undo would bring one back unopened
     } else {
       CreateModelInstances();
       SetModelOpen(true);
@@ -138,6 +139,7 @@ void frmMain::mnuLoad_Click() {
     if (model < 1) {
       SetModelOpen(false);
       m_Data.ModelPath.clear();
+      m_History.ClearHistory();  // the closed model's states are no state of any open model
     } else {
       CreateModelInstances();
       SetModelOpen(true);

@@ -383,7 +383,8 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
   Boxes().Clear();
   Form().Data().Modified = false;
 
-  // An unknown extension: the box, and no model open, no view surfaces left.
+  // An unknown extension: the box, and no model open, no view surfaces left, no history to undo.
+  Form().AddToHistory(u"a step of the model that closes");
   LoadModel(FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "car.3ds").string()));
   ASSERT_EQ(Boxes().Boxes().size(), 1u);
   EXPECT_EQ(Boxes().Boxes()[0].text, u"This application can't load *.3DS files.");
@@ -394,9 +395,14 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
   for (const ViewInfo& v : Form().Form().Views) EXPECT_EQ(v.ViewSurface, 0);
   Form().Form_Resize();  // deletes nothing: no stale references
   EXPECT_EQ(Boxes().Boxes().size(), 1u);
+  EXPECT_EQ(Form().History().HistoryCount(), 0);
+  Form().mnuUndo_Click();
+  EXPECT_EQ(Boxes().Boxes().back().text, u"There is nothing to undo because the history is empty.");
+  EXPECT_EQ(Model(), 0);
 
   // A missing model file: the engine's message, and still no model.
   Boxes().Clear();
+  EXPECT_EQ(Boxes().Boxes().size(), 0u);
   LoadModel(FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "missing.vqt").string()));
   ASSERT_EQ(Boxes().Boxes().size(), 1u);
   EXPECT_EQ(Boxes().Boxes()[0].caption, u"Messages from the graphics engine!");

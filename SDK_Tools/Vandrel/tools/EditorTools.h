@@ -6,6 +6,7 @@
 // geometry of the layout through ToolViewServices and the shell and panels through ToolHost.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "SDK_Tools/Vandrel/Foundation/Vector2.h"
@@ -189,6 +190,9 @@ class EditorTools {
   virtual ToolOptions& Options() = 0;
   // The panels' heights and panel 0's top are the builder's; the rest is written by UpdateTools.
   virtual ToolPanelState& Panels() = 0;
+  // Called whenever the panel state changed (after UpdateTools and the option events), so the
+  // option widgets can show it.
+  virtual void SetPanelsChanged(std::function<void()> changed) = 0;
 };
 
 std::unique_ptr<EditorTools> CreateEditorTools(ToolHost& host, ToolViewServices& views);

@@ -125,6 +125,7 @@ void Tools::UpdateTools() {
     m_Panels.Top[i] = y;
     y += m_Panels.Height[i] + 60;
   }
+  PanelsChanged();
 }
 
 void Tools::KeyDown(short /*keyCode*/, short shift) {
@@ -172,7 +173,10 @@ void Tools::ResetToolAction() {
   if (m_State.ToolAction != kShapeSize) m_State.ToolAction = kPlain;
 }
 
-void Tools::chEdges_Click() { m_Panels.ExtrudeDepthEnabled = m_Options.Edges; }
+void Tools::chEdges_Click() {
+  m_Panels.ExtrudeDepthEnabled = m_Options.Edges;
+  PanelsChanged();
+}
 
 void Tools::optAngleRounding_Click(int index) {
   if (index < 0 || index > 3) return;
@@ -184,6 +188,7 @@ void Tools::scExtrudeDepth_Change() {
   m_State.ExtrudeDepth = std::pow(0.5f, static_cast<float>(m_Options.ExtrudeDepthValue));
   m_Panels.ExtrudeDepthLabel = u"Depth = " + FormatNumber(m_State.ExtrudeDepth);
   UpdateExtrudeOffset();
+  PanelsChanged();
 }
 
 void Tools::MouseTimer_Timer() {

@@ -45,6 +45,7 @@ class Tools final : public EditorTools {
   const ToolState& State() const override { return m_State; }
   ToolOptions& Options() override { return m_Options; }
   ToolPanelState& Panels() override { return m_Panels; }
+  void SetPanelsChanged(std::function<void()> changed) override { m_PanelsChanged = std::move(changed); }
 
   // Tool state helpers.
   void ResetToolAction();
@@ -90,6 +91,9 @@ class Tools final : public EditorTools {
   bool ModelLoaded() { return m_Host.Data().Model != 0; }
   ViewInfo& View(int index) { return m_Host.Form().Views[static_cast<size_t>(index & 3)]; }
   float GridSize() { return Services().GridSize(); }
+  void PanelsChanged() {
+    if (m_PanelsChanged) m_PanelsChanged();
+  }
 
   // Press and release actions by tool.
   void FlatPress(int view);
@@ -110,6 +114,7 @@ class Tools final : public EditorTools {
   ToolState m_State;
   ToolOptions m_Options;
   ToolPanelState m_Panels;
+  std::function<void()> m_PanelsChanged;
   ModelAccess m_Model;
   BoneOperations m_Bones;
   VertexTransforms m_Transforms;

@@ -1,0 +1,285 @@
+#include "SDK_Tools/Vandrel/tools/ToolWidgets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <initializer_list>
+
+#include "SDK_Tools/Vandrel/Shapes/Shapes.h"
+#include "platform/forms/QtText.h"
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+struct ToolButtonInfo {
+  const char16_t* Tip;
+  const char* Text;
+};
+
+constexpr ToolButtonInfo kToolButtons[kToolCount] = {
+    {u"No tool", "-"},
+    {u"Move", "Mv"},
+    {u"Mirror", "Mi"},
+    {u"Rotate", "Ro"},
+    {u"Set draw target", "DT"},
+    {u"Select vertices", "SV"},
+    {u"Select triangles", "ST"},
+    {u"Create polygon of triangles", "Po"},
+    {u"Planar UV projection", "UV"},
+    {u"Scale", "Sc"},
+    {u"Create new bones", "NB"},
+    {u"Connect existing bones", "CB"},
+    {u"Collapse vertices", "Co"},
+    {u"Extrude", "Ex"},
+    {u"Create a shape", "Sh"},
+};
+
+QString Name(const char* name, int index = -1) {
+  return index < 0 ? QString::fromLatin1(name) : QString::fromLatin1(name) + QString::number(index);
+}
+
+// A check box that keeps one option and runs the tools' event after a change.
+// Connections use the ToolWidgets as their context, so none outlives it.
+QCheckBox* Check(QObject* context, QFrame* panel, const char* name, const char16_t* caption, bool& value,
+                 std::function<void()> changed = {}) {
+  auto* box = new QCheckBox(ToQString(caption), panel);
+  box->setObjectName(Name(name));
+  box->setChecked(value);
+  QObject::connect(box, &QCheckBox::toggled, context, [&value, changed](bool checked) {
+    value = checked;
+    if (changed) changed();
+  });
+  panel->layout()->addWidget(box);
+  return box;
+}
+
+struct OptionInfo {
+  const char* Name;
+  QString Caption;
+  QString Tip;
+};
+
+// Option buttons of one choice; the choice is the index in the list.
+void Options(QObject* context, QFrame* panel, std::initializer_list<OptionInfo> options, int& value,
+             std::function<void(int)> clicked = {}) {
+  auto* group = new QButtonGroup(panel);
+  int index = 0;
+  for (const OptionInfo& info : options) {
+    auto* button = new QRadioButton(info.Caption, panel);
+    button->setObjectName(QString::fromLatin1(info.Name));
+    button->setToolTip(info.Tip);
+    button->setChecked(index == value);
+    group->addButton(button, index++);
+    panel->layout()->addWidget(button);
+  }
+  QObject::connect(group, &QButtonGroup::idClicked, context, [&value, clicked](int id) {
+    value = id;
+    if (clicked) clicked(id);
+  });
+}
+
+QScrollBar* Scroll(QFrame* panel, const char* name, int min, int max, int value) {
+  auto* bar = new QScrollBar(Qt::Horizontal, panel);
+  bar->setObjectName(Name(name));
+  bar->setRange(min, max);
+  bar->setValue(value);
+  panel->layout()->addWidget(bar);
+  return bar;
+}
+
+QLabel* Label(QFrame* panel, const char* name, const QString& caption) {
+  auto* label = new QLabel(caption, panel);
+  if (name) label->setObjectName(Name(name));
+  panel->layout()->addWidget(label);
+  return label;
+}
+
+}  // namespace
+
+ToolWidgets::ToolWidgets(EditorTools& tools, QFrame* toolBar, QFrame* optionsArea, QLabel* helpLabel)
+    : m_Tools(tools), m_HelpLabel(helpLabel) {
+  if (toolBar) BuildToolBar(toolBar);
+  if (optionsArea) BuildPanels(optionsArea);
+  m_Tools.SetPanelsChanged([this] { Refresh(); });
+  m_Tools.UpdateTools();
+}
+
+ToolWidgets::~ToolWidgets() { m_Tools.SetPanelsChanged({}); }
+
+void ToolWidgets::BuildToolBar(QFrame* toolBar) {
+  auto* group = new QButtonGroup(toolBar);
+  for (int i = 0; i < kToolCount; ++i) {
+    auto* button = new QToolButton(toolBar);
+    button->setObjectName(Name("opTool", i));
+    button->setText(QString::fromLatin1(kToolButtons[i].Text));
+    button->setToolTip(ToQString(kToolButtons[i].Tip));
+    button->setCheckable(true);
+    button->setGeometry((60 + i * 600) / kTwipsPerPixel, 60 / kTwipsPerPixel, 540 / kTwipsPerPixel,
+                        495 / kTwipsPerPixel);
+    group->addButton(button, i);
+    m_ToolButtons[static_cast<size_t>(i)] = button;
+  }
+  connect(group, &QButtonGroup::idClicked, this, [this](int id) { m_Tools.SelectTool(static_cast<short>(id)); });
+  if (!m_HelpLabel) {
+    m_HelpLabel = new QLabel(toolBar);
+    m_HelpLabel->setGeometry(9300 / kTwipsPerPixel, 60 / kTwipsPerPixel, 7155 / kTwipsPerPixel, 495 / kTwipsPerPixel);
+    m_HelpLabel->setWordWrap(true);
+  }
+  m_HelpLabel->setObjectName(QStringLiteral("lblToolHelp"));
+}
+
+QFrame* ToolWidgets::NewPanel(int index, QFrame* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(Name("frmToolOption", index));
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(2);
+  m_Panels[static_cast<size_t>(index)] = panel;
+  return panel;
+}
+
+void ToolWidgets::BuildPanels(QFrame* area) {
+  ToolOptions& o = m_Tools.Options();
+  EditorTools& tools = m_Tools;
+
+  QFrame* p = NewPanel(0, area);
+  m_AlignToGrid = Check(this, p, "chAlignToGrid", u"Align to grid", o.AlignToGrid);
+  m_AlignToVertices = Check(this, p, "chAlignToVertices", u"Align to vertices", o.AlignToVertices);
+  Scroll(p, "scGridSize", -2, 14, 2);
+  Label(p, "lblGridSize", QStringLiteral("GridSize: 1/4"));
+
+  p = NewPanel(1, area);
+  Options(this, p,
+          {{"opt90CCW", QStringLiteral("90 CCW"), {}},
+           {"opt180CW", QStringLiteral("180"), {}},
+           {"opt90CW", QStringLiteral("90 CW"), {}},
+           {"optStanding", QStringLiteral("Standing"), {}}},
+          o.ProjectionOrientation);
+  Check(this, p, "chUV1", u"UV1", o.UV1);
+  Check(this, p, "chUV2", u"UV2", o.UV2);
+
+  p = NewPanel(2, area);
+  Options(this, p, {{"optVertical", QStringLiteral("Vertical"), {}}, {"optHorizontal", QStringLiteral("Horizontal"), {}}},
+          o.MirrorDirection);
+  Check(this, p, "chFlip", u"Flip faces", o.Flip);
+
+  p = NewPanel(3, area);
+  Check(this, p, "chX", u"X or U", o.AxisX);
+  Check(this, p, "chY", u"Y or V", o.AxisY);
+  Check(this, p, "chZ", u"Z", o.AxisZ);
+
+  p = NewPanel(4, area);
+  Options(this, p,
+          {{"optAngleRounding0", QStringLiteral("1"), {}},
+           {"optAngleRounding1", QStringLiteral("5"), {}},
+           {"optAngleRounding2", QStringLiteral("15"), {}},
+           {"optAngleRounding3", QStringLiteral("45"), {}}},
+          o.AngleRoundingIndex, [&tools](int i) { tools.optAngleRounding_Click(i); });
+  Check(this, p, "chRoundedRot", u"Rounded angle", o.RoundedRot);
+
+  p = NewPanel(5, area);
+  m_Finalize = new QPushButton(QStringLiteral("Finalize"), p);
+  m_Finalize->setObjectName(QStringLiteral("cmdFinalizePolygon"));
+  p->layout()->addWidget(m_Finalize);
+  connect(m_Finalize, &QPushButton::clicked, this, [&tools] { tools.cmdFinalizePolygon_Click(); });
+  m_RemoveLast = new QPushButton(QStringLiteral("Remove last"), p);
+  m_RemoveLast->setObjectName(QStringLiteral("cmdRemoveLastPoint"));
+  p->layout()->addWidget(m_RemoveLast);
+  connect(m_RemoveLast, &QPushButton::clicked, this, [&tools] { tools.cmdRemoveLastPoint_Click(); });
+  Check(this, p, "chBackSide", u"Back side", o.BackSide);
+  Check(this, p, "chEdges", u"Edges", o.Edges, [&tools] { tools.chEdges_Click(); });
+  m_ExtrudeDepth = Scroll(p, "scExtrudeDepth", -4, 4, o.ExtrudeDepthValue);
+  connect(m_ExtrudeDepth, &QScrollBar::valueChanged, this, [this](int value) {
+    m_Tools.Options().ExtrudeDepthValue = value;
+    m_Tools.scExtrudeDepth_Change();
+  });
+  m_ExtrudeDepthLabel = Label(p, "lblExtrudeDepth", {});
+  Options(this, p,
+          {{"optTriFan", QStringLiteral("Fan"), QStringLiteral("Clockwise triangle fan")},
+           {"optTriStrip", QStringLiteral("Strip"), QStringLiteral("Triangle strip starting with a clockwise triangle")}},
+          o.PolygonOrder);
+
+  p = NewPanel(6, area);
+  Check(this, p, "chDepthDrag", u"Drag for depth", o.DepthDrag, [&tools] { tools.chDepthDrag_Click(); })
+      ->setToolTip(QStringLiteral("Select this if you want to use all 3 dimensions. Deselect it if you don't want to "
+                                  "use it by mistake."));
+
+  p = NewPanel(7, area);
+  static const char* const kUpAxisNames[6] = {"optUpAxis0", "optUpAxis1", "optUpAxis2",
+                                               "optUpAxis3", "optUpAxis4", "optUpAxis5"};
+  static const char* const kUpAxisTips[6] = {"positive X", "negative X", "positive Y",
+                                              "negative Y", "positive Z", "negative Z"};
+  auto* upGroup = new QButtonGroup(p);
+  for (int i = 0; i < 6; ++i) {
+    auto* button = new QRadioButton(QString::fromLatin1(kUpAxisTips[i]), p);
+    button->setObjectName(QString::fromLatin1(kUpAxisNames[i]));
+    button->setToolTip(QStringLiteral("Set the Y axis as close to %1 as possible.").arg(QString::fromLatin1(kUpAxisTips[i])));
+    button->setChecked(i == 5);
+    upGroup->addButton(button, i);
+    p->layout()->addWidget(button);
+  }
+  Label(p, "lblGlobalUpVector", QStringLiteral("Up vector for Y"));
+
+  p = NewPanel(8, area);
+  Check(this, p, "chRoundedScale", u"Rounded scale", o.RoundedScale);
+
+  p = NewPanel(9, area);
+  Options(this, p,
+          {{"optShape0", ToQString(Shapes::GetShapeTypeName(0)), {}},
+           {"optShape1", ToQString(Shapes::GetShapeTypeName(1)), {}},
+           {"optShape2", ToQString(Shapes::GetShapeTypeName(2)), {}},
+           {"optShape3", ToQString(Shapes::GetShapeTypeName(3)), {}}},
+          o.Shape);
+  Check(this, p, "chShapeGraphical", u"Graphical", o.ShapeGraphical);
+  Check(this, p, "chShapePhysical", u"Physical", o.ShapePhysical);
+  Label(p, nullptr, QStringLiteral("Detail level:"));
+  QScrollBar* detail = Scroll(p, "scDetailLevel", 1, 16, o.DetailLevel);
+  QLabel* detailLabel = Label(p, "lblDetailLevel", QString::number(o.DetailLevel));
+  connect(detail, &QScrollBar::valueChanged, this, [this, detailLabel](int value) {
+    m_Tools.Options().DetailLevel = value;
+    detailLabel->setText(QString::number(value));
+  });
+
+  // The panels keep their size; UpdateTools stacks the shown ones from panel 0's top.
+  ToolPanelState& state = m_Tools.Panels();
+  state.Top[0] = 60;
+  for (int i = 0; i < ToolPanelState::kPanelCount; ++i) {
+    QFrame* panel = m_Panels[static_cast<size_t>(i)];
+    panel->setFixedWidth(area->width() > 8 ? area->width() - 8 : panel->sizeHint().width());
+    panel->resize(panel->width(), panel->sizeHint().height());
+    state.Height[i] = static_cast<float>(panel->height() * kTwipsPerPixel);
+    panel->hide();
+  }
+}
+
+void ToolWidgets::Refresh() {
+  const ToolPanelState& state = m_Tools.Panels();
+  if (m_HelpLabel) m_HelpLabel->setText(ToQString(state.Help));
+  for (int i = 0; i < ToolPanelState::kPanelCount; ++i) {
+    QFrame* panel = m_Panels[static_cast<size_t>(i)];
+    if (!panel) continue;
+    panel->move(4, static_cast<int>(state.Top[i]) / kTwipsPerPixel);
+    panel->setVisible(state.Visible[i]);
+  }
+  if (m_AlignToGrid) m_AlignToGrid->setEnabled(state.AlignEnabled);
+  if (m_AlignToVertices) m_AlignToVertices->setEnabled(state.AlignEnabled);
+  if (m_RemoveLast) m_RemoveLast->setEnabled(state.RemoveLastEnabled);
+  if (m_Finalize) m_Finalize->setEnabled(state.FinalizeEnabled);
+  if (m_ExtrudeDepth) m_ExtrudeDepth->setEnabled(state.ExtrudeDepthEnabled);
+  if (m_ExtrudeDepthLabel) {
+    m_ExtrudeDepthLabel->setEnabled(state.ExtrudeDepthEnabled);
+    m_ExtrudeDepthLabel->setText(ToQString(state.ExtrudeDepthLabel));
+  }
+  const int tool = m_Tools.State().Tool;
+  if (tool >= 0 && tool < kToolCount && m_ToolButtons[static_cast<size_t>(tool)])
+    m_ToolButtons[static_cast<size_t>(tool)]->setChecked(true);
+}

@@ -1,0 +1,49 @@
+// The tools' controls on the editor form: the 15 tool buttons (opTool) in the tool bar and the
+// ten option panels (frmToolOption) with their controls in the options frame. Each control
+// carries its control name as its object name ("chAlignToGrid", "scExtrudeDepth"; members of
+// control arrays with the index appended: "opTool3", "frmToolOption5", "optUpAxis2"), so other
+// owners find the ones whose events are theirs (scGridSize, optUpAxis, chBackSide) with
+// findChild. The widgets write their state into the tools' options and call the tools' events;
+// the tools' panel state flows back through the panels-changed callback. The owner keeps it no
+// longer than the tools; destroying it disconnects every control from the tools.
+#pragma once
+#include <QObject>
+#include <array>
+
+#include "SDK_Tools/Vandrel/tools/EditorTools.h"
+
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QScrollBar;
+class QWidget;
+
+class ToolWidgets : public QObject {
+ public:
+  // helpLabel is the form's lblToolHelp; with none the widgets make one in the tool bar.
+  ToolWidgets(EditorTools& tools, QFrame* toolBar, QFrame* optionsArea, QLabel* helpLabel = nullptr);
+  ~ToolWidgets() override;
+
+  // Shows the tools' panel state: help text, panels and their tops, enabled controls, labels.
+  void Refresh();
+
+  QAbstractButton* ToolButton(int index) const { return m_ToolButtons[static_cast<size_t>(index)]; }
+  QFrame* Panel(int index) const { return m_Panels[static_cast<size_t>(index)]; }
+  QLabel* HelpLabel() const { return m_HelpLabel; }
+
+ private:
+  void BuildToolBar(QFrame* toolBar);
+  void BuildPanels(QFrame* optionsArea);
+  QFrame* NewPanel(int index, QFrame* parent);
+
+  EditorTools& m_Tools;
+  std::array<QAbstractButton*, kToolCount> m_ToolButtons{};
+  std::array<QFrame*, ToolPanelState::kPanelCount> m_Panels{};
+  QLabel* m_HelpLabel = nullptr;
+  QAbstractButton* m_AlignToGrid = nullptr;
+  QAbstractButton* m_AlignToVertices = nullptr;
+  QAbstractButton* m_RemoveLast = nullptr;
+  QAbstractButton* m_Finalize = nullptr;
+  QScrollBar* m_ExtrudeDepth = nullptr;
+  QLabel* m_ExtrudeDepthLabel = nullptr;
+};
