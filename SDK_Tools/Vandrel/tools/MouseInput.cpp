@@ -24,7 +24,7 @@ void Tools::MouseDown(short button, short shift, float x, float y) {
     s.MousePos = {x - view.DrawLeft, y - view.DrawTop};
     if (s.ToolAction != kShapeDepth) s.CursorView = s.ActiveView;
     if (hit.Kind == 1) {
-      view.ViewMode = hit.Button;
+      if (hit.Button >= kViewLeft && hit.Button <= kViewUV2) view.ViewMode = hit.Button;
       s.NavigationOnly = true;
     } else if (hit.Kind == 2) {
       m_Views.ChooseBackground(s.CursorView, hit.Button);

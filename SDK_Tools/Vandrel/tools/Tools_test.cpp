@@ -375,6 +375,32 @@ TEST_F(ToolsTest, EventsWithoutAModelOnlyStoreTheKeysAndOutsideEveryViewDoNothin
   EXPECT_TRUE(m_Services.History.empty());
 }
 
+TEST_F(ToolsTest, BoneToolsSnapToBonePointsAndConnectOnlyNewParents) {
+  const int child = AddBone({1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+  const int parent = AddBone({1, 0, 0}, {0, 1, 0}, {2, 0, 0});
+  m_Engine.Model_Bone_SetLength(Model(), child, 1);
+  m_Engine.Model_Bone_SetLength(Model(), parent, 1);
+  // A new bone starts at a root bone's start within 0.8 of a cell, ahead of the grid.
+  m_Tools.SelectTool(10);
+  const Vector2 nearStart = At(2.15f, 0.1f);
+  m_Tools.MouseMove(0, 0, nearStart.X, nearStart.Y);
+  ExpectNear3(m_Tools.State().Cursor3D, {2, 0, 0});
+  EXPECT_EQ(m_Tools.State().HoveredBone, parent);
+  Drag(10, nearStart, At(3, 3));
+  EXPECT_EQ(m_Host.BonesCreated, 1);
+  ExpectNear3(m_Host.ShapeEnd, {3, 3, 0});
+
+  // Connecting: the child by its middle, the parent by its end.
+  const Vector2 middle = At(0.1f, 0.5f), end = At(2, 1.1f);
+  Drag(11, middle, end);
+  ASSERT_EQ(m_Host.Connected.size(), 1u);
+  EXPECT_EQ(m_Host.Connected[0], std::make_pair(child, parent));
+  m_Host.Ancestors = {{child, parent}};  // onto its own descendant: nothing
+  Drag(11, middle, end);
+  Drag(11, middle, At(0, 1));  // its own end does not count: nothing
+  EXPECT_EQ(m_Host.Connected.size(), 1u);
+}
+
 TEST_F(ToolsTest, ExtrudeAddsZeroAreaSideTrianglesAlongBoundaryEdges) {
   const int part = AddPart();
   AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true);
