@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -593,6 +594,62 @@ TEST(VandrelStartUp, AnEngineThatCannotStartEndsTheProgram) {
   EXPECT_EQ(boxes.Boxes()[0].caption, u"Error!");
   EXPECT_EQ(form.Display().GridModel, 0);
   EXPECT_FALSE(form.RenderTimer().Enabled());
+}
+
+// Panels that record what the shell asks of them, with bones that are not sorted.
+class RecordingPanels final : public EditorPanels {
+ public:
+  explicit RecordingPanels(EditorShell& shell, std::vector<std::string>& calls) : EditorPanels(shell), m_Calls(calls) {}
+  void UpdatePartList() override { m_Calls.push_back("parts"); }
+  void UpdateBoneList() override { m_Calls.push_back("bones"); }
+  void UpdateShapeList() override { m_Calls.push_back("shapes"); }
+  void UpdateModelPanel() override { m_Calls.push_back("model"); }
+  void UpdateBoneVisibility(int count) override { m_Calls.push_back("bone visibility " + std::to_string(count)); }
+  bool AreBonesSorted() override { return false; }
+  void cmdSortBones_Click() override { m_Calls.push_back("sort"); }
+  void SelectLastPart() override { m_Calls.push_back("last part"); }
+  void SetBrowseFolders(const WString& folder) override { m_Calls.push_back("browse " + ToUtf8(folder)); }
+
+ private:
+  std::vector<std::string>& m_Calls;
+};
+
+TEST(VandrelStartUp, ThePanelsAreAskedAtTheirPointsAndUnsortedBonesBeforeASave) {
+  OffscreenApp();
+  TempRegistry registry;
+  ServerRegistration registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
+  ASSERT_TRUE(registration.Ready()) << registration.Error();
+  AnsweringBoxes boxes;
+  std::vector<std::string> calls;
+  EditorModules modules;
+  modules.Panels = [&calls](EditorShell& shell) { return std::make_unique<RecordingPanels>(shell, calls); };
+  EditorOptions options;
+  options.AppPath = FromUtf8(VANDREL_APP_DIR);
+  options.StartRenderTimer = false;
+  frmMain form(options, modules);
+  form.show();
+  form.Form_Load();
+  EXPECT_EQ(calls, (std::vector<std::string>{"bone visibility 0", "parts", "bones", "shapes", "model"}));
+
+  const fs::path folder = FreshFolder("panels");
+  calls.clear();
+  {
+    FileDialogScript dialogs({FromUtf8((folder / "m.vqt").string())});
+    form.mnuNew_Click();
+  }
+  const std::vector<std::string> afterNew{"browse " + folder.string(), "parts", "last part", "parts", "bones", "shapes", "model"};
+  EXPECT_EQ(calls, afterNew);
+
+  // Yes sorts the bones before the save, No saves them as they are.
+  calls.clear();
+  boxes.Answer(IDYES);
+  form.mnuSave_Click();
+  boxes.Answer(IDNO);
+  form.mnuSave_Click();
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, u"The bones are not sorted by inheritance. Do you want to sort them now?");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "sort"), 1);
+  EXPECT_EQ(calls.front(), "sort");
 }
 
 // A missing resource folder: each failing load shows the engine's message and start-up goes on.
