@@ -232,6 +232,41 @@ TEST_F(VandrelEditor, StartUpLoadsTheEditorsResourcesAndOpensNoModel) {
   EXPECT_TRUE(Boxes().Boxes().empty()) << Utf8(Boxes().Texts());
 }
 
+// The display models face outwards: drawn with back faces culled from outside, each covers the
+// middle of the picture.
+TEST_F(VandrelEditor, DisplayModelsShowTheirFrontFacesFromOutside) {
+  const DisplayObjects& d = Form().Display();
+  const int surface = Engine().DrawSurface_CreateFixed(64, 64, 1, false);
+  const int camera = d.PerspectiveCamera;
+  const fs::path file = FreshFolder("display") / "shot.png";
+  struct Case {
+    const char* Name;
+    int Instance;
+    float Eye[3];
+    float Target[3];
+  };
+  const Case cases[] = {
+      {"box", d.BoxInstance, {0.5f, 1.5f, -4}, {0, 0, 0}},
+      {"box from behind", d.BoxInstance, {-0.5f, -1, 4}, {0, 0, 0}},
+      {"ball", d.BallInstance, {0, 0.5f, -4}, {0, 0, 0}},
+      {"bone", d.BoneInstances[0], {0, 0.2f, -0.6f}, {0, 0.2f, 0}},
+      {"plane", d.PlaneInstance, {0, 0, -1.5f}, {0, 0, 0}},
+      {"plane from behind", d.PlaneInstance, {0, 0, 1.5f}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Engine().DrawSurface_FillWithColor(surface, 0, 0, 0, 1);
+    Engine().Camera_Place(camera, c.Eye[0], c.Eye[1], c.Eye[2], c.Target[0], c.Target[1], c.Target[2], 0, 1, 0);
+    Engine().Camera_RenderInstance(camera, surface, c.Instance, 0, 0, 0, false, 1, 1, 1, 1, -1);
+    Form().Shell().SendString(FromUtf8(file.string()));
+    ASSERT_EQ(Engine().DrawSurface_SaveToFile_InSB(surface), 1);
+    const QImage image(QString::fromStdString(file.string()));
+    EXPECT_GT(qRed(image.pixel(32, 32)) + qGreen(image.pixel(32, 32)), 20) << c.Name;
+  }
+  Engine().DrawSurface_Delete(surface);
+  Form().CheckEngineMessages();
+  EXPECT_TRUE(Boxes().Boxes().empty()) << Utf8(Boxes().Texts());
+}
+
 TEST_F(VandrelEditor, ModelStateDrivesMenusPanelsAndTitle) {
   // The first test to open a model sees the state before it.
   if (!Form().Data().ModelOpen) {
