@@ -1,0 +1,278 @@
+// The render timer's frame, the title bars and copies of the views, the display options and the
+// forwarding of Kiv's input to the tools.
+#include "SDK_Tools/Vandrel/views/ModelViews.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QListWidget>
+#include <QScrollBar>
+#include <cmath>
+
+#include "SDK_Tools/Vandrel/Shell/frmMain.h"
+
+ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell, [this] { return ControlSize(); }) {}
+
+// The form builds its menus after it has made the views; start-up resets the views once they
+// exist, so the menus are connected then.
+void ModelViews::ResetViews() {
+  EditorViews::ResetViews();
+  if (!m_MenusConnected) ConnectMenus();
+}
+
+ModelViews::~ModelViews() = default;
+
+std::unique_ptr<EditorViews> CreateModelViews(EditorShell& shell) { return std::make_unique<ModelViews>(shell); }
+
+void ModelViews::ConnectMenus() {
+  m_MenusConnected = m_Shell.MenuItem(QStringLiteral("mnuLow")) != nullptr;
+  const std::pair<const char*, int> levels[] = {{"mnuLow", 0}, {"mnuMedium", 1}, {"mnuHigh", 2}};
+  for (const auto& [name, level] : levels)
+    if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name)))
+      QObject::connect(item, &QAction::triggered, item, [this, level = level] { mnuDetail_Click(level); });
+  if (QAction* play = m_Shell.MenuItem(QStringLiteral("mnuPlayShaderAnimations")))
+    QObject::connect(play, &QAction::triggered, play, [this] { mnuPlay_Click(); });
+}
+
+// ---- Controls of other owners, found by their control names ----
+
+bool ModelViews::Checked(const char* name, bool fallback) const {
+  if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name))) return item->isChecked();
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  if (!root) return fallback;
+  if (auto* box = root->findChild<QAbstractButton*>(QString::fromLatin1(name))) return box->isChecked();
+  return fallback;
+}
+
+int ModelViews::ListIndex(const char* name) const {
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  auto* list = root ? root->findChild<QListWidget*>(QString::fromLatin1(name)) : nullptr;
+  return list ? list->currentRow() : -1;
+}
+
+int ModelViews::ListCount(const char* name) const {
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  auto* list = root ? root->findChild<QListWidget*>(QString::fromLatin1(name)) : nullptr;
+  return list ? list->count() : 0;
+}
+
+std::array<WString, 16> ModelViews::PartTextureNames() {
+  std::array<WString, 16> names;
+  const int model = m_Shell.Data().Model, part = m_Shell.Panels().ActivePart();
+  if (!m_Shell.Data().ModelOpen || part < 0) return names;
+  for (int c = 0; c < 16; ++c) {
+    m_Shell.Engine().Model_Part_GetTextureName_OutSB(model, part, c);
+    names[size_t(c)] = m_Shell.Shell().ReceiveString();
+    Check();
+  }
+  return names;
+}
+
+float ModelViews::Clock() const {
+  static const SystemClock system;
+  return (m_pClock ? m_pClock : &system)->Timer();
+}
+
+Vector2 ModelViews::ControlSize() const {
+  if (auto* form = dynamic_cast<frmMain*>(&m_Shell))
+    return {float(form->Kiv().width()) * 15, float(form->Kiv().height()) * 15};
+  QUELMFacade& engine = m_Shell.Engine();
+  const int final = m_Shell.Display().FinalSurface;
+  return {float(engine.DrawSurface_GetWidth(final)) * 15, float(engine.DrawSurface_GetHeight(final)) * 15};
+}
+
+// ---- Display options ----
+
+void ModelViews::UpdateGridInstances(float gridSize) {
+  m_GridSize = gridSize;
+  if (gridSize == 0) return;
+  const DisplayObjects& d = m_Shell.Display();
+  for (int instance : {d.GridInstanceX, d.GridInstanceY, d.GridInstanceZ}) {
+    m_Shell.Engine().Instance_SetUserDefinedData(instance, 0, 1 / gridSize, 0, 0, 0);
+    Check();
+  }
+}
+
+void ModelViews::scGridSize_Change(int value) {
+  UpdateGridInstances(std::ldexp(1.0f, -value));
+  m_GridSizeLabel = GridSizeCaption(value);
+}
+
+void ModelViews::mnuPlay_Click() {
+  // The item toggles its own check mark before its Click arrives.
+  QAction* item = m_Shell.MenuItem(QStringLiteral("mnuPlayShaderAnimations"));
+  const bool playing = item ? item->isChecked() : m_ShaderAnimation == 0;
+  if (playing) {
+    m_ShaderAnimation = 1;
+  } else {
+    m_ShaderAnimation = 0;
+    m_Shell.Engine().Shader_SetGlobalTime(0);
+    Check();
+  }
+}
+
+void ModelViews::chBackSide_Click(bool checked) {
+  if (!checked) return;
+  if (QAction* item = m_Shell.MenuItem(QStringLiteral("mnuBackFaces"))) item->setChecked(false);
+}
+
+void ModelViews::OptUpAxis_Click(int index) {
+  static constexpr Vector3 kUp[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  if (index >= 0 && index < 6) m_GlobalUpVector = kUp[index];
+}
+
+void ModelViews::SetDetailScroll(int value) {
+  if (!m_chDetailLevel) {
+    QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+    if (root) m_chDetailLevel = root->findChild<QScrollBar*>(QStringLiteral("chDetailLevel"));
+  }
+  // Setting the value raises Change only when it changes, as the form runtime's scroll bar does.
+  if (value == m_DetailValue) return;
+  if (m_chDetailLevel) {
+    const QSignalBlocker block(m_chDetailLevel.data());
+    m_chDetailLevel->setValue(value);
+  }
+  chDetailLevel_Change(value);
+}
+
+void ModelViews::mnuDetail_Click(int level) {
+  m_Shell.Form().PreviewDetailLevel = level;
+  // Medium: Max / 2 rounded to the nearest whole number, halves to even.
+  SetDetailScroll(level == 0 ? 0 : level == 1 ? int(std::nearbyint(100 / 2.0)) : 100);
+}
+
+void ModelViews::chDetailLevel_Change(int value) {
+  m_DetailValue = value;
+  const DetailLevel level = DetailFromScroll(value, 100);
+  m_Shell.Form().PreviewDetailValue = level.Float;
+  m_Shell.Form().PreviewDetailLevel = level.Whole;
+  m_DetailLabel = SingleText(level.Float);
+}
+
+void ModelViews::ResetSession() {
+  const bool empty = m_Shell.GetPartCount() == 0;
+  const std::pair<const char*, bool> grids[] = {{"mnuShowXGrid", false}, {"mnuShowYGrid", empty}, {"mnuShowZGrid", false}};
+  for (const auto& [name, checked] : grids)
+    if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name))) item->setChecked(checked);
+  for (int v = 0; v < 4; ++v) ChooseBackground(v, 0);
+}
+
+void ModelViews::ChooseBackground(int view, int index) {
+  if (view < 0 || view > 3) return;
+  if (index < 0 || index > 15) {
+    MsgBox(u"ChooseBackground: NewBackgroundIndex is out of bound.", MB_OK | MB_ICONWARNING, u"Error!");
+    return;
+  }
+  ViewInfo& v = View(view);
+  v.BackgroundIndex = index;
+  const WString name = PartTextureNames()[size_t(index)];
+  if (name.empty()) {
+    v.BackgroundTexture = 0;
+    return;
+  }
+  m_Shell.Shell().SendString(name);
+  v.BackgroundTexture = m_Shell.Engine().Texture_Load_InSB();
+  Check();
+}
+
+// ---- Input, forwarded to the tools ----
+
+void ModelViews::SelectTool(int toolIndex) {
+  if (m_pTools) m_pTools->SelectTool(short(toolIndex));
+}
+void ModelViews::MouseDown(short button, short shift, float x, float y) {
+  if (m_pTools) m_pTools->MouseDown(button, shift, x, y);
+}
+void ModelViews::MouseMove(short button, short shift, float x, float y) {
+  if (m_pTools) m_pTools->MouseMove(button, shift, x, y);
+}
+void ModelViews::MouseUp(short button, short shift, float x, float y) {
+  if (m_pTools) m_pTools->MouseUp(button, shift, x, y);
+}
+void ModelViews::KeyDown(short keyCode, short shift) {
+  if (m_pTools) m_pTools->KeyDown(keyCode, shift);
+}
+void ModelViews::KeyUp(short keyCode, short shift) {
+  if (m_pTools) m_pTools->KeyUp(keyCode, shift);
+}
+
+ViewHit ModelViews::HitTestViews(float x, float y) {
+  std::array<bool, 16> tabs{};
+  const ViewHit plain = ::HitTestViews(m_Shell.Form().Views, x, y, tabs);
+  // The texture names are asked only where a background button can be hit.
+  if (plain.View < 0 || plain.Kind != 0 || (Mode(plain.View) != kViewUV1 && Mode(plain.View) != kViewUV2)) return plain;
+  const std::array<WString, 16> names = PartTextureNames();
+  for (size_t c = 0; c < 16; ++c) tabs[c] = !names[c].empty();
+  return ::HitTestViews(m_Shell.Form().Views, x, y, tabs);
+}
+
+// ---- The frame ----
+
+void ModelViews::RenderTimer_Timer() {
+  QUELMFacade& engine = m_Shell.Engine();
+  const GlobalData& data = m_Shell.Data();
+  if (data.ModelOpen) {
+    for (int instance : data.ModelInstance) {
+      engine.Instance_SetDetailLevel(instance, m_Shell.Form().PreviewDetailLevel);
+      Check();
+    }
+    AnimateBoneFrame();
+  }
+  engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
+  Check();
+  for (int v = 0; v < 4; ++v) RenderView(v);
+  engine.Engine_UpdateSwapChain();
+  Check();
+  if (m_ShaderAnimation != 0) {
+    engine.Shader_SetGlobalTime(Clock());
+    Check();
+  }
+}
+
+void ModelViews::RenderView(int view) {
+  ViewInfo& v = View(view);
+  if (!v.Visible) return;
+  for (int m = 0; m < 9; ++m) {
+    const bool current = m == v.ViewMode;
+    const ViewRect& r = v.ModeButtons[size_t(m)];
+    m_Overlay.DrawTab(ModeCaption(m, v.Width), {r.Left, r.Top, r.Width, r.Height},
+                      current ? Vector4{0.2f, 1, 0.2f, 1} : Vector4{0.2f, 0.2f, 0.2f, 1},
+                      current ? Vector4{1, 1, 1, 1} : Vector4{0.8f, 0.8f, 0.8f, 0.8f});
+  }
+  if (v.ViewMode == kView3D) {
+    AssignPreviewBoneFrame();
+    Render3DView(view);
+  } else if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
+    RenderOrthoView(view);
+  } else {
+    RenderUVView(view);
+  }
+  if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
+  QUELMFacade& engine = m_Shell.Engine();
+  engine.Draw_GiveInputSurface(0, v.ViewSurface);
+  Check();
+  const Vector2 size = ControlSize();
+  engine.Draw_RenderQuad(m_Shell.Display().FinalSurface, m_Shell.Resources().Shaders.ShaderFullQuadClampedNN1Tex,
+                         -1 + 2 * (v.DrawLeft + v.DrawWidth / 2) / size.X, -1 + 2 * (v.DrawTop + v.DrawHeight / 2) / size.Y,
+                         v.DrawWidth / size.X, 0, 0, v.DrawHeight / size.Y, 0);
+  Check();
+}
+
+void ModelViews::Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z) {
+  QUELMFacade& engine = m_Shell.Engine();
+  engine.Instance_SetPosition(instance, p.X, p.Y, p.Z);
+  Check();
+  engine.Instance_SetXAxis(instance, x.X, x.Y, x.Z);
+  Check();
+  engine.Instance_SetYAxis(instance, y.X, y.Y, y.Z);
+  Check();
+  engine.Instance_SetZAxis(instance, z.X, z.Y, z.Z);
+  Check();
+}
+
+void ModelViews::PlaceLineInstance(int instance, const Vector3& a, const Vector3& b, float thickness) {
+  const Vector3 y = (b - a) * 0.5f;
+  const Vector3 hint = std::fabs(y.Z) < std::fabs(y.Y) ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+  const Vector3 x = Normalized(Cross(y, hint)) * thickness;
+  const Vector3 z = Normalized(Cross(x, y)) * thickness;
+  Place(instance, (a + b) * 0.5f, x, y, z);
+}

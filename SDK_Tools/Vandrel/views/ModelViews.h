@@ -1,0 +1,125 @@
+// The editor's views: every tick of the render timer draws the four views (title bar, content by
+// view mode, copy into the final surface) and presents; the display options (grid size and the
+// axis grids, red back faces, shader animation, up axis, preview detail level) and the reset of
+// a session live here too. Kiv's mouse and key events and the tool selection go on to the
+// tools, which ask the views for the layout's geometry through ToolViewServices.
+#pragma once
+#include <QPointer>
+#include <memory>
+
+#include "SDK_Tools/Vandrel/views/Overlay.h"
+#include "platform/forms/FormRuntime.h"
+
+class QScrollBar;
+class QLabel;
+
+class ModelViews : public EditorViews, public ToolViewServices {
+ public:
+  explicit ModelViews(EditorShell& shell);
+  ~ModelViews() override;
+
+  // The tools, once made; until then the mouse, keys and tool selection do nothing.
+  void SetTools(std::unique_ptr<EditorTools> tools) { m_pTools = std::move(tools); }
+  EditorTools* Tools() { return m_pTools.get(); }
+  void SetClock(const FormClock* clock) { m_pClock = clock; }
+
+  // EditorViews.
+  void UpdateGridInstances(float gridSize) override;
+  void SelectTool(int toolIndex) override;
+  void ResetViews() override;
+  void OptUpAxis_Click(int index) override;
+  void ResetSession() override;
+  bool IsPartVisible(int part) override { return EditorViews::IsPartVisible(part); }
+  void RenderTimer_Timer() override;
+  void MouseDown(short button, short shift, float x, float y) override;
+  void MouseMove(short button, short shift, float x, float y) override;
+  void MouseUp(short button, short shift, float x, float y) override;
+  void KeyDown(short keyCode, short shift) override;
+  void KeyUp(short keyCode, short shift) override;
+
+  // ToolViewServices.
+  ViewHit HitTestViews(float x, float y) override;
+  int GetDepthDimIndex(int view) override { return ::GetDepthDimIndex(Mode(view)); }
+  int FlatTo3DDimIndex(int view, int flatDim) override { return ::FlatTo3DDimIndex(Mode(view), flatDim); }
+  Vector3 FlatTo3D(const Vector2& flat, int view, bool useDrawTarget) override {
+    return ::FlatTo3D(flat, Mode(view), useDrawTarget, Frame());
+  }
+  Vector3 ViewTo3D(const Vector2& pos, int view, bool useDrawTarget) override {
+    return ViewToWorld(pos, View(view), useDrawTarget, Frame());
+  }
+  Vector2 ViewToUV(const Vector2& pos, int view) override { return ::ViewToUV(pos, View(view)); }
+  void ChooseBackground(int view, int index) override;
+
+  // The display options' events (the menus are connected at construction); the up axis is the
+  // bone tool's choice of optUpAxis.
+  void scGridSize_Change(int value);
+  void mnuPlay_Click();
+  void chBackSide_Click(bool checked);
+  void mnuDetail_Click(int level);
+  void chDetailLevel_Change(int value);
+  // The editing grid's cell size, which the tools' alignment uses too.
+  float GridSize() const { return m_GridSize; }
+  float ShaderAnimation() const { return m_ShaderAnimation; }
+  Vector3 GlobalUpVector() const { return m_GlobalUpVector; }
+  const WString& GridSizeLabel() const { return m_GridSizeLabel; }
+  int DetailScrollValue() const { return m_DetailValue; }
+  WString DetailLabel() const { return m_DetailLabel; }
+
+  // One view, completely; and its content by mode.
+  void RenderView(int view);
+  void Render3DView(int view);
+  void RenderOrthoView(int view);
+  void RenderUVView(int view);
+  void RenderShapes(int camera, int surface, int view, bool is3DView);
+  // The bone animation preview of the tick, and the preview bone frame on the plain instance.
+  void AnimateBoneFrame();
+  void AssignPreviewBoneFrame();
+  // Z along zHint, Y the part of yHint perpendicular to it, X = Y x Z; all of unit length.
+  static Matrix3 OrthonormalizeAxes(const Vector3& zHint, const Vector3& yHint);
+
+  Overlay& Draw() { return m_Overlay; }
+
+ private:
+  ViewInfo& View(int view) { return m_Shell.Form().Views[size_t(view)]; }
+  int Mode(int view) { return view >= 0 && view < 4 ? View(view).ViewMode : -1; }
+  ViewFrame Frame() { return {m_Shell.Form().ViewTarget, m_Shell.Form().DrawTarget}; }
+  Vector2 PointToView(const Vector3& p, int view) { return WorldToView(p, View(view), Frame()); }
+  // The state the tools leave for the views; a still tool state until the tools exist.
+  const ToolState& State() const { return m_pTools ? m_pTools->State() : m_NoTools; }
+  const ToolOptions& Options() const { return m_pTools ? m_pTools->Options() : m_NoOptions; }
+  // A check box, option button or menu item of the form by its control name; the fallback
+  // stands in while no control of that name exists.
+  bool Checked(const char* name, bool fallback) const;
+  int ListIndex(const char* name) const;
+  int ListCount(const char* name) const;
+  int ScrollValue(const char* name, int fallback) const;
+  // The active part's texture names per channel (empty without an active part).
+  std::array<WString, 16> PartTextureNames();
+  float Clock() const;
+  Vector2 ControlSize() const;
+  void Visibility(int instance, bool visible) { m_Shell.Shell().SetInstanceVisibility(instance, visible); }
+  void Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z);
+  void PlaceLineInstance(int instance, const Vector3& a, const Vector3& b, float thickness);
+  Vector3 ReadV3() { return m_Shell.Shell().ReadVector3(); }
+  void Check() { m_Shell.CheckEngineMessages(); }
+  void ConnectMenus();
+  void SetDetailScroll(int value);
+
+  Overlay m_Overlay;
+  std::unique_ptr<EditorTools> m_pTools;
+  ToolState m_NoTools;
+  ToolOptions m_NoOptions;
+  const FormClock* m_pClock = nullptr;
+  float m_GridSize = 0.25f;
+  WString m_GridSizeLabel = u"GridSize: 1/4";
+  float m_ShaderAnimation = 0;
+  Vector3 m_GlobalUpVector{0, 0, -1};
+  int m_DetailValue = 100;  // chDetailLevel, Max 100
+  WString m_DetailLabel = u"2.0";
+  QPointer<QScrollBar> m_chDetailLevel;
+  bool m_MenusConnected = false;
+  int m_PolygonShown = -1;  // polygon helpers shown by the last 3D render; -1 not yet known
+};
+
+// The factory the editor's module table takes.
+std::unique_ptr<EditorViews> CreateModelViews(EditorShell& shell);

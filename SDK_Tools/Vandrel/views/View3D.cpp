@@ -1,0 +1,191 @@
+// The perspective 3D view: the helper instances of the tools, the orbit camera with its
+// headlight, the model (whole, or part by part while a drag is previewed) and the collision
+// shapes; and the bone animation preview that the timer runs before the views.
+#include <QAbstractSlider>
+#include <QWidget>
+#include <cmath>
+
+#include "SDK_Tools/Vandrel/views/ModelViews.h"
+
+namespace {
+
+}
+
+int ModelViews::ScrollValue(const char* name, int fallback) const {
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  auto* bar = root ? root->findChild<QAbstractSlider*>(QString::fromLatin1(name)) : nullptr;
+  return bar ? bar->value() : fallback;
+}
+
+void ModelViews::Render3DView(int view) {
+  const GlobalData& data = m_Shell.Data();
+  if (!data.ModelOpen) return;  // the surface keeps its last image
+  QUELMFacade& engine = m_Shell.Engine();
+  const DisplayObjects& d = m_Shell.Display();
+  FormValues& form = m_Shell.Form();
+  if (m_pTools) {
+    m_pTools->UpdateCursor3D();
+    m_pTools->UpdateCursorUV();
+  }
+  const ToolState& tool = State();
+  const int surface = View(view).ViewSurface;
+  const Vector3 small[3] = {{0.05f, 0, 0}, {0, 0.05f, 0}, {0, 0, 0.05f}};
+
+  const int activeMode = Mode(tool.ActiveView);
+  const bool marker = tool.ToolUsesAlignment && activeMode >= kViewLeft && activeMode <= kViewFront;
+  Visibility(d.BallInstance, marker);
+  if (marker) Place(d.BallInstance, tool.Cursor3D, small[0], small[1], small[2]);
+
+  const bool dragBox = tool.ToolAction == kDepthDrag;
+  Visibility(d.BoxInstance, dragBox);
+  if (dragBox) {
+    const Vector3 delta = tool.DragStart3D - tool.Cursor3D;
+    Place(d.BoxInstance, (tool.DragStart3D + tool.Cursor3D) * 0.5f, {std::fabs(delta.X) / 2 + 0.02f, 0, 0},
+          {0, std::fabs(delta.Y) / 2 + 0.02f, 0}, {0, 0, std::fabs(delta.Z) / 2 + 0.02f});
+  }
+
+  Visibility(d.GridInstanceX, Checked("mnuShowXGrid", false));
+  Visibility(d.GridInstanceY, Checked("mnuShowYGrid", true));
+  Visibility(d.GridInstanceZ, Checked("mnuShowZGrid", false));
+  Visibility(d.PlaneInstance, tool.ProjectionToolActive);
+
+  for (int instance : data.ModelInstance) {
+    engine.Instance_SetDetailLevel_Float(instance, form.PreviewDetailValue);
+    Check();
+  }
+
+  if (tool.Tool == kToolPolygon) {
+    const int n = tool.PolygonPointCount;
+    // The helpers keep their visibility from the last render, so only a changed count is sent.
+    if (n != m_PolygonShown) {
+      for (int i = 0; i < 256; ++i) {
+        auto changed = [&](int shownBefore, int shownNow) { return m_PolygonShown < 0 || (i < shownBefore) != (i < shownNow); };
+        if (changed(m_PolygonShown, n)) Visibility(d.BallInstances[size_t(i)], i < n);
+        if (changed(m_PolygonShown - 1, n - 1)) Visibility(d.LineInstancesA[size_t(i)], i < n - 1);
+        if (changed(m_PolygonShown - 2, n - 2)) Visibility(d.LineInstancesB[size_t(i)], i < n - 2);
+      }
+      m_PolygonShown = n;
+    }
+    const auto& p = tool.PolygonPoints;
+    for (int i = 0; i < n; ++i) Place(d.BallInstances[size_t(i)], p[size_t(i)], small[0], small[1], small[2]);
+    const int order = Options().PolygonOrder;
+    if (order == 0) {
+      for (int i = 1; i < n; ++i) PlaceLineInstance(d.LineInstancesA[size_t(i - 1)], p[size_t(i - 1)], p[size_t(i)], 0.03f);
+      for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesB[size_t(i - 2)], p[0], p[size_t(i)], 0.015f);
+    } else if (order == 1) {
+      if (n >= 2) PlaceLineInstance(d.LineInstancesA[0], p[0], p[1], 0.03f);
+      for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesA[size_t(i - 1)], p[size_t(i)], p[size_t(i - 2)], 0.04f);
+      for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesB[size_t(i - 2)], p[size_t(i - 1)], p[size_t(i)], 0.015f);
+    }
+  }
+
+  const float pitch = form.OrbitPitch * kDegrees, yaw = form.OrbitYaw * kDegrees;
+  const Vector3 f{std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+  const Vector3 up{std::sin(pitch) * std::sin(yaw), std::cos(pitch), std::sin(pitch) * std::cos(yaw)};
+  const Vector3 eye = form.ViewTarget - f * form.OrbitDistance;
+  const int camera = d.PerspectiveCamera;
+  engine.Camera_Place(camera, eye.X, eye.Y, eye.Z, form.ViewTarget.X, form.ViewTarget.Y, form.ViewTarget.Z, up.X, up.Y, up.Z);
+  Check();
+  engine.LightSource_SetDirection(d.SunLight, f.X, f.Y, f.Z, 0, 1, 0);
+  Check();
+
+  const bool showModel = Checked("chShowModel", true);
+  const int channel = 0;  // the parts panel's "Show" option picks another channel
+  if (tool.DragPreviewActive || Checked("chPositionOnly", false)) {
+    Visibility(data.ModelInstance[0], false);
+    Visibility(data.ModelInstance[1], false);
+    engine.Camera_RenderScene(camera, surface, channel);
+    Check();
+    if (showModel) {
+      const int parts = m_Shell.GetPartCount();
+      for (int p = 0; p < parts; ++p) {
+        if (!IsPartVisible(p)) continue;
+        engine.Camera_RenderInstance(camera, surface, data.ModelInstance[2], m_Shell.Resources().Shaders.ShaderPosition,
+                                     0, 0, -1, 1, 1, 1, 1, p);
+        Check();
+      }
+    }
+  } else {
+    Visibility(data.ModelInstance[0], showModel);
+    Visibility(data.ModelInstance[1], showModel && Checked("mnuBackFaces", false));
+    engine.Camera_RenderScene(camera, surface, channel);
+    Check();
+  }
+
+  if (tool.ShapePlacing) {
+    engine.Camera_RenderInstance(camera, surface, d.ShapePreviewInstance, m_Shell.Resources().Shaders.ShaderPosition,
+                                 0, 0, -1, 1, 1, 1, 1, -1);
+    Check();
+  }
+  if (Checked("chShowShapes", true)) RenderShapes(camera, surface, view, true);
+}
+
+void ModelViews::AssignPreviewBoneFrame() {
+  const GlobalData& data = m_Shell.Data();
+  if (!data.ModelOpen) return;
+  const bool preview = ScrollValue("scBoneDeviation", 0) >= 1;
+  m_Shell.Engine().Instance_AssignBoneFrame(data.ModelInstance[0], preview ? data.BoneFrame : 0);
+  Check();
+}
+
+Matrix3 ModelViews::OrthonormalizeAxes(const Vector3& zHint, const Vector3& yHint) {
+  const Vector3 z = Normalized(zHint);
+  const Vector3 x = Normalized(Cross(Normalized(yHint), z));
+  const Vector3 y = Normalized(Cross(z, x));
+  return {x, y, z};
+}
+
+void ModelViews::AnimateBoneFrame() {
+  const int deviation = ScrollValue("scBoneDeviation", 0);
+  if (deviation <= 0) return;
+  QUELMFacade& engine = m_Shell.Engine();
+  EngineShell& shell = m_Shell.Shell();
+  const int model = m_Shell.Data().Model, frame = m_Shell.Data().BoneFrame;
+  const float d = float(deviation) / 100;
+  const int bones = shell.GetBoneCount(model);
+  auto lerp = [d](const Vector3& a, const Vector3& b) { return a * (1 - d) + b * d; };
+  for (int b = 0; b < bones; ++b) {
+    const int parent = engine.Model_Bone_GetParentIndex(model, b);
+    Check();
+    if (parent == -1) {
+      engine.Model_Bone_GetObjectSpacePos_OutV3(model, b);
+      Check();
+      engine.BoneFrame_SetPosition(frame, b, engine.GetX1(), engine.GetY1(), engine.GetZ1());
+      Check();
+    }
+    engine.Model_Bone_GetYAxis_OutV3(model, b);
+    const Vector3 y = ReadV3();
+    Check();
+    engine.Model_Bone_GetZAxis_OutV3(model, b);
+    const Vector3 z = ReadV3();
+    Check();
+    auto wave = [&](float rate) { return std::sin((Clock() + float(b)) * rate); };
+    const Vector3 a{wave(2.3578f), wave(1.9572f), wave(1.5427f)};
+    const Vector3 bb{wave(1.4725f), wave(2.1845f), wave(2.5633f)};
+    const Matrix3 m = OrthonormalizeAxes(lerp(z, bb), lerp(y, a));
+    engine.BoneFrame_SetYAxis(frame, b, m.YAxis.X, m.YAxis.Y, m.YAxis.Z);
+    Check();
+    engine.BoneFrame_SetZAxis(frame, b, m.ZAxis.X, m.ZAxis.Y, m.ZAxis.Z);
+    Check();
+    engine.Model_Bone_GetUserData_OutV3(model, b);
+    const Vector3 u = ReadV3();
+    Check();
+    engine.BoneFrame_SetUserData(frame, b, u.X, u.Y, u.Z);
+    Check();
+  }
+  for (int b = 0; b < bones; ++b) {
+    const int parent = engine.Model_Bone_GetParentIndex(model, b);
+    Check();
+    if (parent == -1) continue;
+    const Matrix3 m = shell.GetBoneFrameAxes(parent);
+    engine.BoneFrame_GetPosition_OutV3(frame, parent);
+    const Vector3 p = ReadV3();
+    Check();
+    engine.Model_Bone_GetParentSpacePos_OutV3(model, b);
+    const Vector3 q = ReadV3();
+    Check();
+    const Vector3 global = m.XAxis * q.X + m.YAxis * q.Y + m.ZAxis * q.Z + p;
+    engine.BoneFrame_SetPosition(frame, b, global.X, global.Y, global.Z);
+    Check();
+  }
+}

@@ -1,0 +1,274 @@
+// The views on the started editor, off-screen: a render tick over a one-triangle model read back
+// from the final draw surface (the background between the views, the title bars, the model in
+// the 3D and flat views), the overlay primitives' pixels, the display options and the preview
+// detail level. One four-view frame is saved as a picture for review.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QImage>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+
+#include "SDK_Tools/Vandrel/Shell/frmMain.h"
+#include "SDK_Tools/Vandrel/views/ModelViews.h"
+#include "platform/com/testing/TempRegistry.h"
+#include "platform/forms/ServerRegistration.h"
+#include "platform/forms/testing/OffscreenApp.h"
+#include "platform/os/MessageBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgba {
+  float R, G, B, A;
+};
+
+class ViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
+    // The editor's data files in a folder of this test's own, so that the shader cache written
+    // beside them is never shared with another test program.
+    char pattern[] = "/tmp/vandrel_views_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Root = pattern;
+    fs::copy(fs::path(VANDREL_APP_DIR) / "Graphics", m_Root / "Graphics", fs::copy_options::recursive);
+    fs::copy(fs::path(VANDREL_APP_DIR) / "DefaultShaders", m_Root / "DefaultShaders", fs::copy_options::recursive);
+    EditorOptions options;
+    options.AppPath = FromUtf8(m_Root.string());
+    options.StartRenderTimer = false;
+    EditorModules modules;
+    modules.Views = [](EditorShell& shell) { return CreateModelViews(shell); };
+    m_Form = std::make_unique<frmMain>(options, std::move(modules));
+    m_Form->resize(1000, 700);
+    m_Form->show();
+    m_Form->Form_Load();
+    ASSERT_FALSE(m_Form->Ended());
+  }
+  void TearDown() override {
+    m_Form.reset();
+    EXPECT_EQ(chdir("/"), 0);
+    if (!m_Root.empty()) fs::remove_all(m_Root);
+  }
+
+  QUELMFacade& Engine() { return m_Form->Engine(); }
+  ModelViews& Views() { return static_cast<ModelViews&>(m_Form->Views()); }
+  ViewInfo& View(int v) { return m_Form->Form().Views[size_t(v)]; }
+
+  // One triangle facing the 3D view's camera, across the origin.
+  void OpenTriangleModel() {
+    QUELMFacade& e = Engine();
+    GlobalData& data = m_Form->Data();
+    data.Model = e.Model_CreateEmpty();
+    m_Form->Shell().SendString(u"Triangle");
+    ASSERT_EQ(e.Model_Part_Create_InSB(data.Model, 1), 0);
+    ASSERT_EQ(e.Model_Part_InsertTriangle(data.Model, 0), 0);
+    const float corners[3][3] = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
+    for (int c = 0; c < 3; ++c) {
+      e.Model_Part_Vertice_SetPos(data.Model, 0, 0, c, corners[c][0], corners[c][1], corners[c][2]);
+      e.Model_Part_Vertice_SetColor(data.Model, 0, 0, c, 1, 0.2f, 0.2f, 1);
+      e.Model_Part_Vertice_SetNormal(data.Model, 0, 0, c, 0, 0, -1);
+    }
+    // The bone display instances hide while the model has no bones (the bone panel's work).
+    const DisplayObjects& d = m_Form->Display();
+    for (size_t i = 0; i < d.BoneInstances.size(); ++i)
+      for (int instance : {d.BoneInstances[i], d.BoneYAxisInstances[i], d.BoneLineInstances[i]})
+        m_Form->Shell().SetInstanceVisibility(instance, false);
+    m_Form->CreateModelInstances();
+    m_Form->SetModelOpen(true);
+    m_Form->ResetSession();
+  }
+
+  Rgba Pixel(int surface, int x, int y) {
+    Engine().DrawSurface_GetPixelColor_OutV4(surface, x, y);
+    const Rgba p{Engine().GetX1(), Engine().GetY1(), Engine().GetZ1(), Engine().GetW1()};
+    m_Form->CheckEngineMessages();
+    return p;
+  }
+  // A pixel of the presented frame (the final surface, which the engine does not read back) at
+  // a point given in twips on the control.
+  Rgba FinalAt(float x, float y) {
+    const QImage& frame = m_Form->Kiv().LastFrame();
+    EXPECT_FALSE(frame.isNull());
+    if (frame.isNull()) return {};
+    const QColor c = frame.pixelColor(int(x / 15), int(y / 15));
+    return {float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
+  }
+
+  void ExpectNoBoxes() {
+    for (const MessageBoxRecorder::Box& box : m_Boxes.Boxes()) ADD_FAILURE() << ToUtf8(box.text);
+  }
+
+  OffscreenAppFirst m_AppFirst;
+  TempRegistry m_Registry;
+  ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
+  MessageBoxRecorder m_Boxes;
+  fs::path m_Root;
+  std::unique_ptr<frmMain> m_Form;
+};
+
+TEST_F(ViewsTest, ATickWithoutAModelFillsTheBackgroundAndPresents) {
+  Views().RenderTimer_Timer();
+  const Rgba p = FinalAt(30, 30);
+  EXPECT_NEAR(p.R, 120 / 255.0f, 0.01f);
+  EXPECT_NEAR(p.G, 135 / 255.0f, 0.01f);
+  EXPECT_NEAR(p.B, 135 / 255.0f, 0.01f);
+  ExpectNoBoxes();
+}
+
+TEST_F(ViewsTest, AFourViewTickDrawsTitleBarsAndTheModelInEveryView) {
+  OpenTriangleModel();
+  ASSERT_TRUE(View(0).Visible && View(3).Visible);
+  Views().RenderTimer_Timer();
+  ExpectNoBoxes();
+
+  // Between views 0 and 1 the frame's background shows.
+  const Rgba gap = FinalAt(View(0).Left + View(0).Width + 15, View(0).Top + View(0).Height / 2);
+  EXPECT_NEAR(gap.R, 120 / 255.0f, 0.01f);
+  EXPECT_NEAR(gap.G, 135 / 255.0f, 0.01f);
+
+  // The title bar: the current mode's tab (Top for view 0) is green, the others grey.
+  const ViewRect& current = View(0).ModeButtons[kViewTop];
+  const ViewRect& other = View(0).ModeButtons[kViewLeft];
+  const Rgba on = FinalAt(current.Left + 45, current.Top + current.Height / 2);
+  const Rgba off = FinalAt(other.Left + 45, other.Top + other.Height / 2);
+  EXPECT_GT(on.G, on.R + 0.2f);
+  EXPECT_GT(on.G, off.G + 0.2f);
+  EXPECT_NEAR(off.R, off.G, 0.05f);
+
+  // The 3D view: the triangle covers the view's middle, the scene background its corner.
+  const ViewInfo& v3 = View(3);
+  const Rgba model = FinalAt(v3.DrawLeft + v3.DrawWidth / 2, v3.DrawTop + v3.DrawHeight / 2);
+  const Rgba corner = FinalAt(v3.DrawLeft + 150, v3.DrawTop + 150);
+  EXPECT_GT(std::fabs(model.R - corner.R) + std::fabs(model.G - corner.G) + std::fabs(model.B - corner.B), 0.2f);
+
+  // The Back view (2) looks along z: the wireframe's bottom edge y = -1 runs green through the
+  // view below its centre.
+  const ViewInfo& v2 = View(2);
+  const Vector2 edge = WorldToView({0.5f, -1, 0}, v2, {});
+  bool green = false;
+  for (int dy = -2; dy <= 2 && !green; ++dy) {
+    const Rgba p = FinalAt(v2.DrawLeft + edge.X, v2.DrawTop + edge.Y + float(dy) * 15);
+    green = p.G > 0.3f && p.G > p.R + 0.2f;
+  }
+  EXPECT_TRUE(green);
+
+  // The picture for review.
+  // The swap chain shows colour alone, so the picture is made opaque as a screen shows it.
+  QImage shown = m_Form->Kiv().LastFrame().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) shown.setPixel(x, y, shown.pixel(x, y) | 0xFF000000u);
+  const char* picture = getenv("VIEWS_PICTURE");
+  EXPECT_TRUE(shown.save(QString::fromUtf8(picture ? picture : (m_Root / "FourViews.png").c_str())));
+}
+
+TEST_F(ViewsTest, OverlayLinesCoverWhatTheyShouldAndCoincidingEndsDrawNothing) {
+  OpenTriangleModel();
+  const int view = 0;
+  ViewInfo& v = View(view);
+  const int surface = v.ViewSurface;
+  Engine().DrawSurface_FillWithColor(surface, 0, 0, 0, 1);
+  Overlay& o = Views().Draw();
+  // A horizontal line across the whole width, 4 pixels thick: two pixel rows on each side of y.
+  const float y = 600;
+  o.DrawLineInView(view, {0, y}, {v.DrawWidth, y}, 4, {1, 0, 0, 1}, false);
+  const int w = Engine().DrawSurface_GetWidth(surface);
+  for (int x : {0, w / 2, w - 1}) {
+    EXPECT_GT(Pixel(surface, x, int(y / 15) - 2).R, 0.9f) << x;
+    EXPECT_GT(Pixel(surface, x, int(y / 15) + 1).R, 0.9f) << x;
+    EXPECT_LT(Pixel(surface, x, int(y / 15) + 3).R, 0.1f) << x;
+  }
+  // Ends that coincide: nothing, not even the colour (a following plain quad keeps its own).
+  o.DrawLineInView(view, {300, 300}, {300, 300}, 50, {0, 1, 0, 1}, false);
+  EXPECT_LT(Pixel(surface, 20, 20).G, 0.1f);
+  // A rectangle given by its corners in either order closes its corners.
+  o.DrawRectangleInView(view, {1500, 1500}, {450, 3000}, 2, {0, 0, 1, 1});
+  EXPECT_GT(Pixel(surface, 30, 100).B, 0.9f);   // the top-left corner
+  EXPECT_GT(Pixel(surface, 100, 200).B, 0.9f);  // the bottom-right corner
+  EXPECT_LT(Pixel(surface, 65, 150).B, 0.1f);   // inside
+  // A filled circle covers its centre and not its bounding square's corner.
+  o.DrawFilledCircleInView(view, {3000, 1500}, 300, {0, 1, 0, 1});
+  EXPECT_GT(Pixel(surface, 200, 100).G, 0.9f);
+  EXPECT_LT(Pixel(surface, 200 - 19, 100 - 19).G, 0.1f);
+  ExpectNoBoxes();
+}
+
+TEST_F(ViewsTest, DisplayOptionsAndPreviewDetail) {
+  OpenTriangleModel();
+  ModelViews& views = Views();
+  // After a model with parts is opened all three grids are off.
+  for (const char* grid : {"mnuShowXGrid", "mnuShowYGrid", "mnuShowZGrid"})
+    EXPECT_FALSE(m_Form->MenuItem(QString::fromLatin1(grid))->isChecked()) << grid;
+
+  views.scGridSize_Change(14);
+  EXPECT_EQ(views.GridSizeLabel(), u"GridSize: 1/16384");
+  EXPECT_EQ(views.GridSize(), 1.0f / 16384);
+  views.UpdateGridInstances(0);
+  EXPECT_EQ(views.GridSize(), 0);
+
+  // Playing shader animations and stopping again sets the clock back to 0.
+  QAction* play = m_Form->MenuItem(QStringLiteral("mnuPlayShaderAnimations"));
+  play->trigger();
+  EXPECT_EQ(views.ShaderAnimation(), 1);
+  play->trigger();
+  EXPECT_EQ(views.ShaderAnimation(), 0);
+
+  // "Back side" turns the red back faces off.
+  m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->setChecked(true);
+  views.chBackSide_Click(true);
+  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->isChecked());
+
+  // Medium sets the scroll value 50 and level 1; Low while the bar stands at 0 keeps the float.
+  m_Form->MenuItem(QStringLiteral("mnuMedium"))->trigger();
+  EXPECT_EQ(views.DetailScrollValue(), 50);
+  EXPECT_EQ(m_Form->Form().PreviewDetailValue, 1);
+  EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 1);
+  views.chDetailLevel_Change(75);
+  EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 2);
+  EXPECT_EQ(views.DetailLabel(), u"1.5");
+  views.chDetailLevel_Change(0);
+  m_Form->Form().PreviewDetailValue = 0.25f;
+  m_Form->MenuItem(QStringLiteral("mnuLow"))->trigger();
+  EXPECT_EQ(m_Form->Form().PreviewDetailValue, 0.25f);
+  EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 0);
+
+  // A part of detail range 0..1 is hidden at level 2.
+  Engine().Model_Part_SetMaxDetailLevel(m_Form->Data().Model, 0, 1);
+  m_Form->Form().PreviewDetailLevel = 2;
+  EXPECT_FALSE(views.IsPartVisible(0));
+  m_Form->Form().PreviewDetailLevel = 1;
+  EXPECT_TRUE(views.IsPartVisible(0));
+
+  // An index out of bound changes nothing; an empty texture name gives no texture.
+  views.ChooseBackground(0, 16);
+  ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+  EXPECT_EQ(m_Boxes.Boxes()[0].text, u"ChooseBackground: NewBackgroundIndex is out of bound.");
+  View(0).BackgroundTexture = 77;
+  views.ChooseBackground(0, 3);
+  EXPECT_EQ(View(0).BackgroundIndex, 3);
+  EXPECT_EQ(View(0).BackgroundTexture, 0);
+}
+
+TEST_F(ViewsTest, EveryModeRendersWithoutMessagesAndAHiddenViewDrawsNothing) {
+  OpenTriangleModel();
+  // Views 0..3 through all nine modes, the shapes and bones of an extra box shape included.
+  QUELMFacade& e = Engine();
+  m_Form->Shell().SendString(u"Box");
+  e.Model_Shape_Create_InSB(m_Form->Data().Model, 0);
+  for (int mode = 0; mode < 9; ++mode) {
+    for (int v = 0; v < 4; ++v) View(v).ViewMode = (mode + v) % 9;
+    Views().RenderTimer_Timer();
+  }
+  ExpectNoBoxes();
+  // View 1 leaves the layout: its area then shows the frame's background.
+  View(1).Visible = false;
+  Views().RenderTimer_Timer();
+  const Rgba p = FinalAt(View(1).DrawLeft + View(1).DrawWidth / 2, View(1).DrawTop + View(1).DrawHeight / 2);
+  EXPECT_NEAR(p.R, 120 / 255.0f, 0.01f);
+  EXPECT_NEAR(p.B, 135 / 255.0f, 0.01f);
+}
+
+}  // namespace
