@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
 #include <string>
@@ -311,6 +312,21 @@ TEST(FormControls, SettingAValueFiresClickAsTheUsersChangeDoes) {
   name.SetText(u"Paß");
   EXPECT_EQ(name.Text(), u"Paß");
   EXPECT_EQ(edits, 1);
+}
+
+TEST(QtFormServices, CursorCallsMoveTheRealCursorWhileTheyLive) {
+  OffscreenApp();
+  {
+    QtFormServices services;
+    ASSERT_TRUE(SetCursorPos(30, 40));
+    EXPECT_EQ(QCursor::pos(), QPoint(30, 40));
+    POINT point;
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, 30);
+    EXPECT_EQ(point.y, 40);
+  }
+  SetCursorPos(7, 8);  // the recording default is back: the real cursor stays
+  EXPECT_EQ(QCursor::pos(), QPoint(30, 40));
 }
 
 TEST(ServerRegistration, RegistersPrivatelyAndRestoresTheStoreItFound) {
