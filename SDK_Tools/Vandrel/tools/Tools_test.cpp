@@ -2,6 +2,7 @@
 // rectangle, the drags of the transform tools from press through preview to release, extrude,
 // duplicate, flip, the planar projection and the polygon tool.
 #include <cmath>
+#include <random>
 
 #include "SDK_Tools/Vandrel/tools/testing/ToolsFixture.h"
 
@@ -580,4 +581,51 @@ TEST_F(PolygonToolTest, TheNormalSumsTheTrianglesOfTheChosenOrder) {
   m_Tools.AddPolygonPoint({0, 0, 0});
   m_Tools.AddPolygonPoint({1, 0, 0});
   ExpectNear3(m_Tools.State().ExtrudeDirection, {0, 1, 0});  // coinciding corners
+}
+
+TEST_F(ToolsTest, AViewWithoutScaleLeavesTheCursorAndTheModelFinite) {
+  const int part = AddPart();
+  AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true);
+  for (ViewInfo& view : m_Host.FormData.Views) view.Scale = 0;
+  Drag(1, At(0, 0), At(1, 1));
+  Drag(3, At(0, 0), At(1, 1));
+  const Vector3 p = Pos(part, 0, 1);
+  EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z));
+}
+
+// A seeded stream of events, tools, options and view hits (also ones the layout cannot give)
+// on a small model: nothing crashes, the model keeps finite corners and the engine reports no
+// refused call.
+TEST_F(ToolsTest, ASeededStreamOfEventsKeepsTheModelSound) {
+  const int part = AddPart();
+  m_Services.ActivePartIndex = part;
+  m_Host.PartsListed = 1;
+  AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true);
+  AddTriangle(part, {1, 0, 0}, {0, 0, 0}, {0.5f, -1, 0}, false);
+  std::minstd_rand random(7);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto coordinate = [&] { return static_cast<float>(pick(1900)) - 200; };
+  for (int step = 0; step < 5000; ++step) {
+    const short shift = static_cast<short>(pick(8)), button = static_cast<short>(pick(4) ? 1 : 2);
+    switch (pick(12)) {
+      case 0: m_Tools.SelectTool(static_cast<short>(pick(17) - 1)); break;
+      case 1: m_Host.FormData.Views[0].ViewMode = pick(2) ? kViewFront - pick(6) : pick(9); break;
+      case 2: m_Views.Hit = pick(4) ? ViewHit{-2, 0, 0} : ViewHit{pick(6) - 2, pick(3), pick(20) - 2}; break;
+      case 3: m_Tools.Options().MirrorDirection = pick(3) - 1, m_Tools.Options().ProjectionOrientation = pick(5) - 1; break;
+      case 4: m_Tools.Options().PolygonOrder = pick(3) - 1, m_Tools.Options().Edges = pick(2), m_Tools.Options().BackSide = pick(2); break;
+      case 5: m_Tools.cmdFinalizePolygon_Click(); break;
+      case 6: m_Tools.cmdRemoveLastPoint_Click(); break;
+      case 7: m_Tools.KeyDown(static_cast<short>(pick(256)), shift); break;
+      case 8: m_Tools.MouseDown(button, shift, coordinate(), coordinate()); break;
+      case 9: m_Tools.MouseUp(button, shift, coordinate(), coordinate()); break;
+      default: m_Tools.MouseMove(0, shift, coordinate(), coordinate()); break;
+    }
+    if (Triangles(part) > 400) m_Tools.SelectAllVertices(0);  // keep extrusions and copies small
+  }
+  for (int t = 0; t < Triangles(part); ++t)
+    for (int v = 0; v < 3; ++v) {
+      const Vector3 p = Pos(part, t, v);
+      ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z)) << t;
+    }
+  EXPECT_TRUE(NoEngineMessages());
 }
