@@ -188,39 +188,6 @@ std::string PlaneModel() {
 
 // ---- Shaders --------------------------------------------------------------------------------
 
-const char* kDefaultMaterial = R"(// The editor's default material shader: the first texture times the vertex and instance
-// colour, lit by the ambient light and the scene's lights.
-struct VS_to_PS {
-	float4 Pos : SV_POSITION;
-	float3 WorldPos : TEXCOORD0;
-	float2 UV : TEXCOORD1;
-	float3 Normal : NORMAL;
-	float4 Color : COLOR;
-};
-
-VS_to_PS VS(VS_structure In) {
-	VS_to_PS Out;
-	float4 World = mul(float4(In.Pos.xyz, 1.0), ObjectToWorld);
-	Out.Pos = mul(World, WorldToImage);
-	Out.WorldPos = World.xyz;
-	Out.UV = In.Tex.xy;
-	Out.Normal = mul(float4(In.Normal, 0.0), ObjectToWorld).xyz;
-	Out.Color = In.Color * InstanceColor;
-	return Out;
-}
-
-float4 PS(VS_to_PS In) : SV_TARGET {
-	float3 Normal = In.Normal;
-	float Length = length(Normal);
-	Normal = (Length > 0.0) ? Normal / Length : float3(0.0, 1.0, 0.0);
-	float3 Diffuse;
-	float3 Specular;
-	Engine_GetDiffuseAndSpecularLight(In.WorldPos, Normal, 16.0, Diffuse, Specular);
-	float4 Albedo = tex_0.Sample(samMipmap, In.UV) * In.Color;
-	return float4(Albedo.rgb * Diffuse + Specular * 0.1, Albedo.a);
-}
-)";
-
 // A wireframe material: the vertex shader gives each corner of a triangle (three vertices per
 // triangle, in order) its barycentric weights and the pixel shader keeps only the pixels within
 // about a pixel of an edge. position says where a corner lies (model space, or a texture
@@ -422,7 +389,7 @@ int main(int argc, char** argv) {
   ok &= WriteText(QStringLiteral("Editor_Model_Plane.vqt"), PlaneModel());
 
   for (const DrawShader& s : kDrawShaders) ok &= WriteText(QString::fromLatin1(s.Name) + ".hlsl", DrawShaderText(s));
-  ok &= WriteText(QStringLiteral("Editor_DefaultMaterialShader.hlsl"), kDefaultMaterial);
+  ok &= WriteText(QStringLiteral("Editor_DefaultMaterialShader.hlsl"), MultiplyShader(1));  // parts without a shader
   const char* model = "float4(In.Pos.xyz, 1.0)";
   const char* uv1 = "float4(In.Tex.x, In.Tex.y, 0.0, 1.0)";
   const char* uv2 = "float4(In.Tex.z, In.Tex.w, 0.0, 1.0)";

@@ -80,6 +80,26 @@ void frmMain::CopyDefaultShaders(const WString& fileName) {
   QFile::copy(ToQ(m_AppPath + u"/DefaultShaders/" + fileName), ToQ(fileName));
 }
 
+// After New or Load made the model (or failed to: 0 or a negative reference, neither of them a
+// model to edit) the editor opens it, with its instances and the browse folders at its folder;
+// without a model the undo history is emptied too, so that no undo brings a closed model back.
+bool frmMain::SetOpenedModel(int model, const WString& path) {
+  if (model < 1) {
+    m_Data.Model = 0;
+    SetModelOpen(false);
+    m_Data.ModelPath.clear();
+    m_History.ClearHistory();
+    return false;
+  }
+  m_Data.Model = model;
+  CreateModelInstances();
+  SetModelOpen(true);
+  m_Data.ModelPath = path;
+  m_fileModels->SetPath(GetFolder(path));
+  m_pPanels->SetBrowseFolders(GetFolder(path));
+  return true;
+}
+
 void frmMain::mnuNew_Click() {
   m_frmStart->setVisible(false);
   if (!AskToSave(u"Save changes before creating new model?")) return;
@@ -91,20 +111,9 @@ void frmMain::mnuNew_Click() {
       return;
     CloseModel();
     SetCurrentDirectory(GetFolder(path));
-    m_Data.Model = m_Engine.Model_CreateEmpty();
+    const int model = m_Engine.Model_CreateEmpty();
     m_Shell.CheckEngineMessages();
-    if (m_Data.Model < 1) {
-      // 0 comes back when the engine made no model; neither is one to edit.
-      m_Data.Model = 0;
-      SetModelOpen(false);
-      m_Data.ModelPath.clear();
-      m_History.ClearHistory();  // no model, no history: an undo would bring one back unopened
-    } else {
-      CreateModelInstances();
-      SetModelOpen(true);
-      m_Data.ModelPath = path;
-      m_fileModels->SetPath(GetFolder(path));
-      m_pPanels->SetBrowseFolders(GetFolder(path));
+    if (SetOpenedModel(model, path)) {
       for (const char16_t* shader : kDefaultShaders) CopyDefaultShaders(shader);
       m_Shell.SendString(u"Nameless");
       m_Engine.Model_Part_Create_InSB(m_Data.Model, 8);
@@ -134,20 +143,7 @@ void frmMain::mnuLoad_Click() {
   const WString path = ShowOpen(ModelDialog());
   if (!path.empty()) {
     CloseModel();
-    const int model = OpenModelFile(path);
-    m_Data.Model = model < 1 ? 0 : model;
-    if (model < 1) {
-      SetModelOpen(false);
-      m_Data.ModelPath.clear();
-      m_History.ClearHistory();  // the closed model's states are no state of any open model
-    } else {
-      CreateModelInstances();
-      SetModelOpen(true);
-      m_Data.ModelPath = path;
-      m_fileModels->SetPath(GetFolder(path));
-      m_pPanels->SetBrowseFolders(GetFolder(path));
-      ResetSession();
-    }
+    if (SetOpenedModel(OpenModelFile(path), path)) ResetSession();
   }
   UpdateTitleAndLists();
 }

@@ -54,6 +54,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // a negative result means no model.
   int OpenModelFile(const WString& path);
   void CloseModel();
+  // Opens the model New or Load made; false (and no model open) for a reference below 1.
+  bool SetOpenedModel(int model, const WString& path);
   void CreateModelInstances();
 
   // History menu.
