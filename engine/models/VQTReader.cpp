@@ -9,6 +9,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
 #include "engine/models/ModelResourceLoader.h"
@@ -208,6 +212,13 @@ uint64_t Load8(const char* p) {
   std::memcpy(&v, p, 8);
   return v;
 }
+#if defined(__SSE2__)
+// The ASCII digits among the 16 bytes at p, one bit each in memory order.
+unsigned DigitBytes16(const char* p) {
+  const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
+}
+#else
 // How many of the 8 bytes (in memory order) are ASCII digits before the first that is not; 8
 // when all are.
 int LeadingDigits(uint64_t bytes) {
@@ -215,6 +226,7 @@ int LeadingDigits(uint64_t bytes) {
   const uint64_t other = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
   return other ? std::countr_zero(other) >> 3 : 8;
 }
+#endif
 // A mask of the first n (0..8) bytes.
 uint64_t Bytes(int n) { return (~0ull >> (32 - 4 * n)) >> (32 - 4 * n); }
 // The value of the first n (0..8) digits of the bytes, combined in pairs, fours and eights.
@@ -458,15 +470,26 @@ const Char* VQTReader::Parser_ReadVertexStatements(const Char* p) {
     if (wide) {
       if constexpr (sizeof(Char) == 1) {
         const uint64_t whole = Load8(q);
-        digits = LeadingDigits(whole);
         // Without a separator the fraction is empty: its first character is the one after
         // the digits, which is then to be the closing bracket.
+#if defined(__SSE2__)
+        const unsigned digitBytes = DigitBytes16(q);
+        digits = std::countr_zero(~digitBytes);
+        if (digits >= 8) break;
+        const char separator = q[digits];
+        const int fractionAt = digits + ((separator == '.') | (separator == ','));
+        decimals = std::countr_zero(~(digitBytes >> fractionAt));
+        const char* fraction = q + fractionAt;
+        const uint64_t part8 = Load8(fraction);
+#else
+        digits = LeadingDigits(whole);
         const char separator = q[digits];
         const char* fraction = q + digits + ((separator == '.') | (separator == ','));
         const uint64_t part8 = Load8(fraction);
         decimals = LeadingDigits(part8);
+#endif
         q = fraction + decimals;
-        if (digits == 8 || decimals == 8) break;  // so at most 14 digits, within every bound below
+        if (digits >= 8 || decimals >= 8) break;  // so at most 14 digits, within every bound below
         // Whole and fraction digits side by side in one eight-byte group where they fit.
         if (digits + decimals <= 8)
           mantissa = DigitsValue((whole & Bytes(digits)) | (part8 << (8 * digits)), digits + decimals);
