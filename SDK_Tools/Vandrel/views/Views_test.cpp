@@ -272,3 +272,114 @@ TEST_F(ViewsTest, EveryModeRendersWithoutMessagesAndAHiddenViewDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tools that only hold a state for the views to draw.
+class StillTools final : public EditorTools {
+ public:
+  void MouseDown(short, short, float, float) override { ++Presses; }
+  void MouseMove(short, short, float, float) override {}
+  void MouseUp(short, short, float, float) override {}
+  void KeyDown(short, short) override {}
+  void KeyUp(short, short) override {}
+  void SelectTool(short index) override { State_.Tool = index; }
+  void UpdateTools() override {}
+  void UpdateCursor3D() override {}
+  void UpdateCursorUV() override {}
+  void MouseTimer_Timer() override {}
+  void chDepthDrag_Click() override {}
+  void chEdges_Click() override {}
+  void optAngleRounding_Click(int) override {}
+  void scExtrudeDepth_Change() override {}
+  void cmdRemoveLastPoint_Click() override {}
+  void cmdFinalizePolygon_Click() override {}
+  void SelectAllVertices(float) override {}
+  void InvertVertexSelection() override {}
+  void UnifyTriangleSelection(int) override {}
+  void cmdSelectVerticesInPart_Click() override {}
+  void cmdDeselectVerticesInPart_Click() override {}
+  void mnuFlip_Click() override {}
+  const ToolState& State() const override { return State_; }
+  ToolOptions& Options() override { return Options_; }
+  ToolPanelState& Panels() override { return Panels_; }
+  void SetPanelsChanged(std::function<void()>) override {}
+
+  ToolState State_;
+  ToolOptions Options_;
+  ToolPanelState Panels_;
+  int Presses = 0;
+};
+
+TEST_F(ViewsTest, ToolFeedbackFollowsTheToolState) {
+  OpenTriangleModel();
+  auto owned = std::make_unique<StillTools>();
+  StillTools& tools = *owned;
+  Views().SetTools(std::move(owned));
+  m_Form->Views().MouseDown(1, 0, 100, 100);
+  EXPECT_EQ(tools.Presses, 1);
+
+  // The polygon tool with two points: two point helpers and one outline line in the 3D view.
+  const DisplayObjects& d = m_Form->Display();
+  tools.State_.Tool = kToolPolygon;
+  tools.State_.PolygonPointCount = 2;
+  tools.State_.PolygonPoints[0] = {0, 0, 0};
+  tools.State_.PolygonPoints[1] = {1, 0, 0};
+  Views().RenderTimer_Timer();
+  auto visible = [&](int instance) { return Engine().Instance_GetVisibility(instance, 0) != 0; };
+  EXPECT_TRUE(visible(d.BallInstances[1]));
+  EXPECT_FALSE(visible(d.BallInstances[2]));
+  EXPECT_TRUE(visible(d.LineInstancesA[0]));
+  EXPECT_FALSE(visible(d.LineInstancesA[1]));
+  EXPECT_FALSE(visible(d.LineInstancesB[0]));
+  tools.State_.PolygonPointCount = 0;
+  Views().RenderTimer_Timer();
+  EXPECT_FALSE(visible(d.BallInstances[0]));
+  EXPECT_FALSE(visible(d.LineInstancesA[0]));
+
+  // A rectangle selection in the Top view (0) draws its white outline there.
+  tools.State_.Tool = kToolSelectVertices;
+  tools.State_.ToolAction = kRectangle;
+  tools.State_.ActiveView = 0;
+  tools.State_.DragStart3D = {-1, 0, 1};
+  tools.State_.Cursor3D = {1, 0, -1};
+  Views().RenderTimer_Timer();
+  const ViewInfo& top = View(0);
+  const Vector2 corner = WorldToView({-1, 0, 1}, top, {});
+  const Vector2 side = WorldToView({0.5f, 0, 1}, top, {});
+  EXPECT_GT(Pixel(top.ViewSurface, int(corner.X / 15), int(corner.Y / 15)).B, 0.9f);
+  EXPECT_GT(Pixel(top.ViewSurface, int(side.X / 15), int(side.Y / 15)).R, 0.9f);
+
+  // While the rotate tool drags, only the active view shows its circle; the rectangle is gone.
+  tools.State_.Tool = kToolRotate;
+  tools.State_.LeftDown2D = true;
+  tools.State_.DragStart3D = {0, 0, 0};
+  Views().RenderTimer_Timer();
+  EXPECT_LT(Pixel(top.ViewSurface, int(side.X / 15), int(side.Y / 15)).B, 0.5f);
+  const Vector2 ring = WorldToView({0, 0, 0}, top, {}) + Vector2{0, -615};
+  bool white = false;
+  for (int dy = -3; dy <= 3 && !white; ++dy) white = Pixel(top.ViewSurface, int(ring.X / 15), int(ring.Y / 15) + dy).B > 0.9f;
+  EXPECT_TRUE(white);
+  ExpectNoBoxes();
+}
+
+TEST_F(ViewsTest, BackgroundButtonsOfAUVViewNeedATextureName) {
+  OpenTriangleModel();
+  QUELMFacade& e = Engine();
+  m_Form->Shell().SendString(u"Graphics/Editor_DefaultTexture");
+  e.Model_Part_SetTexture_ByName_InSB(m_Form->Data().Model, 0, 1);
+  // The stand-in panels have no part list; the views ask the panels for the active part.
+  ViewInfo& uv = View(1);
+  uv.ViewMode = kViewUV1;
+  const ViewRect& b0 = uv.BackgroundButtons[0];
+  const ViewRect& b1 = uv.BackgroundButtons[1];
+  const ViewHit none = Views().HitTestViews(uv.DrawLeft + b1.Left + 10, uv.DrawTop + b1.Top + 10);
+  EXPECT_EQ(none.View, 1);
+  EXPECT_EQ(none.Kind, 0);  // no active part, so no channel has a name
+  EXPECT_EQ(Views().HitTestViews(uv.DrawLeft + b0.Left + 10, uv.DrawTop + b0.Top + 10).Kind, 0);
+  EXPECT_EQ(Views().HitTestViews(uv.ModeButtons[4].Left + 10, uv.ModeButtons[4].Top + 10).Button, 4);
+  EXPECT_EQ(Views().HitTestViews(-100, -100).View, -1);
+  ExpectNoBoxes();
+}
+
+}  // namespace
