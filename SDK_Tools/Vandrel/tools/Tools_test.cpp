@@ -402,6 +402,79 @@ TEST_F(ToolsTest, BoneToolsSnapToBonePointsAndConnectOnlyNewParents) {
   EXPECT_EQ(m_Host.Connected.size(), 1u);
 }
 
+TEST_F(ToolsTest, CollapseActsAtThePressThenDragsForDepth) {
+  const int part = AddPart();
+  AddTriangle(part, {0, 0, 0}, {2, 1, 0}, {0, 2, 0}, true);
+  m_Tools.Options().AxisY = m_Tools.Options().AxisZ = false;
+  m_Tools.SelectTool(12);
+  const Vector2 at = At(1, 1);
+  m_Tools.MouseMove(0, 0, at.X, at.Y);
+  m_Tools.MouseDown(1, 0, at.X, at.Y);
+  EXPECT_EQ(m_Services.History, std::vector<WString>{u"collapsing vertices"});
+  ExpectNear3(Pos(part, 0, 2), {1, 2, 0});  // in a line, but no two corners together: kept
+  EXPECT_EQ(m_Tools.State().ToolAction, kDepthDrag);
+  m_Tools.MouseMove(1, 0, at.X + 600, at.Y - 150);  // up by one unit: towards larger Z
+  m_Tools.MouseUp(1, 0, at.X + 600, at.Y - 150);
+  ExpectNear3(Pos(part, 0, 2), {1, 2, 1});
+  EXPECT_EQ(m_Tools.State().ToolAction, kPlain);
+}
+
+TEST_F(ToolsTest, DrawTargetAndShapeToolsFinishOnRelease) {
+  m_Tools.Options().DepthDrag = false;
+  Drag(4, At(0, 0), At(1.1f, -0.9f));
+  ExpectNear3(m_Host.FormData.DrawTarget, {1, -1, 0});
+
+  m_Tools.Options().ShapeGraphical = false;
+  Drag(14, At(0, 0), At(1, 1));
+  EXPECT_EQ(Boxes(), std::vector<WString>{u"You must select graphical or physical representation to create a shape."});
+  m_Tools.Options().ShapeGraphical = true;
+  Drag(14, At(0, 0), At(1, 1));
+  EXPECT_EQ(m_Tools.State().ToolAction, kShapeDepth);
+  EXPECT_TRUE(m_Host.MouseCapture().Capturing());
+  EXPECT_EQ(m_Host.ShapesCreated, 0);
+  m_Tools.SelectTool(1);  // another tool leaves the waiting shape alone
+  EXPECT_EQ(m_Tools.State().ToolAction, kShapeDepth);
+  m_Tools.SelectTool(14);
+  m_Tools.MouseDown(1, 0, 100, 100);
+  EXPECT_EQ(m_Host.ShapesCreated, 1);
+  ExpectNear3(m_Host.ShapeStart, {0, 0, 0});
+  EXPECT_EQ(m_Tools.State().ToolAction, kPlain);
+  EXPECT_FALSE(m_Tools.State().ShapePlacing);
+  EXPECT_FALSE(m_Host.MouseCapture().Capturing());
+}
+
+TEST_F(ToolsTest, UVDragsPreviewWithTheChannelAndCommitToItsPairOnly) {
+  const int part = AddPart();
+  AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true);
+  for (int v = 0; v < 3; ++v) m_Engine.Model_Part_Vertice_SetTexCoord(Model(), part, 0, v, 0.5f, 0.5f, 0.25f, 0.25f);
+  m_Host.FormData.Views[0].ViewMode = kViewUV2;
+  m_Tools.SelectTool(1);
+  m_Tools.MouseMove(0, 0, 750, 750);
+  m_Tools.MouseDown(1, 0, 750, 750);
+  EXPECT_EQ(m_Services.History, std::vector<WString>{u"moving vertices in UV space"});
+  m_Tools.MouseMove(1, 0, 750 + 37.5f, 750);
+  const Vector4 slot0 = UserData(0), slot1 = UserData(1);
+  EXPECT_FLOAT_EQ(slot0.X, 0.25f);
+  EXPECT_FLOAT_EQ(slot0.W, 1);
+  EXPECT_FLOAT_EQ(slot1.W, 2);
+  EXPECT_FALSE(m_Tools.State().DragPreviewActive);
+  m_Tools.MouseUp(1, 0, 750 + 37.5f, 750);
+  const Vector4 uv = TexCoord(part, 0, 0);
+  EXPECT_EQ(uv.X, 0.5f);
+  EXPECT_EQ(uv.Y, 0.5f);
+  EXPECT_FLOAT_EQ(uv.Z, 0.5f);
+  EXPECT_FLOAT_EQ(uv.W, 0.25f);
+
+  // The UV mirror acts at the press, across the cursor's U.
+  m_Tools.SelectTool(2);
+  m_Tools.MouseDown(1, 0, 750, 750);
+  EXPECT_FLOAT_EQ(TexCoord(part, 0, 0).Z, 0.5f);
+  m_Tools.MouseUp(1, 0, 750, 750);
+  m_Tools.MouseDown(1, 0, 750 + 75, 750);
+  EXPECT_FLOAT_EQ(TexCoord(part, 0, 0).Z, 1.5f);
+  EXPECT_EQ(m_Services.History.back(), u"mirroring vertices in UV space");
+}
+
 TEST_F(ToolsTest, ExtrudeAddsZeroAreaSideTrianglesAlongBoundaryEdges) {
   const int part = AddPart();
   AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true);
