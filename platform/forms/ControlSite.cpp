@@ -69,11 +69,15 @@ float Twips(LONG pixels) { return static_cast<float>(pixels) * kTwipsPerPixel; }
 
 void ControlSite::SiteWindow::Present(const uint8_t* pixels, int width, int height, int rowPitch) {
   if (!pixels || width <= 0 || height <= 0 || rowPitch < width * 4) return;
-  QImage frame(width, height, QImage::Format_RGBA8888);
-  if (frame.isNull()) return;
+  // Frames of one size reuse the image's memory: a frame a few milliseconds apart is the rule.
+  QImage& frame = m_Site.m_Frame;
+  if (frame.width() != width || frame.height() != height) {
+    QImage resized(width, height, QImage::Format_RGBA8888);
+    if (resized.isNull()) return;
+    frame = std::move(resized);
+  }
   for (int y = 0; y < height; ++y)
     std::memcpy(frame.scanLine(y), pixels + static_cast<size_t>(y) * rowPitch, static_cast<size_t>(width) * 4);
-  m_Site.m_Frame = std::move(frame);
   ++m_Site.m_PresentCount;
   m_Site.update();
 }
