@@ -57,11 +57,17 @@ int Create(CQUELMCtrl& c, const char16_t* method, int shapeId, float mass, Float
            Float3 yAxis, bool dynamic, bool kinematic) {
   RefParam<CollisionShape_Struct> shape{u"CollisionShape", shapeId};
   if (!c.LookUp(method, shape)) return 0;
+  // A record that has lost its library shape (a compound's child once the compound is gone) can
+  // carry no body: every query of the body would meet a null shape.
+  const btCollisionShape* s = shape.p->m_pShape;
+  if (!s) {
+    c.CheckReference(method, false, u"CollisionShape", shapeId, u"CollisionShape");
+    return 0;
+  }
   if (dynamic) {
     // Height fields and static planes; the library counts its gimpact meshes as concave too,
     // though they can move.
-    const btCollisionShape* s = shape.p->m_pShape;
-    if (!s || (s->isConcave() && s->getShapeType() != GIMPACT_SHAPE_PROXYTYPE)) {
+    if (s->isConcave() && s->getShapeType() != GIMPACT_SHAPE_PROXYTYPE) {
       c.Queue().Insert(u"RigidBody_Create_Dynamic: Dynamic rigid bodies can not use static shapes.");
       return 0;
     }

@@ -364,3 +364,30 @@ TEST_F(BodyTest, DeletingABodyGivesBackItsShape) {
   // The freed record comes back, with its number, for the next body.
   EXPECT_EQ(body, Dynamic(shape, 1.0f, 0, 0, 0));
 }
+
+// A compound's child outlives the compound as a shape of its own: a body made on it afterwards
+// either works or is refused with the reference message, never left without a shape.
+TEST_F(BodyTest, BodiesOnTheChildOfADeletedCompound) {
+  const int child = Sphere(1.0f);
+  const int compound = Int(Id::CollisionShape_Create_Compound);
+  Invoke(Id::CollisionShape_Compound_AddChild,
+         {I(compound), I(child), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(1), F(0)});
+  Invoke(Id::CollisionShape_Delete, {I(compound)});
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+  for (Id creator : {Id::RigidBody_Create_Static, Id::RigidBody_Create_Kinematic}) {
+    const int body = Int(creator, {I(child), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(1), F(0)});
+    if (body) {
+      EXPECT_EQ(0, Int(Id::RigidBody_GetCollisionPointsFromBody_OutCB, {I(body)}));
+      EXPECT_EQ(std::vector<std::string>{}, Messages());
+    } else {
+      const char* method = creator == Id::RigidBody_Create_Static ? "RigidBody_Create_Static" : "RigidBody_Create_Kinematic";
+      EXPECT_EQ(std::vector<std::string>{Bad(method, "CollisionShape", child, "CollisionShape")}, Messages());
+    }
+  }
+  const int dynamic = Dynamic(child, 1.0f, 0, 0, 0);
+  if (dynamic) {
+    Steps(2);
+    EXPECT_EQ(0, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(5), F(5), F(5), F(6), F(6), F(6), I(dynamic)}));
+  }
+  Messages();
+}
