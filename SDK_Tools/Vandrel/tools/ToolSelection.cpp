@@ -128,8 +128,12 @@ void Tools::UpdateTools() {
   PanelsChanged();
 }
 
-void Tools::KeyDown(short /*keyCode*/, short shift) {
+void Tools::KeyDown(short keyCode, short shift) {
   m_State.ShiftState = shift;
+  // Backspace takes back the last polygon point, as the polygon tool's help text says.
+  constexpr short kBackspace = 8;
+  if (keyCode == kBackspace && m_State.Tool == kToolPolygon && m_State.PolygonPointCount >= 1)
+    cmdRemoveLastPoint_Click();
   UpdateTools();
 }
 

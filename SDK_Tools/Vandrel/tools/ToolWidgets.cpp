@@ -110,6 +110,8 @@ ToolWidgets::ToolWidgets(EditorTools& tools, QFrame* toolBar, QFrame* optionsAre
   if (optionsArea) BuildPanels(optionsArea);
   m_Tools.SetPanelsChanged([this] { Refresh(); });
   m_Tools.UpdateTools();
+  connect(&m_MouseTimer, &QTimer::timeout, this, [this] { m_Tools.MouseTimer_Timer(); });
+  m_MouseTimer.start(100);
 }
 
 ToolWidgets::~ToolWidgets() { m_Tools.SetPanelsChanged({}); }

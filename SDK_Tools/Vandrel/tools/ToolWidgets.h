@@ -1,5 +1,6 @@
-// The tools' controls on the editor form: the 15 tool buttons (opTool) in the tool bar and the
-// ten option panels (frmToolOption) with their controls in the options frame. Each control
+// The tools' controls on the editor form: the 15 tool buttons (opTool) in the tool bar, the ten
+// option panels (frmToolOption) with their controls in the options frame, and the mouse icon's
+// timer. Each control
 // carries its control name as its object name ("chAlignToGrid", "scExtrudeDepth"; members of
 // control arrays with the index appended: "opTool3", "frmToolOption5", "optUpAxis2"), so other
 // owners find the ones whose events are theirs (scGridSize, optUpAxis, chBackSide) with
@@ -8,6 +9,7 @@
 // longer than the tools; destroying it disconnects every control from the tools.
 #pragma once
 #include <QObject>
+#include <QTimer>
 #include <array>
 
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
@@ -46,4 +48,5 @@ class ToolWidgets : public QObject {
   QAbstractButton* m_Finalize = nullptr;
   QScrollBar* m_ExtrudeDepth = nullptr;
   QLabel* m_ExtrudeDepthLabel = nullptr;
+  QTimer m_MouseTimer;  // tmrMouse: the view area's mouse icon every 100 ms
 };

@@ -623,6 +623,10 @@ TEST_F(PolygonToolTest, RemovingFinalizingTooFewAndTheLimit) {
   Place(3);
   m_Tools.cmdRemoveLastPoint_Click();
   EXPECT_EQ(m_Tools.State().PolygonPointCount, 4);
+  m_Tools.KeyDown(8, 0);  // Backspace
+  EXPECT_EQ(m_Tools.State().PolygonPointCount, 3);
+  m_Tools.KeyDown(65, 0);
+  EXPECT_EQ(m_Tools.State().PolygonPointCount, 3);
   m_Tools.SelectTool(7);
   Place(1);
   m_Tools.cmdRemoveLastPoint_Click();

@@ -1,0 +1,55 @@
+// The tools' host on the editor form: the shell's data, form values, display objects and mouse
+// capture, the panels' model services, and the panels' shape and bone operations given as
+// hooks (an empty hook does nothing; an empty ancestor test answers false). "listParts" and
+// "chAutoNormals" are found on the form by their object names.
+#pragma once
+#include <functional>
+
+#include "SDK_Tools/Vandrel/Shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/panels/EditorServices.h"
+#include "SDK_Tools/Vandrel/tools/EditorTools.h"
+
+struct ToolPanelHooks {
+  std::function<void()> PreviewShape;
+  std::function<void(int part, const Vector3& start, const Vector3& end)> CreateShape;
+  std::function<void(const Vector3& start, const Vector3& end)> CreateBone;
+  std::function<bool(int ancestor, int bone)> IsBoneAncestor;
+  std::function<void(int child, int parent)> ConnectBones;
+};
+
+class ShellToolHost final : public ToolHost {
+ public:
+  ShellToolHost(EditorShell& shell, EditorServices& services, ToolPanelHooks hooks)
+      : m_Shell(shell), m_Services(services), m_Hooks(std::move(hooks)) {}
+
+  EditorServices& Services() override { return m_Services; }
+  GlobalData& Data() override { return m_Shell.Data(); }
+  FormValues& Form() override { return m_Shell.Form(); }
+  DisplayObjects& Display() override { return m_Shell.Display(); }
+  Mouse& MouseCapture() override { return m_Shell.MouseCapture(); }
+  int ListPartsCount() override;
+  void PreviewShape() override {
+    if (m_Hooks.PreviewShape) m_Hooks.PreviewShape();
+  }
+  void CreateShape(int part, const Vector3& start, const Vector3& end) override {
+    if (m_Hooks.CreateShape) m_Hooks.CreateShape(part, start, end);
+  }
+  void CreateBone(const Vector3& start, const Vector3& end) override {
+    if (m_Hooks.CreateBone) m_Hooks.CreateBone(start, end);
+  }
+  bool IsBoneAncestor(int ancestor, int bone) override {
+    return m_Hooks.IsBoneAncestor && m_Hooks.IsBoneAncestor(ancestor, bone);
+  }
+  void ConnectBones(int child, int parent) override {
+    if (m_Hooks.ConnectBones) m_Hooks.ConnectBones(child, parent);
+  }
+  void SetMouseIcon(int icon) override { m_Shell.Views().SetMouseIcon(icon); }
+  bool AutoNormals() override;
+
+ private:
+  QWidget* FormWidget() const;
+
+  EditorShell& m_Shell;
+  EditorServices& m_Services;
+  ToolPanelHooks m_Hooks;
+};
