@@ -27,6 +27,8 @@ void ModelViews::RenderOrthoView(int view) {
   QUELMFacade& engine = m_Shell.Engine();
   UpdateViewScale(view);
   ViewInfo& v = View(view);
+  // An empty drawing area has no scale to draw with, and it is not copied either.
+  if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
   const int mode = v.ViewMode, surface = v.ViewSurface;
   const ViewFrame frame = Frame();
   const Vector3 right = ::FlatTo3D({1, 0}, mode, false, frame), up = ::FlatTo3D({0, -1}, mode, false, frame);

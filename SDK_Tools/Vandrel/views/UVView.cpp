@@ -18,6 +18,8 @@ void ModelViews::RenderUVView(int view) {
   QUELMFacade& engine = m_Shell.Engine();
   UpdateViewScale(view);
   ViewInfo& v = View(view);
+  // An empty drawing area has no scale to draw with, and it is not copied either.
+  if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
   const int surface = v.ViewSurface;
   const Vector2 a = ::ViewToUV({0, 0}, v), b = ::ViewToUV(v.Center * 2, v);
   const EditorShaders& s = m_Shell.Resources().Shaders;

@@ -163,6 +163,23 @@ TEST_F(ViewsTest, AFourViewTickDrawsTitleBarsAndTheModelInEveryView) {
     for (int x = 0; x < shown.width(); ++x) shown.setPixel(x, y, shown.pixel(x, y) | 0xFF000000u);
   const char* picture = getenv("VIEWS_PICTURE");
   EXPECT_TRUE(shown.save(QString::fromUtf8(picture ? picture : (m_Root / "FourViews.png").c_str())));
+  // Against the reviewed picture: a few pixels may differ a little (rasteriser rounding).
+  const QImage reference = QImage(QString::fromUtf8(VIEWS_TESTDATA "/FourViews.png")).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(reference.size(), shown.size()) << "the layout changed; review a new picture (VIEWS_PICTURE=file)";
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb a = shown.pixel(x, y), b = reference.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8)
+        ++differing;
+    }
+  EXPECT_LE(differing, shown.width() * shown.height() / 200);
+
+  // The orbit camera after the reset stands at (0, 2.1213, -2.1213) from the target.
+  Engine().Camera_GetPosition_OutV3(m_Form->Display().PerspectiveCamera);
+  EXPECT_NEAR(Engine().GetX1(), 0, 1e-4);
+  EXPECT_NEAR(Engine().GetY1(), 2.1213f, 1e-3);
+  EXPECT_NEAR(Engine().GetZ1(), -2.1213f, 1e-3);
 }
 
 TEST_F(ViewsTest, OverlayLinesCoverWhatTheyShouldAndCoincidingEndsDrawNothing) {
@@ -260,6 +277,12 @@ TEST_F(ViewsTest, EveryModeRendersWithoutMessagesAndAHiddenViewDrawsNothing) {
   e.Model_Shape_Create_InSB(m_Form->Data().Model, 0);
   for (int mode = 0; mode < 9; ++mode) {
     for (int v = 0; v < 4; ++v) View(v).ViewMode = (mode + v) % 9;
+    Views().RenderTimer_Timer();
+  }
+  // A view without a drawing area draws nothing and makes the engine refuse nothing.
+  View(0).DrawWidth = 0;
+  for (int mode : {kViewTop, kViewUV1, kView3D}) {
+    View(0).ViewMode = mode;
     Views().RenderTimer_Timer();
   }
   ExpectNoBoxes();
