@@ -406,3 +406,54 @@ TEST_F(ViewsTest, BackgroundButtonsOfAUVViewNeedATextureName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, ShapesShowAsModelsAndHullWebsAndUnknownTypesAreReported) {
+  OpenTriangleModel();
+  QUELMFacade& e = Engine();
+  const int model = m_Form->Data().Model;
+  // A hull of three points in the plane y = 0, scaled by its half extents (2, 1, 1).
+  m_Form->Shell().SendString(u"Hull");
+  const int hull = e.Model_Shape_Create_InSB(model, 8);
+  e.Model_Shape_SetHalfWidth(model, hull, 2);
+  e.Model_Shape_SetHalfHeight(model, hull, 1);
+  e.Model_Shape_SetHalfDepth(model, hull, 1);
+  for (const Vector3& p : {Vector3{-0.5f, 0, 0.5f}, Vector3{0.5f, 0, 0.5f}, Vector3{0, 0, -0.5f}})
+    e.Model_Shape_InsertPoint(model, hull, p.X, p.Y, p.Z);
+  m_Form->CheckEngineMessages();
+  ExpectNoBoxes();
+  Views().RenderTimer_Timer();
+  ExpectNoBoxes();
+  // The Top view (0) shows the web's edge from (-1, 0, 0.5) to (1, 0, 0.5) in orange.
+  const ViewInfo& top = View(0);
+  const Vector2 mid = WorldToView({0.5f, 0, 0.5f}, top, {});
+  bool orange = false;
+  for (int dy = -2; dy <= 2 && !orange; ++dy) {
+    const Rgba p = Pixel(top.ViewSurface, int(mid.X / 15), int(mid.Y / 15) + dy);
+    orange = p.R > 0.3f && p.G > 0.1f && p.G < p.R * 0.75f && p.B < 0.1f;
+  }
+  EXPECT_TRUE(orange);
+
+  // A static plane has no display rule: the box says so on every frame that meets it.
+  m_Form->Shell().SendString(u"Plane");
+  e.Model_Shape_Create_InSB(model, 2);
+  m_Form->CheckEngineMessages();
+  Views().RenderTimer_Timer();
+  ASSERT_FALSE(m_Boxes.Boxes().empty());
+  EXPECT_EQ(m_Boxes.Boxes()[0].text, u"RenderShapes: Unexpected ShapeType = 2");
+  EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"Error!");
+}
+
+TEST(ViewAxes, OrthonormalizeKeepsZAndThePerpendicularPartOfY) {
+  for (const Vector3& yHint : {Vector3{0, 3, 0}, Vector3{0, 1, 1}}) {
+    const Matrix3 m = ModelViews::OrthonormalizeAxes({0, 0, 2}, yHint);
+    EXPECT_FLOAT_EQ(m.XAxis.X, 1);
+    EXPECT_FLOAT_EQ(m.YAxis.Y, 1);
+    EXPECT_FLOAT_EQ(m.ZAxis.Z, 1);
+    EXPECT_NEAR(m.XAxis.Y, 0, 1e-6);
+    EXPECT_NEAR(m.YAxis.Z, 0, 1e-6);
+  }
+}
+
+}  // namespace
