@@ -94,6 +94,7 @@ void Tools::DuplicateSelectedTriangles() {
 }
 
 void Tools::mnuFlip_Click() {
+  if (!ModelLoaded()) return;
   bool pushed = false;
   m_Model.ForEachTriangle([&](int p, int t) {
     if (!m_Model.IsTriangleFullySelected(p, t)) return;

@@ -17,6 +17,10 @@ struct ToolPanelHooks {
   std::function<void(int child, int parent)> ConnectBones;
 };
 
+// Connects the form's Select menu and "Flip sides" to the tools; the connections end with
+// context, which the tools outlive.
+void ConnectToolMenus(EditorShell& shell, EditorTools& tools, QObject* context);
+
 class ShellToolHost final : public ToolHost {
  public:
   ShellToolHost(EditorShell& shell, EditorServices& services, ToolPanelHooks hooks)

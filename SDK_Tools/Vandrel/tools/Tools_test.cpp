@@ -206,6 +206,12 @@ TEST_F(ToolsTest, SelectionCommands) {
   m_Tools.UnifyTriangleSelection(1);
   EXPECT_FLOAT_EQ(Selected(part, 0, 0), 0.75f);
 
+  m_Host.DataValues.Model = 0;  // without a model the commands do nothing
+  m_Tools.SelectAllVertices(1);
+  m_Tools.InvertVertexSelection();
+  m_Tools.mnuFlip_Click();
+  EXPECT_TRUE(NoEngineMessages());
+  m_Host.DataValues.Model = Model();
   m_Tools.cmdSelectVerticesInPart_Click();  // no active part: nothing
   EXPECT_TRUE(m_Services.History.empty());
   m_Services.ActivePartIndex = part;

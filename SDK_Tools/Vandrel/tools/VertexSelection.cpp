@@ -60,14 +60,20 @@ void Tools::RectangleSelection(bool wholeTriangles, int depth, int channel) {
   Services().SelectionChanged();
 }
 
-void Tools::SelectAllVertices(float value) { m_Model.SelectAllVertices(value); }
+// The commands need an open model; the menus that reach them exist only with one, but a
+// shortcut or a host may still call them.
+void Tools::SelectAllVertices(float value) {
+  if (ModelLoaded()) m_Model.SelectAllVertices(value);
+}
 
 void Tools::InvertVertexSelection() {
+  if (!ModelLoaded()) return;
   m_Model.ForEachCorner([&](int p, int t, int v) { m_Model.SetSelected(p, t, v, 1 - m_Model.Selection(p, t, v)); });
   Services().SelectionChanged();
 }
 
 void Tools::UnifyTriangleSelection(int mode) {
+  if (!ModelLoaded()) return;
   m_Model.ForEachTriangle([&](int p, int t) {
     const float a = m_Model.Selection(p, t, 0), b = m_Model.Selection(p, t, 1), c = m_Model.Selection(p, t, 2);
     const float value = mode == 0 ? std::min(std::min(b, a), c) : std::max(std::max(b, a), c);
@@ -78,7 +84,7 @@ void Tools::UnifyTriangleSelection(int mode) {
 
 void Tools::SelectActivePart(const char16_t* description, float value) {
   const int part = Services().ActivePart();
-  if (part < 0) return;
+  if (part < 0 || !ModelLoaded()) return;
   Services().AddToHistory(description);
   m_Model.SelectPartVertices(part, value);
   Services().SelectionChanged();
