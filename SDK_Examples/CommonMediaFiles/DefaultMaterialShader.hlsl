@@ -1,7 +1,6 @@
 // The example's material shader: the part's first texture times the vertex and instance colour,
 // lit by the ambient light and every light of the scene with the engine's shadows, with a little
-// specular shine. The depth pass of shadow-casting lights draws with it as well: only its
-// positions count there. The example uses no cutting plane, so the pixel shader never discards
+// specular shine. The example uses no cutting plane, so the pixel shader never discards
 // (UseCuttingPlane would), which lets hidden pixels fail the depth test before they are shaded.
 
 struct VS_to_PS {

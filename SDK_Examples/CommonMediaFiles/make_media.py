@@ -2,9 +2,9 @@
 """Writes the example's texture (DefaultTexture.png) and room model (Model_Room.vqt).
 
 The room is a floor, four walls and a ceiling seen from inside, with a few boxes near the middle
-for the two circling spotlights to cast shadows from. Every part names the example's material
-shader in shader channel 1, the channel the shadow pass draws, so that every part casts shadows;
-channel 0 is left to the default material shader the program chooses. Run it again after a
+for the two circling spotlights to cast shadows from. Every part names the example's depth shader
+(ShadowCaster.hlsl) in shader channel 1, the channel the shadow pass draws, so that every part
+casts shadows; channel 0 is left to the default material shader the program chooses. Run it again after a
 change:  python3 make_media.py
 """
 import math
@@ -52,7 +52,7 @@ class Model:
 
     def part(self, name):
         self.lines.append("<Part> Name(%s)" % name)
-        self.lines.append("\tShader[1](DefaultMaterialShader)")
+        self.lines.append("\tShader[1](ShadowCaster)")
 
     def triangle(self, corners, normal, color):
         self.lines.append("\t<Triangle>")

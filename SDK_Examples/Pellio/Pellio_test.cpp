@@ -63,7 +63,7 @@ class PellioTest : public ::testing::Test {
     m_PrivateRoot = pattern;
     std::filesystem::create_directories(m_PrivateRoot / "Pellio");
     std::filesystem::create_directories(m_PrivateRoot / "CommonMediaFiles");
-    for (const char* file : {"DefaultMaterialShader.hlsl", "DefaultTexture.png", "Model_Room.vqt"})
+    for (const char* file : {"DefaultMaterialShader.hlsl", "DefaultTexture.png", "ShadowCaster.hlsl", "Model_Room.vqt"})
       if (withRoom || std::string(file) != "Model_Room.vqt")
         std::filesystem::copy_file(std::filesystem::path(PELLIO_MEDIA) / file, m_PrivateRoot / "CommonMediaFiles" / file);
     return FromUtf8((m_PrivateRoot / "Pellio").string());
