@@ -257,6 +257,14 @@ void ModelViews::RenderView(int view) {
   Check();
 }
 
+bool ModelViews::BeginFlatView(int view) {
+  if (!m_Shell.Data().ModelOpen) return false;  // the surface keeps its last image
+  UpdateViewScale(view);
+  // An empty drawing area has no scale to draw with, and it is not copied either.
+  const ViewInfo& v = View(view);
+  return v.DrawWidth > 0 && v.DrawHeight > 0;
+}
+
 void ModelViews::Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z) {
   QUELMFacade& engine = m_Shell.Engine();
   engine.Instance_SetPosition(instance, p.X, p.Y, p.Z);

@@ -100,6 +100,8 @@ class ModelViews : public EditorViews, public ToolViewServices {
   void Visibility(int instance, bool visible) { m_Shell.Shell().SetInstanceVisibility(instance, visible); }
   void Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z);
   void PlaceLineInstance(int instance, const Vector3& a, const Vector3& b, float thickness);
+  // Whether a flat or UV view has a model and a drawing area to draw; then its scale is set.
+  bool BeginFlatView(int view);
   Vector3 ReadV3() { return m_Shell.Shell().ReadVector3(); }
   void Check() { m_Shell.CheckEngineMessages(); }
   void ConnectMenus();

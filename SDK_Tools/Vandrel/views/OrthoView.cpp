@@ -9,26 +9,13 @@ namespace {
 
 constexpr Vector4 kWhite{1, 1, 1, 1};
 
-int GridTexture(const EditorTextures& t, int pixels) {
-  switch (pixels) {
-    case 128: return t.TextureGrid128;
-    case 64: return t.TextureGrid64;
-    case 32: return t.TextureGrid32;
-    case 16: return t.TextureGrid16;
-    default: return t.TextureGrid8;
-  }
-}
-
 }  // namespace
 
 void ModelViews::RenderOrthoView(int view) {
+  if (!BeginFlatView(view)) return;
   const GlobalData& data = m_Shell.Data();
-  if (!data.ModelOpen) return;
   QUELMFacade& engine = m_Shell.Engine();
-  UpdateViewScale(view);
   ViewInfo& v = View(view);
-  // An empty drawing area has no scale to draw with, and it is not copied either.
-  if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
   const int mode = v.ViewMode, surface = v.ViewSurface;
   const ViewFrame frame = Frame();
   const Vector3 right = ::FlatTo3D({1, 0}, mode, false, frame), up = ::FlatTo3D({0, -1}, mode, false, frame);

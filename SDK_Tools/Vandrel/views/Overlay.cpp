@@ -36,29 +36,30 @@ void Overlay::DrawLineInView(int view, Vector2 a, Vector2 b, float thickness, co
 }
 
 void Overlay::DrawVerticalLineInView(int view, Vector2 p, float thickness, const Vector4& colour, bool thin, bool striped) {
-  const ViewInfo& v = View(view);
-  const EditorShaders& s = m_Shell.Resources().Shaders;
-  Color(colour);
-  int shader = thin ? s.ShaderThinLine : s.ShaderFullQuadColor;
-  if (striped) {
-    shader = thin ? s.ShaderThinLineDotted : s.ShaderStripes;
-    m_Shell.Engine().Draw_GiveInputSourceRectangleUV1(-p.Y / 30, (v.DrawHeight - p.Y) / 30, 0, 0);
-    m_Shell.CheckEngineMessages();
-  }
-  Quad(v.ViewSurface, shader, ToDraw(p.X, v.DrawWidth), 0, 0, 1, thickness * 15 / v.DrawWidth, 0, 1);
+  DrawFullLine(view, p, thickness, colour, thin, striped, true);
 }
 
 void Overlay::DrawHorizontalLineInView(int view, Vector2 p, float thickness, const Vector4& colour, bool thin, bool striped) {
+  DrawFullLine(view, p, thickness, colour, thin, striped, false);
+}
+
+// A line across the whole drawing area; a striped one's pattern counts 30-twip steps from p, so
+// it stays fixed to p while the line spans the view.
+void Overlay::DrawFullLine(int view, Vector2 p, float thickness, const Vector4& colour, bool thin, bool striped, bool vertical) {
   const ViewInfo& v = View(view);
   const EditorShaders& s = m_Shell.Resources().Shaders;
   Color(colour);
   int shader = thin ? s.ShaderThinLine : s.ShaderFullQuadColor;
+  const float along = vertical ? p.Y : p.X, length = vertical ? v.DrawHeight : v.DrawWidth;
   if (striped) {
     shader = thin ? s.ShaderThinLineDotted : s.ShaderStripes;
-    m_Shell.Engine().Draw_GiveInputSourceRectangleUV1(-p.X / 30, (v.DrawWidth - p.X) / 30, 0, 0);
+    m_Shell.Engine().Draw_GiveInputSourceRectangleUV1(-along / 30, (length - along) / 30, 0, 0);
     m_Shell.CheckEngineMessages();
   }
-  Quad(v.ViewSurface, shader, 0, ToDraw(p.Y, v.DrawHeight), 1, 0, 0, thickness * 15 / v.DrawHeight, 1);
+  if (vertical)
+    Quad(v.ViewSurface, shader, ToDraw(p.X, v.DrawWidth), 0, 0, 1, thickness * 15 / v.DrawWidth, 0, 1);
+  else
+    Quad(v.ViewSurface, shader, 0, ToDraw(p.Y, v.DrawHeight), 1, 0, 0, thickness * 15 / v.DrawHeight, 1);
 }
 
 void Overlay::DrawRectangleInView(int view, Vector2 a, Vector2 b, float thickness, const Vector4& colour) {

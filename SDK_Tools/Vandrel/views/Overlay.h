@@ -40,6 +40,7 @@ class Overlay {
   ViewInfo& View(int view) { return m_Shell.Form().Views[size_t(view)]; }
   void Quad(int surface, int shader, float cx, float cy, float xx, float xy, float yx, float yy, int filter);
   void Color(const Vector4& c);
+  void DrawFullLine(int view, Vector2 p, float thickness, const Vector4& colour, bool thin, bool striped, bool vertical);
   void Character(int surface, unsigned char code, float cx, float cy, float hx, float hy, const Vector4& colour);
 
   EditorShell& m_Shell;

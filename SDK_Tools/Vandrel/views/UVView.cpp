@@ -13,13 +13,10 @@ constexpr Vector4 kWhite{1, 1, 1, 1};
 }  // namespace
 
 void ModelViews::RenderUVView(int view) {
+  if (!BeginFlatView(view)) return;
   const GlobalData& data = m_Shell.Data();
-  if (!data.ModelOpen) return;
   QUELMFacade& engine = m_Shell.Engine();
-  UpdateViewScale(view);
   ViewInfo& v = View(view);
-  // An empty drawing area has no scale to draw with, and it is not copied either.
-  if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
   const int surface = v.ViewSurface;
   const Vector2 a = ::ViewToUV({0, 0}, v), b = ::ViewToUV(v.Center * 2, v);
   const EditorShaders& s = m_Shell.Resources().Shaders;
@@ -40,9 +37,7 @@ void ModelViews::RenderUVView(int view) {
   const float cell = v.DrawWidth / (std::fabs(b.X - a.X) / grid);
   const int gridPixels = GridTexturePixels(cell);
   if (gridPixels > 0 && Options().AlignToGrid) {
-    const int texture = gridPixels == 128 ? t.TextureGrid128 : gridPixels == 64 ? t.TextureGrid64
-                        : gridPixels == 32 ? t.TextureGrid32 : gridPixels == 16 ? t.TextureGrid16 : t.TextureGrid8;
-    engine.Draw_GiveInputSurface(1, texture);
+    engine.Draw_GiveInputSurface(1, GridTexture(t, gridPixels));
     Check();
     engine.Draw_GiveInputSourceRectangleUV2(a.X / grid, b.X / grid, a.Y / grid, b.Y / grid);
     Check();

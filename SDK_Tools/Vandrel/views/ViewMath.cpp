@@ -162,6 +162,16 @@ int GridTexturePixels(float cellTwips) {
   return 8;
 }
 
+int GridTexture(const EditorTextures& t, int pixels) {
+  switch (pixels) {
+    case 128: return t.TextureGrid128;
+    case 64: return t.TextureGrid64;
+    case 32: return t.TextureGrid32;
+    case 16: return t.TextureGrid16;
+    default: return t.TextureGrid8;
+  }
+}
+
 WString GridSizeCaption(int v) {
   if (v == 0) return u"GridSize: 1";
   if (v > 0) return u"GridSize: 1/" + SingleText(std::ldexp(1.0f, v));

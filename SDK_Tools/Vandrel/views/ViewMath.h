@@ -61,6 +61,8 @@ const char16_t* ModeCaption(int mode, float viewWidth);
 // The grid texture's cell size in pixels (8 .. 128) for a grid cell of the given twips; 0 when
 // the cell is 64 twips or less and no grid is drawn.
 int GridTexturePixels(float cellTwips);
+// The editor's grid texture of that cell size.
+int GridTexture(const EditorTextures& textures, int pixels);
 // The caption of lblGridSize for the scroll value v (GridSize = 2 ^ -v).
 WString GridSizeCaption(int v);
 // The preview level of the detail scroll bar: the float level Value / (Max / 2) and the whole
