@@ -2,8 +2,10 @@
 
 #include "SDK_Tools/Vandrel/Shell/EditorMessages.h"
 
-WString UndoHistory::UndoCaption() const {
-  return UndoEnabled() ? u"Undo " + m_Steps[static_cast<size_t>(m_Position)].Description : WString(u"Undo");
+void UndoHistory::MenusChanged(bool keepCaption) {
+  if (!keepCaption)
+    m_UndoCaption = UndoEnabled() ? u"Undo " + m_Steps[static_cast<size_t>(m_Position)].Description : WString(u"Undo");
+  if (UpdateHistoryMenus) UpdateHistoryMenus();
 }
 
 void UndoHistory::DeleteModelCopy(int& model) {
@@ -22,7 +24,7 @@ void UndoHistory::ClearHistory() {
   for (HistoryStep& step : m_Steps) ClearHistoryStep(step);
   m_Count = 0;
   m_Position = 0;
-  MenusChanged();
+  MenusChanged(true);
 }
 
 // Forgets the states that redo could still reach; the older ones move to the front.

@@ -30,9 +30,10 @@ class UndoHistory {
   void Redo();  // mnuRedo
 
   // What UpdateHistoryMenus shows: Undo enabled with "Undo " and the step's description, else
-  // disabled with "Undo"; Redo enabled after an undo.
+  // disabled with "Undo"; Redo enabled after an undo. Clearing the history disables both and
+  // leaves the caption as it was.
   bool UndoEnabled() const { return m_Count >= 1 && m_Position < m_Count; }
-  WString UndoCaption() const;
+  const WString& UndoCaption() const { return m_UndoCaption; }
   bool RedoEnabled() const { return m_Position >= 1; }
   // Runs whenever the counters change, to set the two menu items.
   std::function<void()> UpdateHistoryMenus;
@@ -47,9 +48,7 @@ class UndoHistory {
   void ClearHistoryStep(HistoryStep& step);
   void DropRedoSteps();
   void RestoreModelCopy(int model);
-  void MenusChanged() {
-    if (UpdateHistoryMenus) UpdateHistoryMenus();
-  }
+  void MenusChanged(bool keepCaption = false);
 
   QUELMFacade& m_Engine;
   EngineShell& m_Shell;
@@ -59,4 +58,5 @@ class UndoHistory {
   HistoryStep m_Present;
   int m_Count = 0;
   int m_Position = 0;  // steps undone since the last new step
+  WString m_UndoCaption = u"Undo";
 };

@@ -543,6 +543,15 @@ TEST_F(VandrelEditor, HistoryKeepsSixteenStepsAndUndoRedoRestoreCopies) {
   EXPECT_EQ(Boxes().Boxes()[0].text, u"There is nothing to undo because you have reached the end of the undo history.");
   EXPECT_FALSE(Form().MenuItem("mnuUndo")->isEnabled());
   EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo"));
+
+  // Clearing disables both items and leaves the caption.
+  Form().mnuRedo_Click();
+  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo step 5"));
+  Form().ClearHistory();
+  EXPECT_FALSE(Form().MenuItem("mnuUndo")->isEnabled());
+  EXPECT_FALSE(Form().MenuItem("mnuRedo")->isEnabled());
+  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo step 5"));
+  EXPECT_EQ(h.HistoryCount(), 0);
 }
 
 TEST_F(VandrelEditor, UVTemplateDrawsTheVisiblePartsIntoTheModelsFolder) {
