@@ -45,9 +45,9 @@ class ModelViews : public EditorViews, public ToolViewServices {
     return ::FlatTo3D(flat, Mode(view), useDrawTarget, Frame());
   }
   Vector3 ViewTo3D(const Vector2& pos, int view, bool useDrawTarget) override {
-    return ViewToWorld(pos, View(view), useDrawTarget, Frame());
+    return Mode(view) < 0 ? Vector3{} : ViewToWorld(pos, View(view), useDrawTarget, Frame());
   }
-  Vector2 ViewToUV(const Vector2& pos, int view) override { return ::ViewToUV(pos, View(view)); }
+  Vector2 ViewToUV(const Vector2& pos, int view) override { return Mode(view) < 0 ? Vector2{} : ::ViewToUV(pos, View(view)); }
   void ChooseBackground(int view, int index) override;
 
   // The display options' events (the menus are connected at construction); the up axis is the
@@ -120,7 +120,9 @@ class ModelViews : public EditorViews, public ToolViewServices {
   WString m_DetailLabel = u"2.0";
   QPointer<QScrollBar> m_chDetailLevel;
   bool m_MenusConnected = false;
-  int m_PolygonShown = -1;  // polygon helpers shown by the last 3D render; -1 not yet known
+  // Polygon helpers shown by the last 3D render while the polygon tool was chosen; -1 not known
+  // (the tools may show or hide them while another tool is chosen).
+  int m_PolygonShown = -1;
 };
 
 // The factory the editor's module table takes.

@@ -1,6 +1,7 @@
 // The six flat views: grid or black background, origin lines, bound, wireframe in two passes,
 // bones, collision shapes, the polygon preview, the draw target, the projection marker, the axis
 // indicator, the tool's feedback and the shape preview, each layer over the ones before.
+#include <algorithm>
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
@@ -166,7 +167,7 @@ void ModelViews::RenderOrthoView(int view) {
   if (Checked("chShowShapes", true)) RenderShapes(camera, surface, view, false);
 
   // 8. Polygon preview.
-  const int n = tool.PolygonPointCount;
+  const int n = std::clamp<int>(tool.PolygonPointCount, 0, int(tool.PolygonPoints.size()));
   if (tool.Tool == kToolPolygon && n >= 1) {
     const Vector4 blue{0, 0, 1, 1}, darkBlue{0, 0, 0.5f, 1};
     auto P = [&](int i) { return PointToView(tool.PolygonPoints[size_t(i)], view); };

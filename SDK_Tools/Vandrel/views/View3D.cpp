@@ -3,6 +3,7 @@
 // shapes; and the bone animation preview that the timer runs before the views.
 #include <QAbstractSlider>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
@@ -54,8 +55,9 @@ void ModelViews::Render3DView(int view) {
     Check();
   }
 
+  if (tool.Tool != kToolPolygon) m_PolygonShown = -1;
   if (tool.Tool == kToolPolygon) {
-    const int n = tool.PolygonPointCount;
+    const int n = std::clamp<int>(tool.PolygonPointCount, 0, int(tool.PolygonPoints.size()));
     // The helpers keep their visibility from the last render, so only a changed count is sent.
     if (n != m_PolygonShown) {
       for (int i = 0; i < 256; ++i) {

@@ -383,6 +383,15 @@ TEST_F(ViewsTest, ToolFeedbackFollowsTheToolState) {
   bool white = false;
   for (int dy = -3; dy <= 3 && !white; ++dy) white = Pixel(top.ViewSurface, int(ring.X / 15), int(ring.Y / 15) + dy).B > 0.9f;
   EXPECT_TRUE(white);
+
+  // A state no tool should leave (too many points, no active view) still draws every mode.
+  tools.State_.Tool = kToolPolygon;
+  tools.State_.PolygonPointCount = 300;
+  tools.State_.ActiveView = 9;
+  for (int v = 0; v < 4; ++v) View(v).ViewMode = v == 0 ? kViewUV2 : v + 3;
+  Views().RenderTimer_Timer();
+  EXPECT_TRUE(visible(d.BallInstances[255]));
+  EXPECT_EQ(Views().ViewTo3D({1, 1}, -1, true).X, 0);
   ExpectNoBoxes();
 }
 
