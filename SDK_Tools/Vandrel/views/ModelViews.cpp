@@ -3,7 +3,9 @@
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <cmath>
@@ -17,6 +19,28 @@ ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell
 void ModelViews::ResetViews() {
   EditorViews::ResetViews();
   if (!m_MenusConnected) ConnectMenus();
+  ConnectControls();
+}
+
+void ModelViews::ConnectControls() {
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  if (!root) return;
+  if (!m_GridSizeBar)
+    if (auto* bar = root->findChild<QAbstractSlider*>(QStringLiteral("scGridSize"))) {
+      m_GridSizeBar = bar;
+      QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this](int value) { scGridSize_Change(value); });
+    }
+  if (!m_BackSideBox)
+    if (auto* box = root->findChild<QAbstractButton*>(QStringLiteral("chBackSide"))) {
+      m_BackSideBox = box;
+      QObject::connect(box, &QAbstractButton::clicked, box, [this](bool checked) { chBackSide_Click(checked); });
+    }
+  if (!m_UpAxisFirst)
+    for (int i = 0; i < 6; ++i)
+      if (auto* option = root->findChild<QAbstractButton*>(QStringLiteral("optUpAxis%1").arg(i))) {
+        if (i == 0) m_UpAxisFirst = option;
+        QObject::connect(option, &QAbstractButton::clicked, option, [this, i] { OptUpAxis_Click(i); });
+      }
 }
 
 ModelViews::~ModelViews() = default;
@@ -95,6 +119,9 @@ void ModelViews::UpdateGridInstances(float gridSize) {
 void ModelViews::scGridSize_Change(int value) {
   UpdateGridInstances(std::ldexp(1.0f, -value));
   m_GridSizeLabel = GridSizeCaption(value);
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  if (auto* label = root ? root->findChild<QLabel*>(QStringLiteral("lblGridSize")) : nullptr)
+    label->setText(QString::fromStdU16String(m_GridSizeLabel));
 }
 
 void ModelViews::mnuPlay_Click() {
@@ -115,8 +142,19 @@ void ModelViews::chBackSide_Click(bool checked) {
   if (QAction* item = m_Shell.MenuItem(QStringLiteral("mnuBackFaces"))) item->setChecked(false);
 }
 
+// Whichever option was clicked, the first checked one of 0 to 5 decides; without the options
+// (before the tools' panels exist) the index given does.
 void ModelViews::OptUpAxis_Click(int index) {
   static constexpr Vector3 kUp[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  for (int i = 0; root && i < 6; ++i) {
+    auto* option = root->findChild<QAbstractButton*>(QStringLiteral("optUpAxis%1").arg(i));
+    if (!option) break;
+    if (option->isChecked()) {
+      m_GlobalUpVector = kUp[i];
+      return;
+    }
+  }
   if (index >= 0 && index < 6) m_GlobalUpVector = kUp[index];
 }
 

@@ -19,7 +19,13 @@ class ModelViews : public EditorViews, public ToolViewServices {
   ~ModelViews() override;
 
   // The tools, once made; until then the mouse, keys and tool selection do nothing.
-  void SetTools(std::unique_ptr<EditorTools> tools) { m_pTools = std::move(tools); }
+  void SetTools(std::unique_ptr<EditorTools> tools) {
+    m_pTools = std::move(tools);
+    ConnectControls();
+  }
+  // Connects the display options' controls that the tools' panels hold (scGridSize with
+  // lblGridSize, optUpAxis0..5, chBackSide), each once, when they exist.
+  void ConnectControls();
   EditorTools* Tools() { return m_pTools.get(); }
   void SetClock(const FormClock* clock) { m_pClock = clock; }
 
@@ -120,6 +126,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   WString m_DetailLabel = u"2.0";
   QPointer<QScrollBar> m_chDetailLevel;
   bool m_MenusConnected = false;
+  QPointer<QObject> m_GridSizeBar, m_BackSideBox, m_UpAxisFirst;
   // Polygon helpers shown by the last 3D render while the polygon tool was chosen; -1 not known
   // (the tools may show or hide them while another tool is chosen).
   int m_PolygonShown = -1;

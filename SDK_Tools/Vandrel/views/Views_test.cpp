@@ -6,6 +6,10 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QImage>
 #include <QTest>
 #include <cmath>
@@ -463,6 +467,42 @@ TEST(ViewAxes, OrthonormalizeKeepsZAndThePerpendicularPartOfY) {
     EXPECT_NEAR(m.XAxis.Y, 0, 1e-6);
     EXPECT_NEAR(m.YAxis.Z, 0, 1e-6);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, TheToolPanelsDisplayOptionControlsReachTheViews) {
+  // Controls of those names, as the tools' panels make them.
+  QFrame* area = m_Form->ToolOptions();
+  auto* grid = new QScrollBar(Qt::Horizontal, area);
+  grid->setObjectName(QStringLiteral("scGridSize"));
+  grid->setRange(-2, 14);
+  grid->setValue(2);
+  auto* label = new QLabel(QStringLiteral("GridSize: 1/4"), area);
+  label->setObjectName(QStringLiteral("lblGridSize"));
+  auto* backSide = new QCheckBox(area);
+  backSide->setObjectName(QStringLiteral("chBackSide"));
+  std::array<QRadioButton*, 6> up{};
+  for (int i = 0; i < 6; ++i) {
+    up[size_t(i)] = new QRadioButton(area);
+    up[size_t(i)]->setObjectName(QStringLiteral("optUpAxis%1").arg(i));
+  }
+  Views().ConnectControls();
+
+  grid->setValue(-2);
+  EXPECT_EQ(Views().GridSize(), 4);
+  EXPECT_EQ(label->text(), QStringLiteral("GridSize: 4"));
+  up[2]->click();
+  EXPECT_EQ(Views().GlobalUpVector().Y, 1);
+  m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->setChecked(true);
+  backSide->click();
+  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->isChecked());
+  // Unchecking it again changes nothing else.
+  m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->setChecked(true);
+  backSide->click();
+  EXPECT_TRUE(m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->isChecked());
 }
 
 }  // namespace
