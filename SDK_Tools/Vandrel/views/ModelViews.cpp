@@ -30,6 +30,11 @@ void ModelViews::ConnectControls() {
       m_GridSizeBar = bar;
       QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this](int value) { scGridSize_Change(value); });
     }
+  if (!m_chDetailLevel)
+    if (auto* bar = root->findChild<QScrollBar*>(QStringLiteral("chDetailLevel"))) {
+      m_chDetailLevel = bar;
+      QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this](int value) { chDetailLevel_Change(value); });
+    }
   if (!m_BackSideBox)
     if (auto* box = root->findChild<QAbstractButton*>(QStringLiteral("chBackSide"))) {
       m_BackSideBox = box;
@@ -159,10 +164,7 @@ void ModelViews::OptUpAxis_Click(int index) {
 }
 
 void ModelViews::SetDetailScroll(int value) {
-  if (!m_chDetailLevel) {
-    QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-    if (root) m_chDetailLevel = root->findChild<QScrollBar*>(QStringLiteral("chDetailLevel"));
-  }
+  ConnectControls();
   // Setting the value raises Change only when it changes, as the form runtime's scroll bar does.
   if (value == m_DetailValue) return;
   if (m_chDetailLevel) {
@@ -184,6 +186,9 @@ void ModelViews::chDetailLevel_Change(int value) {
   m_Shell.Form().PreviewDetailValue = level.Float;
   m_Shell.Form().PreviewDetailLevel = level.Whole;
   m_DetailLabel = SingleText(level.Float);
+  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+  if (auto* label = root ? root->findChild<QLabel*>(QStringLiteral("lblDetailLevelFloat")) : nullptr)
+    label->setText(QString::fromStdU16String(m_DetailLabel));
 }
 
 void ModelViews::ResetSession() {

@@ -24,7 +24,8 @@ class ModelViews : public EditorViews, public ToolViewServices {
     ConnectControls();
   }
   // Connects the display options' controls that the tools' panels hold (scGridSize with
-  // lblGridSize, optUpAxis0..5, chBackSide), each once, when they exist.
+  // lblGridSize, optUpAxis0..5, chBackSide) and the preview's detail bar chDetailLevel with
+  // lblDetailLevelFloat, wherever its owner puts them; each once, when they exist.
   void ConnectControls();
   EditorTools* Tools() { return m_pTools.get(); }
   void SetClock(const FormClock* clock) { m_pClock = clock; }

@@ -489,7 +489,20 @@ TEST_F(ViewsTest, TheToolPanelsDisplayOptionControlsReachTheViews) {
     up[size_t(i)] = new QRadioButton(area);
     up[size_t(i)]->setObjectName(QStringLiteral("optUpAxis%1").arg(i));
   }
+  auto* detail = new QScrollBar(Qt::Horizontal, area);
+  detail->setObjectName(QStringLiteral("chDetailLevel"));
+  detail->setRange(0, 100);
+  detail->setValue(100);
+  auto* detailLabel = new QLabel(QStringLiteral("2.0"), area);
+  detailLabel->setObjectName(QStringLiteral("lblDetailLevelFloat"));
   Views().ConnectControls();
+
+  detail->setValue(74);
+  EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 1);
+  EXPECT_EQ(detailLabel->text(), QStringLiteral("1.48"));
+  m_Form->MenuItem(QStringLiteral("mnuHigh"))->trigger();
+  EXPECT_EQ(detail->value(), 100);
+  EXPECT_EQ(m_Form->Form().PreviewDetailValue, 2);
 
   grid->setValue(-2);
   EXPECT_EQ(Views().GridSize(), 4);
