@@ -86,8 +86,10 @@ ViewLayout frmMain::CurrentLayout() const {
                                                       {"mnuView_Single", ViewLayout::Single},
                                                       {"mnuView_VerticalSplit", ViewLayout::VerticalSplit},
                                                       {"mnuView_HorizontalSplit", ViewLayout::HorizontalSplit}};
-  for (const auto& [name, layout] : order)
-    if (m_Menus.value(QString::fromLatin1(name))->isChecked()) return layout;
+  for (const auto& [name, layout] : order) {
+    const QAction* item = m_Menus.value(QString::fromLatin1(name));  // none before the menus are built
+    if (item && item->isChecked()) return layout;
+  }
   return ViewLayout::None;
 }
 

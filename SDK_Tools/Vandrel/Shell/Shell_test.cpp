@@ -56,8 +56,21 @@ class AnsweringBoxes {
 
 std::string Utf8(const std::u16string& text) { return ToUtf8(text); }
 
+// The test program's own folder under the temporary folder, removed when the program ends.
+const fs::path& TestRoot() {
+  struct Root {
+    fs::path Path = fs::temp_directory_path() / ("vandrel_shell_test_" + std::to_string(getpid()));
+    ~Root() {
+      std::error_code ignored;
+      fs::remove_all(Path, ignored);
+    }
+  };
+  static const Root root;
+  return root.Path;
+}
+
 fs::path FreshFolder(const char* name) {
-  const fs::path folder = fs::temp_directory_path() / ("vandrel_shell_test_" + std::to_string(getpid())) / name;
+  const fs::path folder = TestRoot() / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
