@@ -12,11 +12,7 @@
 #include <string>
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
-#include "SDK_Examples/Pellio/ExampleShell.h"
-#include "engine/core/Identifiers.h"
-#include "platform/forms/ControlSite.h"
-#include "platform/forms/ServerRegistration.h"
-#include "platform/forms/testing/OffscreenApp.h"
+#include "SDK_Tools/Vandrel/EngineShell/testing/EngineOnSite.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 
@@ -28,16 +24,14 @@ namespace {
 enum FrameKind { kExampleFrame, kNoPresent, kShadowsKept };
 
 void BM_ExampleFrame(benchmark::State& state) {
-  OffscreenApp();
   MessageBoxRecorder boxes;  // any engine message is counted, never shown
-  const ServerRegistration registration(u"QUELM.QUELMCtrl.1", QUELM12_PATH);
-  ControlSite site;
-  site.resize(800, 600);
-  if (!registration.Ready() || FAILED(site.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents))) {
-    state.SkipWithError("the engine control could not be created");
+  EngineOnSite onSite;
+  if (const std::string error = onSite.Create(800, 600); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  QUELMFacade engine(site.Control());
+  ControlSite& site = onSite.Site();
+  QUELMFacade& engine = onSite.Engine();
   EngineShell shell(engine);
   ExampleScene scene(engine, shell);
   if (engine.Engine_Initiate() != 1 || !SetCurrentDirectoryW(FromUtf8(PELLIO_MEDIA).c_str()) ||

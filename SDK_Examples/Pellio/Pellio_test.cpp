@@ -10,7 +10,7 @@
 
 #include "SDK_Examples/Pellio/ExampleShell.h"
 #include "SDK_Examples/Pellio/frmMain.h"
-#include "engine/core/Identifiers.h"
+#include "SDK_Tools/Vandrel/EngineShell/testing/EngineOnSite.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
@@ -79,9 +79,9 @@ class PellioTest : public ::testing::Test {
 };
 
 TEST_F(PellioTest, TheMediaFolderIsFoundBesideTheProgram) {
-  ControlSite site;
-  ASSERT_EQ(site.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents), S_OK);
-  QUELMFacade engine(site.Control());
+  EngineOnSite onSite;
+  ASSERT_EQ(onSite.Create(), "");
+  QUELMFacade& engine = onSite.Engine();
   EngineShell shell(engine);
   const std::string media = std::filesystem::canonical(PELLIO_MEDIA).string();
 

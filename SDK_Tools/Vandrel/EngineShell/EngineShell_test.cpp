@@ -4,23 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Identifiers.h"
-#include "platform/com/testing/TempRegistry.h"
-#include "platform/forms/ControlSite.h"
-#include "platform/forms/ServerRegistration.h"
-#include "platform/forms/testing/OffscreenApp.h"
+#include "SDK_Tools/Vandrel/EngineShell/testing/EngineOnSite.h"
 #include "platform/os/MessageBox.h"
 
 namespace {
 
 class EngineShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
-    m_Site.resize(64, 48);
-    ASSERT_EQ(m_Site.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents), S_OK);
-    m_Engine = QUELMFacade(m_Site.Control());
-  }
+  void SetUp() override { ASSERT_EQ(m_OnSite.Create(), ""); }
 
   // Starts the engine and builds a model with one part of one triangle.
   int StartWithTriangle() {
@@ -32,11 +23,9 @@ class EngineShellTest : public ::testing::Test {
     return model;
   }
 
-  OffscreenAppFirst m_AppFirst;
-  TempRegistry m_Registry;
-  ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
-  ControlSite m_Site;
-  QUELMFacade m_Engine;
+  EngineOnSite m_OnSite;
+  ControlSite& m_Site = m_OnSite.Site();
+  QUELMFacade& m_Engine = m_OnSite.Engine();
   EngineShell m_Shell{m_Engine};
   MessageBoxRecorder m_Boxes;
 };
