@@ -409,12 +409,14 @@ const Char* VQTReader::Parser_ReadVertexStatements(const Char* p) {
   ModelPart& target = m->m_Parts[part];
   ModelVertex* const triangle = target.Vertices + target.VertexCount - 3;
   const uint8_t* classes = m_TextMode ? kFileClasses.Of : kStringClasses.Of;
+  // Eight and sixteen bytes at a time while the text surely has them.
+  const Char* wideEnd = p;
+  if constexpr (sizeof(Char) == 1)
+    if (m_TextEnd && m_TextEnd - p >= 32) wideEnd = m_TextEnd - 32;
   int read = 0;
   bool positions = false;
   for (;; ++read) {
-    // Eight bytes at a time where the text surely has them.
-    bool wide = false;
-    if constexpr (sizeof(Char) == 1) wide = m_TextEnd && m_TextEnd - p >= 32;
+    const bool wide = p < wideEnd;
     const Char* q = p;
     int vertexFloat = -1;
     int index = 0;
