@@ -23,26 +23,24 @@ void ModelViews::ResetViews() {
 }
 
 void ModelViews::ConnectControls() {
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  if (!root) return;
   if (!m_GridSizeBar)
-    if (auto* bar = root->findChild<QAbstractSlider*>(QStringLiteral("scGridSize"))) {
+    if (auto* bar = Find<QAbstractSlider>(QStringLiteral("scGridSize"))) {
       m_GridSizeBar = bar;
       QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this](int value) { scGridSize_Change(value); });
     }
   if (!m_chDetailLevel)
-    if (auto* bar = root->findChild<QScrollBar*>(QStringLiteral("chDetailLevel"))) {
+    if (auto* bar = Find<QScrollBar>(QStringLiteral("chDetailLevel"))) {
       m_chDetailLevel = bar;
       QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this](int value) { chDetailLevel_Change(value); });
     }
   if (!m_BackSideBox)
-    if (auto* box = root->findChild<QAbstractButton*>(QStringLiteral("chBackSide"))) {
+    if (auto* box = Find<QAbstractButton>(QStringLiteral("chBackSide"))) {
       m_BackSideBox = box;
       QObject::connect(box, &QAbstractButton::clicked, box, [this](bool checked) { chBackSide_Click(checked); });
     }
   if (!m_UpAxisFirst)
     for (int i = 0; i < 6; ++i)
-      if (auto* option = root->findChild<QAbstractButton*>(QStringLiteral("optUpAxis%1").arg(i))) {
+      if (auto* option = Find<QAbstractButton>(QStringLiteral("optUpAxis%1").arg(i))) {
         if (i == 0) m_UpAxisFirst = option;
         QObject::connect(option, &QAbstractButton::clicked, option, [this, i] { OptUpAxis_Click(i); });
       }
@@ -66,21 +64,17 @@ void ModelViews::ConnectMenus() {
 
 bool ModelViews::Checked(const char* name, bool fallback) const {
   if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name))) return item->isChecked();
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  if (!root) return fallback;
-  if (auto* box = root->findChild<QAbstractButton*>(QString::fromLatin1(name))) return box->isChecked();
-  return fallback;
+  auto* box = Find<QAbstractButton>(QString::fromLatin1(name));
+  return box ? box->isChecked() : fallback;
 }
 
 int ModelViews::ListIndex(const char* name) const {
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  auto* list = root ? root->findChild<QListWidget*>(QString::fromLatin1(name)) : nullptr;
+  auto* list = Find<QListWidget>(QString::fromLatin1(name));
   return list ? list->currentRow() : -1;
 }
 
 int ModelViews::ListCount(const char* name) const {
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  auto* list = root ? root->findChild<QListWidget*>(QString::fromLatin1(name)) : nullptr;
+  auto* list = Find<QListWidget>(QString::fromLatin1(name));
   return list ? list->count() : 0;
 }
 
@@ -124,8 +118,7 @@ void ModelViews::UpdateGridInstances(float gridSize) {
 void ModelViews::scGridSize_Change(int value) {
   UpdateGridInstances(std::ldexp(1.0f, -value));
   m_GridSizeLabel = GridSizeCaption(value);
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  if (auto* label = root ? root->findChild<QLabel*>(QStringLiteral("lblGridSize")) : nullptr)
+  if (auto* label = Find<QLabel>(QStringLiteral("lblGridSize")))
     label->setText(QString::fromStdU16String(m_GridSizeLabel));
 }
 
@@ -151,9 +144,8 @@ void ModelViews::chBackSide_Click(bool checked) {
 // (before the tools' panels exist) the index given does.
 void ModelViews::OptUpAxis_Click(int index) {
   static constexpr Vector3 kUp[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  for (int i = 0; root && i < 6; ++i) {
-    auto* option = root->findChild<QAbstractButton*>(QStringLiteral("optUpAxis%1").arg(i));
+  for (int i = 0; i < 6; ++i) {
+    auto* option = Find<QAbstractButton>(QStringLiteral("optUpAxis%1").arg(i));
     if (!option) break;
     if (option->isChecked()) {
       m_GlobalUpVector = kUp[i];
@@ -186,8 +178,7 @@ void ModelViews::chDetailLevel_Change(int value) {
   m_Shell.Form().PreviewDetailValue = level.Float;
   m_Shell.Form().PreviewDetailLevel = level.Whole;
   m_DetailLabel = SingleText(level.Float);
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  if (auto* label = root ? root->findChild<QLabel*>(QStringLiteral("lblDetailLevelFloat")) : nullptr)
+  if (auto* label = Find<QLabel>(QStringLiteral("lblDetailLevelFloat")))
     label->setText(QString::fromStdU16String(m_DetailLabel));
 }
 

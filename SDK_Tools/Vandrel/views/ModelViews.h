@@ -5,6 +5,7 @@
 // tools, which ask the views for the layout's geometry through ToolViewServices.
 #pragma once
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 
 #include "SDK_Tools/Vandrel/views/Overlay.h"
@@ -97,6 +98,11 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // A check box, option button or menu item of the form by its control name; the fallback
   // stands in while no control of that name exists.
   bool Checked(const char* name, bool fallback) const;
+  template <class T>
+  T* Find(const QString& name) const {
+    QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
+    return root ? root->findChild<T*>(name) : nullptr;
+  }
   int ListIndex(const char* name) const;
   int ListCount(const char* name) const;
   int ScrollValue(const char* name, int fallback) const;

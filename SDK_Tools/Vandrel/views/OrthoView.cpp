@@ -6,12 +6,6 @@
 
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
 
-namespace {
-
-constexpr Vector4 kWhite{1, 1, 1, 1};
-
-}  // namespace
-
 void ModelViews::RenderOrthoView(int view) {
   if (!BeginFlatView(view)) return;
   const GlobalData& data = m_Shell.Data();

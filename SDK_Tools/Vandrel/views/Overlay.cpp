@@ -150,7 +150,7 @@ void Overlay::DrawTab(const WString& text, const Vector4& rect, const Vector4& c
 }
 
 void Overlay::DrawRotationIndicator(int view, Vector2 c, float angle, float radius) {
-  const Vector4 white{1, 1, 1, 1};
+  const Vector4& white = kWhite;
   DrawCircleInView(view, c, radius + 15, 2, white);
   const Vector2 end{c.X + radius * std::sin(angle * kDegrees), c.Y - radius * std::cos(angle * kDegrees)};
   DrawLineInView(view, c, end, 2, white, false);

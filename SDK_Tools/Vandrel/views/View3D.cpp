@@ -13,8 +13,7 @@ namespace {
 }
 
 int ModelViews::ScrollValue(const char* name, int fallback) const {
-  QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-  auto* bar = root ? root->findChild<QAbstractSlider*>(QString::fromLatin1(name)) : nullptr;
+  auto* bar = Find<QAbstractSlider>(QString::fromLatin1(name));
   return bar ? bar->value() : fallback;
 }
 

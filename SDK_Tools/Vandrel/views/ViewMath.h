@@ -24,6 +24,9 @@ Vector3 Cross(const Vector3& a, const Vector3& b);
 Vector3 Normalized(const Vector3& v);
 Vector2 Normalized(const Vector2& v);
 
+// The colour of the tools' feedback.
+inline constexpr Vector4 kWhite{1, 1, 1, 1};
+
 // Degrees to radians as the editor converts them.
 inline constexpr float kDegrees = 0.017453292f;
 
