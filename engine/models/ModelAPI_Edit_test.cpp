@@ -483,4 +483,25 @@ TEST_F(Edit, PointsAndShapesAreDeletedAndReordered) {
   EXPECT_EQ(Messages(), Strings{});
 }
 
+TEST_F(Edit, PointOffsetsTravelWithTheirPointsAndIntoCopies) {
+  const int m = NewModel();
+  NewShape(m, "Hull", 8);
+  for (float x : {0.0f, 1.0f, 2.0f}) I(Id::Model_Shape_InsertPoint, m, 0, x, 0.0f, 0.0f);
+  Call(Id::Model_Shape_GetPointOffset_OutV3, m, 0, 1);
+  EXPECT_EQ(Register1(), (std::array<float, 4>{0, 0, 0, 0})) << "a new point has no offset";
+  Call(Id::Model_Shape_SetPointOffset, m, 0, 2, 0.5f, -1.0f, 2.0f);
+  Call(Id::Model_Shape_SetPoint, m, 0, 2, 7.0f, 0.0f, 0.0f);  // moving a point keeps its offset
+  Call(Id::Model_Shape_DeletePoint_PreserveOrder, m, 0, 0);
+  Call(Id::Model_Shape_GetPointOffset_OutV3, m, 0, 1);
+  EXPECT_EQ(Register1(), (std::array<float, 4>{0.5f, -1, 2, 0}));
+  const int copy = I(Id::Model_CreateCopy, m);
+  Call(Id::Model_Shape_GetPointOffset_OutV3, copy, 0, 1);
+  EXPECT_EQ(Register1(), (std::array<float, 4>{0.5f, -1, 2, 0}));
+  EXPECT_EQ(Messages(), Strings{});
+  Call(Id::Model_Shape_SetPointOffset, m, 0, 2, 1.0f, 1.0f, 1.0f);
+  Call(Id::Model_Shape_GetPointOffset_OutV3, m, 0, -1);
+  EXPECT_EQ(Register1(), (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(Messages().size(), 2u) << "both out-of-bound points are reported";
+}
+
 }  // namespace

@@ -95,6 +95,18 @@ void CQUELMCtrl::Model_Shape_SetPoint(int Model, int ShapeIndex, int PointIndex,
     f.Model().Shape_SetPoint(ShapeIndex, PointIndex, X, Y, Z);
 }
 
+void CQUELMCtrl::Model_Shape_GetPointOffset_OutV3(int Model, int ShapeIndex, int PointIndex) {
+  ClearRegisters();
+  if (ModelFrame f(*this, u"Model_Shape_GetPointOffset_OutV3", Model); f && f.Point(ShapeIndex, PointIndex))
+    PutRegisters(*this, f.Model().Shape_GetPointOffset(ShapeIndex, PointIndex));
+}
+
+void CQUELMCtrl::Model_Shape_SetPointOffset(int Model, int ShapeIndex, int PointIndex, float X,
+                                            float Y, float Z) {
+  if (ModelFrame f(*this, u"Model_Shape_SetPointOffset", Model); f && f.Point(ShapeIndex, PointIndex))
+    f.Model().Shape_SetPointOffset(ShapeIndex, PointIndex, X, Y, Z);
+}
+
 int CQUELMCtrl::Model_Shape_InsertPoint(int Model, int ShapeIndex, float X, float Y, float Z) {
   ModelFrame f(*this, u"Model_Shape_InsertPoint", Model);
   return f && f.Shape(ShapeIndex) ? f.Model().Shape_InsertPointToShape(ShapeIndex, X, Y, Z) : -1;
@@ -130,4 +142,5 @@ QUELM_DISPATCH_FAMILY(ModelShapes, Model_Shape_Create_InSB, Model_Shape_GetName_
                       Model_Shape_SetHalfDepth, Model_Shape_GetHalfDepth,
                       Model_Shape_GetNumberOfPoints, Model_Shape_GetPoint_OutV3,
                       Model_Shape_SetPoint, Model_Shape_InsertPoint, Model_Shape_DeletePoint,
-                      Model_Shape_DeletePoint_PreserveOrder, Model_Shape_SwapPointOrder)
+                      Model_Shape_DeletePoint_PreserveOrder, Model_Shape_SwapPointOrder,
+                      Model_Shape_GetPointOffset_OutV3, Model_Shape_SetPointOffset)

@@ -67,7 +67,7 @@ class Frame : public ModelApiTest {
 };
 
 TEST_F(Frame, EveryDispidOfBothFamiliesIsRegistered) {
-  for (DISPID id = 3000; id <= 3113; ++id) {
+  for (DISPID id = 3000; id <= 3115; ++id) {
     if (!kFileMethods.count(id) && !kByName.count(id)) {
       EXPECT_NE(quelm_dispatch::Find(id), nullptr) << id;
     }
@@ -250,6 +250,7 @@ TEST_F(Frame, EverySetterIsReadBackByItsGetter) {
       {Id::Model_Shape_SetHalfHeight, {i(0), f(3)}, Id::Model_Shape_GetHalfHeight, {i(0)}, {3}},
       {Id::Model_Shape_SetHalfDepth, {i(0), f(-4)}, Id::Model_Shape_GetHalfDepth, {i(0)}, {-4}},
       {Id::Model_Shape_SetPoint, {i(0), i(0), f(-1), f(-2), f(-3)}, Id::Model_Shape_GetPoint_OutV3, {i(0), i(0)}, {-1, -2, -3, 0}},
+      {Id::Model_Shape_SetPointOffset, {i(0), i(0), f(0.5f), f(-1), f(2)}, Id::Model_Shape_GetPointOffset_OutV3, {i(0), i(0)}, {0.5f, -1, 2, 0}},
   };
   const std::vector<RoundTrip> boneFrame = {
       {Id::BoneFrame_SetPosition, {i(63), f(1), f(2), f(3)}, Id::BoneFrame_GetPosition_OutV3, {i(63)}, {1, 2, 3, 0}},

@@ -44,8 +44,11 @@ void CopyModelContent(ModelClass& d, ModelClass& s, bool copySettings) {
     d.Shape_SetHalfWidth(copy, shape.HalfWidth);
     d.Shape_SetHalfHeight(copy, shape.HalfHeight);
     d.Shape_SetHalfDepth(copy, shape.HalfDepth);
-    for (int p = 0; p < shape.PointCount; ++p)
-      d.Shape_InsertPointToShape(copy, shape.Points[p].X, shape.Points[p].Y, shape.Points[p].Z);
+    for (int p = 0; p < shape.PointCount; ++p) {
+      const ModelShapePoint& point = shape.Points[p];
+      const int k = d.Shape_InsertPointToShape(copy, point.X, point.Y, point.Z);
+      if (k >= 0) d.Shape_SetPointOffset(copy, k, point.OX, point.OY, point.OZ);
+    }
   }
 }
 

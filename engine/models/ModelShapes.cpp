@@ -132,7 +132,21 @@ ModelFloat3 ModelClass::Shape_GetPoint(int shape, int point) {
 }
 
 void ModelClass::Shape_SetPoint(int shape, int point, float x, float y, float z) {
-  if (CheckPoint(u"Shape_SetPoint", shape, point)) m_Shapes[shape].Points[point] = {x, y, z};
+  if (!CheckPoint(u"Shape_SetPoint", shape, point)) return;
+  ModelShapePoint& p = m_Shapes[shape].Points[point];
+  p.X = x, p.Y = y, p.Z = z;
+}
+
+ModelFloat3 ModelClass::Shape_GetPointOffset(int shape, int point) {
+  if (!CheckPoint(u"Shape_GetPointOffset", shape, point)) return {};
+  const ModelShapePoint& p = m_Shapes[shape].Points[point];
+  return {p.OX, p.OY, p.OZ};
+}
+
+void ModelClass::Shape_SetPointOffset(int shape, int point, float x, float y, float z) {
+  if (!CheckPoint(u"Shape_SetPointOffset", shape, point)) return;
+  ModelShapePoint& p = m_Shapes[shape].Points[point];
+  p.OX = x, p.OY = y, p.OZ = z;
 }
 void ModelClass::Shape_SetPointX(int shape, int point, float value) {
   if (CheckPoint(u"Shape_SetPointX", shape, point)) m_Shapes[shape].Points[point].X = value;

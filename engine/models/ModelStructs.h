@@ -80,8 +80,12 @@ struct BoneEntry {
 static_assert(sizeof(BoneEntry) == 48);
 extern const BoneEntry DefaultBoneEntry;  // (0,0,0,0), (0,1,0,0), (0,0,1,0)
 
+// A point of a shape with its offset vector (the outward offset the editor gives convex-hull
+// points); the offset travels with the point through insertion, deletion, reordering and copies,
+// and is not part of the model file.
 struct ModelShapePoint {
   float X = 0, Y = 0, Z = 0;
+  float OX = 0, OY = 0, OZ = 0;
 };
 
 struct ModelShape {
@@ -294,6 +298,8 @@ class ModelClass {
   int Shape_GetNumberOfPoints(int shape);
   ModelFloat3 Shape_GetPoint(int shape, int point);
   void Shape_SetPoint(int shape, int point, float x, float y, float z);
+  ModelFloat3 Shape_GetPointOffset(int shape, int point);
+  void Shape_SetPointOffset(int shape, int point, float x, float y, float z);
   void Shape_SetPointX(int shape, int point, float value);
   void Shape_SetPointY(int shape, int point, float value);
   void Shape_SetPointZ(int shape, int point, float value);
