@@ -519,3 +519,24 @@ TEST_F(ViewsTest, TheToolPanelsDisplayOptionControlsReachTheViews) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, ARootBoneGetsItsCyanMarkInAFlatView) {
+  OpenTriangleModel();
+  m_Form->Shell().SendString(u"Root");
+  EXPECT_EQ(Engine().Model_Bone_Create_InSB(m_Form->Data().Model), 0);
+  m_Form->CheckEngineMessages();
+  Views().RenderTimer_Timer();
+  ExpectNoBoxes();
+  // The Back view (2) looks along the bone's Z axis; the mark's diagonal runs through S + (45, 45).
+  const ViewInfo& back = View(2);
+  Engine().Model_Bone_GetObjectSpacePos_OutV3(m_Form->Data().Model, 0);
+  const Vector2 s = WorldToView(m_Form->Shell().ReadVector3(), back, {});
+  const Rgba p = Pixel(back.ViewSurface, int((s.X + 45) / 15), int((s.Y + 45) / 15));
+  EXPECT_GT(p.G, 0.9f);
+  EXPECT_GT(p.B, 0.9f);
+  EXPECT_LT(p.R, 0.2f);
+}
+
+}  // namespace
