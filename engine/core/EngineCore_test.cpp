@@ -291,7 +291,7 @@ TEST_F(Core, ARigidBodyWithoutShapeShowsItsBoxAndIsReleased) {
   EXPECT_EQ(e().m_RigidBodies.m_Count, 0);
 }
 
-TEST_F(Core, RemovingACompoundReleasesAnUnusedChildButKeepsItsRecord) {
+TEST_F(Core, RemovingACompoundGivesItsChildBackWhole) {
   CollisionShape_Struct* child = Create<CollisionShape_Struct>();
   child->m_pShape = new btSphereShape(1.0f);
   child->m_pShape->setUserPointer(child);
@@ -302,7 +302,7 @@ TEST_F(Core, RemovingACompoundReleasesAnUnusedChildButKeepsItsRecord) {
   child->Header.UseCount = 1;
   child->m_IsPartOfCompound = 1;
   e().CollisionShape_Delete(compound);
-  EXPECT_EQ(child->m_pShape, nullptr);
+  EXPECT_NE(child->m_pShape, nullptr);
   EXPECT_EQ(child->m_IsPartOfCompound, 0);
   EXPECT_EQ(e().CollisionShapePointerFromID(child->Header.ID), child);
   e().CollisionShape_Delete(child);

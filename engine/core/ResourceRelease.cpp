@@ -211,7 +211,10 @@ void CollisionShape_RemoveChildReferences(EngineCore& engine, CollisionShape_Str
       record->m_IsPartOfCompound = 0;
     }
     compound->removeChildShapeByIndex(0);
-    if (record && record->Header.UseCount <= 0) CollisionShape_Struct_Release(engine, record);
+    // A child that the host still holds by number stays a shape of its own when its compound
+    // goes; only the release of everything frees it here.
+    if (record && record->Header.UseCount <= 0 && engine.m_Terminating)
+      CollisionShape_Struct_Release(engine, record);
   }
 }
 

@@ -173,19 +173,17 @@ TEST_F(Shapes, CompoundChildrenFollowTheRules) {
   EXPECT_FALSE(Record(box)->m_IsPartOfCompound);
 }
 
-TEST_F(Shapes, AChildReleasedWithItsCompoundIsRefusedUntilDeleted) {
-  const int compound = Compound(), box = Box();
+TEST_F(Shapes, AChildOfADeletedCompoundStaysAShapeOfItsOwn) {
+  const int compound = Compound(), box = Box(2, 1, 1);
   AddChild(compound, box);
   Invoke(Id::CollisionShape_Delete, {I(compound)});
-  ASSERT_EQ(nullptr, Record(box)->m_pShape);
-  const std::string refusal = " equals " + std::to_string(box) + " and is not a valid CollisionShape reference.";
-  EXPECT_EQ(-1.0f, Float(Id::CollisionShape_GetHalfWidth, {I(box)}));
-  Invoke(Id::CollisionShape_SetLocalScaling, {I(box), F(2), F(2), F(2)});
-  AddChild(Compound(), box);
-  EXPECT_EQ((Strings{"CollisionShape_GetHalfWidth: CollisionShape" + refusal,
-                     "CollisionShape_SetLocalScaling: CollisionShape" + refusal,
-                     "CollisionShape_Compound_AddChild: ChildShape" + refusal}),
-            Messages());
+  ASSERT_NE(nullptr, Record(box)->m_pShape);
+  EXPECT_EQ(Float(Id::CollisionShape_GetHalfWidth, {I(Box(2, 1, 1))}), Float(Id::CollisionShape_GetHalfWidth, {I(box)}));
+  const int other = Compound();
+  AddChild(other, box);
+  EXPECT_EQ(1, Int(Id::CollisionShape_GetNumberOfChildren, {I(other)}));
+  EXPECT_EQ(Strings{}, Messages());
+  Invoke(Id::CollisionShape_Delete, {I(other)});
   Invoke(Id::CollisionShape_Delete, {I(box)});
   EXPECT_EQ(Strings{}, Messages());
 }

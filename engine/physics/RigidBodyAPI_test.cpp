@@ -365,8 +365,8 @@ TEST_F(BodyTest, DeletingABodyGivesBackItsShape) {
   EXPECT_EQ(body, Dynamic(shape, 1.0f, 0, 0, 0));
 }
 
-// A compound's child outlives the compound as a shape of its own: a body made on it afterwards
-// either works or is refused with the reference message, never left without a shape.
+// A compound's child outlives the compound as a shape of its own: bodies made on it afterwards
+// work as on any shape.
 TEST_F(BodyTest, BodiesOnTheChildOfADeletedCompound) {
   const int child = Sphere(1.0f);
   const int compound = Int(Id::CollisionShape_Create_Compound);
@@ -374,20 +374,14 @@ TEST_F(BodyTest, BodiesOnTheChildOfADeletedCompound) {
          {I(compound), I(child), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(1), F(0)});
   Invoke(Id::CollisionShape_Delete, {I(compound)});
   EXPECT_EQ(std::vector<std::string>{}, Messages());
+  EXPECT_EQ(1.0f, Float(Id::CollisionShape_GetRadius, {I(child)}));
   for (Id creator : {Id::RigidBody_Create_Static, Id::RigidBody_Create_Kinematic}) {
     const int body = Int(creator, {I(child), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(1), F(0)});
-    if (body) {
-      EXPECT_EQ(0, Int(Id::RigidBody_GetCollisionPointsFromBody_OutCB, {I(body)}));
-      EXPECT_EQ(std::vector<std::string>{}, Messages());
-    } else {
-      const char* method = creator == Id::RigidBody_Create_Static ? "RigidBody_Create_Static" : "RigidBody_Create_Kinematic";
-      EXPECT_EQ(std::vector<std::string>{Bad(method, "CollisionShape", child, "CollisionShape")}, Messages());
-    }
+    ASSERT_NE(0, body);
   }
   const int dynamic = Dynamic(child, 1.0f, 0, 0, 0);
-  if (dynamic) {
-    Steps(2);
-    EXPECT_EQ(0, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(5), F(5), F(5), F(6), F(6), F(6), I(dynamic)}));
-  }
-  Messages();
+  ASSERT_NE(0, dynamic);
+  Steps(2);
+  EXPECT_EQ(0, Int(Id::RigidBody_GetFirstIntersection_Out2V3, {F(5), F(5), F(5), F(6), F(6), F(6), I(dynamic)}));
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
 }
