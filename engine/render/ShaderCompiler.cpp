@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <cstdint>
 #include <new>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/ByteArray.h"
 #include "engine/core/MessageQueue.h"
@@ -232,8 +235,10 @@ bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const ByteArray& b
                            const char16_t* path, ShaderCompileContext& context) {
   MessageQueue& queue = *context.m_pMessageQueue;
   const std::string nativePath = ResolvePath(path);
-  std::remove(nativePath.c_str());
-  std::FILE* file = std::fopen(nativePath.c_str(), "wb");
+  // Written under a name of its own and renamed over the old file, so that a program reading the
+  // cache at the same moment sees either the whole old file or the whole new one.
+  const std::string temporary = nativePath + ".tmp" + std::to_string(getpid());
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) {
     queue.InsertFormatted(u"EngineCore::SavePrecompiledShader: The file \"%s\" could not be opened for writing.", path);
     return false;
@@ -247,7 +252,8 @@ bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const ByteArray& b
   // A write that falls short shows at the close, which flushes what is still buffered.
   bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header;
   written = written && std::fwrite(byteCode.m_pData, 1, length, file) == length;
-  if (std::fclose(file) != 0 || !written) {
+  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), nativePath.c_str()) != 0) {
+    std::remove(temporary.c_str());
     queue.InsertFormatted(u"EngineCore::SavePrecompiledShader: The file \"%s\" could not be closed after writing.", path);
     return false;
   }

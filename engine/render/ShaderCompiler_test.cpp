@@ -164,6 +164,9 @@ TEST_F(ShaderCompilerTest, StaleCacheFilesAreCompiledAgainAndOverwritten) {
     EXPECT_EQ(calls + 1, m_Compiler.m_Calls) << "the rewritten file is taken";
   }
   EXPECT_EQ("", TakeMessages());
+  // The new file replaced the old one whole: no file under another name is left beside it.
+  for (const auto& entry : fs::directory_iterator(CachePath("VSO").parent_path()))
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
 }
 
 TEST_F(ShaderCompilerTest, DamagedCacheFiles) {
