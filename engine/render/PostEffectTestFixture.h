@@ -9,30 +9,14 @@
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
 
-class EffectsTest : public RenderTest {
+class EffectsTest : public FolderRenderTest {
  protected:
   using Strings = std::vector<std::string>;
   using Pixel4 = std::array<float, 4>;
 
-  void SetUp() override {
-    RenderTest::SetUp();
-    m_Dir = std::filesystem::temp_directory_path() /
-            ("quelm_effects_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_Dir);
-    std::filesystem::create_directories(m_Dir);
-    m_OldFolder = GetCurrentDirectoryW();
-    SetCurrentDirectoryW(FromUtf8(m_Dir.string()).c_str());
-  }
-  void TearDown() override {
-    SetCurrentDirectoryW(m_OldFolder.c_str());
-    std::filesystem::remove_all(m_Dir);
-    RenderTest::TearDown();
-  }
-
   // Writes name.hlsl and loads it with the method.
   int LoadShader(Id method, const std::string& name, const std::string& source) {
-    std::ofstream(m_Dir / (name + ".hlsl")) << source;
+    WriteFile(name + ".hlsl", source);
     PutText(name);
     return Int(method);
   }
@@ -84,9 +68,6 @@ float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
   }
   EngineCore& Engine() { return m_Ctrl->m_EngineCore; }
   DrawSurface_Struct* Record(int surface) { return Engine().DrawSurfacePointerFromID(surface); }
-
-  std::filesystem::path m_Dir;
-  WString m_OldFolder;
 };
 
 // Per-channel comparison with a tolerance, for interpolated values.

@@ -3,7 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
 #include "engine/core/Module.h"
+#include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
 #include "platform/os/Window.h"
 
@@ -50,6 +55,31 @@ class RenderTest : public ::testing::Test {
 
   HeadlessWindow m_Window{101, 51};
   CQUELMCtrl* m_Ctrl = nullptr;
+};
+
+// A started control whose current folder is a temporary folder of the test's own, where the test
+// writes the shaders and files it loads; the folder goes with the test.
+class FolderRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_Dir = std::filesystem::temp_directory_path() /
+            ("quelm_render_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" + test->name());
+    std::filesystem::remove_all(m_Dir);
+    std::filesystem::create_directories(m_Dir);
+    m_OldFolder = GetCurrentDirectoryW();
+    SetCurrentDirectoryW(FromUtf8(m_Dir.string()).c_str());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryW(m_OldFolder.c_str());
+    std::filesystem::remove_all(m_Dir);
+    RenderTest::TearDown();
+  }
+  void WriteFile(const std::string& name, const std::string& text) { std::ofstream(m_Dir / name) << text; }
+
+  std::filesystem::path m_Dir;
+  WString m_OldFolder;
 };
 
 inline VARIANT F(float value) { return VariantR4(value); }

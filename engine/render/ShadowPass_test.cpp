@@ -61,16 +61,12 @@ Float3 Sub(const float a[3], const float b[3]) { return {a[0] - b[0], a[1] - b[1
 // Projected depth of a perspective light camera with near 0.5 and far 20 at a view depth z.
 float SpotDepth(float z) { return 20.0f / 19.5f * (1.0f - 0.5f / z); }
 
-class ShadowPass : public RenderTest {
+class ShadowPass : public FolderRenderTest {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
-    m_Dir = fs::temp_directory_path() / ("quelm_shadow_" + std::to_string(getpid()));
-    fs::create_directories(m_Dir);
-    std::ofstream(m_Dir / "Lit.hlsl") << kLitMaterial;
-    std::ofstream(m_Dir / "Depth.hlsl") << kDepthMaterial;
-    m_OldFolder = GetCurrentDirectoryW();
-    SetCurrentDirectoryW(FromUtf8(m_Dir.string()).c_str());
+    FolderRenderTest::SetUp();
+    WriteFile("Lit.hlsl", kLitMaterial);
+    WriteFile("Depth.hlsl", kDepthMaterial);
     PutText("Lit.hlsl");
     m_Lit = Int(Id::Shader_LoadAsMaterial_InSB);
     PutText("Depth.hlsl");
@@ -85,11 +81,6 @@ class ShadowPass : public RenderTest {
     Invoke(Id::Camera_Place, {I(m_Camera), F(0), F(8), F(-4), F(0), F(0), F(0), F(0), F(1), F(0)});
     m_Surface = Int(Id::DrawSurface_CreateFixed, {I(kSize), I(kSize), I(1), I(0)});
     ASSERT_EQ(Strings{}, Messages());
-  }
-  void TearDown() override {
-    SetCurrentDirectoryW(m_OldFolder.c_str());
-    fs::remove_all(m_Dir);
-    RenderTest::TearDown();
   }
   EngineCore& Engine() { return m_Ctrl->m_EngineCore; }
   LightSource_Struct* Light(int id) { return Engine().LightSourcePointerFromID(id); }
@@ -208,8 +199,6 @@ class ShadowPass : public RenderTest {
     return Register1();
   }
 
-  fs::path m_Dir;
-  WString m_OldFolder;
   int m_Lit = 0, m_Depth = 0, m_Ground = 0, m_Box = 0, m_BoxInstance = 0, m_Camera = 0, m_Surface = 0;
 };
 
