@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "engine/core/BuildInfo.h"
 #include "engine/physics/HeightField.h"
 
 namespace {
@@ -54,7 +55,8 @@ ModifiedWorld::ModifiedWorld(btDispatcher* pDispatcher, btBroadphaseInterface* p
       m_DebugDrawCenter(0, 0, 0, 0),
       m_DebugDrawRadius(10.0f),
       m_DebugDrawBoxMin(-10, -10, -10, 0),
-      m_DebugDrawBoxMax(10, 10, 10, 0) {}
+      m_DebugDrawBoxMax(10, 10, 10, 0),
+      m_BoxOnly(ThisBuild().Number == 10) {}
 
 void ModifiedWorld::debugDrawWorld() {
   btIDebugDraw* drawer = getDebugDrawer();
@@ -116,15 +118,18 @@ void ModifiedWorld::debugDrawObject(const btTransform& worldTransform, const btC
   if (!drawer) return;
   if (drawer->getDebugMode() & btIDebugDraw::DBG_DrawFrames) drawer->drawTransform(worldTransform, btScalar(0.1));
   TriangleLines lines(drawer, worldTransform, color);
-  if (concave) {
+  const btVector3 boxMin(m_DebugDrawBoxMin.x(), m_DebugDrawBoxMin.y(), m_DebugDrawBoxMin.z());
+  const btVector3 boxMax(m_DebugDrawBoxMax.x(), m_DebugDrawBoxMax.y(), m_DebugDrawBoxMax.z());
+  if (concave && m_BoxOnly) {
+    // The world-space corners as they are stored, read by the enumeration in the shape's frame.
+    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&lines, boxMin, boxMax);
+  } else if (concave) {
     // Only the triangles within the radius around the camera, taken into the shape's frame.
     const btVector3 center(m_DebugDrawCenter.x(), m_DebugDrawCenter.y(), m_DebugDrawCenter.z());
     const btVector3 local = worldTransform.getBasis().transpose() * (center - worldTransform.getOrigin());
     const btVector3 radius(m_DebugDrawRadius, m_DebugDrawRadius, m_DebugDrawRadius);
     static_cast<const btConcaveShape*>(shape)->processAllTriangles(&lines, local - radius, local + radius);
   } else {
-    const btVector3 boxMin(m_DebugDrawBoxMin.x(), m_DebugDrawBoxMin.y(), m_DebugDrawBoxMin.z());
-    const btVector3 boxMax(m_DebugDrawBoxMax.x(), m_DebugDrawBoxMax.y(), m_DebugDrawBoxMax.z());
     static_cast<const btConvexTriangleMeshShape*>(shape)->getMeshInterface()->InternalProcessAllTriangles(
         &lines, boxMin, boxMax);
   }

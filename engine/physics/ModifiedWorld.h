@@ -2,6 +2,8 @@
 // bounded by the box and the radius around the camera that the renderer stores before it draws,
 // so that large worlds and height fields draw only what is near, with the ray test of the
 // engine's height fields; and the refresh of a body's cached pairs. Bodies have no motion states.
+// Build 10 keeps the box alone and hands it, as it stands in world coordinates, to the triangle
+// enumeration of concave shapes; the world takes its build from the library it is linked into.
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
@@ -26,10 +28,21 @@ class ModifiedWorld : public btDiscreteDynamicsWorld {
                                  const btTransform& colObjWorldTransform,
                                  btCollisionWorld::RayResultCallback& resultCallback);
 
+  // True in build 10: the box is all there is, and no centre or radius is stored or read.
+  bool BoxOnly() const { return m_BoxOnly; }
+
+  // The cube of a concave shape's triangles, around the camera (never used in build 10).
   btVector4 m_DebugDrawCenter;
   float m_DebugDrawRadius;
+  // The world-space box that objects are culled against.
   btVector4 m_DebugDrawBoxMin;
   btVector4 m_DebugDrawBoxMax;
+  // The same two corners by the names build 10 gives them.
+  btVector4& m_DebugDrawMin = m_DebugDrawBoxMin;
+  btVector4& m_DebugDrawMax = m_DebugDrawBoxMax;
+
+ private:
+  const bool m_BoxOnly;
 };
 
 // Removes every overlapping pair of the body from the world's pair cache, so that its contact

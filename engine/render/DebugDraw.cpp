@@ -88,7 +88,8 @@ void DrawInstances(EngineCore& engine, const Camera_Struct* camera, DebugLineSin
 }
 
 // The physics world draws what lies near the camera: its debug-draw box is the view volume
-// up to R, cut to the cube of half size R around the camera.
+// up to R, cut to the cube of half size R around the camera. A world that keeps the box alone
+// (build 10) gets neither the camera's position nor R.
 void DrawPhysics(EngineCore& engine, const Camera_Struct* camera) {
   auto* world = dynamic_cast<ModifiedWorld*>(engine.m_pDynamicsWorld);
   btIDebugDraw* drawer = engine.m_pDebugDrawer;
@@ -103,8 +104,10 @@ void DrawPhysics(EngineCore& engine, const Camera_Struct* camera) {
   GetFrustumCorners(camera, camera->m_Orthogonal ? -r : 0.0f, r, corners);
   GetCornerBounds(corners, lo, hi);
   const float* p = camera->m_Position;
-  world->m_DebugDrawCenter = btVector4(p[0], p[1], p[2], 0.0f);
-  world->m_DebugDrawRadius = r;
+  if (!world->BoxOnly()) {
+    world->m_DebugDrawCenter = btVector4(p[0], p[1], p[2], 0.0f);
+    world->m_DebugDrawRadius = r;
+  }
   float boxMin[3], boxMax[3];
   for (int a = 0; a < 3; a++) {
     boxMin[a] = MaxValue(lo[a], p[a] - r);
