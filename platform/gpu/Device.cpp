@@ -48,6 +48,7 @@ SamplerState::~SamplerState() { m_pDevice->DeleteSampler(m_Gl); }
 Shader::~Shader() {
   m_pDevice->ForgetShader(m_Id);
   m_pDevice->DeleteShader(m_GlShader);
+  m_pDevice->DeleteShader(m_GlShaderAfterGeometry);
 }
 
 InputLayout::~InputLayout() { m_pDevice->DeleteVertexArray(m_Vao); }

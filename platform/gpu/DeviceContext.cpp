@@ -380,13 +380,24 @@ LinkedProgram* DeviceContext::CurrentProgram() {
   if (found != m_Programs.end()) return &found->second;
   LinkedProgram p;
   p.program = m_pDevice->NewGlObject(glCreateProgram());
-  for (const auto& s : m_Stages)
-    if (s.shader) glAttachShader(p.program, s.shader->m_GlShader);
-  glLinkProgram(p.program);
+  const Shader* gs = m_Stages[uint32_t(ShaderStage::Geometry)].shader.get();
+  const bool afterGeometry = gs && WritesGeometryVaryings(gs->m_Reflection.glsl);
+  bool compiled = true;
+  for (const auto& s : m_Stages) {
+    if (!s.shader) continue;
+    const uint32_t gl = m_pDevice->GlShaderFor(*s.shader.get(), afterGeometry);
+    if (gl) glAttachShader(p.program, gl);
+    else compiled = false;
+  }
   GLint ok = 0;
-  glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+  if (compiled) {
+    glLinkProgram(p.program);
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+  }
   p.ok = ok != 0;
-  if (!p.ok) {
+  if (!compiled) {
+    // The driver's compile log is kept already.
+  } else if (!p.ok) {
     GLint len = 0;
     glGetProgramiv(p.program, GL_INFO_LOG_LENGTH, &len);
     m_pDevice->m_LastDriverLog.assign(size_t(std::max(len, 1)), '\0');

@@ -260,26 +260,41 @@ HRESULT Device::CreateShader(const void* pBytecode, size_t length, ShaderStage s
   for (const auto& s : r.samplers)
     if (std::find(std::begin(kAllowedSamplerTargets), std::end(kAllowedSamplerTargets), s.glTarget) == std::end(kAllowedSamplerTargets))
       return E_INVALIDARG;
-  static constexpr GLenum kGlStage[] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
   MakeCurrent();
   T* shader = new T(this, std::move(r));
   shader->m_Id = NextId();
-  shader->m_GlShader = NewGlObject(glCreateShader(kGlStage[uint32_t(stage)]));
-  const char* text = shader->m_Reflection.glsl.c_str();
-  glShaderSource(shader->m_GlShader, 1, &text, nullptr);
-  glCompileShader(shader->m_GlShader);
-  GLint ok = 0;
-  glGetShaderiv(shader->m_GlShader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(shader->m_GlShader, GL_INFO_LOG_LENGTH, &len);
-    m_LastDriverLog.assign(size_t(std::max(len, 1)), '\0');
-    glGetShaderInfoLog(shader->m_GlShader, len, nullptr, m_LastDriverLog.data());
+  shader->m_GlShader = CompileGlShader(stage, shader->m_Reflection.glsl);
+  if (!shader->m_GlShader) {
     shader->Release();
     return E_INVALIDARG;
   }
   *pp = shader;
   return S_OK;
+}
+
+uint32_t Device::CompileGlShader(ShaderStage stage, const std::string& glsl) {
+  static constexpr GLenum kGlStage[] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
+  uint32_t name = NewGlObject(glCreateShader(kGlStage[uint32_t(stage)]));
+  const char* text = glsl.c_str();
+  glShaderSource(name, 1, &text, nullptr);
+  glCompileShader(name);
+  GLint ok = 0;
+  glGetShaderiv(name, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(name, GL_INFO_LOG_LENGTH, &len);
+    m_LastDriverLog.assign(size_t(std::max(len, 1)), '\0');
+    glGetShaderInfoLog(name, len, nullptr, m_LastDriverLog.data());
+    DeleteShader(name);
+  }
+  return name;
+}
+
+uint32_t Device::GlShaderFor(Shader& shader, bool afterGeometry) {
+  if (!afterGeometry || shader.m_Reflection.stage != ShaderStage::Pixel) return shader.m_GlShader;
+  if (!shader.m_GlShaderAfterGeometry)
+    shader.m_GlShaderAfterGeometry = CompileGlShader(ShaderStage::Pixel, PixelGlslAfterGeometry(shader.m_Reflection.glsl));
+  return shader.m_GlShaderAfterGeometry;
 }
 
 HRESULT Device::CreateVertexShader(const void* pBytecode, size_t length, void*, VertexShader** pp) {

@@ -216,6 +216,7 @@ class Shader : public DeviceChild {
   friend class DeviceContext;
   ShaderReflection m_Reflection;
   uint32_t m_GlShader = 0;
+  uint32_t m_GlShaderAfterGeometry = 0;  // a pixel shader fed by a geometry shader, made on first use
   uint64_t m_Id = 0;
 };
 class VertexShader final : public Shader { friend class Device; using Shader::Shader; };
@@ -297,6 +298,10 @@ class Device final : public Unknown {
   HRESULT CreateTextureStorage(Texture* t, const D3D11_SUBRESOURCE_DATA* pInitialData);
   template <class T>
   HRESULT CreateShader(const void* pBytecode, size_t length, ShaderStage stage, T** ppShader);
+  // A compiled GL shader object of the stage, or 0 with the driver's log kept.
+  uint32_t CompileGlShader(ShaderStage stage, const std::string& glsl);
+  // The GL shader object that links the shader after the stages before it.
+  uint32_t GlShaderFor(Shader& shader, bool afterGeometry);
 
   std::unique_ptr<GlContext> m_Gl;
   std::unique_ptr<DeviceContext> m_Context;

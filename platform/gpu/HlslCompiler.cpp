@@ -31,11 +31,16 @@ struct ProfileInfo {
   ShaderStage stage;
   EShLanguage language;
   const char* namePrefix;  // keeps the stages' GL names apart inside one linked program
+  // Name prefixes of the varyings read and written (null: the stage names none of them). GL
+  // links varyings by name, and a geometry shader that passes a semantic through reads and
+  // writes it, so its outputs cannot take its inputs' names.
+  const char* inputPrefix;
+  const char* outputPrefix;
 };
 constexpr ProfileInfo kProfiles[] = {
-    {"vs_", ShaderStage::Vertex, EShLangVertex, "qvs_"},
-    {"gs_", ShaderStage::Geometry, EShLangGeometry, "qgs_"},
-    {"ps_", ShaderStage::Pixel, EShLangFragment, "qps_"},
+    {"vs_", ShaderStage::Vertex, EShLangVertex, "qvs_", nullptr, kVertexVaryingPrefix},
+    {"gs_", ShaderStage::Geometry, EShLangGeometry, "qgs_", kVertexVaryingPrefix, kGeometryVaryingPrefix},
+    {"ps_", ShaderStage::Pixel, EShLangFragment, "qps_", kVertexVaryingPrefix, nullptr},
 };
 // Shader models the compiler accepts after the stage prefix.
 constexpr const char* kModels[] = {"4_0", "4_1", "5_0"};
@@ -209,16 +214,16 @@ bool CrossCompile(std::vector<uint32_t> spirv, const ProfileInfo& profile, Shade
         glsl.set_name(in.id, "qin_" + sem + std::to_string(index));
       } else {
         glsl.unset_decoration(in.id, spv::DecorationLocation);
-        glsl.set_name(in.id, "qv_" + sem + std::to_string(index));
+        glsl.set_name(in.id, profile.inputPrefix + sem + std::to_string(index));
       }
     }
-    if (profile.stage != ShaderStage::Pixel) {
+    if (profile.outputPrefix) {
       for (const auto& out : res.stage_outputs) {
         uint32_t index;
         const std::string sem = semanticName(out.id, index);
         if (sem.empty()) { error = "an output has no semantic"; return false; }
         glsl.unset_decoration(out.id, spv::DecorationLocation);
-        glsl.set_name(out.id, "qv_" + sem + std::to_string(index));
+        glsl.set_name(out.id, profile.outputPrefix + sem + std::to_string(index));
       }
     }
     r.glsl = glsl.compile();

@@ -1,5 +1,6 @@
 #include "platform/gpu/ShaderBlob.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace gpu {
@@ -40,7 +41,32 @@ class Reader {
   size_t m_N, m_Pos = 0;
 };
 
+bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The next name at or after `from` that begins with the prefix.
+size_t FindPrefixedName(const std::string& text, const char* prefix, size_t from) {
+  for (size_t at = text.find(prefix, from); at != std::string::npos; at = text.find(prefix, at + 1))
+    if (at == 0 || !IdentifierChar(text[at - 1])) return at;
+  return std::string::npos;
+}
+
 }  // namespace
+
+std::string PixelGlslAfterGeometry(const std::string& glsl) {
+  static_assert(sizeof kVertexVaryingPrefix == sizeof kGeometryVaryingPrefix);
+  constexpr size_t n = sizeof kVertexVaryingPrefix - 1;
+  // The compiler gives the prefix to varyings; a name of the source's own that happens to begin
+  // with it is renamed throughout, which changes nothing.
+  std::string out = glsl;
+  for (size_t at = FindPrefixedName(out, kVertexVaryingPrefix, 0); at != std::string::npos;
+       at = FindPrefixedName(out, kVertexVaryingPrefix, at + n))
+    out.replace(at, n, kGeometryVaryingPrefix);
+  return out;
+}
+
+bool WritesGeometryVaryings(const std::string& glsl) {
+  return FindPrefixedName(glsl, kGeometryVaryingPrefix, 0) != std::string::npos;
+}
 
 std::vector<uint8_t> SerializeShader(const ShaderReflection& r) {
   Writer w;

@@ -53,6 +53,16 @@ struct ShaderReflection {
   std::vector<SamplerPair> samplers;
 };
 
+// Varyings are named by semantic behind one of these prefixes (of one length): those a vertex
+// shader writes, which the next stage reads, and those a geometry shader writes.
+inline constexpr char kVertexVaryingPrefix[] = "qv_";
+inline constexpr char kGeometryVaryingPrefix[] = "qg_";
+// A pixel shader's GLSL reading its varyings from a geometry shader instead of a vertex shader.
+std::string PixelGlslAfterGeometry(const std::string& glsl);
+// Whether a geometry shader's GLSL names its outputs apart from its inputs. Byte code stored
+// before that was done names both alike and links with the pixel shader's usual GLSL.
+bool WritesGeometryVaryings(const std::string& glsl);
+
 std::vector<uint8_t> SerializeShader(const ShaderReflection& r);
 // False for bytes that are not a whole, well-formed compiled shader.
 bool DeserializeShader(const void* data, size_t size, ShaderReflection& out);

@@ -115,6 +115,17 @@ TEST_F(Compiler, EngineMaterialShaderCompilesLinksAndDraws) {
   const auto p = ReadBack();
   EXPECT_NEAR(p[0][0], 0.5f, 1e-5f) << m_Device->LastDriverLog();  // the ambient light times the white texel
   EXPECT_NEAR(p[0][3], 1.0f, 1e-5f);
+
+  // The same material with a geometry stage that passes its triangles on, from the same source.
+  Ref<GeometryShader> gs = Gs(source + R"(
+[maxvertexcount(3)]
+void GS(triangle VS_to_PS input[3], inout TriangleStream<VS_to_PS> stream) {
+  for (int i = 0; i < 3; i++) stream.Append(input[i]);
+})");
+  ASSERT_TRUE(gs);
+  Target(2, 2);
+  DrawWith(vs.get(), ps.get(), 3, gs.get());
+  EXPECT_NEAR(ReadBack()[0][0], 0.5f, 1e-5f) << m_Device->LastDriverLog();
 }
 
 TEST_F(Compiler, EveryHeaderKindAndBuiltInShaderCompiles) {
