@@ -3,6 +3,7 @@
 // inside that world-space box.
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/BuildInfo.h"
@@ -131,6 +132,12 @@ TEST_F(Build10DebugDraw, HeightFieldAtTheOriginDrawsInsideTheCamerasBox) {
   for (const btVector3& end : ends) nearest = std::min(nearest, end.z()), farthest = std::max(farthest, end.z());
   EXPECT_GE(nearest, -1.5f);
   EXPECT_GE(farthest, 5.0f);
+
+  // The radius is taken unchecked: a box of such corners draws at most the whole field.
+  for (float radius : {NAN, INFINITY, -1.0f, 1e30f}) {
+    Invoke(Id::Physics_SetDebugDrawRadius, {F(radius)});
+    EXPECT_LE(Render().size(), 2u * 3u * 2u * 40u * 40u) << radius;
+  }
 }
 
 TEST_F(Build10DebugDraw, MovedHeightFieldDrawsTheBoxShiftedByItsTranslation) {
