@@ -72,12 +72,17 @@ void ControlSite::SiteWindow::Present(const uint8_t* pixels, int width, int heig
   // Frames of one size reuse the image's memory: a frame a few milliseconds apart is the rule.
   QImage& frame = m_Site.m_Frame;
   if (frame.width() != width || frame.height() != height) {
-    QImage resized(width, height, QImage::Format_RGBA8888);
+    // A swap chain shows colour only: the frame is opaque whatever the surface's alpha holds.
+    QImage resized(width, height, QImage::Format_RGBX8888);
     if (resized.isNull()) return;
     frame = std::move(resized);
   }
-  for (int y = 0; y < height; ++y)
-    std::memcpy(frame.scanLine(y), pixels + static_cast<size_t>(y) * rowPitch, static_cast<size_t>(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = frame.scanLine(y);
+    std::memcpy(row, pixels + static_cast<size_t>(y) * rowPitch, static_cast<size_t>(width) * 4);
+    // The format wants its fourth byte at 255; every reader of the image may rely on it.
+    for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
+  }
   ++m_Site.m_PresentCount;
   m_Site.update();
 }

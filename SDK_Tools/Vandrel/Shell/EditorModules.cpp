@@ -44,6 +44,17 @@ void EditorViews::RenderTimer_Timer() {
 
 int EditorPanels::GetBasicShapeModel(int) { return m_Shell.Display().BoxModel; }
 
+void EditorPanels::UpdateBoneList() {
+  UpdateBoneVisibility(m_Shell.Data().ModelOpen ? m_Shell.Shell().GetBoneCount(m_Shell.Data().Model) : 0);
+}
+
+void EditorPanels::UpdateBoneVisibility(int boneCount) {
+  const DisplayObjects& d = m_Shell.Display();
+  for (size_t i = 0; i < d.BoneInstances.size(); ++i)
+    for (int instance : {d.BoneInstances[i], d.BoneYAxisInstances[i], d.BoneLineInstances[i]})
+      if (instance) m_Shell.Shell().SetInstanceVisibility(instance, static_cast<int>(i) < boneCount);
+}
+
 namespace {
 
 class DefaultViews final : public EditorViews {

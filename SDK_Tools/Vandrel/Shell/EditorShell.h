@@ -122,11 +122,13 @@ class EditorPanels {
   virtual ~EditorPanels() = default;
   // Refreshes after New, Load, Save, merge, undo and redo, in this order.
   virtual void UpdatePartList() {}
-  virtual void UpdateBoneList() {}
+  // The default shows the bone display slots of the edited model's bones.
+  virtual void UpdateBoneList();
   virtual void UpdateShapeList() {}
   virtual void UpdateModelPanel() {}
-  // Shows the first boneCount of the 64 bone display slots (when bones are shown).
-  virtual void UpdateBoneVisibility(int /*boneCount*/) {}
+  // Shows the first boneCount of the 64 bone display slots (when bones are shown); the default
+  // shows them and hides the rest, so no slot of a bone that does not exist is drawn.
+  virtual void UpdateBoneVisibility(int boneCount);
   // The display model of a basic shape type; the default gives the editor's box model.
   virtual int GetBasicShapeModel(int shapeType);
   virtual void SetChosenColor(float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "SDK_Tools/Vandrel/Shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/Shell/EditorWiring.h"
 #include "SDK_Tools/Vandrel/Shell/frmMain.h"
 #include "platform/forms/ServerRegistration.h"
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
 
   EditorOptions options;
   options.StartRenderTimer = frameCount < 0;
-  frmMain form(options);
+  frmMain form(options, VandrelModules());
+  const EditorWiring wiring(form);  // goes before the form
   if (const QScreen* screen = QGuiApplication::primaryScreen())  // the window opens centred
     form.move(screen->availableGeometry().center() - form.rect().center());
   form.show();

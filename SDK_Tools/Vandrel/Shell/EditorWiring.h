@@ -1,0 +1,81 @@
+// The editor put together: the shell's services for the model operations, the views with their
+// tools, the tools' widgets on the form, and the menu entries of the Modify, Validate and Texture
+// menus connected to the operations. Made after the form and before its Load event; it must be
+// destroyed before the form, and it takes the tools away from the views when it goes.
+#pragma once
+#include <QObject>
+#include <memory>
+
+#include "SDK_Tools/Vandrel/Shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/panels/AttributeOperations.h"
+#include "SDK_Tools/Vandrel/panels/BoneOperations.h"
+#include "SDK_Tools/Vandrel/panels/CleaningOperations.h"
+#include "SDK_Tools/Vandrel/panels/EditorServices.h"
+#include "SDK_Tools/Vandrel/panels/NormalOperations.h"
+#include "SDK_Tools/Vandrel/tools/ShellToolHost.h"
+#include "SDK_Tools/Vandrel/tools/ToolWidgets.h"
+
+class ModelViews;
+
+// The model operations' view of the shell: the edited model, history and refreshes through the
+// shell and its panels, the grid's cell size from the views, "Transform A vectors" and
+// "Transform B vectors" from the form's check boxes when they exist.
+class ShellEditorServices final : public EditorServices {
+ public:
+  ShellEditorServices(EditorShell& shell, ModelViews* views) : m_Shell(shell), m_pViews(views) {}
+
+  QUELMFacade& Engine() override { return m_Shell.Engine(); }
+  EngineShell& Shell() override { return m_Shell.Shell(); }
+  int Model() override { return m_Shell.Data().Model; }
+  void AddToHistory(const WString& description) override { m_Shell.AddToHistory(description); }
+  void SetModified() override { m_Shell.Data().Modified = true; }
+  // The vertex table is not on the form; the model panel is the nearest refresh.
+  void DrawVertexTable() override { m_Shell.Panels().UpdateModelPanel(); }
+  void SelectionChanged() override {}
+  void UpdatePartList() override { m_Shell.Panels().UpdatePartList(); }
+  void UpdateShapeList() override { m_Shell.Panels().UpdateShapeList(); }
+  void UpdateBoneList() override { m_Shell.Panels().UpdateBoneList(); }
+  int ActivePart() override { return m_Shell.Panels().ActivePart(); }
+  int ActiveBone() override { return -1; }
+  bool TransformA() override { return Checked("chTransformA"); }
+  bool TransformB() override { return Checked("chTransformB"); }
+  float GridSize() override;
+  Grid& SpatialGrid() override { return m_Shell.SpatialGrid(); }
+
+ private:
+  bool Checked(const char* name) const;
+
+  EditorShell& m_Shell;
+  ModelViews* m_pViews;
+};
+
+class EditorWiring {
+ public:
+  // shell's views must be ModelViews (EditorModules with CreateModelViews); otherwise only the
+  // operations' menus are connected.
+  explicit EditorWiring(EditorShell& shell);
+  ~EditorWiring();
+  EditorWiring(const EditorWiring&) = delete;
+  EditorWiring& operator=(const EditorWiring&) = delete;
+
+  EditorServices& Services() { return m_Services; }
+  CleaningOperations& Cleaning() { return m_Cleaning; }
+  ToolWidgets* Widgets() { return m_pWidgets.get(); }
+
+ private:
+  void ConnectOperationMenus();
+
+  EditorShell& m_Shell;
+  ModelViews* m_pViews;
+  ShellEditorServices m_Services;
+  CleaningOperations m_Cleaning{m_Services};
+  NormalOperations m_Normals{m_Services};
+  AttributeOperations m_Attributes{m_Services};
+  BoneOperations m_Bones{m_Services};
+  ShellToolHost m_Host;
+  std::unique_ptr<ToolWidgets> m_pWidgets;
+  QObject m_Connections;  // the menu connections end with it
+};
+
+// The module table of the whole editor: the real views (the importer and panels stay the shell's).
+EditorModules VandrelModules();
