@@ -3,8 +3,6 @@
 // Move tool drags a corner in a flat view and undo brings it back, and "Validate everything"
 // cleans the model through its menu entry.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <QAction>
 #include <QImage>
 #include <cmath>
@@ -13,6 +11,7 @@
 
 #include "SDK_Tools/Vandrel/Shell/EditorWiring.h"
 #include "SDK_Tools/Vandrel/Shell/frmMain.h"
+#include "SDK_Tools/Vandrel/Shell/testing/EditorDataFolder.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
@@ -27,15 +26,8 @@ class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
-    char pattern[] = "/tmp/vandrel_editor_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
-    fs::copy(fs::path(VANDREL_APP_DIR) / "Graphics", m_Root / "Graphics", fs::copy_options::recursive);
-    fs::copy(fs::path(VANDREL_APP_DIR) / "DefaultShaders", m_Root / "DefaultShaders", fs::copy_options::recursive);
-    EditorOptions options;
-    options.AppPath = FromUtf8(m_Root.string());
-    options.StartRenderTimer = false;
-    m_Form = std::make_unique<frmMain>(options, VandrelModules());
+    ASSERT_FALSE(m_Data.Root().empty());
+    m_Form = std::make_unique<frmMain>(m_Data.Options(), VandrelModules());
     m_Wiring = std::make_unique<EditorWiring>(*m_Form);
     m_Form->resize(1000, 700);
     m_Form->show();
@@ -45,8 +37,6 @@ class EditorTest : public ::testing::Test {
   void TearDown() override {
     m_Wiring.reset();
     m_Form.reset();
-    EXPECT_EQ(chdir("/"), 0);
-    if (!m_Root.empty()) fs::remove_all(m_Root);
   }
 
   QUELMFacade& Engine() { return m_Form->Engine(); }
@@ -56,7 +46,7 @@ class EditorTest : public ::testing::Test {
 
   // Loads a one-triangle OBJ file the way the Load command does after its dialog.
   void OpenTriangleModel() {
-    const fs::path file = m_Root / "Triangle.obj";
+    const fs::path file = m_Data.Root() / "Triangle.obj";
     std::ofstream(file) << "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\n";
     const WString path = FromUtf8(file.string());
     m_Form->CloseModel();
@@ -91,7 +81,7 @@ class EditorTest : public ::testing::Test {
   TempRegistry m_Registry;
   ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
   MessageBoxRecorder m_Boxes;
-  fs::path m_Root;
+  EditorDataFolder m_Data{VANDREL_APP_DIR, "vandrel_editor_test"};
   std::unique_ptr<frmMain> m_Form;
   std::unique_ptr<EditorWiring> m_Wiring;
 };

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "SDK_Tools/Vandrel/Shell/frmMain.h"
+#include "SDK_Tools/Vandrel/Shell/testing/EditorDataFolder.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
@@ -34,29 +35,16 @@ class ViewsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
-    // The editor's data files in a folder of this test's own, so that the shader cache written
-    // beside them is never shared with another test program.
-    char pattern[] = "/tmp/vandrel_views_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
-    fs::copy(fs::path(VANDREL_APP_DIR) / "Graphics", m_Root / "Graphics", fs::copy_options::recursive);
-    fs::copy(fs::path(VANDREL_APP_DIR) / "DefaultShaders", m_Root / "DefaultShaders", fs::copy_options::recursive);
-    EditorOptions options;
-    options.AppPath = FromUtf8(m_Root.string());
-    options.StartRenderTimer = false;
+    ASSERT_FALSE(m_Data.Root().empty());
     EditorModules modules;
     modules.Views = [](EditorShell& shell) { return CreateModelViews(shell); };
-    m_Form = std::make_unique<frmMain>(options, std::move(modules));
+    m_Form = std::make_unique<frmMain>(m_Data.Options(), std::move(modules));
     m_Form->resize(1000, 700);
     m_Form->show();
     m_Form->Form_Load();
     ASSERT_FALSE(m_Form->Ended());
   }
-  void TearDown() override {
-    m_Form.reset();
-    EXPECT_EQ(chdir("/"), 0);
-    if (!m_Root.empty()) fs::remove_all(m_Root);
-  }
+  void TearDown() override { m_Form.reset(); }
 
   QUELMFacade& Engine() { return m_Form->Engine(); }
   ModelViews& Views() { return static_cast<ModelViews&>(m_Form->Views()); }
@@ -110,7 +98,7 @@ class ViewsTest : public ::testing::Test {
   TempRegistry m_Registry;
   ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
   MessageBoxRecorder m_Boxes;
-  fs::path m_Root;
+  EditorDataFolder m_Data{VANDREL_APP_DIR, "vandrel_views_test"};
   std::unique_ptr<frmMain> m_Form;
 };
 
@@ -161,12 +149,9 @@ TEST_F(ViewsTest, AFourViewTickDrawsTitleBarsAndTheModelInEveryView) {
   EXPECT_TRUE(green);
 
   // The picture for review.
-  // The swap chain shows colour alone, so the picture is made opaque as a screen shows it.
-  QImage shown = m_Form->Kiv().LastFrame().convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) shown.setPixel(x, y, shown.pixel(x, y) | 0xFF000000u);
+  const QImage shown = m_Form->Kiv().LastFrame().convertToFormat(QImage::Format_ARGB32);
   const char* picture = getenv("VIEWS_PICTURE");
-  EXPECT_TRUE(shown.save(QString::fromUtf8(picture ? picture : (m_Root / "FourViews.png").c_str())));
+  EXPECT_TRUE(shown.save(QString::fromUtf8(picture ? picture : (m_Data.Root() / "FourViews.png").c_str())));
   // Against the reviewed picture: a few pixels may differ a little (rasteriser rounding).
   const QImage reference = QImage(QString::fromUtf8(VIEWS_TESTDATA "/FourViews.png")).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(reference.size(), shown.size()) << "the layout changed; review a new picture (VIEWS_PICTURE=file)";
