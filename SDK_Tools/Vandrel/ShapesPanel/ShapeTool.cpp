@@ -1,5 +1,7 @@
 #include "SDK_Tools/Vandrel/ShapesPanel/ShapeTool.h"
 
+#include <QAbstractButton>
+#include <QWidget>
 #include <algorithm>
 
 #include "platform/forms/FormRuntime.h"
@@ -25,6 +27,16 @@ Vector3 GetAxisComponent(const Vector3& v, int k) {
 int Detail(const ToolOptions& options) { return std::clamp(options.DetailLevel, 1, Shapes::kMaxDetail); }
 
 }  // namespace
+
+void ConnectShapeChoicePictures(QWidget* form) {
+  auto* tool = form->findChild<QAbstractButton*>(QStringLiteral("opTool14"));
+  if (!tool) return;
+  for (int i = 0; i < 4; ++i) {
+    auto* option = form->findChild<QAbstractButton*>(QStringLiteral("optShape%1").arg(i));
+    if (!option) continue;
+    QObject::connect(option, &QAbstractButton::clicked, tool, [tool, option] { tool->setIcon(option->icon()); });
+  }
+}
 
 ShapeFrameResult ShapeFrame(const Vector3& a, const Vector3& b, const ViewAxes& axes) {
   const Vector3 h = ScaleVector3(SubtractVector3(MaxVector3(a, b), MinVector3(a, b)), 0.5f);

@@ -24,6 +24,12 @@ struct ShapeFrameResult {
 // along the view's horizontal and vertical directions, X signed for a right-handed frame.
 ShapeFrameResult ShapeFrame(const Vector3& a, const Vector3& b, const ViewAxes& axes);
 
+class QWidget;
+
+// Click of optShape(Index): the tool button "opTool14" takes the option's picture. Both are
+// found under form by their object names; missing ones are left out.
+void ConnectShapeChoicePictures(QWidget* form);
+
 class ShapeTool {
  public:
   ShapeTool(ShapesPanelHost& host, ShapesPanel& panel, Shapes& shapes) : m_Host(host), m_Panel(panel), m_Shapes(shapes) {}

@@ -2,7 +2,9 @@
 // from shapes made through Model_ calls, edits typed into the property boxes and the buttons
 // read back through Model_Shape_ getters, and the tool's frame, preview and creation.
 #include <QApplication>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "SDK_Tools/Vandrel/ShapesPanel/ShapeTool.h"
@@ -398,6 +400,25 @@ TEST_F(ShapeToolTest, PreviewPlacesTheInstanceOnlyWhilePlacing) {
   m_Tool.PreviewShape(true, {0, 0, 0}, {2, 4, 6}, m_Axes, m_Options);
   EXPECT_EQ(Boxes(), (std::vector<WString>{u"You must select a shape to create."}));
   EXPECT_TRUE(NoEngineMessages());
+}
+
+TEST_F(ShapeToolTest, ShapeChoiceGivesTheToolButtonItsPicture) {
+  QWidget form;
+  auto* tool = new QToolButton(&form);
+  tool->setObjectName(QStringLiteral("opTool14"));
+  QRadioButton* options[4];
+  for (int i = 0; i < 4; ++i) {
+    options[i] = new QRadioButton(&form);
+    options[i]->setObjectName(QStringLiteral("optShape%1").arg(i));
+    QPixmap picture(4, 4);
+    picture.fill(QColor(i * 60, 0, 0));
+    options[i]->setIcon(QIcon(picture));
+  }
+  ConnectShapeChoicePictures(&form);
+  options[2]->click();
+  EXPECT_EQ(tool->icon().cacheKey(), options[2]->icon().cacheKey());
+  options[0]->click();
+  EXPECT_EQ(tool->icon().cacheKey(), options[0]->icon().cacheKey());
 }
 
 }  // namespace
