@@ -47,6 +47,8 @@ ShapeFrameResult ShapeFrame(const Vector3& a, const Vector3& b, const ViewAxes& 
                                             GetAxisComponent(h, axes.Vertical))};
 }
 
+// The tools keep the drag's view in CursorView through the depth phase, while ActiveView follows
+// the last press; the frame belongs to the view of the drag.
 ViewAxes ShapeTool::AxesOf(int view) {
   return {m_pViews->GetDepthDimIndex(view), m_pViews->FlatTo3DDimIndex(view, 0), m_pViews->FlatTo3DDimIndex(view, 1)};
 }
@@ -54,12 +56,12 @@ ViewAxes ShapeTool::AxesOf(int view) {
 void ShapeTool::PreviewShape() {
   if (!m_pTools || !m_pViews) return;
   const ToolState& s = m_pTools->State();
-  PreviewShape(s.ShapePlacing, s.DragStart3D, s.Cursor3D, AxesOf(s.ActiveView), m_pTools->Options());
+  PreviewShape(s.ShapePlacing, s.DragStart3D, s.Cursor3D, AxesOf(s.CursorView), m_pTools->Options());
 }
 
 void ShapeTool::CreateShape(int partIndex, const Vector3& a, const Vector3& b) {
   if (!m_pTools || !m_pViews) return;
-  CreateShape(partIndex, a, b, AxesOf(m_pTools->State().ActiveView), m_pTools->Options());
+  CreateShape(partIndex, a, b, AxesOf(m_pTools->State().CursorView), m_pTools->Options());
 }
 
 int ShapeTool::DisplayModel(const ToolOptions& options) {
