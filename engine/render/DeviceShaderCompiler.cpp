@@ -11,7 +11,7 @@ constexpr uint32_t kEnableStrictness = 2048;
 #define QUELM_STRINGIFY(x) QUELM_STRINGIFY2(x)
 // The byte code is GLSL with the layer's binding tables, made by this front end; a change of
 // either makes older cache files stale.
-constexpr char kFormatTag[] = "QGS1 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
+constexpr char kFormatTag[] = "QGS2 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
     GLSLANG_VERSION_MINOR) "." QUELM_STRINGIFY(GLSLANG_VERSION_PATCH);
 }  // namespace
 
