@@ -350,6 +350,23 @@ TEST_F(BonePanelTest, DisplayPlacesAndShowsThreeInstancesPerBone) {
   EXPECT_FLOAT_EQ(color(display.Bodies[size_t(child)]), 0.6f);
   EXPECT_FLOAT_EQ(color(display.Bodies[size_t(root)]), 1);
 
+  // The preview follows the bone frame with the model's lengths.
+  m_Data.BoneFrame = m_Engine.BoneFrame_CreateEmpty();
+  m_Engine.BoneFrame_SetPosition(m_Data.BoneFrame, root, 0, 0, 0);
+  m_Engine.BoneFrame_SetYAxis(m_Data.BoneFrame, root, 0, 0, 1);
+  m_Engine.BoneFrame_SetZAxis(m_Data.BoneFrame, root, 1, 0, 0);
+  m_Engine.BoneFrame_SetPosition(m_Data.BoneFrame, child, 10, 0, 0);
+  m_Engine.BoneFrame_SetYAxis(m_Data.BoneFrame, child, 0, 1, 0);
+  m_Engine.BoneFrame_SetZAxis(m_Data.BoneFrame, child, 0, 0, 1);
+  m_Panel->PreviewOn = [] { return true; };
+  m_Panel->PlaceBoneInstances();
+  ExpectNear3(instanceVector(&QUELMFacade::Instance_GetPosition_OutV3, display.Bodies[0]), {0, 0, 0});
+  ExpectNear3(instanceVector(&QUELMFacade::Instance_GetZAxis_OutV3, display.Bodies[0]), {10, 0, 0});
+  ExpectNear3(instanceVector(&QUELMFacade::Instance_GetPosition_OutV3, display.YAxisMarkers[0]), {5, 0, 0});
+  ExpectNear3(instanceVector(&QUELMFacade::Instance_GetPosition_OutV3, display.Links[1]), {7.5f, 0, 0});
+  m_Engine.BoneFrame_Delete(m_Data.BoneFrame);
+  m_Data.BoneFrame = 0;
+
   auto visibleCount = [&] {
     int shown = 0;
     for (const auto* array : {&display.Bodies, &display.YAxisMarkers, &display.Links})
@@ -362,6 +379,31 @@ TEST_F(BonePanelTest, DisplayPlacesAndShowsThreeInstancesPerBone) {
   Find<FormCheckBox>("chShowBones")->SetValue(1);
   EXPECT_EQ(visibleCount(), 6);
   EXPECT_TRUE(NoEngineMessages());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BonePanelTest, BoundVerticesKeepTheirObjectSpaceNormalsThroughBoneEdits) {
+  const int part = AddPart();
+  AddTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  for (int v = 0; v < 3; ++v) m_Engine.Model_Part_Vertice_SetNormal(Model(), part, 0, v, 0, 1, 0);
+  const int b = AddBone({0, 0, 1}, {0, 1, 0});  // not the identity, so bone space differs
+  m_Panel->UpdateBoneList();
+  m_Services.ActiveBoneIndex = b;
+  Find<QPushButton>("cmdAssignVerticesToBone")->click();
+  ASSERT_EQ(m_Shell.GetVertexBoneIndex(part, 0, 0), b);
+
+  Box(8)->setText(QStringLiteral("1"));
+  Box(9)->setText(QStringLiteral("0"));
+  Type(10, "0");
+  Type(3, "2");  // object-space position Y
+  ExpectNear3(ZAxis(b), {1, 0, 0});
+  Find<QPushButton>("cmdUnassignVerticesFromBone")->click();
+  EXPECT_EQ(m_Shell.GetVertexBoneIndex(part, 0, 0), -1);
+  for (int v = 0; v < 3; ++v) ExpectNear3(Normal(part, 0, v), {0, 1, 0});
+  ExpectNear3(Pos(part, 0, 1), {1, 0, 0});
 }
 
 }  // namespace
