@@ -9,7 +9,7 @@
 
 #include "SDK_Tools/Vandrel/ShapesPanel/ShapeTool.h"
 #include "SDK_Tools/Vandrel/ShapesPanel/ShapesPanel.h"
-#include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
+#include "SDK_Tools/Vandrel/tools/testing/ToolsFixture.h"
 #include "platform/forms/QtText.h"
 
 namespace {
@@ -419,6 +419,75 @@ TEST_F(ShapeToolTest, ShapeChoiceGivesTheToolButtonItsPicture) {
   EXPECT_EQ(tool->icon().cacheKey(), options[2]->icon().cacheKey());
   options[0]->click();
   EXPECT_EQ(tool->icon().cacheKey(), options[0]->icon().cacheKey());
+}
+
+// The hooks as the mouse tools call them: a drag in the front view spans the preview, the
+// click after the depth phase creates the shape in the frame of the drag's view.
+class ForwardingToolHost final : public ToolHost {
+ public:
+  ForwardingToolHost(EditorServices& services, QUELMFacade& engine, ShapeTool& tool)
+      : m_Services(services), m_Mouse(engine, [](int) { return false; }), m_Tool(tool) {}
+  EditorServices& Services() override { return m_Services; }
+  GlobalData& Data() override { return DataValues; }
+  FormValues& Form() override { return FormData; }
+  DisplayObjects& Display() override { return DisplayData; }
+  Mouse& MouseCapture() override { return m_Mouse; }
+  int ListPartsCount() override { return 1; }
+  void PreviewShape() override { m_Tool.PreviewShape(); }
+  void CreateShape(int part, const Vector3& start, const Vector3& end) override { m_Tool.CreateShape(part, start, end); }
+  void CreateBone(const Vector3&, const Vector3&) override {}
+  bool IsBoneAncestor(int, int) override { return false; }
+  void ConnectBones(int, int) override {}
+  void SetMouseIcon(int) override {}
+  bool AutoNormals() override { return false; }
+
+  GlobalData DataValues;
+  FormValues FormData;
+  DisplayObjects DisplayData;
+
+ private:
+  EditorServices& m_Services;
+  Mouse m_Mouse;
+  ShapeTool& m_Tool;
+};
+
+TEST_F(ShapeToolTest, MouseToolsDriveThePreviewAndTheCreation) {
+  ForwardingToolHost host(m_Services, m_Engine, m_Tool);
+  host.DataValues.Model = Model();
+  host.DataValues.ModelOpen = true;
+  for (int& instance : host.DataValues.ModelInstance) instance = m_Engine.Instance_Create(Model());
+  host.DisplayData.PlaneInstance = m_Engine.Instance_Create(Model());
+  for (ViewInfo& view : host.FormData.Views) {
+    view.Center = {750, 750};
+    view.Scale = 150;
+    view.ViewMode = kViewFront;
+    view.DrawWidth = view.DrawHeight = 1500;
+  }
+  TestViews views(host.FormData);
+  Tools tools(host, views);
+  m_Tool.Attach(&tools, &views);
+  m_Services.ActivePartIndex = AddPart();
+  tools.Options().ShapeGraphical = false;
+  tools.Options().ShapePhysical = true;
+
+  tools.SelectTool(kToolShape);
+  tools.MouseMove(0, 0, 750, 750);
+  tools.MouseDown(1, 0, 750, 750);
+  tools.MouseMove(1, 0, 900, 600);  // one unit right and up
+  m_Engine.Instance_GetPosition_OutV3(m_Host.PreviewInstance);
+  ExpectNear3(m_Shell.ReadVector3(), {0.5f, 0.5f, 0});
+  tools.MouseUp(1, 0, 900, 600);
+  tools.MouseDown(1, 0, 900, 600);
+  ASSERT_EQ(m_Engine.Model_GetNumberOfShapes(Model()), 1);
+  ExpectNear3(ShapePos(0), {0.5f, 0.5f, 0});
+  EXPECT_FLOAT_EQ(m_Engine.Model_Shape_GetHalfWidth(Model(), 0), 0.5f);
+  EXPECT_FLOAT_EQ(m_Engine.Model_Shape_GetHalfDepth(Model(), 0), 0.5f);
+  ExpectNear3(Axis(&QUELMFacade::Model_Shape_GetXAxis_OutV3, 0), {-1, 0, 0});
+  EXPECT_EQ(m_Panel.ShapeList()->ListIndex(), 0);
+
+  m_Tool.Attach(nullptr, nullptr);
+  for (int instance : host.DataValues.ModelInstance) m_Engine.Instance_Delete(instance);
+  m_Engine.Instance_Delete(host.DisplayData.PlaneInstance);
 }
 
 }  // namespace
