@@ -58,7 +58,9 @@ BonePanel::BonePanel(EditorServices& services, GlobalData& data, QWidget* parent
     : QWidget(parent), m_S(services), m_Data(data), m_Bones(services) {
   setObjectName(QStringLiteral("BonePanel"));
   BuildControls();
-  RefreshBonePanel();
+  // No bone until a model's bones are listed.
+  m_ShowBones->setVisible(false);
+  ShowBoneControls(-1);
 }
 
 void BonePanel::BuildControls() {
@@ -283,9 +285,13 @@ void BonePanel::RefreshBonePanel() {
     } else {
       for (int i = 5; i <= 7; ++i) SetBonePropertyText(i, u"N/A", false);
     }
-  } else {
-    m_Disconnect->setEnabled(false);
   }
+  ShowBoneControls(b);
+}
+
+void BonePanel::ShowBoneControls(int b) {
+  const bool hasBone = b > -1;
+  if (!hasBone) m_Disconnect->setEnabled(false);
   m_Frame->setVisible(hasBone);
   m_Delete->setEnabled(hasBone);
   m_SelectVertices->setEnabled(hasBone);

@@ -83,6 +83,8 @@ class BonePanel final : public QWidget {
   void ShowNumber(int index, float value);
   void ShowVector(int first, const Vector3& v);
   void MoveActiveBone(int step);
+  // The frame and the buttons as they follow the active bone b (-1 none).
+  void ShowBoneControls(int b);
   void BuildControls();
 
   EditorServices& m_S;
