@@ -1,8 +1,10 @@
 #include "SDK_Tools/Vandrel/TablePanel/ModelProperties.h"
 
 #include <QVBoxLayout>
+#include <functional>
 
 #include "SDK_Tools/Vandrel/Modules/StringMethods.h"
+#include "SDK_Tools/Vandrel/TablePanel/PanelControls.h"
 #include "SDK_Tools/Vandrel/TablePanel/PanelText.h"
 #include "SDK_Tools/Vandrel/panels/AttributeOperations.h"
 #include "platform/forms/QtText.h"
@@ -18,10 +20,6 @@ const QColor kDesignedColor(192, 255, 192);
 constexpr const char16_t* kCullingNames[3] = {u"None", u"AABB", u"Radius"};
 constexpr const char16_t* kFilterNames[2] = {u"None", u"Alpha"};
 
-QString Name(const char* name, int index = -1) {
-  return index < 0 ? QString::fromLatin1(name) : QString::fromLatin1(name) + QString::number(index);
-}
-
 QLabel* AddLabel(QWidget* page, const char* name, const QString& text, bool wrap = false) {
   auto* label = new QLabel(text, page);
   label->setObjectName(QString::fromLatin1(name));
@@ -36,6 +34,23 @@ void SetBoxColor(FormTextBox& box, const QColor& color) {
   box.setPalette(palette);
 }
 
+// A page's heading, the label of the model's current name and one button per name.
+template <size_t N>
+QLabel* AddNamePicker(QWidget* page, const char* heading, const QString& headingText, const char* used,
+                      const char* buttonName, const char16_t* const (&names)[N], std::array<QPushButton*, N>& buttons,
+                      const std::function<void(int)>& click) {
+  AddLabel(page, heading, headingText);
+  QLabel* usedLabel = AddLabel(page, used, QStringLiteral("?"));
+  for (int i = 0; i < int(N); ++i) {
+    auto* button = new QPushButton(ToQString(names[i]), page);
+    button->setObjectName(ControlName(buttonName, i));
+    QObject::connect(button, &QPushButton::clicked, button, [click, i] { click(i); });
+    page->layout()->addWidget(button);
+    buttons[size_t(i)] = button;
+  }
+  return usedLabel;
+}
+
 }  // namespace
 
 ModelPropertiesPanel::ModelPropertiesPanel(TablePanelServices& services) : m_Services(services) {
@@ -44,26 +59,20 @@ ModelPropertiesPanel::ModelPropertiesPanel(TablePanelServices& services) : m_Ser
 }
 
 ModelPropertiesPanel::~ModelPropertiesPanel() {
-  if (m_BoundPage && !m_BoundPage->parent()) delete m_BoundPage.data();
-  if (m_FilterPage && !m_FilterPage->parent()) delete m_FilterPage.data();
+  DeleteUnplacedPage(m_BoundPage);
+  DeleteUnplacedPage(m_FilterPage);
 }
 
 void ModelPropertiesPanel::BuildBoundPage() {
   m_BoundPage = new QWidget;
   m_BoundPage->setObjectName(QStringLiteral("pageBound"));
   new QVBoxLayout(m_BoundPage);
-  AddLabel(m_BoundPage, "lblBound", QStringLiteral("Bounding shape:"));
-  m_lblUsedCulling = AddLabel(m_BoundPage, "lblUsedCulling", QStringLiteral("?"));
-  for (int i = 0; i < 3; ++i) {
-    auto* button = new QPushButton(ToQString(kCullingNames[i]), m_BoundPage);
-    button->setObjectName(Name("cmdSetCullingName", i));
-    QObject::connect(button, &QPushButton::clicked, button, [this, i] { cmdSetCullingName_Click(i); });
-    m_BoundPage->layout()->addWidget(button);
-    m_cmdSetCullingName[size_t(i)] = button;
-  }
+  m_lblUsedCulling = AddNamePicker(m_BoundPage, "lblBound", QStringLiteral("Bounding shape:"), "lblUsedCulling",
+                                   "cmdSetCullingName", kCullingNames, m_cmdSetCullingName,
+                                   [this](int i) { cmdSetCullingName_Click(i); });
   AddLabel(m_BoundPage, "lblBoundingMultiplier", QStringLiteral("Bounding multiplier:"));
   auto* box = new FormTextBox(m_BoundPage);
-  box->setObjectName(Name("txtModelProperty", 0));
+  box->setObjectName(ControlName("txtModelProperty", 0));
   box->SetText(u"1");
   SetBoxColor(*box, kDesignedColor);
   box->OnChange = [this, box] { SetTextBoxEdited(*box, true); };
@@ -85,15 +94,9 @@ void ModelPropertiesPanel::BuildFilterPage() {
   m_FilterPage = new QWidget;
   m_FilterPage->setObjectName(QStringLiteral("pageFilter"));
   new QVBoxLayout(m_FilterPage);
-  AddLabel(m_FilterPage, "lblFilter", QStringLiteral("Filter:"));
-  m_lblUsedFilter = AddLabel(m_FilterPage, "lblUsedFilter", QStringLiteral("?"));
-  for (int i = 0; i < 2; ++i) {
-    auto* button = new QPushButton(ToQString(kFilterNames[i]), m_FilterPage);
-    button->setObjectName(Name("cmdSetFilterName", i));
-    QObject::connect(button, &QPushButton::clicked, button, [this, i] { cmdSetFilterName_Click(i); });
-    m_FilterPage->layout()->addWidget(button);
-    m_cmdSetFilterName[size_t(i)] = button;
-  }
+  m_lblUsedFilter = AddNamePicker(m_FilterPage, "lblFilter", QStringLiteral("Filter:"), "lblUsedFilter",
+                                  "cmdSetFilterName", kFilterNames, m_cmdSetFilterName,
+                                  [this](int i) { cmdSetFilterName_Click(i); });
   AddLabel(m_FilterPage, "lblPropertiesInfo0", QStringLiteral("The filter is saved with the model."), true);
   AddLabel(m_FilterPage, "lblFilterInfo",
            QStringLiteral("None draws the model's pixels over the background as they are. Alpha mixes them with "

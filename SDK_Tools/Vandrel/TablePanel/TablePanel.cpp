@@ -9,6 +9,7 @@
 
 #include "SDK_Tools/Vandrel/Modules/Math.h"
 #include "SDK_Tools/Vandrel/Modules/StringMethods.h"
+#include "SDK_Tools/Vandrel/TablePanel/PanelControls.h"
 #include "SDK_Tools/Vandrel/TablePanel/PanelText.h"
 #include "platform/forms/QtText.h"
 #include "platform/os/MessageBox.h"
@@ -53,10 +54,6 @@ constexpr RangeVector kRangeVectors[3] = {
 };
 constexpr const char16_t* kRangeTitles[4] = {u"X", u"Y", u"Z", u"W"};
 
-QString Name(const char* name, int index = -1) {
-  return index < 0 ? QString::fromLatin1(name) : QString::fromLatin1(name) + QString::number(index);
-}
-
 // Page geometry in pixels: the table's top-left corner inside the frame.
 constexpr int kTableLeft = 8, kTableTop = 78;
 
@@ -93,9 +90,8 @@ VertexTablePanel::VertexTablePanel(TablePanelServices& services) : m_Services(se
 }
 
 VertexTablePanel::~VertexTablePanel() {
-  // Pages never put into a tab are still ours.
-  if (m_TrianglesPage && !m_TrianglesPage->parent()) delete m_TrianglesPage.data();
-  if (m_ModifyPage && !m_ModifyPage->parent()) delete m_ModifyPage.data();
+  DeleteUnplacedPage(m_TrianglesPage);
+  DeleteUnplacedPage(m_ModifyPage);
 }
 
 void VertexTablePanel::BuildTrianglesPage() {
@@ -108,7 +104,7 @@ void VertexTablePanel::BuildTrianglesPage() {
 
   for (int i = 0; i < kContentCount; ++i) {
     auto* option = new FormOptionButton(ToQString(kContents[i].Caption), m_frmVertexData);
-    option->setObjectName(Name("chTableContent", i));
+    option->setObjectName(ControlName("chTableContent", i));
     option->setGeometry(kTableLeft + (i % 4) * 84, 16 + (i / 4) * 20, 82, 18);
     m_chTableContent[size_t(i)] = option;
   }
@@ -117,7 +113,7 @@ void VertexTablePanel::BuildTrianglesPage() {
 
   for (int c = 0; c < 6; ++c) {
     auto* label = new QLabel(m_frmVertexData);
-    label->setObjectName(Name("lblCol", c));
+    label->setObjectName(ControlName("lblCol", c));
     label->setText(c < 2 ? ToQString(kColumnCaptions[c]) : ToQString(kContents[kPos].Headers[size_t(c - 2)]));
     label->setGeometry(kTableLeft + kColumnOffsets[c] / kTwipsPerPixel, kTableTop - 16, 56, 16);
     label->setVisible(c < 2 + m_TableValueColumns);
@@ -163,7 +159,7 @@ void VertexTablePanel::BuildModifyPage() {
   optionsLayout->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < 3; ++i) {
     auto* option = new FormOptionButton(ToQString(kRangeVectors[i].Caption), options);
-    option->setObjectName(Name("optModVector", i));
+    option->setObjectName(ControlName("optModVector", i));
     optionsLayout->addWidget(option);
     m_optModVector[size_t(i)] = option;
   }
@@ -178,10 +174,10 @@ void VertexTablePanel::BuildModifyPage() {
   modifyLayout->addWidget(m_lblSelectedVertices);
   for (int k = 0; k < 4; ++k) {
     auto* frame = new QGroupBox(ToQString(kRangeTitles[k]), m_frmModify);
-    frame->setObjectName(Name("frmRange", k));
+    frame->setObjectName(ControlName("frmRange", k));
     auto* frameLayout = new QHBoxLayout(frame);
     auto* label = new QLabel(QStringLiteral("? to ?"), frame);
-    label->setObjectName(Name("lblRange", k));
+    label->setObjectName(ControlName("lblRange", k));
     frameLayout->addWidget(label);
     modifyLayout->addWidget(frame);
     m_lblRange[size_t(k)] = label;

@@ -3,6 +3,7 @@
 // back through the engine, and the messages for bad input.
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QGroupBox>
 #include <memory>
@@ -203,6 +204,24 @@ TEST_F(TablePanelTest, ClicksPickATriangleAndSelectOnlyItsCorners) {
   }
   EXPECT_TRUE(m_Table.History.empty());
   EXPECT_FALSE(m_Table.Global.Modified);
+}
+
+TEST_F(TablePanelTest, PressesOnThePictureArriveInTwipsWithTheirButton) {
+  m_Table.Active = AddStrip(3);
+  m_Panel->DrawVertexTable();
+  auto* picture = Find<QWidget>(m_Panel->TrianglesPage(), "picVertexTable");
+  auto press = [&](Qt::MouseButton button, int pixelY) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, pixelY), picture->mapToGlobal(QPointF(5, pixelY)), button,
+                      button, Qt::NoModifier);
+    QApplication::sendEvent(picture, &event);
+  };
+  press(Qt::LeftButton, 50);  // 750 twips: the fourth row, triangle 1
+  ASSERT_TRUE(m_Panel->TableSelection().Found);
+  EXPECT_EQ(m_Panel->TableSelection().Triangle, 1);
+  EXPECT_TRUE(Selected(m_Table.Active, 1, 0));
+  press(Qt::RightButton, 5);
+  EXPECT_FALSE(m_Panel->TableSelection().Found);
+  EXPECT_FALSE(Selected(m_Table.Active, 1, 0));
 }
 
 TEST_F(TablePanelTest, EarlierAndLaterMoveThePickedTriangle) {

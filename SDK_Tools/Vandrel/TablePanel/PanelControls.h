@@ -1,0 +1,16 @@
+// Small helpers the panels' pages share: control names with an array index, and the pages that
+// a panel still owns because nobody put them into a tab.
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// "name" for a single control, "name3" for element 3 of a control array.
+inline QString ControlName(const char* name, int index = -1) {
+  return index < 0 ? QString::fromLatin1(name) : QString::fromLatin1(name) + QString::number(index);
+}
+
+// Deletes a page that no tab took over (a tab deletes its own pages).
+inline void DeleteUnplacedPage(const QPointer<QWidget>& page) {
+  if (page && !page->parent()) delete page.data();
+}
