@@ -12,6 +12,7 @@
 #include "SDK_Tools/Vandrel/TablePanel/ModelProperties.h"
 #include "SDK_Tools/Vandrel/TablePanel/PanelText.h"
 #include "SDK_Tools/Vandrel/TablePanel/TablePanel.h"
+#include "SDK_Tools/Vandrel/TablePanel/TablePanelGroup.h"
 #include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
 #include "platform/forms/QtText.h"
 
@@ -362,6 +363,13 @@ TEST_F(ModelPropertiesTest, NothingIsReadWithoutAnOpenModelAndBadReferencesAreRe
   m_Table.Global.Model = 999999;
   m_Properties->cmdSetCullingName_Click(2);
   EXPECT_FALSE(NoEngineMessages());
+  // No name comes back for the bad reference, so the bound cannot be shown.
+  bool unknown = false;
+  for (const auto& box : m_Boxes.Boxes())
+    unknown |= box.caption == u"Error!" &&
+               box.text == u"The culling type in the model is not known by the editor and can not be visualized.";
+  EXPECT_TRUE(unknown);
+  EXPECT_EQ(m_Properties->BoundDisplayType(), ModelPropertiesPanel::kBoundNone);
 }
 
 }  // namespace
