@@ -238,7 +238,7 @@ void ToolWidgets::BuildPanels(QFrame* area) {
   Options(this, p,
           {{"optShape0", ToQString(Shapes::GetShapeTypeName(0)), {}},
            {"optShape1", ToQString(Shapes::GetShapeTypeName(1)), {}},
-           {"optShape2", ToQString(Shapes::GetShapeTypeName(2)), {}},
+           {"optShape2", ToQString(Shapes::GetShapeTypeName(5)), {}},
            {"optShape3", ToQString(Shapes::GetShapeTypeName(3)), {}}},
           o.Shape);
   Check(this, p, "chShapeGraphical", u"Graphical", o.ShapeGraphical);
