@@ -1,6 +1,7 @@
 // The editor put together: the shell's services for the model operations, the views with their
-// tools, the tools' widgets on the form, and the menu entries of the Modify, Validate and Texture
-// menus connected to the operations. Made after the form and before its Load event; it must be
+// tools, the tools' widgets on the form, the settings panels (Parts, Bones, Shapes, Bound and
+// Filter) with the shape tool, and the menu entries of the Modify, Validate and Texture menus
+// connected to the operations. Made after the form and before its Load event; it must be
 // destroyed before the form, and it takes the tools away from the views when it goes.
 #pragma once
 #include <QObject>
@@ -16,10 +17,13 @@
 #include "SDK_Tools/Vandrel/tools/ToolWidgets.h"
 
 class ModelViews;
+class EditorPanelSet;
 
 // The model operations' view of the shell: the edited model, history and refreshes through the
-// shell and its panels, the grid's cell size from the views, "Transform A vectors" and
-// "Transform B vectors" from the form's check boxes when they exist.
+// shell and its panels, the grid's cell size from the views; the active bone, "Transform A
+// vectors" and "Transform B vectors" from the Bones tab and the vertex table's refreshes from
+// the table panel once the panels are set (until then the form's check boxes and the model
+// panel stand in).
 class ShellEditorServices final : public EditorServices {
  public:
   ShellEditorServices(EditorShell& shell, ModelViews* views) : m_Shell(shell), m_pViews(views) {}
@@ -29,16 +33,17 @@ class ShellEditorServices final : public EditorServices {
   int Model() override { return m_Shell.Data().Model; }
   void AddToHistory(const WString& description) override { m_Shell.AddToHistory(description); }
   void SetModified() override { m_Shell.Data().Modified = true; }
-  // The vertex table is not on the form; the model panel is the nearest refresh.
-  void DrawVertexTable() override { m_Shell.Panels().UpdateModelPanel(); }
-  void SelectionChanged() override {}
+  void SetPanels(EditorPanelSet* panels) { m_pPanels = panels; }
+
+  void DrawVertexTable() override;
+  void SelectionChanged() override;
   void UpdatePartList() override { m_Shell.Panels().UpdatePartList(); }
   void UpdateShapeList() override { m_Shell.Panels().UpdateShapeList(); }
   void UpdateBoneList() override { m_Shell.Panels().UpdateBoneList(); }
   int ActivePart() override { return m_Shell.Panels().ActivePart(); }
-  int ActiveBone() override { return -1; }
-  bool TransformA() override { return Checked("chTransformA"); }
-  bool TransformB() override { return Checked("chTransformB"); }
+  int ActiveBone() override;
+  bool TransformA() override;
+  bool TransformB() override;
   float GridSize() override;
   Grid& SpatialGrid() override { return m_Shell.SpatialGrid(); }
 
@@ -47,6 +52,7 @@ class ShellEditorServices final : public EditorServices {
 
   EditorShell& m_Shell;
   ModelViews* m_pViews;
+  EditorPanelSet* m_pPanels = nullptr;
 };
 
 class EditorWiring {
@@ -64,6 +70,7 @@ class EditorWiring {
 
  private:
   void ConnectOperationMenus();
+  ToolPanelHooks PanelHooks();
 
   EditorShell& m_Shell;
   ModelViews* m_pViews;
@@ -72,10 +79,12 @@ class EditorWiring {
   NormalOperations m_Normals{m_Services};
   AttributeOperations m_Attributes{m_Services};
   BoneOperations m_Bones{m_Services};
+  std::unique_ptr<EditorPanelSet> m_pPanels;
   ShellToolHost m_Host;
   std::unique_ptr<ToolWidgets> m_pWidgets;
   QObject m_Connections;  // the menu connections end with it
 };
 
-// The module table of the whole editor: the real views (the importer and panels stay the shell's).
+// The module table of the whole editor: the real views and the panels that forward to the
+// wiring's settings panels (the importer stays the shell's).
 EditorModules VandrelModules();

@@ -1,10 +1,14 @@
 // The whole editor, off-screen, as the program puts it together: the shell with the real views,
 // tools and operations. A one-triangle model opened from a file shows in the presented frame, the
 // Move tool drags a corner in a flat view and undo brings it back, and "Validate everything"
-// cleans the model through its menu entry.
+// cleans the model through its menu entry. The settings panels are the real ones: the Parts,
+// Bones and Shapes tabs follow the opened model.
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QImage>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include "SDK_Tools/Vandrel/Shell/frmMain.h"
 #include "SDK_Tools/Vandrel/Shell/testing/EditorDataFolder.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
+#include "platform/forms/FormControls.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
@@ -44,17 +49,24 @@ class EditorTest : public ::testing::Test {
   const ViewInfo& View(int v) { return m_Form->Form().Views[size_t(v)]; }
   int Model() { return m_Form->Data().Model; }
 
-  // Loads a one-triangle OBJ file the way the Load command does after its dialog.
-  void OpenTriangleModel() {
-    const fs::path file = m_Data.Root() / "Triangle.obj";
-    std::ofstream(file) << "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\n";
+  // Loads an OBJ file the way the Load command does after its dialog.
+  void OpenModel(const char* fileName, const char* text) {
+    const fs::path file = m_Data.Root() / fileName;
+    std::ofstream(file) << text;
     const WString path = FromUtf8(file.string());
     m_Form->CloseModel();
     ASSERT_TRUE(m_Form->SetOpenedModel(m_Form->OpenModelFile(path), path));
     m_Form->ResetSession();
     m_Form->UpdateTitleAndLists();
+  }
+  void OpenTriangleModel() {
+    OpenModel("Triangle.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\n");
     ASSERT_EQ(m_Form->GetPartCount(), 1);
     ASSERT_EQ(m_Form->GetTriangleCount(0), 1);
+  }
+  template <class T>
+  T* Control(const char* name) {
+    return m_Form->findChild<T*>(QString::fromLatin1(name));
   }
   Vector3 Pos(int part, int triangle, int corner) {
     return m_Form->Shell().GetVertexPos(Model(), part, triangle, corner);
@@ -156,6 +168,42 @@ TEST_F(EditorTest, ValidateEverythingRemovesDoubleTrianglesAndEmptyParts) {
   Trigger("mnuUndo");
   EXPECT_EQ(m_Form->GetPartCount(), 2);
   EXPECT_EQ(m_Form->GetTriangleCount(0), 1);
+}
+
+TEST_F(EditorTest, TheSettingsTabsHoldThePartsBonesAndShapesPanels) {
+  QTabWidget* tabs = m_Form->SettingsTabs();
+  ASSERT_NE(tabs, nullptr);
+  std::vector<QString> titles;
+  for (int i = 0; i < tabs->count(); ++i) titles.push_back(tabs->tabText(i));
+  for (const char* title : {"Parts", "Bones", "Shapes", "Bound", "Filter"})
+    EXPECT_NE(std::find(titles.begin(), titles.end(), QString::fromLatin1(title)), titles.end()) << title;
+  for (const char* list : {"listParts", "listBones", "listShapes"}) EXPECT_NE(Control<FormListBox>(list), nullptr) << list;
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorTest, OpeningAModelWithTwoPartsFillsThePartListAndItsButtonsWorkOnTheActivePart) {
+  OpenModel("TwoParts.obj",
+            "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nv 2 -1 0\n"
+            "usemtl First\nf 1 2 3\nusemtl Second\nf 2 4 3\nf 1 3 4\n");
+  ASSERT_EQ(m_Form->GetPartCount(), 2);
+  auto* parts = Control<FormListBox>("listParts");
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->ListCount(), 2);
+  ASSERT_GE(m_Form->Panels().ActivePart(), 0);
+
+  // "Select" in the Parts tab selects every corner of the active part and no other.
+  parts->SetListIndex(1);
+  ASSERT_EQ(m_Form->Panels().ActivePart(), 1);
+  auto* select = Control<QPushButton>("cmdSelectVerticesInPart");
+  ASSERT_NE(select, nullptr);
+  select->click();
+  for (int t = 0; t < m_Form->GetTriangleCount(1); ++t)
+    for (int v = 0; v < 3; ++v) EXPECT_TRUE(m_Form->IsVertexSelected(1, t, v)) << t << " " << v;
+  EXPECT_FALSE(m_Form->IsVertexSelected(0, 0, 0));
+  Control<QPushButton>("cmdDeselectVerticesInPart")->click();
+  EXPECT_FALSE(m_Form->IsVertexSelected(1, 0, 0));
+  m_Form->RenderTimer_Timer();
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 }  // namespace
