@@ -85,7 +85,8 @@ void ShapeTool::PreviewShape(bool placing, const Vector3& a, const Vector3& b, c
   void (QUELMFacade::*setters[3])(int, float, float, float) = {&QUELMFacade::Instance_SetXAxis, &QUELMFacade::Instance_SetYAxis,
                                                                &QUELMFacade::Instance_SetZAxis};
   for (int i = 0; i < 3; ++i) {
-    (engine.*setters[i])(instance, rows[i]->X, rows[i]->Y, rows[i]->Z);
+    const auto setter = setters[i];  // taken out first: gcc's bounds check misreads the call
+    (engine.*setter)(instance, rows[i]->X, rows[i]->Y, rows[i]->Z);
     shell.CheckEngineMessages();
   }
   engine.Instance_ReplaceModel(instance, DisplayModel(options));

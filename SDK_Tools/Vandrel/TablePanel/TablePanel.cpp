@@ -217,8 +217,10 @@ void VertexTablePanel::PrintTwips(int x, int y, const WString& text) {
 void VertexTablePanel::ReadContent(int content, int part, int triangle, int corner) {
   QUELMFacade& engine = m_Services.Engine();
   const int model = m_Services.Data().Model;
-  if (kContents[content].Getter) {
-    (engine.*kContents[content].Getter)(model, part, triangle, corner);
+  // The member pointer is taken out of the table before the call: gcc's bounds check misreads a
+  // call through a table element of member-pointer type.
+  if (const auto getter = kContents[content].Getter) {
+    (engine.*getter)(model, part, triangle, corner);
   } else {
     // The selection value goes through X1 so that every content is printed the same way.
     engine.SetX1(engine.Model_Part_Vertice_GetSelected(model, part, triangle, corner));
@@ -358,7 +360,8 @@ void VertexTablePanel::UpdateVertexPropertyRange() {
       for (int t = 0; t < triangles; ++t)
         for (int v = 0; v < 3; ++v) {
           if (!(engine.Model_Part_Vertice_GetSelected(model, p, t, v) > 0.5f)) continue;
-          (engine.*kRangeVectors[chosen].Getter)(model, p, t, v);
+          const auto getter = kRangeVectors[chosen].Getter;  // see ReadContent
+          (engine.*getter)(model, p, t, v);
           const Vector4 value = shell.ReadVector4();
           low = count == 0 ? value : MinVector4(low, value);
           high = count == 0 ? value : MaxVector4(high, value);
