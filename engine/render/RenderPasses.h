@@ -1,7 +1,6 @@
 // The operations the renderer's families call across one another while a scene is drawn: the
 // camera's matrices and viewport, the visibility tests, the drawing of one instance, the shadow
-// pass of one light and the debug views. Each family defines its own; RenderPassDefaults.cpp
-// holds weak stand-ins (draw nothing, everything visible) for the ones not linked in yet.
+// pass of one light and the debug views. Each family defines its own.
 #pragma once
 
 class EngineCore;

@@ -8,7 +8,6 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/CPUSurfaceAPI.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShaderAPI.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextureAPI.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RenderPassDefaults.cpp
   )
   target_link_libraries(quelm_engine PUBLIC quelm_render_device)
 
