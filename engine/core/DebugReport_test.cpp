@@ -87,7 +87,7 @@ TEST_F(Report, KindsAreListedUpToTheMaximumAndCountedBeyondIt) {
 TEST_F(Report, AutoSizedDimensionsAreTheSizingsOwnForAnyMultiplier) {
   // The report shows what the sizing computes, kept in the int range: infinite, huge and NaN
   // multipliers on a 160 x 120 window, and a negative one.
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   HeadlessWindow window(160, 120);
   ctrl->m_EngineCore.m_hWnd = &window;
   struct Case {
