@@ -15,6 +15,7 @@
 #include "engine/sound/TVK1Codec.h"
 #include "engine/core/TextFunctions.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
 #include "platform/os/WideText.h"
 
 namespace {
@@ -123,7 +124,7 @@ bool SoundClass::Load(const char16_t* fileName) {
 }
 
 bool SoundClass::LoadWaveFile(const char16_t* fileName) {
-  File file(std::fopen(FilePath(fileName).c_str(), "rb"));
+  File file(OpenFileForReading(fileName ? fileName : u""));
   if (!file) {
     Queue(u"SoundClass::LoadWaveFile: Could not open wave file for reading.\n");
     return false;
@@ -245,7 +246,7 @@ bool SoundClass::SaveTVK1File(const char16_t* fileName) {
 }
 
 bool SoundClass::LoadTVK1File(const char16_t* fileName) {
-  File file(std::fopen(FilePath(fileName).c_str(), "rb"));
+  File file(OpenFileForReading(fileName ? fileName : u""));
   if (!file) {
     Queue(u"SoundClass::LoadTVK1File: Could not open wave file for reading.\n");
     return false;
