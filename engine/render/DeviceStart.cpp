@@ -346,7 +346,8 @@ bool InitDevice(EngineCore& engine, HWND window) {
   // After a failed start the surface's buffers are gone but its size stays; it must not count
   // as already sized.
   if (!engine.m_SurfaceScreen.m_pColorBuffer) engine.m_SurfaceScreen.m_Width = engine.m_SurfaceScreen.m_Height = -1;
-  DrawSurface_SetSize(engine, &engine.m_SurfaceScreen, width, height, true, 2, false);
+  DrawSurface_SetSize(engine, &engine.m_SurfaceScreen, width, height,
+                      {.isFinalDrawSurface = true, .numberOfDepthBuffers = 2});
   engine.m_SurfaceScreen.m_IsFinalDrawSurface = 1;
 
   engine.m_PostEffectVS = Shader_CreateVSFromString(engine, kShaderText_PostEffectVS, ShaderKind_PostEffect);

@@ -52,8 +52,11 @@ Texture2D* LatestTexture(const DrawSurface_Struct& s) {
 
 }  // namespace
 
-void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, int height, bool isFinal,
-                         int numberOfDepthBuffers, bool useExtraColorBuffer) {
+void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, int height,
+                         const DrawSurfaceBuffers& buffers) {
+  const bool isFinal = buffers.isFinalDrawSurface;
+  const int numberOfDepthBuffers = buffers.numberOfDepthBuffers;
+  const bool useExtraColorBuffer = buffers.useExtraColorBuffer;
   MessageQueue* queue = engine.m_pMessageQueue;
   if (width < 1 || height < 1) {
     queue->Insert(u"DrawSurface_SetSize: A draw surface can't have non positive dimensions.");
@@ -216,11 +219,12 @@ int DrawSurface_ComputedHeight(EngineCore& engine, const DrawSurface_Struct& s) 
 
 void ResizeResultSurface(EngineCore& engine, DrawSurface_Struct* s) {
   if (s->m_IsFinalDrawSurface) {
-    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s), true,
-                        2, false);
+    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s),
+                        {.isFinalDrawSurface = true, .numberOfDepthBuffers = 2});
   } else if (s->m_IsAutoSized) {
-    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s), false,
-                        s->m_NumberOfDepthBuffers, s->m_HasExtraColorBuffer);
+    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s),
+                        {.numberOfDepthBuffers = s->m_NumberOfDepthBuffers,
+                         .useExtraColorBuffer = s->m_HasExtraColorBuffer != 0});
   }
 }
 
