@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "SDK_Tools/Vandrel/Foundation/Vector2.h"
+#include "SDK_Tools/Vandrel/foundation/Vector2.h"
 #include "platform/os/WideText.h"
 
 class EditorServices;

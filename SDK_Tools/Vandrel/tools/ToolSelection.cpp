@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
+#include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
 namespace {

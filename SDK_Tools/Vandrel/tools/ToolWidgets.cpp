@@ -12,7 +12,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "SDK_Tools/Vandrel/Shapes/Shapes.h"
+#include "SDK_Tools/Vandrel/modules/Shapes.h"
 #include "platform/forms/QtText.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
-#include "SDK_Tools/Vandrel/Shell/frmMain.h"
+#include "SDK_Tools/Vandrel/shell/frmMain.h"
 
 ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell, [this] { return ControlSize(); }) {}
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <set>
 
-#include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
+#include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
 // One view at the control's top left, 1500 twips square, 150 twips per model unit. The flat
