@@ -10,6 +10,8 @@
 #include "engine/core/TextFunctions.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
+#include "platform/os/ReplacingFile.h"
+#include "platform/os/TextModeFile.h"
 #include "platform/os/WideText.h"
 
 namespace {
@@ -68,16 +70,8 @@ const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file) {
 }
 
 bool SaveModelTextReplacing(const char16_t* path, const char* text) {
-  const WString temporary = WString(path) + u".saving";
-  if (!SaveTextToFile(temporary.c_str(), text)) {
-    std::remove(ResolvePath(temporary).c_str());
-    return false;
-  }
-  // Resolved after the write so that an existing file of another letter case is the one
-  // replaced, as it is the one a later load finds.
-  if (std::rename(ResolvePath(temporary).c_str(), ResolvePath(path).c_str()) != 0) {
-    std::remove(ResolvePath(temporary).c_str());
-    return false;
-  }
-  return true;
+  // Resolved as a later load resolves it, so that an existing file of another letter case is
+  // the one replaced.
+  const std::string bytes = ToTextMode(text ? text : "");
+  return ReplaceFileContents(ResolvePath(path), bytes.data(), bytes.size());
 }

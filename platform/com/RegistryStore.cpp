@@ -1,5 +1,7 @@
 #include "platform/com/RegistryStore.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -172,24 +174,8 @@ HRESULT RegistryStore::Save() const {
   std::error_code ec;
   fs::path path(m_Path);
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  std::string temp = m_Path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return REGDB_E_WRITEREGDB;
-    const std::string text = ToText();
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    if (!file) {
-      file.close();
-      fs::remove(temp, ec);
-      return REGDB_E_WRITEREGDB;
-    }
-  }
-  if (std::rename(temp.c_str(), m_Path.c_str()) != 0) {
-    fs::remove(temp, ec);
-    return REGDB_E_WRITEREGDB;
-  }
-  return S_OK;
+  const std::string text = ToText();
+  return ReplaceFileContents(m_Path, text.data(), text.size()) ? S_OK : REGDB_E_WRITEREGDB;
 }
 
 RegistryStoreLock::RegistryStoreLock(const std::string& storePath) {
