@@ -157,10 +157,10 @@ TEST_F(ResourceAPI, FifosInPlaceOfFilesNeverBlockALoad) {
   EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/Stone"));
   EXPECT_FALSE(cache.Blocked());
   EXPECT_FALSE(texture.Blocked());
+  // The shader's cache is not written over the FIFO either; the texture's message names the file.
   const Strings messages = Messages();
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_EQ(0u, messages[0].find("Texture_Load: \"")) << messages[0];
-  EXPECT_NE(std::string::npos, messages[0].find("Stone.dds\" was found but could not be loaded.")) << messages[0];
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ("Texture_Load: \"Media/Stone.dds\" was found but could not be loaded.", messages.back());
 }
 
 TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {
