@@ -14,6 +14,7 @@
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
+#include "SDK_Tools/Vandrel/shell/testing/AnsweringBoxes.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
@@ -21,38 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Records every box and answers from a queue (OK, or No/Cancel where the box has them, once the
-// queue runs out).
-class AnsweringBoxes {
- public:
-  AnsweringBoxes() {
-    m_Previous = SetMessageBoxSink([this](HWND, const char16_t* text, const char16_t* caption, unsigned type) {
-      m_Boxes.push_back({text ? text : u"", caption ? caption : u"", type});
-      if (!m_Answers.empty()) {
-        const int answer = m_Answers.front();
-        m_Answers.pop_front();
-        return answer;
-      }
-      const unsigned buttons = type & kButtonMask;
-      return buttons == MB_YESNOCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
-    });
-  }
-  ~AnsweringBoxes() { SetMessageBoxSink(m_Previous); }
-  void Answer(int id) { m_Answers.push_back(id); }
-  void Clear() { m_Boxes.clear(); }
-  const std::vector<MessageBoxRecorder::Box>& Boxes() const { return m_Boxes; }
-  std::u16string Texts() const {
-    std::u16string all;
-    for (const auto& b : m_Boxes) all += b.caption + u": " + b.text + u"\n";
-    return all;
-  }
-
- private:
-  std::vector<MessageBoxRecorder::Box> m_Boxes;
-  std::deque<int> m_Answers;
-  MessageBoxSink m_Previous;
-};
 
 std::string Utf8(const std::u16string& text) { return ToUtf8(text); }
 
