@@ -2,6 +2,7 @@
 // the measured length always equals what the fill pass writes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/CQUELMCtrl.h"
@@ -9,6 +10,7 @@
 #include "engine/core/ExternalRecords.h"
 #include "engine/core/Module.h"
 #include "platform/os/WideText.h"
+#include "platform/os/Window.h"
 
 namespace {
 
@@ -80,7 +82,31 @@ TEST_F(Report, KindsAreListedUpToTheMaximumAndCountedBeyondIt) {
   std::string counted = Run(1);
   EXPECT_NE(counted.find("  2 cameras are stored.\r\n"), std::string::npos);
   EXPECT_NE(counted.find("  Texture\r\n    ID: 4\r\n"), std::string::npos);
+}
 
+TEST_F(Report, AutoSizedDimensionsAreTheSizingsOwnForAnyMultiplier) {
+  // The report shows what the sizing computes, kept in the int range: infinite, huge and NaN
+  // multipliers on a 160 x 120 window, and a negative one.
+  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  HeadlessWindow window(160, 120);
+  ctrl->m_EngineCore.m_hWnd = &window;
+  struct Case {
+    float multiplier;
+    const char* dimensions;
+  } cases[] = {{INFINITY, "2147483647x2147483647"},
+               {1e30f, "2147483647x2147483647"},
+               {NAN, "-2147483645x-2147483645"},
+               {-INFINITY, "-2147483648x-2147483648"},
+               {0.5f, "83x63"}};
+  DrawSurface_Struct* surface = Add<DrawSurface_Struct>();
+  surface->m_IsAutoSized = 1;
+  surface->m_WidthAdder = surface->m_HeightAdder = 3;
+  for (const Case& c : cases) {
+    surface->m_WidthMultiplier = surface->m_HeightMultiplier = c.multiplier;
+    const std::string expected = std::string("    Current dimensions: ") + c.dimensions + "\r\n";
+    EXPECT_NE(Run(5).find(expected), std::string::npos) << c.multiplier;
+  }
+  ctrl->m_EngineCore.m_hWnd = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineCore.h"
 #include "engine/core/Guard.h"
+#include "engine/core/Limits.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/core/ResourceRelease.h"
 #include "engine/render/DeviceRef.h"
@@ -60,6 +61,12 @@ void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, i
   MessageQueue* queue = engine.m_pMessageQueue;
   if (width < 1 || height < 1) {
     queue->Insert(u"DrawSurface_SetSize: A draw surface can't have non positive dimensions.");
+    return;
+  }
+  // The device's own limit, checked before anything is released: the surface keeps what it had.
+  if (width > quelm_limits::kMaxTextureSide || height > quelm_limits::kMaxTextureSide) {
+    queue->InsertFormatted(u"DrawSurface_SetSize: A draw surface can't have dimensions larger than %i.",
+                           quelm_limits::kMaxTextureSide);
     return;
   }
   if (width == s->m_Width && height == s->m_Height) return;
