@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SDK_Tools/Vandrel/panels/paint/PaintPanel.h"
 #include "SDK_Tools/Vandrel/shell/EditorWiring.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
+#include "SDK_Tools/Vandrel/shell/testing/AnsweringBoxes.h"
 #include "SDK_Tools/Vandrel/shell/testing/EditorDataFolder.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
 #include "platform/forms/FormControls.h"
@@ -21,7 +24,6 @@
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
 #include "platform/os/MessageBox.h"
-
 
 namespace fs = std::filesystem;
 
@@ -86,11 +88,40 @@ class EditorTest : public ::testing::Test {
     for (const MessageBoxRecorder::Box& box : m_Boxes.Boxes()) texts.push_back(box.text);
     return texts;
   }
+  std::string Boxes() { return ToUtf8(m_Boxes.Texts()); }
+
+  // A file of the test's folder with the text given; its path.
+  WString WriteFile(const char* fileName, const std::string& text) {
+    const fs::path file = m_Data.Root() / fileName;
+    std::ofstream(file, std::ios::binary) << text;
+    return FromUtf8(file.string());
+  }
+  std::string ReadFile(const WString& path) {
+    std::ifstream in(ToUtf8(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // File > Load as the user does it: the open dialog answers path.
+  void LoadThroughMenu(const WString& path) {
+    FileDialogScript dialogs({path});
+    m_Form->mnuLoad_Click();
+  }
+  // An OBJ model with one triangle in each of parts parts.
+  static std::string PartsOBJ(int parts) {
+    std::string text = "v -1 -1 0\nv 0 1 0\nv 1 -1 0\n";
+    for (int p = 0; p < parts; ++p) text += "usemtl Part" + std::to_string(p) + "\nf 1 2 3\n";
+    return text;
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) m_Form->RenderTimer_Timer();
+  }
 
   OffscreenAppFirst m_AppFirst;
   TempRegistry m_Registry;
   ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
-  MessageBoxRecorder m_Boxes;
+  // Boxes let the render timer run while they are open, as a modal box does.
+  AnsweringBoxes m_Boxes{[this] {
+    if (m_Form) m_Form->RenderTimer_Timer();
+  }};
   EditorDataFolder m_Data{VANDREL_APP_DIR, "vandrel_editor_test"};
   std::unique_ptr<frmMain> m_Form;
   std::unique_ptr<EditorWiring> m_Wiring;
