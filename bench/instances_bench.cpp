@@ -180,40 +180,65 @@ void RawGlShadowedInstances(benchmark::State& state) {
   if (FAILED(gpu::Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
   device->MakeCurrent();
   const std::string depthVs = std::string(kBlocks) + R"(
-layout(location = 0) in vec3 pos;
-void main() { gl_Position = (vec4(pos, 1) * ObjectToWorld) * WorldToLight; })";
+layout(location = 0) in vec4 pos;
+void main() { gl_Position = (vec4(pos.xyz, 1) * ObjectToWorld) * WorldToLight; })";
+  // The lit pass does what the example's material shader does for one sun: the vertex shader
+  // passes world position, texture coordinate, normal and colour, the pixel shader lights the
+  // texture with diffuse and specular light through the depth map.
   const std::string mainVs = std::string(kBlocks) + R"(
-layout(location = 0) in vec3 pos;
-layout(location = 1) in vec2 uv;
+layout(location = 0) in vec4 pos;
+layout(location = 1) in vec4 tex;
+layout(location = 2) in vec4 color;
+layout(location = 3) in vec3 normal;
+out vec3 vWorld;
 out vec2 vUV;
-out vec4 vLight;
+out vec3 vNormal;
+out vec4 vColor;
 void main() {
-  vec4 world = vec4(pos, 1) * ObjectToWorld;
+  vec4 world = vec4(pos.xyz, 1) * ObjectToWorld;
   gl_Position = world * WorldToImage;
-  vLight = world * WorldToLight;
-  vUV = uv;
+  vWorld = world.xyz;
+  vUV = tex.xy;
+  vNormal = (vec4(normal, 0) * ObjectToWorld).xyz;
+  vColor = color * InstanceColor;
 })";
   const std::string mainFs = std::string(kBlocks) + R"(
 layout(binding = 0) uniform sampler2D tex0;
 layout(binding = 1) uniform sampler2DShadow depth;
+in vec3 vWorld;
 in vec2 vUV;
-in vec4 vLight;
+in vec3 vNormal;
+in vec4 vColor;
 layout(location = 0) out vec4 colour;
 void main() {
-  vec3 l = vLight.xyz / vLight.w;
+  float len = length(vNormal);
+  vec3 n = len > 0.0 ? vNormal / len : vec3(0, 1, 0);
+  vec4 l = vec4(vWorld, 1) * WorldToLight;
   float lit = textureLod(depth, vec3(l.x * 0.5 + 0.5, 0.5 - l.y * 0.5, l.z - 0.002), 0.0);
-  colour = vec4(texture(tex0, vUV).rgb * InstanceColor.rgb * (0.35 + 0.65 * lit), 1);
+  vec3 toLight = vec3(0, 1, 0);
+  float diffuse = max(dot(n, toLight), 0.0) * lit;
+  vec3 toEye = normalize(vec3(0, 90, 0) - vWorld);
+  float specular = pow(max(dot(reflect(-toLight, n), toEye), 0.0), 24.0) * lit;
+  vec4 albedo = texture(tex0, vUV) * vColor;
+  colour = vec4(albedo.rgb * (0.05 + diffuse) + specular * 0.15, albedo.a);
 })";
   const GLuint depthProgram = Program({{GL_VERTEX_SHADER, depthVs.c_str()}});
   const GLuint mainProgram = Program({{GL_VERTEX_SHADER, mainVs.c_str()}, {GL_FRAGMENT_SHADER, mainFs.c_str()}});
-  std::vector<float> box;  // x, y, z, u, v per vertex, from the same text the engine loads
+  // The box in the engine's vertex layout: 108 bytes a vertex, position, texture coordinate,
+  // colour and normal first.
+  constexpr int kFloats = 27;
+  std::vector<float> box;
   {
     static const float kCorner[8][3] = {{-0.4f, 0, -0.4f}, {0.4f, 0, -0.4f}, {-0.4f, 0.8f, -0.4f}, {0.4f, 0.8f, -0.4f},
                                         {-0.4f, 0, 0.4f},  {0.4f, 0, 0.4f},  {-0.4f, 0.8f, 0.4f},  {0.4f, 0.8f, 0.4f}};
     static const int kTris[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 4, 6}, {0, 6, 2},
                                      {1, 3, 7}, {1, 7, 5}, {2, 6, 7}, {2, 7, 3}, {0, 1, 5}, {0, 5, 4}};
     for (const auto& t : kTris)
-      for (int k = 0; k < 3; ++k) box.insert(box.end(), {kCorner[t[k]][0], kCorner[t[k]][1], kCorner[t[k]][2], float(k & 1), float(k >> 1)});
+      for (int k = 0; k < 3; ++k) {
+        float v[kFloats] = {kCorner[t[k]][0], kCorner[t[k]][1], kCorner[t[k]][2], 1, float(k & 1), float(k >> 1), 0, 0,
+                            1, 1, 1, 1, 0, 1, 0};
+        box.insert(box.end(), v, v + kFloats);
+      }
   }
   GLuint vbo, renderUbo, objectUbo, vao, tex, colour, depthTex, shadow, fbo, shadowFbo, linear, comparison;
   glCreateBuffers(1, &vbo);
@@ -223,13 +248,12 @@ void main() {
   glCreateBuffers(1, &objectUbo);
   glNamedBufferStorage(objectUbo, 96, nullptr, GL_DYNAMIC_STORAGE_BIT);
   glCreateVertexArrays(1, &vao);
-  glEnableVertexArrayAttrib(vao, 0);
-  glEnableVertexArrayAttrib(vao, 1);
-  glVertexArrayAttribFormat(vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
-  glVertexArrayAttribFormat(vao, 1, 2, GL_FLOAT, GL_FALSE, 12);
-  glVertexArrayAttribBinding(vao, 0, 0);
-  glVertexArrayAttribBinding(vao, 1, 0);
-  glVertexArrayVertexBuffer(vao, 0, vbo, 0, 20);
+  for (GLuint a = 0; a < 4; ++a) {
+    glEnableVertexArrayAttrib(vao, a);
+    glVertexArrayAttribFormat(vao, a, a == 3 ? 3 : 4, GL_FLOAT, GL_FALSE, a * 16);
+    glVertexArrayAttribBinding(vao, a, 0);
+  }
+  glVertexArrayVertexBuffer(vao, 0, vbo, 0, kFloats * sizeof(float));
   std::vector<uint8_t> texels(64 * 64 * 4, 200);
   glCreateTextures(GL_TEXTURE_2D, 1, &tex);
   glTextureStorage2D(tex, 1, GL_RGBA8, 64, 64);
