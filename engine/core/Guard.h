@@ -43,6 +43,17 @@ bool StepGuard(StepFault* fault, MessageQueue* queue, const char16_t* text, cons
   }
 }
 
+// The guards of one call whose texts all take the same argument (a file name, say).
+struct CallGuards {
+  StepFault* fault;
+  MessageQueue* queue;
+  const char16_t* argument;
+  template <class Step>
+  bool operator()(const char16_t* text, Step&& step) const {
+    return StepGuard(fault, queue, text, argument, step);
+  }
+};
+
 template <class Step>
 void ReleaseGuard(const char16_t* caption, const char16_t* text, Step&& step) {
   try {

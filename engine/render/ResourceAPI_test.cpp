@@ -145,6 +145,43 @@ TEST_F(ResourceAPI, TextureCornersDrawnOverASurfaceKeepTheirPlaces) {
   EXPECT_EQ(Strings{}, Messages());
 }
 
+TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
+  // As for shaders: every step made to throw in turn gives no texture and the step's own text.
+  Write("Kept.png", Corners(gpu::StbFormat::Png));
+  ASSERT_NE(0, Load(Id::Texture_Load_InSB, "Media/Kept"));
+  struct Case {
+    const char16_t* step;
+    const char* name;
+  } cases[] = {{u"while getting an existing texture", "Media/Kept"},
+               {u"while setting the lock flag", "Media/Kept"},
+               {u"while trying to find the file of any matching extension", "Media/Kept2"},
+               {u"in the outer part of the real loading code", "Media/Kept2"},
+               {u"while calling D3DX11GetImageInfoFromFile", "Media/Kept2"},
+               {u"while calling D3DX11CreateTextureFromFile", "Media/Kept2"},
+               {u"while getting the texture description", "Media/Kept2"},
+               {u"while getting the texture format", "Media/Kept2"},
+               {u"while creating the shader resource view", "Media/Kept2"},
+               {u"while releasing the resource", "Media/Kept2"},
+               {u"while adding the texture to the collection", "Media/Kept2"},
+               {u"while duplicating the texture's filename", "Media/Kept3"},
+               {u"in the outer layer", "Media/Kept2"}};
+  Write("Kept2.png", Corners(gpu::StbFormat::Png));
+  Write("Kept3.png", Corners(gpu::StbFormat::Png));
+  for (const Case& c : cases) {
+    const std::u16string text = u"EngineCore::Texture_Load: Access violation " + std::u16string(c.step) +
+                                u". Filename = \"%s\".\n";
+    StepFault fault{text.c_str()};
+    m_Ctrl->m_EngineCore.m_pStepFault = &fault;
+    EXPECT_EQ(0, Load(Id::Texture_Load_InSB, c.name)) << ToUtf8(c.step);
+    m_Ctrl->m_EngineCore.m_pStepFault = nullptr;
+    EXPECT_EQ(1, fault.hits) << ToUtf8(c.step);
+    EXPECT_EQ(Strings{"EngineCore::Texture_Load: Access violation " + ToUtf8(c.step) + ". Filename = \"" + c.name + "\".\n"},
+              Messages());
+  }
+  EXPECT_NE(0, Load(Id::Texture_Load_InSB, "Media/Kept2")) << "nothing is left over by the faults";
+  EXPECT_EQ(Strings{}, Messages());
+}
+
 TEST_F(ResourceAPI, AShaderLoadStepThatThrowsQueuesItsGuardText) {
   // Each step made to throw in turn: the load gives no shader and queues the step's own text
   // with the path. The lookup's steps throw on a second load of the same name.

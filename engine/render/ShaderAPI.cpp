@@ -88,7 +88,7 @@ template <class Create>
 StageOutcome BuildStage(EngineCore& engine, int type, const char16_t* path, const char16_t* source, const Stage& stage,
                         bool optional, Create&& create) {
   MessageQueue* queue = engine.m_pMessageQueue;
-  auto guard = [&](const char16_t* text, auto&& step) { return StepGuard(engine.m_pStepFault, queue, text, path, step); };
+  const CallGuards guard{engine.m_pStepFault, queue, path};
   DeviceShaderCompiler compiler;
   ShaderCompileContext context{queue, &compiler};
   ByteArray* byteCode = nullptr;
@@ -141,7 +141,7 @@ namespace {
 // The load after the name's lookup found nothing: the stages, then the record.
 Shader_Struct* LoadNewShader(EngineCore& engine, const char16_t* path, const char16_t* name, int type, bool lock) {
   MessageQueue* queue = engine.m_pMessageQueue;
-  auto guard = [&](const char16_t* text, auto&& step) { return StepGuard(engine.m_pStepFault, queue, text, path, step); };
+  const CallGuards guard{engine.m_pStepFault, queue, path};
   char16_t source[kPathBufferSize];
   if (!replaceAfterDot(path, source, u"hlsl")) {
     queue->InsertFormatted(u"EngineCore::Shader_Load: The filename \"%s\" is too long.", path);
@@ -217,7 +217,7 @@ Shader_Struct* LoadNewShader(EngineCore& engine, const char16_t* path, const cha
 
 Shader_Struct* Shader_Load(EngineCore& engine, const char16_t* path, int type, bool lock) {
   MessageQueue* queue = engine.m_pMessageQueue;
-  auto guard = [&](const char16_t* text, auto&& step) { return StepGuard(engine.m_pStepFault, queue, text, path, step); };
+  const CallGuards guard{engine.m_pStepFault, queue, path};
   Shader_Struct* result = nullptr;
   guard(kWholeLoadGuard, [&] {
     char16_t name[kPathBufferSize];
