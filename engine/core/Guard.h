@@ -55,8 +55,9 @@ struct CallGuards {
 };
 
 template <class Step>
-void ReleaseGuard(const char16_t* caption, const char16_t* text, Step&& step) {
+void ReleaseGuard(const char16_t* caption, const char16_t* text, Step&& step, StepFault* fault = nullptr) {
   try {
+    ThrowIfInjected(fault, text);
     step();
   } catch (...) {
     ShowErrorMessageBox(caption, text);
