@@ -8,7 +8,7 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Identifiers.h"
 #include "engine/core/Limits.h"
 #include "engine/core/Module.h"
@@ -170,7 +170,7 @@ TEST_F(Frame, NotRunningMessageNamesTheMethod) {
 }
 
 TEST_F(Frame, TwoBadReferencesGiveBothLookupMessagesAndOneMethodMessage) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   // Number 1 is the final draw surface: a reference of another kind.
   InvokeResult r = Invoke(Id::Model_CopyAllParts, {VariantI4(77), VariantI4(1)});
   if (r.hr == DISP_E_MEMBERNOTFOUND) GTEST_SKIP() << "the models family is not built";
@@ -246,7 +246,7 @@ TEST_F(Frame, EngineMethodsBeforeAndAfterTheStart) {
   // No window: the start fails with the window message (or earlier with the sound message).
   EXPECT_EQ(Invoke(Id::Engine_Initiate).value.lVal, 0);
   EXPECT_FALSE(Messages().empty());
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   EXPECT_EQ(Invoke(Id::Engine_Initiate).value.lVal, 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"InitDevice: The engine is already running."});
   for (int id : {0, -1, 2, 1000}) EXPECT_EQ(Invoke(Id::Engine_GetTypeFromID, {VariantI4(id)}).value.lVal, 0);

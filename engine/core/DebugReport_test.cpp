@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/CQUELMCtrl.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/ExternalRecords.h"
 #include "engine/core/Module.h"
 #include "platform/os/WideText.h"
@@ -24,7 +24,7 @@ class Report : public ::testing::Test {
     EXPECT_EQ(ctrl->m_DebugReportPosition, b.m_Length) << "fill pass wrote a different length";
     return ToUtf8(std::u16string(b.m_pCharacters, b.m_Length));
   }
-  template <class Record> Record* Add() { return CreateRecordForTest<Record>(ctrl->m_EngineCore); }
+  template <class Record> Record* Add() { return engine_test::CreateRecord<Record>(ctrl->m_EngineCore); }
   CQUELMCtrl* ctrl = nullptr;
 };
 
@@ -37,7 +37,7 @@ TEST_F(Report, StoppedEngine) {
 }
 
 TEST_F(Report, EmptyRunningEngine) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   std::string expected =
       "Begin\r\n\r\n  Final draw surface\r\n    ID: 1\r\n    Current dimensions: 0x0\r\n"
       "    Number of depth buffers: 0\r\n    Extra color buffer: No\r\n\r\n";
@@ -50,7 +50,7 @@ TEST_F(Report, EmptyRunningEngine) {
 }
 
 TEST_F(Report, KindsAreListedUpToTheMaximumAndCountedBeyondIt) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   Camera_Struct* cameras[2] = {Add<Camera_Struct>(), Add<Camera_Struct>()};
   cameras[1]->m_Orthogonal = 1;
   cameras[1]->m_HalfWidth = -2.5f;
@@ -87,7 +87,7 @@ TEST_F(Report, KindsAreListedUpToTheMaximumAndCountedBeyondIt) {
 TEST_F(Report, AutoSizedDimensionsAreTheSizingsOwnForAnyMultiplier) {
   // The report shows what the sizing computes, kept in the int range: infinite, huge and NaN
   // multipliers on a 160 x 120 window, and a negative one.
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   HeadlessWindow window(160, 120);
   ctrl->m_EngineCore.m_hWnd = &window;
   struct Case {

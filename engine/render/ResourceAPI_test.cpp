@@ -12,6 +12,7 @@
 #include "engine/render/ShaderTexts.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
+#include "testing/FifoWatchdog.h"
 
 namespace {
 
@@ -224,6 +225,24 @@ TEST_F(ResourceAPI, AShaderLoadStepThatThrowsQueuesItsGuardText) {
   WriteText("Other.hlsl", kMaterial);
   EXPECT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Other")) << "nothing is left over by the faults";
   EXPECT_EQ(Strings{}, Messages());
+}
+
+// A FIFO where a shader's cache file or a texture is expected is not waited on: the shader is
+// compiled from its source and the texture is found but not loaded.
+TEST_F(ResourceAPI, FifosInPlaceOfFilesNeverBlockALoad) {
+  WriteText("Water.hlsl", kMaterial);
+  fs::create_directories(m_Dir / "Media" / "Precompiled");
+  FifoWatchdog cache((m_Dir / "Media" / "Precompiled" / "Water.VSO").string());
+  FifoWatchdog texture((m_Dir / "Media" / "Stone.dds").string());
+  ASSERT_TRUE(cache.Made() && texture.Made());
+  EXPECT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Water"));
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/Stone"));
+  EXPECT_FALSE(cache.Blocked());
+  EXPECT_FALSE(texture.Blocked());
+  // The shader's cache is not written over the FIFO either; the texture's message names the file.
+  const Strings messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ("Texture_Load: \"Media/Stone.dds\" was found but could not be loaded.", messages.back());
 }
 
 TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {

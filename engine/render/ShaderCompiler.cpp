@@ -14,6 +14,7 @@
 #include "engine/core/TextFunctions.h"
 #include "engine/render/ShaderTexts.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
 #include "platform/os/ReplacingFile.h"
 
 namespace {
@@ -191,7 +192,7 @@ int CompileShaderFromString(const char* source, ShaderCompileContext& context, i
 bool LoadPrecompiledShader(const char16_t* path, ShaderCompileContext& context, uint32_t keyLow,
                            uint32_t keyHigh, ByteArray** result) {
   MessageQueue& queue = *context.m_pMessageQueue;
-  std::FILE* file = std::fopen(ResolvePath(path).c_str(), "rb");
+  std::FILE* file = OpenFileForReading(path);
   if (!file) return false;
   uint8_t header[kPrecompiledHeaderSize];
   if (std::fread(header, 1, sizeof header, file) != sizeof header ||

@@ -8,7 +8,7 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "engine/sound/SoundTestSupport.h"
 
@@ -32,7 +32,7 @@ class SoundAPI : public ::testing::Test {
   }
   void Start() {
     ASSERT_TRUE(InitSound(ctrl->m_EngineCore));
-    MarkEngineRunningForTest(ctrl->m_EngineCore);
+    engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   }
   InvokeResult Invoke(Id id, std::initializer_list<VARIANT> args = {}) { return Call(ctrl, D(id), args); }
   Messages Taken() { return TakeMessages(ctrl->Queue()); }

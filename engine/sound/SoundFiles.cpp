@@ -15,6 +15,7 @@
 #include "engine/sound/TVK1Codec.h"
 #include "engine/core/TextFunctions.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/WideText.h"
 
@@ -93,7 +94,7 @@ bool SoundClass::Load(const char16_t* fileName) {
 }
 
 bool SoundClass::LoadWaveFile(const char16_t* fileName) {
-  File file(std::fopen(FilePath(fileName).c_str(), "rb"));
+  File file(OpenFileForReading(fileName ? fileName : u""));
   if (!file) {
     Queue(u"SoundClass::LoadWaveFile: Could not open wave file for reading.\n");
     return false;
@@ -215,7 +216,7 @@ bool SoundClass::SaveTVK1File(const char16_t* fileName) {
 }
 
 bool SoundClass::LoadTVK1File(const char16_t* fileName) {
-  File file(std::fopen(FilePath(fileName).c_str(), "rb"));
+  File file(OpenFileForReading(fileName ? fileName : u""));
   if (!file) {
     Queue(u"SoundClass::LoadTVK1File: Could not open wave file for reading.\n");
     return false;

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/ReadFile.h"
+
 namespace {
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -161,11 +163,8 @@ HRESULT RegistryStore::Load() {
   m_Denied.clear();
   std::error_code ec;
   if (!std::filesystem::exists(m_Path, ec)) return ec ? REGDB_E_READREGDB : S_OK;
-  if (!std::filesystem::is_regular_file(m_Path, ec)) return REGDB_E_READREGDB;
-  std::ifstream in(m_Path, std::ios::binary);
-  if (!in) return REGDB_E_READREGDB;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return REGDB_E_READREGDB;
+  std::string text;
+  if (!ReadNativeFileBytes(m_Path, text)) return REGDB_E_READREGDB;
   Parse(text);
   return S_OK;
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/gpu/Formats.h"
+#include "platform/os/ReadFile.h"
 #include "platform/os/WideText.h"
 
 namespace gpu {
@@ -22,16 +23,9 @@ std::string NativePath(const char16_t* path) {
   return p;
 }
 
-bool ReadFile(const char16_t* path, std::vector<uint8_t>& bytes) {
+bool ReadFile(const char16_t* path, std::string& bytes) {
   if (!path || !*path) return false;
-  std::ifstream in(NativePath(path), std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size_t(size) > kMaxFileSize) return false;
-  in.seekg(0);
-  bytes.resize(size_t(size));
-  return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+  return ReadFileBytes(path, bytes, kMaxFileSize) && !bytes.empty();
 }
 
 bool IsDds(const void* data, size_t size) { return size >= 4 && std::memcmp(data, "DDS ", 4) == 0; }
@@ -175,7 +169,7 @@ HRESULT CreateTextureFromImage(Device* pDevice, const ImageData& image, const D3
 
 HRESULT D3DX11GetImageInfoFromFileW(const char16_t* pSrcFile, void*, D3DX11_IMAGE_INFO* pSrcInfo, HRESULT* pHResult) {
   if (!pSrcFile || !pSrcInfo) return Finish(E_INVALIDARG, pHResult);
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   if (!ReadFile(pSrcFile, bytes)) return Finish(E_FAIL, pHResult);
   return Finish(GetImageInfoFromMemory(bytes.data(), bytes.size(), pSrcInfo), pHResult);
 }
@@ -184,7 +178,7 @@ HRESULT D3DX11CreateTextureFromFileW(Device* pDevice, const char16_t* pSrcFile, 
                                      Resource** ppTexture, HRESULT* pHResult) {
   if (ppTexture) *ppTexture = nullptr;
   if (!pDevice || !pSrcFile || !ppTexture) return Finish(E_INVALIDARG, pHResult);
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   if (!ReadFile(pSrcFile, bytes)) return Finish(E_FAIL, pHResult);
   ImageData image;
   HRESULT hr = ReadImageFromMemory(bytes.data(), bytes.size(), image, nullptr);

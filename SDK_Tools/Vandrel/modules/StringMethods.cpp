@@ -1,38 +1,16 @@
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-
-namespace {
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-// The whole file's bytes; false when it is not a regular file or cannot be opened.
-bool ReadBytes(const WString& name, std::string& bytes) {
-  if (name.empty()) return false;
-  const std::string native = ResolvePath(name);
-  struct stat st;
-  // Only regular files: a folder cannot be read, and a pipe or a device would block.
-  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  File file(std::fopen(native.c_str(), "rb"), std::fclose);
-  if (!file) return false;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, n);
-  return true;
-}
-
-}  // namespace
+#include "platform/os/ReadFile.h"
 
 WString ReadWholeFile(const WString& FileName) {
   std::string bytes;
-  if (!ReadBytes(FileName, bytes)) {
+  if (!ReadFileBytes(FileName, bytes)) {
     const WString text = u"An error occured while reading " + FileName;
     MessageBoxW(nullptr, text.c_str(), kEditorTitle, MB_OK);
     return {};

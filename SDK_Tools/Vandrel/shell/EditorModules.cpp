@@ -42,7 +42,7 @@ void EditorViews::RenderTimer_Timer() {
   m_Shell.CheckEngineMessages();
 }
 
-int EditorPanels::GetBasicShapeModel(int) { return m_Shell.Display().BoxModel; }
+int EditorPanels::GetBasicShapeModel(int, int) { return m_Shell.Display().BoxModel; }
 
 void EditorPanels::UpdateBoneList() {
   UpdateBoneVisibility(m_Shell.Data().ModelOpen ? m_Shell.Shell().GetBoneCount(m_Shell.Data().Model) : 0);

@@ -15,8 +15,10 @@
 
 #include "hosts/engineshell/EngineShell.h"
 #include "SDK_Tools/Vandrel/foundation/EditorResources.h"
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "SDK_Tools/Vandrel/foundation/Grid.h"
 #include "SDK_Tools/Vandrel/foundation/Mouse.h"
+#include "SDK_Tools/Vandrel/foundation/ToolIcon.h"
 #include "SDK_Tools/Vandrel/foundation/Vector2.h"
 #include "SDK_Tools/Vandrel/shell/GlobalData.h"
 
@@ -93,6 +95,7 @@ class EditorViews {
   virtual void ResetViews();
   // Start-up: the up-axis option's Click handler with the checked index.
   virtual void OptUpAxis_Click(int /*index*/) {}
+  // The view area's mouse icon, a ToolIcon.
   virtual void SetMouseIcon(int /*icon*/) {}
   // Layout: Center and Scale of a view from its drawing area and zoom.
   virtual void UpdateViewScale(int view);
@@ -129,8 +132,13 @@ class EditorPanels {
   // Shows the first boneCount of the 64 bone display slots (when bones are shown); the default
   // shows them and hides the rest, so no slot of a bone that does not exist is drawn.
   virtual void UpdateBoneVisibility(int boneCount);
-  // The display model of a basic shape type; the default gives the editor's box model.
-  virtual int GetBasicShapeModel(int shapeType);
+  // The display model of a basic shape type at a detail (cells per sphere face edge, a quarter
+  // of the sides of cones and cylinders); the default gives the editor's box model.
+  virtual int GetBasicShapeModel(int shapeType, int detail);
+  // Places the display instances of the edited model's bones (every render tick).
+  virtual void PlaceBoneInstances() {}
+  // The shader channel that the 3D view renders (the parts panel's "Show" option).
+  virtual int ViewShaderChannel() { return 0; }
   virtual void SetChosenColor(float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
   // Saving: whether no bone's parent index lies above its own, and the sort that fixes it.
   virtual bool AreBonesSorted() { return true; }
@@ -196,9 +204,20 @@ class EditorShell {
   virtual QFrame* ToolBar() = 0;
   virtual QFrame* ToolOptions() = 0;
   virtual QTabWidget* SettingsTabs() = 0;
+  // The frame of the views, whose mouse icon the tools choose.
+  virtual QFrame* ViewArea() = 0;
   // A menu item by its control name (such as "mnuSelectAll", "mnuLow", "mnuShowXGrid"), or null;
   // handlers of other owners connect to its triggered signal.
   virtual QAction* MenuItem(const QString& name) = 0;
+  // The controls of the form that other owners read (FormControlTable), found under the form
+  // that holds the tool options.
+  FormControlTable& Controls() {
+    m_Controls.SetRoot(ToolOptions() ? ToolOptions()->window() : nullptr);
+    return m_Controls;
+  }
+
+ private:
+  FormControlTable m_Controls;
 };
 
 // How the shell makes the views, panels and importer; an empty factory leaves the default.

@@ -73,9 +73,10 @@ class EditorPanelSet {
  private:
   std::minstd_rand m_Random;
   std::uniform_real_distribution<float> m_Uniform{0.0f, 1.0f};
-  Shapes m_Shapes;
+  Shapes m_Shapes;  // the editor's one: the tools, the shape tool and the views share it
 
  public:
+  Shapes& SharedShapes() { return m_Shapes; }
   ShapeTool Tool;
   TablePanelGroup Table;
 };
@@ -106,10 +107,17 @@ class VandrelPanels final : public EditorPanels {
     if (m_pSet) m_pSet->UpdateBoneVisibility(boneCount);
     else EditorPanels::UpdateBoneVisibility(boneCount);
   }
+  int GetBasicShapeModel(int shapeType, int detail) override {
+    return m_pSet ? m_pSet->SharedShapes().GetBasicShapeModel(shapeType, detail) : EditorPanels::GetBasicShapeModel(shapeType, detail);
+  }
+  void PlaceBoneInstances() override {
+    if (m_pSet) m_pSet->Bones.PlaceBoneInstances();
+  }
+  int ViewShaderChannel() override { return m_pSet ? m_pSet->Parts.ViewShaderChannel() : 0; }
   bool AreBonesSorted() override { return !m_pSet || m_pSet->Bones.Operations().AreBonesSorted(); }
   void cmdSortBones_Click() override {
     if (!m_pSet) return;
-    if (auto* sort = m_pSet->Bones.findChild<QPushButton*>(QStringLiteral("cmdSortBones"))) sort->click();
+    if (QAbstractButton* sort = m_Shell.Controls().Button(FormControl::cmdSortBones)) sort->click();
   }
   int ActivePart() override { return m_pSet ? m_pSet->Parts.ActivePart() : -1; }
   void SelectLastPart() override {
@@ -137,24 +145,22 @@ void ShellEditorServices::SelectionChanged() {
   if (m_pPanels) m_pPanels->Table.SelectionChanged();
 }
 int ShellEditorServices::ActiveBone() { return m_pPanels ? m_pPanels->Bones.ActiveBone() : -1; }
-bool ShellEditorServices::TransformA() { return m_pPanels ? m_pPanels->Bones.TransformA() : Checked("chTransformA"); }
-bool ShellEditorServices::TransformB() { return m_pPanels ? m_pPanels->Bones.TransformB() : Checked("chTransformB"); }
+bool ShellEditorServices::TransformA() {
+  return m_pPanels ? m_pPanels->Bones.TransformA() : m_Shell.Controls().IsChecked(FormControl::chTransformA, false);
+}
+bool ShellEditorServices::TransformB() {
+  return m_pPanels ? m_pPanels->Bones.TransformB() : m_Shell.Controls().IsChecked(FormControl::chTransformB, false);
+}
 
 float ShellEditorServices::GridSize() { return m_pViews ? m_pViews->GridSize() : 0.25f; }
 
-bool ShellEditorServices::Checked(const char* name) const {
-  QFrame* options = m_Shell.ToolOptions();
-  QWidget* form = options ? options->window() : nullptr;
-  auto* box = form ? form->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
-  return box && box->isChecked();
-}
 
 EditorWiring::EditorWiring(EditorShell& shell)
     : m_Shell(shell),
       m_pViews(dynamic_cast<ModelViews*>(&shell.Views())),
       m_Services(shell, m_pViews),
       m_pPanels(std::make_unique<EditorPanelSet>(shell, m_Services)),
-      m_Host(shell, m_Services, PanelHooks()) {
+      m_Host(shell, m_Services, m_pPanels->SharedShapes(), PanelHooks()) {
   EditorPanelSet& panels = *m_pPanels;
   m_Services.SetPanels(&panels);
   if (auto* forwarding = dynamic_cast<VandrelPanels*>(&shell.Panels())) forwarding->Attach(&panels);
@@ -180,6 +186,8 @@ EditorWiring::EditorWiring(EditorShell& shell)
     m_pViews->SetTools(std::move(tools));
   }
   ConnectOperationMenus();
+  // Every control that the views, tools and panels read of each other is on the form now.
+  shell.Controls().Verify();
 }
 
 EditorWiring::~EditorWiring() {

@@ -48,8 +48,6 @@ class ShellEditorServices final : public EditorServices {
   Grid& SpatialGrid() override { return m_Shell.SpatialGrid(); }
 
  private:
-  bool Checked(const char* name) const;
-
   EditorShell& m_Shell;
   ModelViews* m_pViews;
   EditorPanelSet* m_pPanels = nullptr;
@@ -59,6 +57,7 @@ class EditorWiring {
  public:
   // shell's views must be ModelViews (EditorModules with CreateModelViews); otherwise only the
   // operations' menus are connected.
+  // Throws std::runtime_error when the form lacks a control of the control table.
   explicit EditorWiring(EditorShell& shell);
   ~EditorWiring();
   EditorWiring(const EditorWiring&) = delete;

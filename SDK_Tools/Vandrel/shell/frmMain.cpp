@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char16_t* kTitle = u"Model editor for Orlen Tessek's graphics engine";
-constexpr int kIconCross = 2;  // the tools' cross cursor
 
 int Pixels(float twips) { return static_cast<int>(twips / kTwips); }
 
@@ -318,8 +317,8 @@ void frmMain::LoadDisplayObjects() {
 
   d.BoxModel = LoadDisplayModel(u"Editor_Model_Box");
   d.BoxInstance = CreateInstance(d.BoxModel);
-  d.ShapePreviewInstance = hidden(m_pPanels->GetBasicShapeModel(0));
-  d.ShapeDrawInstance = hidden(m_pPanels->GetBasicShapeModel(0));
+  d.ShapePreviewInstance = hidden(m_pPanels->GetBasicShapeModel(0, 0));
+  d.ShapeDrawInstance = hidden(m_pPanels->GetBasicShapeModel(0, 0));
 
   d.LineModel = LoadDisplayModel(u"Editor_Model_Line");
   for (size_t i = 0; i < d.LineInstancesA.size(); ++i) {

@@ -82,7 +82,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   ControlSite& Kiv() { return m_Kiv; }
   QFrame* StartPanel() { return m_frmStart; }
   QFrame* SettingsPanel() { return m_frmSettings; }
-  QFrame* ViewArea() { return m_frmViewArea; }
+  QFrame* ViewArea() override { return m_frmViewArea; }
   FileListBox* ModelList() { return m_fileModels; }
   WString AppFolder() const { return m_AppPath; }
 

@@ -53,7 +53,13 @@ int main(int argc, char** argv) {
   EditorOptions options;
   options.StartRenderTimer = frameCount < 0;
   frmMain form(options, VandrelModules());
-  const EditorWiring wiring(form);  // goes before the form
+  std::unique_ptr<EditorWiring> wiring;  // goes before the form
+  try {
+    wiring = std::make_unique<EditorWiring>(form);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Vandrel: %s\n", error.what());
+    return 1;
+  }
   if (const QScreen* screen = QGuiApplication::primaryScreen())  // the window opens centred
     form.move(screen->availableGeometry().center() - form.rect().center());
   form.show();

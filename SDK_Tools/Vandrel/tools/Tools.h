@@ -120,8 +120,7 @@ class Tools final : public EditorTools {
   VertexTransforms m_Transforms;
   NormalOperations m_Normals;
   CleaningOperations m_Cleaning;
-  std::minstd_rand m_Random{12345};
-  Shapes m_Shapes;
+  Shapes& m_Shapes;  // the host's
 };
 
 // Component i (0 X, 1 Y, 2 Z) of a vector.

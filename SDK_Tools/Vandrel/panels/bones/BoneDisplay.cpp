@@ -3,34 +3,8 @@
 #include <algorithm>
 
 #include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
+#include "SDK_Tools/Vandrel/foundation/InstancePlacement.h"
 #include "SDK_Tools/Vandrel/modules/Math.h"
-
-namespace {
-
-// Places an instance at p with the three given axes.
-void Place(QUELMFacade& engine, EngineShell& shell, int instance, const Vector3& p, const Vector3& x,
-           const Vector3& y, const Vector3& z) {
-  engine.Instance_SetPosition(instance, p.X, p.Y, p.Z);
-  shell.CheckEngineMessages();
-  engine.Instance_SetXAxis(instance, x.X, x.Y, x.Z);
-  shell.CheckEngineMessages();
-  engine.Instance_SetYAxis(instance, y.X, y.Y, y.Z);
-  shell.CheckEngineMessages();
-  engine.Instance_SetZAxis(instance, z.X, z.Y, z.Z);
-  shell.CheckEngineMessages();
-}
-
-// The line model spans -1..1 along its Y axis: Y is half the segment, X and Z the thickness.
-void PlaceLineInstance(QUELMFacade& engine, EngineShell& shell, int instance, const Vector3& a, const Vector3& b,
-                       float thickness) {
-  const Vector3 y = ScaleVector3(SubtractVector3(b, a), 0.5f);
-  const Vector3 hint = std::fabs(y.Z) < std::fabs(y.Y) ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
-  const Vector3 x = ScaleVector3(NormalizeVector3(CrossProduct(y, hint)), thickness);
-  const Vector3 z = ScaleVector3(NormalizeVector3(CrossProduct(x, y)), thickness);
-  Place(engine, shell, instance, AverageVector3(a, b), x, y, z);
-}
-
-}  // namespace
 
 void BonePanel::UpdateBoneVisibility(int boneCount) {
   const bool shown = m_ShowBones->Value() == 1;
@@ -52,7 +26,7 @@ void BonePanel::PlaceBoneInstance(int b) {
   if (b < 0 || b >= kMaxBones) return;
   QUELMFacade& engine = Engine();
   EngineShell& shell = m_S.Shell();
-  const bool preview = PreviewOn && PreviewOn();
+  const bool preview = BonePreviewOn();
   Vector3 p;
   Matrix3 m;
   if (preview) {
@@ -69,10 +43,10 @@ void BonePanel::PlaceBoneInstance(int b) {
 
   const int body = m_Slots.Bodies[size_t(b)];
   if (body != 0)
-    Place(engine, shell, body, p, ScaleVector3(m.XAxis, s), ScaleVector3(m.YAxis, s), ScaleVector3(m.ZAxis, length));
+    PlaceInstance(engine, shell, body, p, ScaleVector3(m.XAxis, s), ScaleVector3(m.YAxis, s), ScaleVector3(m.ZAxis, length));
   const int marker = m_Slots.YAxisMarkers[size_t(b)];
   if (marker != 0)
-    Place(engine, shell, marker, AddVector3(p, ScaleVector3(m.ZAxis, length * 0.5f)), ScaleVector3(m.XAxis, s),
+    PlaceInstance(engine, shell, marker, AddVector3(p, ScaleVector3(m.ZAxis, length * 0.5f)), ScaleVector3(m.XAxis, s),
           ScaleVector3(m.YAxis, length * 0.25f), ScaleVector3(m.ZAxis, s));
 
   const int parent = Parent(b);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "SDK_Tools/Vandrel/modules/Math.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "platform/forms/QtText.h"
@@ -91,6 +92,14 @@ void BonePanel::BuildControls() {
     UpdateBoneVisibility(count);
   };
   layout->addWidget(m_ShowBones);
+  auto* deviationLabel = new QLabel(QStringLiteral("Preview bone animation"), this);
+  deviationLabel->setObjectName(QStringLiteral("lblAnimationDeviation"));
+  layout->addWidget(deviationLabel);
+  m_BoneDeviation = new FormScrollBar(Qt::Horizontal, this);
+  m_BoneDeviation->setObjectName(QString::fromLatin1(FormControlName(FormControl::scBoneDeviation)));
+  m_BoneDeviation->SetRange(0, 100);
+  m_BoneDeviation->SetValue(0);
+  layout->addWidget(m_BoneDeviation);
 
   m_Frame = new QGroupBox(this);
   m_Frame->setObjectName(QStringLiteral("frmBone"));

@@ -28,16 +28,18 @@ class BonePanel final : public QWidget {
 
   BonePanel(EditorServices& services, GlobalData& data, QWidget* parent = nullptr);
 
-  // What the shell supplies: the connect tool's bone under the drag start (-1 none) and
-  // whether the bone animation preview is on; both default to "none".
+  // What the shell supplies: the connect tool's bone under the drag start (-1 none by default).
   std::function<int()> BoneDragFrom;
-  std::function<bool()> PreviewOn;
   void SetDisplaySlots(const DisplaySlots& display) { m_Slots = display; }
 
   BoneOperations& Operations() { return m_Bones; }
   // The selected row of listBones, -1 when none.
   int ActiveBone() const { return m_List->ListIndex(); }
   bool TransformA() const { return m_TransformA->Value() == 1; }
+  // "Preview bone animation": the amplitude of the bone animation preview, 0..100; the preview is
+  // on from 1.
+  int BoneDeviation() const { return m_BoneDeviation->Value(); }
+  bool BonePreviewOn() const { return BoneDeviation() >= 1; }
   bool TransformB() const { return m_TransformB->Value() == 1; }
 
   void UpdateBoneList();
@@ -97,6 +99,7 @@ class BonePanel final : public QWidget {
   FormListBox* m_List = nullptr;
   FormCheckBox* m_ShowBones = nullptr;
   FormCheckBox* m_TransformA = nullptr;
+  FormScrollBar* m_BoneDeviation = nullptr;
   FormCheckBox* m_TransformB = nullptr;
   QPushButton *m_Sort = nullptr, *m_Delete = nullptr, *m_Earlier = nullptr, *m_Later = nullptr;
   QPushButton *m_Disconnect = nullptr, *m_SelectVertices = nullptr, *m_DeselectVertices = nullptr;

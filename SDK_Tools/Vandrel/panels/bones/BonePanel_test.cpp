@@ -358,7 +358,7 @@ TEST_F(BonePanelTest, DisplayPlacesAndShowsThreeInstancesPerBone) {
   m_Engine.BoneFrame_SetPosition(m_Data.BoneFrame, child, 10, 0, 0);
   m_Engine.BoneFrame_SetYAxis(m_Data.BoneFrame, child, 0, 1, 0);
   m_Engine.BoneFrame_SetZAxis(m_Data.BoneFrame, child, 0, 0, 1);
-  m_Panel->PreviewOn = [] { return true; };
+  Find<FormScrollBar>("scBoneDeviation")->SetValue(1);
   m_Panel->PlaceBoneInstances();
   ExpectNear3(instanceVector(&QUELMFacade::Instance_GetPosition_OutV3, display.Bodies[0]), {0, 0, 0});
   ExpectNear3(instanceVector(&QUELMFacade::Instance_GetZAxis_OutV3, display.Bodies[0]), {10, 0, 0});

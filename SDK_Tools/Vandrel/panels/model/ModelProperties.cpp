@@ -3,10 +3,12 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/panels/table/PanelControls.h"
 #include "SDK_Tools/Vandrel/panels/table/PanelText.h"
 #include "SDK_Tools/Vandrel/operations/AttributeOperations.h"
+#include "platform/forms/FormControls.h"
 #include "platform/forms/QtText.h"
 #include "platform/os/MessageBox.h"
 
@@ -79,6 +81,9 @@ void ModelPropertiesPanel::BuildBoundPage() {
   QObject::connect(box, &QLineEdit::returnPressed, box, [this] { ApplyModelProperty(0); });
   m_BoundPage->layout()->addWidget(box);
   m_txtModelProperty[0] = box;
+  auto* showBound = new FormCheckBox(QStringLiteral("Show bound"), m_BoundPage);
+  showBound->setObjectName(QString::fromLatin1(FormControlName(FormControl::chShowBounds)));
+  m_BoundPage->layout()->addWidget(showBound);
   AddLabel(m_BoundPage, "lblPropertiesInfo1",
            QStringLiteral("The bounding shape properties are saved with the model."), true);
   AddLabel(m_BoundPage, "lblBoundInfo",

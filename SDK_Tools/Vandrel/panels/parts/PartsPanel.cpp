@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 #include "platform/forms/FormRuntime.h"
@@ -145,6 +146,7 @@ PartsPanel::PartsPanel(EditorServices& services, PartsPanelHost& host, QWidget* 
                      static_cast<QWidget*>(m_DeselectVertices)})
     row->addWidget(w);
   layout->addLayout(row);
+  BuildPreviewControls(layout);
 
   m_TabPart = Named(new QTabWidget(this), "tabPart");
   m_TabPart->addTab(BuildShadersPage(), QStringLiteral("Shaders"));
@@ -180,6 +182,24 @@ PartsPanel::Chooser PartsPanel::BuildChooser(QWidget* page, const char* frame, c
   c.Frame->setProperty("Tag", QString());
   c.Frame->setVisible(false);
   return c;
+}
+
+void PartsPanel::BuildPreviewControls(QBoxLayout* layout) {
+  auto name = [](FormControl id) { return FormControlName(id); };
+  auto* row = new QHBoxLayout;
+  auto* showModel = Named(new FormCheckBox(QStringLiteral("Show model"), this), name(FormControl::chShowModel));
+  showModel->SetValue(1);
+  row->addWidget(showModel);
+  row->addWidget(Named(new FormCheckBox(QStringLiteral("Position only"), this), name(FormControl::chPositionOnly)));
+  layout->addLayout(row);
+  row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("Detail level:"), this));
+  auto* detail = Named(new FormScrollBar(Qt::Horizontal, this), name(FormControl::chDetailLevel));
+  detail->SetRange(0, 100);
+  detail->SetValue(100);
+  row->addWidget(detail, 1);
+  row->addWidget(Named(new QLabel(QStringLiteral("2.0"), this), name(FormControl::lblDetailLevelFloat)));
+  layout->addLayout(row);
 }
 
 QWidget* PartsPanel::BuildShadersPage() {

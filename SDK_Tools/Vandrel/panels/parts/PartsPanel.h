@@ -3,6 +3,7 @@
 // shader and texture choosers that list the model's folder. The page keeps no model data: the
 // active part is the list's selection and every value is read from and written to the engine.
 #pragma once
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -103,6 +104,9 @@ class PartsPanel final : public QWidget {
     FileListBox* Files = nullptr;
   };
 
+  // The views' display options of the model: "Show model", "Position only" and the preview
+  // detail level's scroll bar with its label; the views read them and own their events.
+  void BuildPreviewControls(QBoxLayout* layout);
   QWidget* BuildShadersPage();
   QWidget* BuildTexturesPage();
   QWidget* BuildPropertiesPage();

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "platform/forms/FormRuntime.h"
 
 namespace {
@@ -29,10 +30,12 @@ int Detail(const ToolOptions& options) { return std::clamp(options.DetailLevel, 
 }  // namespace
 
 void ConnectShapeChoicePictures(QWidget* form) {
-  auto* tool = form->findChild<QAbstractButton*>(QStringLiteral("opTool14"));
+  FormControlTable controls;
+  controls.SetRoot(form);
+  auto* tool = controls.Button(FormControl::opTool14);
   if (!tool) return;
   for (int i = 0; i < 4; ++i) {
-    auto* option = form->findChild<QAbstractButton*>(QStringLiteral("optShape%1").arg(i));
+    auto* option = controls.Button(FormControlAt(FormControl::optShape0, i));
     if (!option) continue;
     QObject::connect(option, &QAbstractButton::clicked, tool, [tool, option] { tool->setIcon(option->icon()); });
   }

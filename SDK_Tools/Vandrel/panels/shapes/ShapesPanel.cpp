@@ -1,5 +1,7 @@
 #include "SDK_Tools/Vandrel/panels/shapes/ShapesPanel.h"
 
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -167,6 +169,10 @@ void ShapesPanel::BuildControls() {
     if (!m_Refilling) UpdateShapePanel();
   };
   layout->addWidget(m_listShapes);
+  auto* showShapes = new FormCheckBox(QStringLiteral("Show shapes"), this);
+  showShapes->setObjectName(QString::fromLatin1(FormControlName(FormControl::chShowShapes)));
+  showShapes->SetValue(1);
+  layout->addWidget(showShapes);
 
   auto* shapeButtons = new QHBoxLayout();
   m_cmdMoveShapeUp = Button(this, "cmdMoveShapeUp", "Up");

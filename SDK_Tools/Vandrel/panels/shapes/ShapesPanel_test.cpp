@@ -425,8 +425,8 @@ TEST_F(ShapeToolTest, ShapeChoiceGivesTheToolButtonItsPicture) {
 // click after the depth phase creates the shape in the frame of the drag's view.
 class ForwardingToolHost final : public ToolHost {
  public:
-  ForwardingToolHost(EditorServices& services, QUELMFacade& engine, ShapeTool& tool)
-      : m_Services(services), m_Mouse(engine, [](int) { return false; }), m_Tool(tool) {}
+  ForwardingToolHost(EditorServices& services, QUELMFacade& engine, ShapeTool& tool, Shapes& shapes)
+      : m_Services(services), m_Mouse(engine, [](int) { return false; }), m_Tool(tool), m_Shapes(shapes) {}
   EditorServices& Services() override { return m_Services; }
   GlobalData& Data() override { return DataValues; }
   FormValues& Form() override { return FormData; }
@@ -440,6 +440,7 @@ class ForwardingToolHost final : public ToolHost {
   void ConnectBones(int, int) override {}
   void SetMouseIcon(int) override {}
   bool AutoNormals() override { return false; }
+  Shapes& ShapeModule() override { return m_Shapes; }
 
   GlobalData DataValues;
   FormValues FormData;
@@ -449,10 +450,11 @@ class ForwardingToolHost final : public ToolHost {
   EditorServices& m_Services;
   Mouse m_Mouse;
   ShapeTool& m_Tool;
+  Shapes& m_Shapes;
 };
 
 TEST_F(ShapeToolTest, MouseToolsDriveThePreviewAndTheCreation) {
-  ForwardingToolHost host(m_Services, m_Engine, m_Tool);
+  ForwardingToolHost host(m_Services, m_Engine, m_Tool, m_Shapes);
   host.DataValues.Model = Model();
   host.DataValues.ModelOpen = true;
   for (int& instance : host.DataValues.ModelInstance) instance = m_Engine.Instance_Create(Model());
