@@ -130,7 +130,7 @@ TEST_F(SurfaceAPI, SavedFilesHoldThePixels) {
   EXPECT_EQ(1, Int(Id::DrawSurface_SaveToFile_InSB, {I(surface)}));
   const std::vector<uint8_t> png = read(dir / "Shot.Png");
   gpu::ImageData image;
-  ASSERT_TRUE(gpu::ReadStbImage(png.data(), png.size(), image));
+  ASSERT_TRUE(gpu::ReadRgbaImage(png.data(), png.size(), image));
   ASSERT_EQ(3u, image.width);
   ASSERT_EQ(2u, image.height);
   const std::vector<uint8_t>& rgba = image.subresources[0];
