@@ -148,7 +148,7 @@ TEST_F(ResourceAPI, TextureCornersDrawnOverASurfaceKeepTheirPlaces) {
 
 TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
   // As for shaders: every step made to throw in turn gives no texture and the step's own text.
-  Write("Kept.png", Corners(gpu::StbFormat::Png));
+  Write("Kept.png", Corners(gpu::RgbaFileFormat::Png));
   ASSERT_NE(0, Load(Id::Texture_Load_InSB, "Media/Kept"));
   struct Case {
     const char16_t* step;
@@ -166,8 +166,8 @@ TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
                {u"while adding the texture to the collection", "Media/Kept2"},
                {u"while duplicating the texture's filename", "Media/Kept3"},
                {u"in the outer layer", "Media/Kept2"}};
-  Write("Kept2.png", Corners(gpu::StbFormat::Png));
-  Write("Kept3.png", Corners(gpu::StbFormat::Png));
+  Write("Kept2.png", Corners(gpu::RgbaFileFormat::Png));
+  Write("Kept3.png", Corners(gpu::RgbaFileFormat::Png));
   for (const Case& c : cases) {
     const std::u16string text = u"EngineCore::Texture_Load: Access violation " + std::u16string(c.step) +
                                 u". Filename = \"%s\".\n";
