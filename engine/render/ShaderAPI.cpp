@@ -48,28 +48,32 @@ struct Stages {
 enum class StageOutcome { Built, Missing, NotCompiled, Failed };
 
 // Compiles one stage and creates its object with create(byteCode); the byte code is destroyed
-// here, after the input layout (for the vertex stage) has been made from it.
+// here, after the input layout (for the vertex stage) has been made from it. Byte code from the
+// cache that the device refuses (a damaged file with a current header) is compiled again from
+// the source, which rewrites the cache file.
 template <class Create>
 StageOutcome BuildStage(EngineCore& engine, int type, const char16_t* source, const Stage& stage, bool optional,
                         Create&& create) {
   DeviceShaderCompiler compiler;
   ShaderCompileContext context{engine.m_pMessageQueue, &compiler};
-  ByteArray* byteCode = nullptr;
-  const int result =
-      CompileShaderFromFile(context, type, source, stage.cacheExtension, stage.entry, stage.profile, &byteCode, optional);
-  if (result == ShaderCompile_Failed) return StageOutcome::NotCompiled;
-  if (result == ShaderCompile_EntryPointMissing) return StageOutcome::Missing;
-  if (!byteCode) {
-    engine.m_pMessageQueue->InsertFormatted(stage.nullResult, source);
-    return StageOutcome::Failed;
+  for (;;) {
+    ByteArray* byteCode = nullptr;
+    const int result =
+        CompileShaderFromFile(context, type, source, stage.cacheExtension, stage.entry, stage.profile, &byteCode, optional);
+    if (result == ShaderCompile_Failed) return StageOutcome::NotCompiled;
+    if (result == ShaderCompile_EntryPointMissing) return StageOutcome::Missing;
+    if (!byteCode) {
+      engine.m_pMessageQueue->InsertFormatted(stage.nullResult, source);
+      return StageOutcome::Failed;
+    }
+    const bool created = create(*byteCode);
+    delete byteCode;
+    if (created) return StageOutcome::Built;
+    if (!context.m_FromCache) break;
+    context.m_ReadCache = false;
   }
-  const bool created = create(*byteCode);
-  delete byteCode;
-  if (!created) {
-    engine.m_pMessageQueue->Insert(stage.createFailure);
-    return StageOutcome::Failed;
-  }
-  return StageOutcome::Built;
+  engine.m_pMessageQueue->Insert(stage.createFailure);
+  return StageOutcome::Failed;
 }
 
 bool FileExists(const char16_t* path) {
