@@ -124,7 +124,7 @@ void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_St
   FillEveryRender(engine, *light, lightCamera, (region.MaxU - region.MinU) * atlasWidth,
                   (region.MaxV - region.MinV) * atlasHeight, everyRender);
   gpu::DeviceContext* context = engine.m_pImmediateContext;
-  context->UpdateSubresource(engine.m_pCBEveryRender, 0, nullptr, &everyRender, 0, 0);
+  UploadEveryRender(engine, everyRender);
 
   const float size = atlasWidth * (region.MaxU - region.MinU);
   light->ShadowOffset = MaxValue(light->WidthSlope, light->HeightSlope) * 7.5f / size;
