@@ -4,15 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/CQUELMCtrl.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 
 namespace {
 
 struct Control {
   Control() : ctrl(new CQUELMCtrl(TheQUELMApp())) {
-    MarkEngineRunningForTest(ctrl->m_EngineCore);
-    camera = CreateRecordForTest<Camera_Struct>(ctrl->m_EngineCore)->Header.ID;
+    engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+    camera = engine_test::CreateRecord<Camera_Struct>(ctrl->m_EngineCore)->Header.ID;
     ctrl->SetLengthOfStringBuffer(100);
   }
   ~Control() { ctrl->Release(); }

@@ -22,6 +22,12 @@ EngineCore::EngineCore() {
 #undef QUELM_KIND
 }
 
+void EngineCore::UseFinalDrawSurfaceReference() {
+  if (m_ReferenceTable.m_Count < 2) m_ReferenceTable.m_Count = 2;
+  m_ReferenceTable.m_pEntries[1] = {1, RefType_DrawSurface, &m_SurfaceScreen};
+  m_SurfaceScreen.Header.ID = 1;
+}
+
 void EngineCore::SetMessageQueue(MessageQueue* queue) {
   m_pMessageQueue = queue;
 #define QUELM_KIND(Kind, Record, Code, Name, Plural, Collection, AllowNull) \

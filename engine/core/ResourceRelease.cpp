@@ -259,6 +259,3 @@ void Instance_Struct_Release(EngineCore& engine, Instance_Struct* i) {
     for (int channel = 0; channel < 16; ++channel) engine.Instance_ClearTextureOverride(i, channel);
   });
 }
-
-// Until the renderer is linked in, no allocator can exist.
-__attribute__((weak)) void DepthAtlasQuadAllocator_Delete(DepthAtlasQuadAllocator*) {}

@@ -34,10 +34,18 @@ float GetInstanceRadius(const Instance_Struct* instance);
 void GetInstanceBoxCorners(const Instance_Struct* instance, float corners[8][3]);
 
 // ---- instance drawing ----
-// Draws one instance with the shaders of the channel (or the override), part -1 for all parts.
-void DrawInstance(EngineCore& engine, Instance_Struct* instance, int shaderChannel,
-                  Shader_Struct* shaderOverride, int filterIndex, int renderingMethod, int part,
-                  float red, float green, float blue, float alpha);
+// How one instance is drawn: the shaders of the channel (or the override), the filter index
+// (1 blends with the alpha filter), the rendering method (0 faces by the instance's winding,
+// 1 wire frame, 2 both faces), the part (-1 for all parts) and the instance colour.
+struct DrawInstanceOptions {
+  int shaderChannel = 0;
+  Shader_Struct* shaderOverride = nullptr;
+  int filterIndex = 0;
+  int renderingMethod = 0;
+  int part = -1;
+  float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+void DrawInstance(EngineCore& engine, Instance_Struct* instance, const DrawInstanceOptions& options);
 
 // ---- light sources and shadows ----
 // The shadow pass of one light for the camera being rendered; also keeps the light's

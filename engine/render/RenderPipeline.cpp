@@ -163,8 +163,13 @@ void StepRenderInstances(RenderState& s) {
   EngineCore& e = s.engine;
   e.m_pImmediateContext->OMSetDepthStencilState(
       r.filterIndex != 0 ? e.m_pDepthStencilDisableDepthWrite : e.m_pDepthStencilDefault, 0);
-  DrawInstance(e, r.instance, r.shaderChannel, r.shaderOverride, r.filterIndex, r.renderingMethod, r.part,
-               r.color[0], r.color[1], r.color[2], r.color[3]);
+  DrawInstance(e, r.instance,
+               {.shaderChannel = r.shaderChannel,
+                .shaderOverride = r.shaderOverride,
+                .filterIndex = r.filterIndex,
+                .renderingMethod = r.renderingMethod,
+                .part = r.part,
+                .color = {r.color[0], r.color[1], r.color[2], r.color[3]}});
 }
 
 void StepDebugDraw(RenderState& s) {
@@ -327,8 +332,10 @@ void RenderInstanceClass(EngineCore& e, Camera_Struct* camera, int channel, bool
     if (filtered ? model->m_FilterType <= 0 : model->m_FilterType != 0) continue;
     if (IsInstanceVisible(camera, instance, true, true)) {
       const float* color = instance->m_Color;
-      DrawInstance(e, instance, channel, nullptr, filtered ? model->m_FilterType : 0, 0, -1, color[0], color[1],
-                   color[2], color[3]);
+      DrawInstance(e, instance,
+                   {.shaderChannel = channel,
+                    .filterIndex = filtered ? model->m_FilterType : 0,
+                    .color = {color[0], color[1], color[2], color[3]}});
       e.m_LastNumberOfVisibleInstances++;
     } else {
       e.m_LastNumberOfCulledInstances++;
@@ -347,8 +354,11 @@ void EngineCore::RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSu
     const ModelClass* model = ModelOf(sky);
     if (!model || !IsVisibleInChannel(sky, shaderChannel)) return;
     context->OMSetDepthStencilState(m_pDepthStencilDisableDepthWrite, 0);
-    DrawInstance(*this, sky, shaderChannel, nullptr, model->m_FilterType, 0, -1, sky->m_Color[0], sky->m_Color[1],
-                 sky->m_Color[2], sky->m_Color[3]);
+    const float* color = sky->m_Color;
+    DrawInstance(*this, sky,
+                 {.shaderChannel = shaderChannel,
+                  .filterIndex = model->m_FilterType,
+                  .color = {color[0], color[1], color[2], color[3]}});
   });
   QueueGuard(m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering solid instances.", [&] {
     context->OMSetDepthStencilState(m_pDepthStencilDefault, 0);

@@ -11,6 +11,7 @@
 #include "engine/render/ShaderTexts.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
+#include "testing/FifoWatchdog.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ class ResourceAPI : public RenderTest {
     return Int(method);
   }
   // A 2 x 2 image: red, green on the top row; blue, white below.
-  static std::vector<uint8_t> Corners(gpu::StbFormat format) {
+  static std::vector<uint8_t> Corners(gpu::RgbaFileFormat format) {
     const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    return gpu::WriteStbImage(format, rgba, 2, 2);
+    return gpu::WriteRgbaImage(format, rgba, 2, 2);
   }
 
   fs::path m_Dir;
@@ -58,8 +59,8 @@ float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
 )";
 
 TEST_F(ResourceAPI, TexturesAreFoundInOrderAndSharedByName) {
-  Write("Stone.png", Corners(gpu::StbFormat::Png));
-  Write("Stone.bmp", Corners(gpu::StbFormat::Bmp));
+  Write("Stone.png", Corners(gpu::RgbaFileFormat::Png));
+  Write("Stone.bmp", Corners(gpu::RgbaFileFormat::Bmp));
   const int stone = Load(Id::Texture_Load_InSB, "Media\\Stone.jpg");
   ASSERT_NE(0, stone);
   EXPECT_EQ(2, Int(Id::Texture_GetWidth, {I(stone)}));
@@ -67,7 +68,7 @@ TEST_F(ResourceAPI, TexturesAreFoundInOrderAndSharedByName) {
   EXPECT_EQ(std::u16string(u"Stone"), std::u16string(m_Ctrl->m_StringBuffer.m_pCharacters));
   // The bmp came before the png; another folder and case give the same texture.
   EXPECT_EQ(stone, Load(Id::Texture_Load_InSB, "Other/STONE"));
-  Write("Wood.jpg", Corners(gpu::StbFormat::Jpg));
+  Write("Wood.jpg", Corners(gpu::RgbaFileFormat::Jpg));
   const int wood = Load(Id::Texture_Load_InSB, "media/wood.dds");
   EXPECT_NE(0, wood);
   EXPECT_NE(stone, wood);
@@ -92,7 +93,7 @@ TEST_F(ResourceAPI, TexturesAreFoundInOrderAndSharedByName) {
 }
 
 TEST_F(ResourceAPI, TextureCornersDrawnOverASurfaceKeepTheirPlaces) {
-  Write("Corners.png", Corners(gpu::StbFormat::Png));
+  Write("Corners.png", Corners(gpu::RgbaFileFormat::Png));
   const int texture = Load(Id::Texture_Load_InSB, "Media/Corners");
   const int surface = Int(Id::DrawSurface_CreateFixed, {I(4), I(4), I(0), I(0)});
   ASSERT_NE(0, texture);
@@ -172,6 +173,24 @@ TEST_F(ResourceAPI, RefusedCachedByteCodeIsCompiledAgainAndRewritten) {
   for (const char* stage : {"VSO", "PSO"})
     EXPECT_EQ(bytesOf(cache / (std::string("Water.") + stage)), bytesOf(cache / (std::string("Damaged.") + stage)))
         << stage << " is written again";
+}
+
+// A FIFO where a shader's cache file or a texture is expected is not waited on: the shader is
+// compiled from its source and the texture is found but not loaded.
+TEST_F(ResourceAPI, FifosInPlaceOfFilesNeverBlockALoad) {
+  WriteText("Water.hlsl", kMaterial);
+  fs::create_directories(m_Dir / "Media" / "Precompiled");
+  FifoWatchdog cache((m_Dir / "Media" / "Precompiled" / "Water.VSO").string());
+  FifoWatchdog texture((m_Dir / "Media" / "Stone.dds").string());
+  ASSERT_TRUE(cache.Made() && texture.Made());
+  EXPECT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Water"));
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/Stone"));
+  EXPECT_FALSE(cache.Blocked());
+  EXPECT_FALSE(texture.Blocked());
+  // The shader's cache is not written over the FIFO either; the texture's message names the file.
+  const Strings messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ("Texture_Load: \"Media/Stone.dds\" was found but could not be loaded.", messages.back());
 }
 
 TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {

@@ -163,8 +163,12 @@ void RenderShadow(EngineCore& engine, Instance_Struct* instance) {
       engine.m_pImmediateContext->RSSetState(instance->m_Mirrored ? engine.m_StateBackFace : engine.m_StateFrontFace);
     });
     QueueGuard(queue, u"RenderShadow: Access violation was detected when rendering in the model class.", [&] {
-      model->Model.Render(engine, 1, engine.m_pDefaultMaterialShader, engine.m_pDefaultTexture,
-                          instance->m_TextureOverrides, instance->m_DetailLevel, nullptr, -1, true);
+      model->Model.Render(engine, {.shaderChannel = 1,
+                                   .defaultMaterialShader = engine.m_pDefaultMaterialShader,
+                                   .defaultTexture = engine.m_pDefaultTexture,
+                                   .overrides = instance->m_TextureOverrides,
+                                   .detailLevel = instance->m_DetailLevel,
+                                   .skipPartsWithoutShader = true});
     });
   });
 }

@@ -206,14 +206,14 @@ TEST_F(ShadowPass, ReferenceImageOfTheShadowedScene) {
     for (size_t c = 0; c < 4; ++c) rgba[4 * i + c] = uint8_t(std::lround(std::clamp(pixels[i][c], 0.0f, 1.0f) * 255));
   const std::string path = std::string(QUELM_SHADOW_TESTDATA) + "/SpotlightOverBox.png";
   if (std::getenv("QUELM_WRITE_REFERENCE_IMAGES")) {
-    const auto png = gpu::WriteStbImage(gpu::StbFormat::Png, rgba.data(), kSize, kSize);
+    const auto png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba.data(), kSize, kSize);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     GTEST_SKIP() << "wrote " << path;
   }
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   gpu::ImageData reference;
-  ASSERT_TRUE(gpu::ReadStbImage(file.data(), file.size(), reference)) << path;
+  ASSERT_TRUE(gpu::ReadRgbaImage(file.data(), file.size(), reference)) << path;
   ASSERT_EQ(uint32_t(kSize), reference.width);
   ASSERT_EQ(uint32_t(kSize), reference.height);
   int worst = 0;

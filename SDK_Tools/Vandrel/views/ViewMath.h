@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "SDK_Tools/Vandrel/Shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/shell/EditorShell.h"
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
 
 // The small vector arithmetic of the views (on the shell's records).
