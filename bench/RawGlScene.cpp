@@ -228,7 +228,7 @@ std::string RawGlScene::Create(const std::string& mediaFolder, int width, int he
   std::ifstream file(mediaFolder + "/DefaultTexture.png", std::ios::binary);
   const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   gpu::ImageData image;
-  if (!gpu::ReadStbImage(png.data(), png.size(), image)) return "the texture could not be read";
+  if (!gpu::ReadRgbaImage(png.data(), png.size(), image)) return "the texture could not be read";
   m_Main = Program(kMainVs, kMainFs);
   m_Depth = Program(kDepthVs, {});
   if (!m_Main || !m_Depth) return "the raw GL programs did not link";

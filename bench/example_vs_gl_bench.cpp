@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
-#include "SDK_Tools/Vandrel/EngineShell/testing/EngineOnSite.h"
+#include "hosts/engineshell/testing/EngineOnSite.h"
 #include "bench/RawGlScene.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/MessageBox.h"
@@ -33,7 +33,7 @@ double Median(std::vector<double> v) {
 }
 
 void SavePng(const std::string& path, const uint8_t* rgba, int width, int height) {
-  const std::vector<uint8_t> png = gpu::WriteStbImage(gpu::StbFormat::Png, rgba, uint32_t(width), uint32_t(height));
+  const std::vector<uint8_t> png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba, uint32_t(width), uint32_t(height));
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
