@@ -242,7 +242,8 @@ void Camera_Render(EngineCore& engine, const CameraRenderRequest& request) {
   CBEveryRender image;
   std::memset(&image, 0, sizeof(image));
   RenderState state{engine, request, image};
-  for (const PipelineStep& step : kSteps) QueueGuard(engine.m_pMessageQueue, step.failure, [&] { step.run(state); });
+  const CallGuards guard{engine.m_pStepFault, engine.m_pMessageQueue, nullptr};
+  for (const PipelineStep& step : kSteps) guard(step.failure, [&] { step.run(state); });
 }
 
 void AssignDefaultResources(EngineCore& e) {

@@ -135,34 +135,36 @@ void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_St
 }
 
 void RenderOneStep(EngineCore& engine, const Camera_Struct& lightCamera) {
-  MessageQueue* queue = engine.m_pMessageQueue;
-  QueueGuard(queue, u"RenderOneStep: Access violation was detected when choosing the filter.",
-             [&] { SetAlphaBlending(engine, 0); });
-  QueueGuard(queue, u"RenderOneStep: Access violation was detected when rendering shadows.", [&] {
+  const CallGuards guard{engine.m_pStepFault, engine.m_pMessageQueue, nullptr};
+  guard(u"RenderOneStep: Access violation was detected when choosing the filter.", [&] { SetAlphaBlending(engine, 0); });
+  guard(u"RenderOneStep: Access violation was detected when rendering shadows.", [&] {
     engine.m_pImmediateContext->OMSetDepthStencilState(engine.m_pDepthStencilDefault, 0);
     StructCollection& instances = engine.m_Instances;
     for (int i = 0; i < instances.m_Count; ++i) {
       Instance_Struct* instance = instances.Get<Instance_Struct>(i);
       if (!instance || !instance->m_Visibility[1] || !IsInstanceVisible(&lightCamera, instance, true, true)) continue;
-      QueueGuard(queue, u"RenderOneStep: Access violation was detected when rendering a shadow.",
-                 [&] { RenderShadow(engine, instance); });
+      guard(u"RenderOneStep: Access violation was detected when rendering a shadow.",
+            [&] { RenderShadow(engine, instance); });
     }
   });
 }
 
+// Steps 2 and 3 go on to the next step when they fail; the render in the model class is the last.
 void RenderShadow(EngineCore& engine, Instance_Struct* instance) {
-  Model_Struct* model = instance->m_pModel;
+  const CallGuards guard{engine.m_pStepFault, engine.m_pMessageQueue, nullptr};
+  Model_Struct* model = nullptr;
+  guard(u"RenderShadow: Access violation was detected when getting the current model.",
+        [&] { model = instance->m_pModel; });
   if (!model) return;
-  MessageQueue* queue = engine.m_pMessageQueue;
-  QueueGuard(queue, u"RenderShadow: Access violation was detected after getting the current model.", [&] {
+  guard(u"RenderShadow: Access violation was detected after getting the current model.", [&] {
     const float* color = instance->m_Color;
-    QueueGuard(queue, u"RenderShadow: Access violation was detected when updating per object constant buffer.", [&] {
+    guard(u"RenderShadow: Access violation was detected when updating per object constant buffer.", [&] {
       engine.FillInstanceConstantBuffers(instance, model->Model, color[0], color[1], color[2], color[3]);
     });
-    QueueGuard(queue, u"RenderShadow: Access violation was detected when flipping faces on mirrored objects.", [&] {
+    guard(u"RenderShadow: Access violation was detected when flipping faces on mirrored objects.", [&] {
       engine.m_pImmediateContext->RSSetState(instance->m_Mirrored ? engine.m_StateBackFace : engine.m_StateFrontFace);
     });
-    QueueGuard(queue, u"RenderShadow: Access violation was detected when rendering in the model class.", [&] {
+    guard(u"RenderShadow: Access violation was detected when rendering in the model class.", [&] {
       model->Model.Render(engine, {.shaderChannel = 1,
                                    .defaultMaterialShader = engine.m_pDefaultMaterialShader,
                                    .defaultTexture = engine.m_pDefaultTexture,
