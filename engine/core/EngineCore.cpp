@@ -126,7 +126,7 @@ void EngineCore::ReleaseDeviceObjects() {
   }
   ReleaseGuard(kDataCaption, u"m_LinePS", [&] { ReleaseObject(m_LinePS); });
   // 6, 7
-  ReleaseGuard(kDataCaption, u"m_DepthAtlas", [&] { DepthBuffer_Release(&m_DepthAtlas); });
+  ReleaseGuard(kDataCaption, u"m_DepthAtlas", [&] { DepthBuffer_Release(&m_DepthAtlas, m_pStepFault); });
   ReleaseGuard(kDataCaption, u"m_SurfaceScreen", [&] { DrawSurface_Struct_Release(&m_SurfaceScreen); });
   // 8 to 36
   for (const PointerStep& step : kPointerSteps) {

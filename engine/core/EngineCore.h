@@ -17,6 +17,7 @@ class Buffer;
 class Listener;
 }  // namespace audio
 class MessageQueue;
+struct StepFault;
 class ModelClass;
 class ModelVertexBuffers;
 class DepthAtlasQuadAllocator;
@@ -171,6 +172,7 @@ class EngineCore {
   StructCollection m_RigidBodies;
   StructCollection m_CollisionShapes;
   MessageQueue* m_pMessageQueue = nullptr;
+  StepFault* m_pStepFault = nullptr;  // tests only: a guarded step made to throw (Guard.h)
   GeneratorState m_GeneratorState;
   int32_t m_LastNumberOfVisibleInstances = 0;
   int32_t m_LastNumberOfVisibleLightSources = 0;

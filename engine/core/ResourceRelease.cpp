@@ -136,10 +136,13 @@ void DrawSurface_Init(DrawSurface_Struct* s) {
   s->Header = header;
 }
 
-void DepthBuffer_Release(DepthBuffer* b) {
-  ReleaseObject(b->pTexture);
-  ReleaseObject(b->pDepthStencilView);
-  ReleaseObject(b->pShaderResourceView);
+void DepthBuffer_Release(DepthBuffer* b, StepFault* fault) {
+  ReleaseGuard(u"Error!", u"Access violation in DepthBuffer_Release when releasing the depth buffer.",
+               [&] { ReleaseObject(b->pTexture); }, fault);
+  ReleaseGuard(u"Error!", u"Access violation in DepthBuffer_Release when releasing the depth stencil view.",
+               [&] { ReleaseObject(b->pDepthStencilView); }, fault);
+  ReleaseGuard(u"Error!", u"Access violation in DepthBuffer_Release when releasing the shader resource view.",
+               [&] { ReleaseObject(b->pShaderResourceView); }, fault);
 }
 
 void Model_Struct_Release(EngineCore&, Model_Struct* model) {

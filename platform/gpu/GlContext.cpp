@@ -3,7 +3,19 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
+
 namespace gpu {
+namespace {
+
+// Asking EGL for the current context costs a system call on some drivers, and every layer call
+// makes its device's context current. All of the process's eglMakeCurrent calls are made here,
+// so each thread remembers which context it made current, by a serial number that is never
+// reused (a destroyed context's handle may come back for a new one).
+std::atomic<uint64_t> g_NextSerial{1};
+thread_local uint64_t t_CurrentSerial = 0;
+
+}  // namespace
 
 std::unique_ptr<GlContext> GlContext::Create() {
   if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless") &&
@@ -20,23 +32,30 @@ std::unique_ptr<GlContext> GlContext::Create() {
                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context == EGL_NO_CONTEXT) return nullptr;
-  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-    eglDestroyContext(display, context);
-    return nullptr;
-  }
   std::unique_ptr<GlContext> gl(new GlContext);
   gl->m_Display = display;
   gl->m_Context = context;
+  gl->m_Serial = g_NextSerial.fetch_add(1);
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    t_CurrentSerial = 0;  // a failed switch leaves the thread's binding unknown
+    return nullptr;       // the destructor destroys the context
+  }
+  t_CurrentSerial = gl->m_Serial;
   return gl;
 }
 
 GlContext::~GlContext() {
-  if (eglGetCurrentContext() == m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (t_CurrentSerial == m_Serial) {
+    eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    t_CurrentSerial = 0;
+  }
+  // Current on another thread, the context lives on until that thread releases it.
   eglDestroyContext(m_Display, m_Context);
 }
 
 void GlContext::MakeCurrent() {
-  if (eglGetCurrentContext() != m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context);
+  if (t_CurrentSerial == m_Serial) return;
+  t_CurrentSerial = eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) ? m_Serial : 0;
 }
 
 }  // namespace gpu

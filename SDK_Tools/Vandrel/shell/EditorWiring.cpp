@@ -10,21 +10,21 @@
 #include <utility>
 
 #include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
+#include "SDK_Tools/Vandrel/panels/paint/PaintPanel.h"
 #include "SDK_Tools/Vandrel/panels/parts/PartsPanel.h"
 #include "SDK_Tools/Vandrel/panels/parts/PartsPanelShellHost.h"
 #include "SDK_Tools/Vandrel/panels/shapes/ShapeTool.h"
 #include "SDK_Tools/Vandrel/panels/shapes/ShapesPanel.h"
 #include "SDK_Tools/Vandrel/modules/Shapes.h"
 #include "SDK_Tools/Vandrel/panels/table/TablePanelGroup.h"
-#include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
 #include "platform/forms/FormRuntime.h"
 
-// The settings panels of the editor and the shape tool that works with the Shapes tab. Made by
+// The settings panels of the editor (Parts, Bones, Shapes, Paint, Bound, Filter) and the shape tool that works with the Shapes tab. Made by
 // the wiring once its services exist; the pages go into the shell's settings tabs.
 class EditorPanelSet {
  public:
-  EditorPanelSet(EditorShell& shell, EditorServices& services)
+  EditorPanelSet(EditorShell& shell, EditorServices& services, AttributeOperations& attributes)
       : m_Shell(shell),
         m_PartsHost(shell),
         Parts(services, m_PartsHost),
@@ -34,11 +34,13 @@ class EditorPanelSet {
         m_Random(static_cast<unsigned>(SystemClock().Timer() * 1000)),
         m_Shapes(shell.Engine(), shell.Shell(), [this] { return m_Uniform(m_Random); }),
         Tool(ShapesHost, ShapesTab, m_Shapes),
-        Table(shell) {
+        Table(shell),
+        Paint(attributes, Table.Table(), [&shell] { return shell.Data().ModelOpen; }) {
     if (QTabWidget* tabs = shell.SettingsTabs()) {
       tabs->addTab(&Parts, QStringLiteral("Parts"));
       tabs->addTab(&Bones, QStringLiteral("Bones"));
       tabs->addTab(&ShapesTab, QStringLiteral("Shapes"));
+      tabs->addTab(&Paint, QStringLiteral("Paint"));
     }
     Table.AddSettingsPages(shell);
     if (QWidget* page = Parts.TrianglesPage(); page && Table.Table().TrianglesPage()) {
@@ -79,6 +81,7 @@ class EditorPanelSet {
   Shapes& SharedShapes() { return m_Shapes; }
   ShapeTool Tool;
   TablePanelGroup Table;
+  PaintPanel Paint;
 };
 
 namespace {
@@ -118,6 +121,9 @@ class VandrelPanels final : public EditorPanels {
   void cmdSortBones_Click() override {
     if (!m_pSet) return;
     if (QAbstractButton* sort = m_Shell.Controls().Button(FormControl::cmdSortBones)) sort->click();
+  }
+  void SetChosenColor(float r, float g, float b, float a) override {
+    if (m_pSet) m_pSet->Paint.SetChosenColor(r, g, b, a);
   }
   int ActivePart() override { return m_pSet ? m_pSet->Parts.ActivePart() : -1; }
   void SelectLastPart() override {
@@ -159,19 +165,13 @@ EditorWiring::EditorWiring(EditorShell& shell)
     : m_Shell(shell),
       m_pViews(dynamic_cast<ModelViews*>(&shell.Views())),
       m_Services(shell, m_pViews),
-      m_pPanels(std::make_unique<EditorPanelSet>(shell, m_Services)),
+      m_pPanels(std::make_unique<EditorPanelSet>(shell, m_Services, m_Attributes)),
       m_Host(shell, m_Services, m_pPanels->SharedShapes(), PanelHooks()) {
   EditorPanelSet& panels = *m_pPanels;
   m_Services.SetPanels(&panels);
   if (auto* forwarding = dynamic_cast<VandrelPanels*>(&shell.Panels())) forwarding->Attach(&panels);
   panels.Parts.OnSelectedToPart = [this] {
     if (m_Shell.Data().ModelOpen) m_Cleaning.cmdSelectedToPart_Click();
-  };
-  panels.Parts.OnSelectVerticesInPart = [this](bool selected) {
-    const int part = m_pPanels->Parts.ActivePart();
-    if (!m_Shell.Data().ModelOpen || part < 0) return;
-    ModelAccess(m_Services).SelectPartVertices(part, selected ? 1.0f : 0.0f);
-    m_Services.SelectionChanged();
   };
   if (m_pViews) {
     std::unique_ptr<EditorTools> tools = CreateEditorTools(m_Host, *m_pViews);
@@ -182,6 +182,11 @@ EditorWiring::EditorWiring(EditorShell& shell)
     if (toolBar) ConnectShapeChoicePictures(toolBar->window());
     ConnectToolMenus(shell, *tools, &m_Connections);
     panels.Tool.Attach(tools.get(), m_pViews);
+    EditorTools* t = tools.get();
+    panels.Parts.OnSelectVerticesInPart = [t](bool selected) {
+      if (selected) t->cmdSelectVerticesInPart_Click();
+      else t->cmdDeselectVerticesInPart_Click();
+    };
     // The widgets exist now, so the views find the display options' controls among them.
     m_pViews->SetTools(std::move(tools));
   }
@@ -191,6 +196,7 @@ EditorWiring::EditorWiring(EditorShell& shell)
 }
 
 EditorWiring::~EditorWiring() {
+  m_pPanels->Parts.OnSelectVerticesInPart = nullptr;
   m_pWidgets.reset();
   m_pPanels->Tool.Attach(nullptr, nullptr);
   if (m_pViews) m_pViews->SetTools(nullptr);

@@ -3,100 +3,9 @@
 // Move tool drags a corner in a flat view and undo brings it back, and "Validate everything"
 // cleans the model through its menu entry. The settings panels are the real ones: the Parts,
 // Bones and Shapes tabs follow the opened model.
-#include <gtest/gtest.h>
-#include <QAction>
-#include <QImage>
-#include <QPushButton>
-#include <QTabWidget>
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-
-#include "SDK_Tools/Vandrel/shell/EditorWiring.h"
-#include "SDK_Tools/Vandrel/shell/frmMain.h"
-#include "SDK_Tools/Vandrel/shell/testing/EditorDataFolder.h"
-#include "SDK_Tools/Vandrel/views/ModelViews.h"
-#include "platform/forms/FormControls.h"
-#include "platform/com/testing/TempRegistry.h"
-#include "platform/forms/ServerRegistration.h"
-#include "platform/forms/testing/OffscreenApp.h"
-#include "platform/os/MessageBox.h"
+#include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class EditorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
-    ASSERT_FALSE(m_Data.Root().empty());
-    m_Form = std::make_unique<frmMain>(m_Data.Options(), VandrelModules());
-    m_Wiring = std::make_unique<EditorWiring>(*m_Form);
-    m_Form->resize(1000, 700);
-    m_Form->show();
-    m_Form->Form_Load();
-    ASSERT_FALSE(m_Form->Ended());
-  }
-  void TearDown() override {
-    m_Wiring.reset();
-    m_Form.reset();
-  }
-
-  QUELMFacade& Engine() { return m_Form->Engine(); }
-  ModelViews& Views() { return static_cast<ModelViews&>(m_Form->Views()); }
-  const ViewInfo& View(int v) { return m_Form->Form().Views[size_t(v)]; }
-  int Model() { return m_Form->Data().Model; }
-
-  // Loads an OBJ file the way the Load command does after its dialog.
-  void OpenModel(const char* fileName, const char* text) {
-    const fs::path file = m_Data.Root() / fileName;
-    std::ofstream(file) << text;
-    const WString path = FromUtf8(file.string());
-    m_Form->CloseModel();
-    ASSERT_TRUE(m_Form->SetOpenedModel(m_Form->OpenModelFile(path), path));
-    m_Form->ResetSession();
-    m_Form->UpdateTitleAndLists();
-  }
-  void OpenTriangleModel() {
-    OpenModel("Triangle.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\n");
-    ASSERT_EQ(m_Form->GetPartCount(), 1);
-    ASSERT_EQ(m_Form->GetTriangleCount(0), 1);
-  }
-  template <class T>
-  T* Control(const char* name) {
-    return m_Form->findChild<T*>(QString::fromLatin1(name));
-  }
-  Vector3 Pos(int part, int triangle, int corner) {
-    return m_Form->Shell().GetVertexPos(Model(), part, triangle, corner);
-  }
-  // A pixel of the presented frame at a point given in twips on the control.
-  QColor FinalAt(float x, float y) {
-    const QImage& frame = m_Form->Kiv().LastFrame();
-    EXPECT_FALSE(frame.isNull());
-    return frame.isNull() ? QColor() : frame.pixelColor(int(x / 15), int(y / 15));
-  }
-  void Trigger(const char* menu) {
-    QAction* item = m_Form->MenuItem(QString::fromLatin1(menu));
-    ASSERT_NE(item, nullptr) << menu;
-    ASSERT_TRUE(item->isEnabled()) << menu;
-    item->trigger();
-  }
-  std::vector<std::u16string> BoxTexts() {
-    std::vector<std::u16string> texts;
-    for (const MessageBoxRecorder::Box& box : m_Boxes.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  OffscreenAppFirst m_AppFirst;
-  TempRegistry m_Registry;
-  ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
-  MessageBoxRecorder m_Boxes;
-  EditorDataFolder m_Data{VANDREL_APP_DIR, "vandrel_editor_test"};
-  std::unique_ptr<frmMain> m_Form;
-  std::unique_ptr<EditorWiring> m_Wiring;
-};
 
 TEST_F(EditorTest, TheOpenedModelShowsInThePresentedFrame) {
   ASSERT_NE(Views().Tools(), nullptr);
@@ -175,7 +84,7 @@ TEST_F(EditorTest, TheSettingsTabsHoldThePartsBonesAndShapesPanels) {
   ASSERT_NE(tabs, nullptr);
   std::vector<QString> titles;
   for (int i = 0; i < tabs->count(); ++i) titles.push_back(tabs->tabText(i));
-  for (const char* title : {"Parts", "Bones", "Shapes", "Bound", "Filter"})
+  for (const char* title : {"Parts", "Bones", "Shapes", "Paint", "Bound", "Filter"})
     EXPECT_NE(std::find(titles.begin(), titles.end(), QString::fromLatin1(title)), titles.end()) << title;
   for (const char* list : {"listParts", "listBones", "listShapes"}) EXPECT_NE(Control<FormListBox>(list), nullptr) << list;
   EXPECT_TRUE(BoxTexts().empty());
@@ -196,14 +105,194 @@ TEST_F(EditorTest, OpeningAModelWithTwoPartsFillsThePartListAndItsButtonsWorkOnT
   ASSERT_EQ(m_Form->Panels().ActivePart(), 1);
   auto* select = Control<QPushButton>("cmdSelectVerticesInPart");
   ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->text(), QStringLiteral("Select it's vertices"));
+  EXPECT_EQ(Control<QPushButton>("cmdDeselectVerticesInPart")->text(), QStringLiteral("Deselect it's vertices"));
   select->click();
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo selecting part's vertices");
   for (int t = 0; t < m_Form->GetTriangleCount(1); ++t)
     for (int v = 0; v < 3; ++v) EXPECT_TRUE(m_Form->IsVertexSelected(1, t, v)) << t << " " << v;
   EXPECT_FALSE(m_Form->IsVertexSelected(0, 0, 0));
   Control<QPushButton>("cmdDeselectVerticesInPart")->click();
   EXPECT_FALSE(m_Form->IsVertexSelected(1, 0, 0));
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo deselecting part's vertices");
+  Trigger("mnuUndo");
+  EXPECT_TRUE(m_Form->IsVertexSelected(1, 0, 0));
   m_Form->RenderTimer_Timer();
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// ---- Model files through the File menu ----
+
+TEST_F(EditorTest, AFileThatIsNotAModelShowsItsMessageOnceAndTheOpenModelStays) {
+  const WString good = WriteFile("Good.obj", PartsOBJ(2));
+  struct Case {
+    const char* Name;
+    std::string Text;
+  } cases[] = {
+      {"Scene.3ds", "3DS"},
+      {"Wrong.vqt", "VQT2\n<Part> Name(P)\n"},
+      {"Empty.vqt", ""},
+      {"BadVertex.obj", "v 1 2\nf 1 1 1\n"},
+      {"NoMaterials.obj", "mtllib Missing.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+  };
+  for (const Case& c : cases) {
+    LoadThroughMenu(good);
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << Boxes();
+    ASSERT_EQ(m_Form->GetPartCount(), 2);
+    m_Boxes.Clear();
+    LoadThroughMenu(WriteFile(c.Name, c.Text));
+    Ticks(3);
+    EXPECT_LE(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
+    // Either the file was a model after all (with a warning), or the previous one is still open.
+    if (m_Form->Data().ModelPath == good) EXPECT_EQ(m_Form->GetPartCount(), 2) << c.Name;
+  }
+  // The files that are no model at all never replace the open one.
+  for (const char* bad : {"Scene.3ds", "Wrong.vqt", "Empty.vqt"}) {
+    LoadThroughMenu(good);
+    LoadThroughMenu(FromUtf8((m_Data.Root() / bad).string()));
+    EXPECT_EQ(m_Form->Data().ModelPath, good) << bad;
+  }
+}
+
+TEST_F(EditorTest, ABadModelFileIsNeverBoundToTheEditorAndSaveLeavesItAsItWas) {
+  const std::string wrong = "VQT2\n<Part> Name(Kept)\n";
+  const WString path = WriteFile("Wrong.vqt", wrong);
+  // Without a model open: the message, and still no model.
+  LoadThroughMenu(path);
+  EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+  EXPECT_FALSE(m_Form->Data().ModelOpen);
+  EXPECT_TRUE(m_Form->Data().ModelPath.empty());
+  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuSave"))->isEnabled());
+  // With one open: it stays, and saving writes its own file only.
+  const WString good = WriteFile("Good.obj", PartsOBJ(1));
+  LoadThroughMenu(good);
+  LoadThroughMenu(path);
+  Trigger("mnuSave");
+  EXPECT_EQ(ReadFile(path), wrong);
+  EXPECT_EQ(m_Form->Data().ModelPath, good);
+}
+
+TEST_F(EditorTest, LoadingASmallerModelShowsNoMessageAboutThePreviousOne) {
+  LoadThroughMenu(WriteFile("Nineteen.obj", PartsOBJ(19)));
+  ASSERT_EQ(m_Form->GetPartCount(), 19);
+  auto* parts = Control<FormListBox>("listParts");
+  ASSERT_NE(parts, nullptr);
+  parts->SetListIndex(18);
+  Views().ChooseBackground(0, 1);
+  Ticks(2);
+  m_Boxes.Clear();
+  LoadThroughMenu(WriteFile("One.obj", PartsOBJ(1)));
+  Ticks(2);
+  EXPECT_TRUE(m_Boxes.Boxes().empty()) << Boxes();
+  EXPECT_EQ(m_Form->GetPartCount(), 1);
+  EXPECT_EQ(parts->ListCount(), 1);
+  EXPECT_EQ(m_Form->Panels().ActivePart(), 0);
+}
+
+TEST_F(EditorTest, ACancelledSaveCancelsTheCommandThatAskedForIt) {
+  const WString good = WriteFile("Good.obj", PartsOBJ(1));
+  LoadThroughMenu(good);
+  struct Case {
+    const char* Command;
+    void (frmMain::*Run)();
+  } cases[] = {{"Exit", &frmMain::mnuExit_Click}, {"New", &frmMain::mnuNew_Click}, {"Load", &frmMain::mnuLoad_Click}};
+  for (const Case& c : cases) {
+    m_Form->Data().Modified = true;
+    m_Boxes.Clear();
+    m_Boxes.Answer(IDYES);
+    FileDialogScript dialogs;  // the Save as dialog is cancelled
+    (m_Form.get()->*c.Run)();
+    EXPECT_FALSE(m_Form->Ended()) << c.Command;
+    EXPECT_EQ(dialogs.Requests().size(), 1u) << c.Command;  // the save's, and no other
+    EXPECT_TRUE(m_Form->Data().Modified) << c.Command;
+    EXPECT_EQ(m_Form->Data().ModelPath, good) << c.Command;
+  }
+}
+
+TEST_F(EditorTest, NewOntoAnExistingFileAsksOnceAndTheDialogsStartInTheModelsFolder) {
+  const WString good = WriteFile("Good.obj", PartsOBJ(1));
+  LoadThroughMenu(good);
+  const WString existing = WriteFile("Existing.vqt", "VQT1\n");
+  m_Boxes.Clear();
+  {
+    FileDialogScript dialogs({existing});
+    m_Form->mnuNew_Click();  // the editor's question is answered No
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_FALSE(dialogs.Requests()[0].Request.ConfirmOverwrite);
+    EXPECT_EQ(dialogs.Requests()[0].Request.InitDir, FromUtf8(m_Data.Root().string()));
+  }
+  ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+  EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"File already exist!");
+  EXPECT_EQ(ReadFile(existing), "VQT1\n");
+  EXPECT_EQ(m_Form->Data().ModelPath, good);
+
+  // New into a fresh folder: the model list shows the new file at once.
+  const fs::path folder = m_Data.Root() / "fresh";
+  fs::create_directories(folder);
+  {
+    FileDialogScript dialogs({FromUtf8((folder / "New.vqt").string())});
+    m_Form->mnuNew_Click();
+  }
+  ASSERT_TRUE(m_Form->Data().ModelOpen) << Boxes();
+  EXPECT_EQ(m_Form->ModelList()->ListCount(), 1);
+}
+
+// ---- The Paint tab ----
+
+TEST_F(EditorTest, ThePaintTabPaintsAndSetsValuesOnTheSelectedVerticesOneUndoStepEach) {
+  OpenModel("Two.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\nf 3 2 1\n");
+  QUELMFacade& e = Engine();
+  e.Model_Part_Vertice_SetSelected(Model(), 0, 1, 0, 0.5f);  // 0.5 is not selected
+  for (int v = 0; v < 3; ++v) e.Model_Part_Vertice_SetSelected(Model(), 0, 0, v, 1);
+  m_Form->CheckEngineMessages();
+  auto color = [&](int t, int v) {
+    e.Model_Part_Vertice_GetColor_OutV4(Model(), 0, t, v);
+    return m_Form->Shell().ReadVector4();
+  };
+
+  const Vector4 before = color(0, 1);
+  // A press on the chart's grey ramp picks that grey; alpha stays.
+  auto* chart = Control<PressFrame>("picColor");
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(chart->OnPress);
+  chart->OnPress(128 * 15, 105 * 15);
+  const QRgb grey = PaintPanel::ColorChart().pixel(128, 105);
+  auto* assign = Control<QPushButton>("cmdAssignColor0");
+  ASSERT_NE(assign, nullptr);
+  EXPECT_EQ(assign->text(), QStringLiteral("Assign to color"));
+  const int steps = m_Form->History().HistoryCount();
+  assign->click();
+  EXPECT_NEAR(color(0, 1).X, qRed(grey) / 255.0f, 1e-6);
+  EXPECT_NEAR(color(0, 1).W, 1, 1e-6);
+  EXPECT_NEAR(color(1, 0).X, before.X, 1e-6);  // the half-selected corner keeps its colour
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo painting vertices");
+  EXPECT_EQ(m_Form->History().HistoryCount(), steps + 1);
+  EXPECT_TRUE(m_Form->Data().Modified);
+
+  // "Modify" page: Z of vector A set to the typed value, with either decimal separator.
+  Control<FormOptionButton>("optModVector1")->click();
+  auto* value = Control<FormTextBox>("txtNewValue");
+  ASSERT_NE(value, nullptr);
+  value->SetText(u"0,25");
+  Control<QPushButton>("cmdSetValue2")->click();
+  e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
+  EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0.25f, 1e-6);
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo assigning vertice value");
+  EXPECT_EQ(m_Form->History().HistoryCount(), steps + 2);
+  EXPECT_EQ(Control<QLabel>("lblSelectedVertices")->text(), QStringLiteral("3"));
+  value->SetText(u"0.5");
+  Control<QPushButton>("cmdSetValue2")->click();
+  e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
+  EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0.5f, 1e-6);
+  EXPECT_TRUE(BoxTexts().empty());
+
+  Trigger("mnuUndo");
+  Trigger("mnuUndo");
+  e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
+  EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0, 1e-6);
+  Trigger("mnuUndo");
+  EXPECT_NEAR(color(0, 1).X, before.X, 1e-6);
 }
 
 }  // namespace

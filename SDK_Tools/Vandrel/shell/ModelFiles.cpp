@@ -22,15 +22,25 @@ constexpr const char16_t* kObjShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply
 
 QString ToQ(const WString& text) { return QString::fromUtf16(text.c_str(), static_cast<qsizetype>(text.size())); }
 
-FileDialogRequest ModelDialog() {
+}  // namespace
+
+// The dialogs start in the open model's folder, or in the folder last chosen in one.
+FileDialogRequest frmMain::ModelDialog(bool confirmOverwrite) const {
   FileDialogRequest request;
   request.Filter = kModelFilter;
   request.FilterIndex = 1;
   request.MaxFileSize = 260;
+  request.InitDir = m_Data.ModelOpen && !m_Data.ModelPath.empty() ? GetFolder(m_Data.ModelPath) : m_DialogFolder;
+  request.ConfirmOverwrite = confirmOverwrite;
   return request;
 }
 
-}  // namespace
+WString frmMain::ChooseFile(FileDialogKind kind, bool confirmOverwrite) {
+  const FileDialogRequest request = ModelDialog(confirmOverwrite);
+  const WString path = kind == FileDialogKind::Open ? ShowOpen(request) : ShowSave(request);
+  if (!path.empty()) m_DialogFolder = GetFolder(path);
+  return path;
+}
 
 void frmMain::SetCurrentDirectory(const WString& folder) {
   m_Shell.SendString(folder);
@@ -38,12 +48,13 @@ void frmMain::SetCurrentDirectory(const WString& folder) {
   m_Shell.CheckEngineMessages();
 }
 
+// A Yes whose save did not happen (its dialog cancelled, or the engine could not write) stops
+// the command that asked as Cancel does, so the unsaved changes are never dropped.
 bool frmMain::AskToSave(const WString& title) {
   if (!m_Data.Modified) return true;
   const int answer = MsgBox(kSaveQuestion, MB_YESNOCANCEL, title);
   if (answer == IDCANCEL) return false;
-  if (answer == IDYES) mnuSaveAs_Click();
-  return true;
+  return answer != IDYES || SaveAs();
 }
 
 void frmMain::CreateModelInstances() {
@@ -57,8 +68,11 @@ void frmMain::CreateModelInstances() {
   m_Shell.CheckEngineMessages();
 }
 
+// The model's references go first: from here on the views and the timer, which a box of the
+// engine's messages lets run, see no model and call the engine with none of them.
 void frmMain::CloseModel() {
   if (!m_Data.ModelOpen) return;
+  m_Data.ModelOpen = false;
   for (int& instance : m_Data.ModelInstance) {
     m_Engine.Instance_Delete(instance);
     m_Shell.CheckEngineMessages();
@@ -72,6 +86,7 @@ void frmMain::CloseModel() {
   m_Data.Model = 0;
   m_Engine.Engine_RemoveUnusedResources();
   m_Shell.CheckEngineMessages();
+  m_pPanels->UpdatePartList();  // the list of the closed model's parts empties
 }
 
 void frmMain::CopyDefaultShaders(const WString& fileName) {
@@ -103,7 +118,8 @@ bool frmMain::SetOpenedModel(int model, const WString& path) {
 void frmMain::mnuNew_Click() {
   m_frmStart->setVisible(false);
   if (!AskToSave(u"Save changes before creating new model?")) return;
-  const WString path = ShowSave(ModelDialog());
+  // The editor asks about an existing file itself, so the dialog does not ask too.
+  const WString path = ChooseFile(FileDialogKind::Save, false);
   if (!path.empty()) {
     if (QFileInfo::exists(ToQ(path)) &&
         MsgBox(u"The file already exist. Do you want to replace it with an empty model?", MB_YESNO,
@@ -131,6 +147,7 @@ void frmMain::mnuNew_Click() {
       m_Shell.CheckEngineMessages();
       m_Data.Modified = false;
       m_History.ClearHistory();
+      m_fileModels->Refresh();  // the new file is in the folder now
     }
   }
   UpdateTitleAndLists();
@@ -140,12 +157,20 @@ void frmMain::mnuLoad_Click() {
   m_frmStart->setVisible(false);
   m_pPanels->SetHideOtherParts(false);
   if (!AskToSave(u"Save changes before loading another model?")) return;
-  const WString path = ShowOpen(ModelDialog());
-  if (!path.empty()) {
-    CloseModel();
-    if (SetOpenedModel(OpenModelFile(path), path)) ResetSession();
+  const WString path = ChooseFile(FileDialogKind::Open, true);
+  if (path.empty()) return UpdateTitleAndLists();
+  // The file is read before the open model is closed: a file that is not a model leaves the
+  // edited model as it was, in its own folder.
+  const int model = OpenModelFile(path);
+  if (model < 1) {
+    if (m_Data.ModelOpen) SetCurrentDirectory(GetFolder(m_Data.ModelPath));
+    return UpdateTitleAndLists();
   }
+  CloseModel();
+  const bool opened = SetOpenedModel(model, path);
+  // The lists follow the new model before the views' reset reads its active part.
   UpdateTitleAndLists();
+  if (opened) ResetSession();
 }
 
 int frmMain::OpenModelFile(const WString& path) {
@@ -156,8 +181,17 @@ int frmMain::OpenModelFile(const WString& path) {
   if (ext == u"VQT") {
     m_Shell.SendString(path);
     const int model = m_Engine.Model_LoadFromFile_InSB();
+    const bool reported = m_Engine.Message_GetCount() > 0;
     m_Shell.CheckEngineMessages();
-    return model < 1 ? -1 : model;
+    if (model < 1) return -1;
+    // The engine makes a model even of a file it refused as a whole; that empty model is not
+    // the file's content, and saving it would overwrite the file.
+    if (reported && IsEmptyModel(model)) {
+      m_Engine.Model_Delete(model);
+      m_Shell.CheckEngineMessages();
+      return -1;
+    }
+    return model;
   }
   if (ext == u"OBJ") {
     for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
@@ -166,6 +200,12 @@ int frmMain::OpenModelFile(const WString& path) {
   }
   MsgBox(u"This application can't load *." + ext + u" files.", MB_OK | MB_ICONEXCLAMATION, u"Unknown format!");
   return -1;
+}
+
+bool frmMain::IsEmptyModel(int model) {
+  const bool empty = m_Shell.GetPartCount(model) == 0 && m_Shell.GetBoneCount(model) == 0 &&
+                     m_Shell.GetShapeCount(model) == 0;
+  return empty;
 }
 
 void frmMain::OfferBoneSorting() {
@@ -189,18 +229,21 @@ void frmMain::mnuSave_Click() {
   UpdateTitleAndLists();
 }
 
-void frmMain::mnuSaveAs_Click() {
-  const WString path = ShowSave(ModelDialog());
-  if (!path.empty() && SaveModelTo(path)) {
+bool frmMain::SaveAs() {
+  const WString path = ChooseFile(FileDialogKind::Save, true);
+  const bool saved = !path.empty() && SaveModelTo(path);
+  if (saved) {
     m_Data.ModelPath = path;
     m_Data.Modified = false;
+    m_fileModels->Refresh();
   }
   UpdateTitleAndLists();
+  return saved;
 }
 
 void frmMain::mnuSaveCopy_Click() {
-  const WString path = ShowSave(ModelDialog());
-  if (!path.empty()) SaveModelTo(path);
+  const WString path = ChooseFile(FileDialogKind::Save, true);
+  if (!path.empty() && SaveModelTo(path)) m_fileModels->Refresh();
 }
 
 void frmMain::cmdMerge_Click() {

@@ -14,6 +14,7 @@
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
+#include "SDK_Tools/Vandrel/shell/testing/AnsweringBoxes.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
@@ -21,38 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Records every box and answers from a queue (OK, or No/Cancel where the box has them, once the
-// queue runs out).
-class AnsweringBoxes {
- public:
-  AnsweringBoxes() {
-    m_Previous = SetMessageBoxSink([this](HWND, const char16_t* text, const char16_t* caption, unsigned type) {
-      m_Boxes.push_back({text ? text : u"", caption ? caption : u"", type});
-      if (!m_Answers.empty()) {
-        const int answer = m_Answers.front();
-        m_Answers.pop_front();
-        return answer;
-      }
-      const unsigned buttons = type & kButtonMask;
-      return buttons == MB_YESNOCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
-    });
-  }
-  ~AnsweringBoxes() { SetMessageBoxSink(m_Previous); }
-  void Answer(int id) { m_Answers.push_back(id); }
-  void Clear() { m_Boxes.clear(); }
-  const std::vector<MessageBoxRecorder::Box>& Boxes() const { return m_Boxes; }
-  std::u16string Texts() const {
-    std::u16string all;
-    for (const auto& b : m_Boxes) all += b.caption + u": " + b.text + u"\n";
-    return all;
-  }
-
- private:
-  std::vector<MessageBoxRecorder::Box> m_Boxes;
-  std::deque<int> m_Answers;
-  MessageBoxSink m_Previous;
-};
 
 std::string Utf8(const std::u16string& text) { return ToUtf8(text); }
 
@@ -432,12 +401,26 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
   Boxes().Clear();
   Form().Data().Modified = false;
 
-  // An unknown extension: the box, and no model open, no view surfaces left, no history to undo.
-  Form().AddToHistory(u"a step of the model that closes");
+  // An unknown extension: the box, and the open model stays as it was, with its history.
+  Form().AddToHistory(u"a step of the open model");
+  const int open = Model(), steps = Form().History().HistoryCount();
   LoadModel(FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "car.3ds").string()));
   ASSERT_EQ(Boxes().Boxes().size(), 1u);
   EXPECT_EQ(Boxes().Boxes()[0].text, u"This application can't load *.3DS files.");
   EXPECT_EQ(Boxes().Boxes()[0].caption, u"Unknown format!");
+  EXPECT_TRUE(Form().Data().ModelOpen);
+  EXPECT_EQ(Model(), open);
+  EXPECT_EQ(Form().Data().ModelPath, copy);
+  EXPECT_EQ(Form().History().HistoryCount(), steps);
+
+  // Without a model open, a missing model file: the engine's message, and still no model, no
+  // view surfaces left, no history to undo.
+  Form().CloseModel();
+  Form().SetOpenedModel(0, WString());
+  Boxes().Clear();
+  LoadModel(FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "missing.vqt").string()));
+  ASSERT_EQ(Boxes().Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().Boxes()[0].caption, u"Messages from the graphics engine!");
   EXPECT_FALSE(Form().Data().ModelOpen);
   EXPECT_EQ(Model(), 0);
   EXPECT_TRUE(Form().Data().ModelPath.empty());
@@ -448,14 +431,6 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
   Form().mnuUndo_Click();
   EXPECT_EQ(Boxes().Boxes().back().text, u"There is nothing to undo because the history is empty.");
   EXPECT_EQ(Model(), 0);
-
-  // A missing model file: the engine's message, and still no model.
-  Boxes().Clear();
-  EXPECT_EQ(Boxes().Boxes().size(), 0u);
-  LoadModel(FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "missing.vqt").string()));
-  ASSERT_EQ(Boxes().Boxes().size(), 1u);
-  EXPECT_EQ(Boxes().Boxes()[0].caption, u"Messages from the graphics engine!");
-  EXPECT_FALSE(Form().Data().ModelOpen);
 }
 
 TEST_F(VandrelEditor, AnObjFileOfAnyCaseOpensThroughTheImporter) {
@@ -626,12 +601,18 @@ TEST_F(VandrelEditor, ExitAsksAboutUnsavedChangesAndCancelKeepsTheEditor) {
   EXPECT_FALSE(Form().Ended());
   ASSERT_EQ(Boxes().Boxes().size(), 1u);
   EXPECT_EQ(Boxes().Boxes()[0].caption, u"Save changes before exiting?");
-  // Yes, then Cancel in the save dialog: the program ends without saving.
-  FileDialogScript dialogs({WString()});
-  Boxes().Answer(IDYES);
+  // Yes, then Cancel in the save dialog: nothing was saved, so the editor stays.
+  {
+    FileDialogScript dialogs({WString()});
+    Boxes().Answer(IDYES);
+    Form().mnuExit_Click();
+    EXPECT_FALSE(Form().Ended());
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+  }
+  // No: the program ends without saving.
+  Boxes().Answer(IDNO);
   Form().mnuExit_Click();
   EXPECT_TRUE(Form().Ended());
-  EXPECT_EQ(dialogs.Requests().size(), 1u);
 }
 
 // Without a registered engine the control cannot be made: the editor says so and ends before

@@ -449,13 +449,14 @@ void frmMain::cmdNew_Click() {
 }
 
 void frmMain::mnuExit_Click() {
-  if (m_Data.Modified) {
-    const int answer = MsgBox(u"The model has been modified since the last save. Do you want to save the changes?",
-                              MB_YESNOCANCEL, u"Save changes before exiting?");
-    if (answer == IDCANCEL) return;
-    if (answer == IDYES) mnuSaveAs_Click();
-  }
-  End(0);
+  if (AskToSave(u"Save changes before exiting?")) End(0);
+}
+
+void frmMain::RenderTimer_Timer() {
+  if (m_InRenderTimer) return;
+  m_InRenderTimer = true;
+  m_pViews->RenderTimer_Timer();
+  m_InRenderTimer = false;
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@
 #include "SDK_Tools/Vandrel/shell/History.h"
 #include "SDK_Tools/Vandrel/shell/Layout.h"
 #include "platform/forms/ControlSite.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/FormRuntime.h"
 
 // How a run differs from the program's normal one.
@@ -44,7 +45,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void mnuNew_Click();
   void mnuLoad_Click();
   void mnuSave_Click();
-  void mnuSaveAs_Click();
+  void mnuSaveAs_Click() { SaveAs(); }
   void mnuSaveCopy_Click();
   void mnuExit_Click();
   void cmdMerge_Click();
@@ -75,8 +76,9 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // into a square surface and saves it in the model's folder.
   void ExportUVTemplate(int shader, const WString& fileName, int width, int height);
 
-  // The render timer's tick (every 10 ms while enabled).
-  void RenderTimer_Timer() { m_pViews->RenderTimer_Timer(); }
+  // The render timer's tick (every 10 ms while enabled). A tick that comes while a box of the
+  // last one is open (its event loop runs the timer) is skipped.
+  void RenderTimer_Timer();
   FormTimer& RenderTimer() { return m_RenderTimer; }
 
   ControlSite& Kiv() { return m_Kiv; }
@@ -121,8 +123,15 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   int CreateInstance(int model);
   void ColorInstance(int instance, float r, float g, float b, float a);
   void UpdateHistoryMenus();
-  // The save questions of New and Load; false when the user cancelled.
+  // The save questions of New, Load and Exit; false when the user cancelled.
   bool AskToSave(const WString& title);
+  // Save as; true when the model was written.
+  bool SaveAs();
+  FileDialogRequest ModelDialog(bool confirmOverwrite) const;
+  // The chosen path of a model file dialog (empty: none).
+  WString ChooseFile(FileDialogKind kind, bool confirmOverwrite);
+  // No parts, bones or shapes.
+  bool IsEmptyModel(int model);
   void OfferBoneSorting();
   // True when the engine wrote the file.
   bool SaveModelTo(const WString& path);
@@ -157,6 +166,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   bool m_Ended = false;
   int m_ExitCode = 0;
   bool m_InResize = false;
+  bool m_InRenderTimer = false;
+  WString m_DialogFolder;  // the folder of the last file chosen in a dialog
 
   // The form's containers and controls (owned by Qt's parent chain).
   QWidget* m_FormArea = nullptr;  // the inner area (ScaleWidth x ScaleHeight)

@@ -119,8 +119,8 @@ PartsPanel::PartsPanel(EditorServices& services, PartsPanelHost& host, QWidget* 
   connect(m_SelectedToPart, &QPushButton::clicked, this, [this] {
     if (OnSelectedToPart) OnSelectedToPart();
   });
-  m_SelectVertices = Named(new QPushButton(QStringLiteral("Select"), this), "cmdSelectVerticesInPart");
-  m_DeselectVertices = Named(new QPushButton(QStringLiteral("Deselect"), this), "cmdDeselectVerticesInPart");
+  m_SelectVertices = Named(new QPushButton(QStringLiteral("Select it's vertices"), this), "cmdSelectVerticesInPart");
+  m_DeselectVertices = Named(new QPushButton(QStringLiteral("Deselect it's vertices"), this), "cmdDeselectVerticesInPart");
   connect(m_SelectVertices, &QPushButton::clicked, this, [this] {
     if (OnSelectVerticesInPart) OnSelectVerticesInPart(true);
   });
@@ -291,7 +291,12 @@ WString PartsPanel::PartString(void (QUELMFacade::*getter)(int, int, int), int p
 }
 
 void PartsPanel::UpdatePartList() {
-  if (!m_Host.ModelOpen()) return;
+  // Without a model the list empties, so that no part of a closed model stays active.
+  if (!m_Host.ModelOpen()) {
+    m_List->clear();
+    UpdatePartPanel();
+    return;
+  }
   const int count = m_S.Shell().GetPartCount(m_S.Model());
   int remembered = m_List->ListIndex();
   if (remembered < 0) remembered = count - 1;
