@@ -53,3 +53,4 @@ target_compile_definitions(quelm12_module_tests PRIVATE QUELM12_PATH="$<TARGET_F
 
 quelm_fuzz(quelm_invoke_fuzz SOURCES ${QUELM_CORE}/Invoke_fuzz.cpp LIBS quelm_engine_all
   CORPUS ${QUELM_CORE}/fuzz/invoke)
+target_compile_definitions(quelm_invoke_fuzz PRIVATE QUELM_FUZZ_MEDIA="${PROJECT_SOURCE_DIR}/SDK_Examples/CommonMediaFiles")
