@@ -145,7 +145,9 @@ TEST_F(EditorTest, AFileThatIsNotAModelShowsItsMessageOnceAndTheOpenModelStays) 
     EXPECT_LE(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
     ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
     // Either the file was a model after all (with a warning), or the previous one is still open.
-    if (m_Form->Data().ModelPath == good) EXPECT_EQ(m_Form->GetPartCount(), 2) << c.Name;
+    if (m_Form->Data().ModelPath == good) {
+      EXPECT_EQ(m_Form->GetPartCount(), 2) << c.Name;
+    }
   }
   // The files that are no model at all never replace the open one.
   for (const char* bad : {"Scene.3ds", "Wrong.vqt", "Empty.vqt"}) {
