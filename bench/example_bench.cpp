@@ -12,7 +12,7 @@
 #include <string>
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
-#include "SDK_Tools/Vandrel/EngineShell/testing/EngineOnSite.h"
+#include "hosts/engineshell/testing/EngineOnSite.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 

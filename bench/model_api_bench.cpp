@@ -8,7 +8,7 @@
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "engine/models/ModelStructs.h"
 
@@ -63,7 +63,7 @@ class Host {
 
 void BM_BuildModelThroughInvoke(benchmark::State& state) {
   CQUELMCtrl* ctrl = new CQUELMCtrl(TheQUELMApp());
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   Host host(ctrl);
   for (auto _ : state) {
     int model = host.Call(Id::Model_CreateEmpty).lVal;

@@ -25,5 +25,6 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # Host forms
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 
-# stb is header-only
-find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+# Image codecs
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)

@@ -21,6 +21,7 @@ while read -r name corpus; do
     done
     exit 1
   fi
-  tail -n 1 "$work/log"
+  # The run count, coverage and features reached (libraries may print after them).
+  grep -E "DONE|^Done" "$work/log" | tr -s "\t " " " || tail -n 1 "$work/log"
   rm -rf "$work"
 done < build-fuzz/fuzz_targets.txt

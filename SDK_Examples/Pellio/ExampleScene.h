@@ -2,7 +2,7 @@
 // shadow-casting spotlights and one instance of the room, set up and rendered through the
 // engine's dispatch methods; the camera and the lights circle the room by the clock.
 #pragma once
-#include "SDK_Tools/Vandrel/EngineShell/EngineShell.h"
+#include "hosts/engineshell/EngineShell.h"
 
 // Where the camera and the two lights stand at time t (seconds since midnight).
 struct ScenePose {

@@ -2,7 +2,7 @@
 // program's folder lost characters on its way to ANSI text, and pointing the engine's current
 // folder at a folder beside the program.
 #pragma once
-#include "SDK_Tools/Vandrel/EngineShell/EngineShell.h"
+#include "hosts/engineshell/EngineShell.h"
 
 // True when any character of text is "?", which stands where ANSI text could not hold a
 // character of the original.

@@ -10,7 +10,7 @@
 
 #include "SDK_Examples/Pellio/ExampleShell.h"
 #include "SDK_Examples/Pellio/frmMain.h"
-#include "SDK_Tools/Vandrel/EngineShell/testing/EngineOnSite.h"
+#include "hosts/engineshell/testing/EngineOnSite.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"

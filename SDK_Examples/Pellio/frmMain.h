@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
-#include "SDK_Tools/Vandrel/EngineShell/EngineShell.h"
+#include "hosts/engineshell/EngineShell.h"
 #include "platform/forms/ControlSite.h"
 #include "platform/forms/FormRuntime.h"
 

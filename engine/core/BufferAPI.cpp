@@ -2,6 +2,7 @@
 // buffer: the channels through which text, vectors, failures and contacts reach the host.
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
+#include "engine/core/Limits.h"
 
 // ---- string buffer ----
 
@@ -18,7 +19,14 @@ short CQUELMCtrl::ReadFromStringBuffer(int Index) {
 
 int CQUELMCtrl::GetLengthOfStringBuffer() { return m_StringBuffer.m_Length; }
 
-void CQUELMCtrl::SetLengthOfStringBuffer(int NewSize) { ResizeStringBuffer(NewSize); }
+void CQUELMCtrl::SetLengthOfStringBuffer(int NewSize) {
+  if (NewSize > quelm_limits::kMaxStringBufferLength) {
+    m_pMessageQueue->InsertFormatted(u"SetLengthOfStringBuffer: NewSize may not be larger than %i characters.",
+                                     quelm_limits::kMaxStringBufferLength);
+    return;
+  }
+  ResizeStringBuffer(NewSize);
+}
 
 // ---- vector registers: SetX1 .. SetW4 and GetX1 .. GetW4 ----
 

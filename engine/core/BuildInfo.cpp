@@ -16,6 +16,3 @@ const BuildInfo* BuildInfoOf(int number) {
     if (build.Number == number) return &build;
   return nullptr;
 }
-
-// Tests and tools that link the engine without a control library get build 12.
-__attribute__((weak)) const BuildInfo& ThisBuild() { return kBuilds[0]; }

@@ -1,7 +1,8 @@
 // What tells the three builds of the control apart where they present themselves: the version of
 // the type library and of the property exchange, the version block, the module name and the
 // property page's text, and the build number that the few behaviours of build 10 ask for.
-// Each control library links the definition of ThisBuild for its own build.
+// Each control library links the definition of ThisBuild for its own build
+// (engine/builds/Build<N>.cpp); an engine linked without one does not link.
 #pragma once
 #include "platform/com/Dispatch.h"
 
@@ -16,7 +17,7 @@ struct BuildInfo {
   const char16_t* PropertyPageText; // the property page's one text
 };
 
-// The build of the library this code is linked into (build 12 where no library says otherwise).
+// The build of the library this code is linked into.
 const BuildInfo& ThisBuild();
 // The values of build 12, 11 or 10; null for any other number.
 const BuildInfo* BuildInfoOf(int number);

@@ -4,6 +4,7 @@
 
 #include "engine/core/BuildInfo.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -39,6 +40,9 @@ constexpr int kMaxStringBufferLength = (1 << 30) - 1;
 
 void CQUELMCtrl::ResizeStringBuffer(int newLength) {
   StringBuffer& b = m_StringBuffer;
+  // Characters past the length are always 0 (writes stop at the length), so clearing up to the
+  // longer of the old and new lengths leaves the whole capacity 0 without touching all of it.
+  const int64_t oldLength = b.m_Length > 0 ? b.m_Length : 0;
   // A length whose storage (n + 1 characters) cannot be had is refused: the buffer never claims
   // more characters than it holds. The old text is dropped either way.
   if (newLength >= 0 && b.m_Capacity < newLength + 1LL) {
@@ -47,15 +51,17 @@ void CQUELMCtrl::ResizeStringBuffer(int newLength) {
       grown = new (std::nothrow) char16_t[static_cast<size_t>(newLength) + 1];
     if (!grown) {
       b.m_Length = 0;
-      std::memset(b.m_pCharacters, 0, sizeof(char16_t) * b.m_Capacity);
+      std::memset(b.m_pCharacters, 0, sizeof(char16_t) * std::min<int64_t>(oldLength + 1, b.m_Capacity));
       return;
     }
     delete[] b.m_pCharacters;
     b.m_pCharacters = grown;
     b.m_Capacity = newLength + 1;
+    std::memset(b.m_pCharacters, 0, sizeof(char16_t) * b.m_Capacity);
   }
+  const int64_t cleared = std::max<int64_t>(oldLength, newLength) + 1;
   b.m_Length = newLength;
-  std::memset(b.m_pCharacters, 0, sizeof(char16_t) * b.m_Capacity);
+  std::memset(b.m_pCharacters, 0, sizeof(char16_t) * std::min<int64_t>(cleared, b.m_Capacity));
 }
 
 void CQUELMCtrl::WriteTextToStringBuffer(const char16_t* text) {

@@ -8,8 +8,9 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Identifiers.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Module.h"
 #include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
@@ -113,14 +114,32 @@ TEST_F(Frame, StringBufferEdges) {
   EXPECT_EQ(Invoke(Id::ReadFromStringBuffer, {VariantI4(1)}).value.iVal, 63);
 }
 
-TEST_F(Frame, StringBufferRefusesSizesItCannotHold) {
-  for (int size : {INT_MAX, INT_MAX - 1, 1 << 30}) {
-    Invoke(Id::SetLengthOfStringBuffer, {VariantI4(size)});
-    int length = Invoke(Id::GetLengthOfStringBuffer).value.lVal;
-    EXPECT_TRUE(length == 0 || ctrl->m_StringBuffer.m_Capacity >= length + 1LL) << size;
-    // Whatever was accepted can be written at its last index without harm.
-    Invoke(Id::WriteToStringBuffer, {VariantI4(length), VariantI2('z')});
+TEST_F(Frame, StringBufferRefusesSizesAboveTheLimitAndKeepsItsText) {
+  // An R8 argument coerces to the size too; a refused size leaves the text and the capacity.
+  for (VARIANT size : {VariantI4(INT_MAX), VariantI4(quelm_limits::kMaxStringBufferLength + 1), VariantR8(4.6e8)}) {
+    PutText("kept");
+    const int32_t capacity = ctrl->m_StringBuffer.m_Capacity;
+    Invoke(Id::SetLengthOfStringBuffer, {size});
+    EXPECT_EQ(BufferText(), "kept");
+    EXPECT_EQ(ctrl->m_StringBuffer.m_Capacity, capacity);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"SetLengthOfStringBuffer: NewSize may not be larger than 1048576 "
+                                                   "characters."});
   }
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(quelm_limits::kMaxStringBufferLength)});
+  EXPECT_EQ(Invoke(Id::GetLengthOfStringBuffer).value.lVal, quelm_limits::kMaxStringBufferLength);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Frame, StringBufferClearsWhatItHeldAfterShrinking) {
+  // Shrinking and growing again within the capacity reads back zeros, not the old characters.
+  PutText("abcdefghij");
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(2)});
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(10)});
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(Invoke(Id::ReadFromStringBuffer, {VariantI4(i)}).value.iVal, 0) << i;
+  PutText("abcdefghij");
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(-2)});
+  Invoke(Id::SetLengthOfStringBuffer, {VariantI4(10)});
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(Invoke(Id::ReadFromStringBuffer, {VariantI4(i)}).value.iVal, 0) << i;
 }
 
 TEST_F(Frame, WritingTheBuffersOwnTextKeepsIt) {
@@ -151,7 +170,7 @@ TEST_F(Frame, NotRunningMessageNamesTheMethod) {
 }
 
 TEST_F(Frame, TwoBadReferencesGiveBothLookupMessagesAndOneMethodMessage) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   // Number 1 is the final draw surface: a reference of another kind.
   InvokeResult r = Invoke(Id::Model_CopyAllParts, {VariantI4(77), VariantI4(1)});
   if (r.hr == DISP_E_MEMBERNOTFOUND) GTEST_SKIP() << "the models family is not built";
@@ -227,7 +246,7 @@ TEST_F(Frame, EngineMethodsBeforeAndAfterTheStart) {
   // No window: the start fails with the window message (or earlier with the sound message).
   EXPECT_EQ(Invoke(Id::Engine_Initiate).value.lVal, 0);
   EXPECT_FALSE(Messages().empty());
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   EXPECT_EQ(Invoke(Id::Engine_Initiate).value.lVal, 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"InitDevice: The engine is already running."});
   for (int id : {0, -1, 2, 1000}) EXPECT_EQ(Invoke(Id::Engine_GetTypeFromID, {VariantI4(id)}).value.lVal, 0);

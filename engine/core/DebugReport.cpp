@@ -6,6 +6,7 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/ExternalRecords.h"
+#include "engine/render/DrawSurfaces.h"
 #include "engine/sound/SoundClass.h"
 #include "platform/os/WideText.h"
 
@@ -24,25 +25,6 @@ const char16_t* NameOf(const char16_t* const (&names)[N], int value) {
   return value >= 0 && value < static_cast<int>(N) ? names[value] : u"Unknown";
 }
 
-// Width and height of a draw surface as the report computes them now.
-void CurrentDimensions(const DrawSurface_Struct& s, HWND window, int* width, int* height) {
-  RECT client;
-  unsigned clientWidth = 0, clientHeight = 0;
-  if (GetClientRect(window, &client)) {
-    clientWidth = static_cast<unsigned>(client.right - client.left);
-    clientHeight = static_cast<unsigned>(client.bottom - client.top);
-  }
-  if (s.m_IsFinalDrawSurface) {
-    *width = static_cast<int>(clientWidth);
-    *height = static_cast<int>(clientHeight);
-  } else if (s.m_IsAutoSized) {
-    *width = static_cast<int>(s.m_WidthMultiplier * static_cast<float>(clientWidth)) + s.m_WidthAdder;
-    *height = static_cast<int>(s.m_HeightMultiplier * static_cast<float>(clientHeight)) + s.m_HeightAdder;
-  } else {
-    *width = s.m_Width;
-    *height = s.m_Height;
-  }
-}
 }  // namespace
 
 // ---- writer ----
@@ -80,9 +62,9 @@ void CQUELMCtrl::DebugReportAppendFormatted(const char16_t* label, const char16_
 }
 
 void CQUELMCtrl::DebugReportDimensions(const char16_t* label, const DrawSurface_Struct& s) {
-  int width, height;
-  CurrentDimensions(s, m_EngineCore.m_hWnd, &width, &height);
-  DebugReportAppendFormatted(label, u"%ix%i", width, height);
+  // The size the surface takes now, computed as its sizing computes it.
+  DebugReportAppendFormatted(label, u"%ix%i", DrawSurface_ComputedWidth(m_EngineCore, s),
+                             DrawSurface_ComputedHeight(m_EngineCore, s));
 }
 
 // ---- records ----

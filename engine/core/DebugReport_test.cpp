@@ -2,13 +2,15 @@
 // the measured length always equals what the fill pass writes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/CQUELMCtrl.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/ExternalRecords.h"
 #include "engine/core/Module.h"
 #include "platform/os/WideText.h"
+#include "platform/os/Window.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ class Report : public ::testing::Test {
     EXPECT_EQ(ctrl->m_DebugReportPosition, b.m_Length) << "fill pass wrote a different length";
     return ToUtf8(std::u16string(b.m_pCharacters, b.m_Length));
   }
-  template <class Record> Record* Add() { return CreateRecordForTest<Record>(ctrl->m_EngineCore); }
+  template <class Record> Record* Add() { return engine_test::CreateRecord<Record>(ctrl->m_EngineCore); }
   CQUELMCtrl* ctrl = nullptr;
 };
 
@@ -35,7 +37,7 @@ TEST_F(Report, StoppedEngine) {
 }
 
 TEST_F(Report, EmptyRunningEngine) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   std::string expected =
       "Begin\r\n\r\n  Final draw surface\r\n    ID: 1\r\n    Current dimensions: 0x0\r\n"
       "    Number of depth buffers: 0\r\n    Extra color buffer: No\r\n\r\n";
@@ -48,7 +50,7 @@ TEST_F(Report, EmptyRunningEngine) {
 }
 
 TEST_F(Report, KindsAreListedUpToTheMaximumAndCountedBeyondIt) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   Camera_Struct* cameras[2] = {Add<Camera_Struct>(), Add<Camera_Struct>()};
   cameras[1]->m_Orthogonal = 1;
   cameras[1]->m_HalfWidth = -2.5f;
@@ -80,7 +82,31 @@ TEST_F(Report, KindsAreListedUpToTheMaximumAndCountedBeyondIt) {
   std::string counted = Run(1);
   EXPECT_NE(counted.find("  2 cameras are stored.\r\n"), std::string::npos);
   EXPECT_NE(counted.find("  Texture\r\n    ID: 4\r\n"), std::string::npos);
+}
 
+TEST_F(Report, AutoSizedDimensionsAreTheSizingsOwnForAnyMultiplier) {
+  // The report shows what the sizing computes, kept in the int range: infinite, huge and NaN
+  // multipliers on a 160 x 120 window, and a negative one.
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  HeadlessWindow window(160, 120);
+  ctrl->m_EngineCore.m_hWnd = &window;
+  struct Case {
+    float multiplier;
+    const char* dimensions;
+  } cases[] = {{INFINITY, "2147483647x2147483647"},
+               {1e30f, "2147483647x2147483647"},
+               {NAN, "-2147483645x-2147483645"},
+               {-INFINITY, "-2147483648x-2147483648"},
+               {0.5f, "83x63"}};
+  DrawSurface_Struct* surface = Add<DrawSurface_Struct>();
+  surface->m_IsAutoSized = 1;
+  surface->m_WidthAdder = surface->m_HeightAdder = 3;
+  for (const Case& c : cases) {
+    surface->m_WidthMultiplier = surface->m_HeightMultiplier = c.multiplier;
+    const std::string expected = std::string("    Current dimensions: ") + c.dimensions + "\r\n";
+    EXPECT_NE(Run(5).find(expected), std::string::npos) << c.multiplier;
+  }
+  ctrl->m_EngineCore.m_hWnd = nullptr;
 }
 
 }  // namespace

@@ -26,8 +26,8 @@
 //          RefParam<DrawSurface_Struct> surface{u"OutputSurface", OutputSurface};
 //          if (!LookUp(u"Camera_RenderScene", camera, surface)) return;
 //          ...
-// Tests that call through Invoke link quelm_engine_all; EngineTestSeam.h marks an engine as
-// started where no device is linked.
+// Tests that call through Invoke link quelm_engine_all; testing/EngineTestAccess.h starts an
+// engine without a device.
 #pragma once
 #include <cstddef>
 #include <cstdint>

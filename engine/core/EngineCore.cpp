@@ -22,6 +22,12 @@ EngineCore::EngineCore() {
 #undef QUELM_KIND
 }
 
+void EngineCore::UseFinalDrawSurfaceReference() {
+  if (m_ReferenceTable.m_Count < 2) m_ReferenceTable.m_Count = 2;
+  m_ReferenceTable.m_pEntries[1] = {1, RefType_DrawSurface, &m_SurfaceScreen};
+  m_SurfaceScreen.Header.ID = 1;
+}
+
 void EngineCore::SetMessageQueue(MessageQueue* queue) {
   m_pMessageQueue = queue;
 #define QUELM_KIND(Kind, Record, Code, Name, Plural, Collection, AllowNull) \
@@ -120,7 +126,7 @@ void EngineCore::ReleaseDeviceObjects() {
   }
   ReleaseGuard(kDataCaption, u"m_LinePS", [&] { ReleaseObject(m_LinePS); });
   // 6, 7
-  ReleaseGuard(kDataCaption, u"m_DepthAtlas", [&] { DepthBuffer_Release(&m_DepthAtlas); });
+  ReleaseGuard(kDataCaption, u"m_DepthAtlas", [&] { DepthBuffer_Release(&m_DepthAtlas, m_pStepFault); });
   ReleaseGuard(kDataCaption, u"m_SurfaceScreen", [&] { DrawSurface_Struct_Release(&m_SurfaceScreen); });
   // 8 to 36
   for (const PointerStep& step : kPointerSteps) {

@@ -17,6 +17,7 @@ class Buffer;
 class Listener;
 }  // namespace audio
 class MessageQueue;
+struct StepFault;
 class ModelClass;
 class ModelVertexBuffers;
 class DepthAtlasQuadAllocator;
@@ -67,6 +68,9 @@ class EngineCore {
   void* VoidPointerFromID(int id);
   int TypeFromID(int id) const;
   int IDFromPointer(const void* record);
+  // Puts number 1, reserved for the final draw surface since construction, in use (the device
+  // start's last step before the engine runs).
+  void UseFinalDrawSurfaceReference();
 
   // Per kind: GetMemory (a zeroed record with its ID, or null), Delete (refused while used
   // unless terminating), the typed lookup, and Append (the creators' step into the dense list).
@@ -168,6 +172,7 @@ class EngineCore {
   StructCollection m_RigidBodies;
   StructCollection m_CollisionShapes;
   MessageQueue* m_pMessageQueue = nullptr;
+  StepFault* m_pStepFault = nullptr;  // tests only: a guarded step made to throw (Guard.h)
   GeneratorState m_GeneratorState;
   int32_t m_LastNumberOfVisibleInstances = 0;
   int32_t m_LastNumberOfVisibleLightSources = 0;
@@ -296,6 +301,5 @@ template <class Object> void ReleaseObject(Object*& object) {
     released->Release();
   }
 }
-// Deletes the depth-atlas allocator (the renderer's); the core's own version stands until the
-// renderer is linked in, when no allocator can exist.
+// Deletes the depth-atlas allocator; defined by the renderer, which owns the allocator's type.
 void DepthAtlasQuadAllocator_Delete(DepthAtlasQuadAllocator* allocator);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/CQUELMCtrl.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/ExternalRecords.h"
 #include "engine/core/Module.h"
 #include "engine/core/ResourceRelease.h"
@@ -19,14 +19,14 @@ class Core : public ::testing::Test {
  protected:
   void SetUp() override {
     ctrl = new CQUELMCtrl(TheQUELMApp());
-    MarkEngineRunningForTest(ctrl->m_EngineCore);
+    engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   }
   void TearDown() override {
     if (ctrl) ctrl->Release();
   }
 
   // GetMemory and the creators' append, as every creator does it.
-  template <class Record> Record* Create() { return CreateRecordForTest<Record>(e()); }
+  template <class Record> Record* Create() { return engine_test::CreateRecord<Record>(e()); }
   EngineCore& e() { return ctrl->m_EngineCore; }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;

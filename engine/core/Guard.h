@@ -4,15 +4,60 @@
 #pragma once
 #include <exception>
 #include <new>
+#include <string_view>
 
 #include "engine/core/MessageQueue.h"
 
 // A message box with no owner window and an OK button, through the os layer's sink.
 void ShowErrorMessageBox(const char16_t* caption, const char16_t* text);
 
+// The guards' test interface. A test gives an engine a StepFault naming the guard text of one
+// step (as written, before any formatting); that step throws as it starts, as a failed
+// allocation would, and its guard does what it does for any thrown step. An engine has none,
+// and a guard then costs one null test.
+struct StepFault {
+  const char16_t* text = nullptr;
+  int hits = 0;  // how often the step started
+};
+
+// Throws for the step whose guard text fault names.
+inline void ThrowIfInjected(StepFault* fault, const char16_t* text) {
+  if (fault && fault->text && text && std::u16string_view(fault->text) == text) {
+    fault->hits++;
+    throw std::bad_alloc();
+  }
+}
+
+// Runs step under its guard text; when it throws, queues text (formatted with argument, when
+// one is given) and returns false.
 template <class Step>
-void ReleaseGuard(const char16_t* caption, const char16_t* text, Step&& step) {
+bool StepGuard(StepFault* fault, MessageQueue* queue, const char16_t* text, const char16_t* argument, Step&& step) {
   try {
+    ThrowIfInjected(fault, text);
+    step();
+    return true;
+  } catch (...) {
+    if (queue && argument) queue->InsertFormatted(text, argument);
+    else if (queue) queue->Insert(text);
+    return false;
+  }
+}
+
+// The guards of one call whose texts all take the same argument (a file name, say).
+struct CallGuards {
+  StepFault* fault;
+  MessageQueue* queue;
+  const char16_t* argument;
+  template <class Step>
+  bool operator()(const char16_t* text, Step&& step) const {
+    return StepGuard(fault, queue, text, argument, step);
+  }
+};
+
+template <class Step>
+void ReleaseGuard(const char16_t* caption, const char16_t* text, Step&& step, StepFault* fault = nullptr) {
+  try {
+    ThrowIfInjected(fault, text);
     step();
   } catch (...) {
     ShowErrorMessageBox(caption, text);

@@ -1,5 +1,4 @@
-// The start of the engine up to the device, and the device start that stands until the
-// renderer's is linked in: without a device layer the swap chain cannot be made.
+// The start of the engine up to the device: the checks that come before the renderer's part.
 #include "engine/core/InitDevice.h"
 
 #include "engine/core/EngineCore.h"
@@ -25,12 +24,4 @@ bool InitDevice_Checks(EngineCore& engine, HWND window) {
     return false;
   }
   return true;
-}
-
-__attribute__((weak)) bool InitDevice(EngineCore& engine, HWND window) {
-  if (!InitDevice_Checks(engine, window)) return false;
-  engine.m_pMessageQueue->Insert(
-      u"Could not create the swap chain. Installing the DirectX SDK from february 2010 should make "
-      u"sure that you have the right version of DirectX 11 installed.");
-  return false;
 }

@@ -6,9 +6,8 @@
 
 class EngineCore;
 
-// True when the engine runs afterwards; every failure queues its message. The renderer defines
-// it; the core's own (a weak definition) runs the checks and then reports that no swap chain
-// can be made, as on a machine without the device.
+// True when the engine runs afterwards; every failure queues its message. Defined by the
+// renderer (engine/render/DeviceStart.cpp): an engine linked without it does not link.
 bool InitDevice(EngineCore& engine, HWND window);
 // The checks that come before the device (running, sound, window); true when they pass.
 bool InitDevice_Checks(EngineCore& engine, HWND window);

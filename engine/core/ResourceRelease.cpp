@@ -136,10 +136,13 @@ void DrawSurface_Init(DrawSurface_Struct* s) {
   s->Header = header;
 }
 
-void DepthBuffer_Release(DepthBuffer* b) {
-  ReleaseObject(b->pTexture);
-  ReleaseObject(b->pDepthStencilView);
-  ReleaseObject(b->pShaderResourceView);
+void DepthBuffer_Release(DepthBuffer* b, StepFault* fault) {
+  ReleaseGuard(u"Error!", u"Access violation in DepthBuffer_Release when releasing the depth buffer.",
+               [&] { ReleaseObject(b->pTexture); }, fault);
+  ReleaseGuard(u"Error!", u"Access violation in DepthBuffer_Release when releasing the depth stencil view.",
+               [&] { ReleaseObject(b->pDepthStencilView); }, fault);
+  ReleaseGuard(u"Error!", u"Access violation in DepthBuffer_Release when releasing the shader resource view.",
+               [&] { ReleaseObject(b->pShaderResourceView); }, fault);
 }
 
 void Model_Struct_Release(EngineCore&, Model_Struct* model) {
@@ -259,6 +262,3 @@ void Instance_Struct_Release(EngineCore& engine, Instance_Struct* i) {
     for (int channel = 0; channel < 16; ++channel) engine.Instance_ClearTextureOverride(i, channel);
   });
 }
-
-// Until the renderer is linked in, no allocator can exist.
-__attribute__((weak)) void DepthAtlasQuadAllocator_Delete(DepthAtlasQuadAllocator*) {}

@@ -6,6 +6,7 @@
 
 class EngineCore;
 struct SoundBuffer_Struct;
+struct StepFault;
 
 void Instance_Struct_Release(EngineCore& engine, Instance_Struct* instance);
 void Model_Struct_Release(EngineCore& engine, Model_Struct* model);
@@ -19,4 +20,5 @@ void RigidBody_Struct_Release(EngineCore& engine, RigidBody_Struct* body);
 void CollisionShape_RemoveChildReferences(EngineCore& engine, CollisionShape_Struct* shape);
 void CollisionShape_Struct_Release(EngineCore& engine, CollisionShape_Struct* shape);
 void CPUSurface_Struct_Release(EngineCore& engine, CPUSurface_Struct* surface);
-void DepthBuffer_Release(DepthBuffer* buffer);
+// Each of the three objects under its own guard; fault is the guards' test interface (Guard.h).
+void DepthBuffer_Release(DepthBuffer* buffer, StepFault* fault = nullptr);

@@ -22,14 +22,21 @@ add_library(quelm_engine STATIC
 target_link_libraries(quelm_engine PUBLIC quelm_util quelm_com PkgConfig::BULLET
   quelm_models quelm_sound quelm_gpu)
 
-# Tests and programs that reach methods only through Invoke link the whole archive, so every
-# family's dispatch registration is kept.
+# The whole archive (so that every family's dispatch registration is kept) with the definition
+# of one build's ThisBuild: quelm_engine_build<N> for the control library of build N and for
+# the tests of that build's behaviours; quelm_engine_all, build 12, for the tests and programs
+# that link the engine directly.
+foreach(build 12 11 10)
+  add_library(quelm_engine_build${build} INTERFACE)
+  target_link_libraries(quelm_engine_build${build} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quelm_engine>")
+  target_sources(quelm_engine_build${build} INTERFACE ${PROJECT_SOURCE_DIR}/engine/builds/Build${build}.cpp)
+endforeach()
 add_library(quelm_engine_all INTERFACE)
-target_link_libraries(quelm_engine_all INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quelm_engine>")
+target_link_libraries(quelm_engine_all INTERFACE quelm_engine_build12)
 
 # The control library hosts create the control from (QUELM.QUELMCtrl.1).
 add_library(QUELM12 SHARED ${QUELM_CORE}/ModuleExports.cpp)
-target_link_libraries(QUELM12 PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quelm_engine>")
+target_link_libraries(QUELM12 PRIVATE quelm_engine_build12)
 set_target_properties(QUELM12 PROPERTIES OUTPUT_NAME QUELM12)
 quelm_com_server(QUELM12)
 
@@ -46,3 +53,4 @@ target_compile_definitions(quelm12_module_tests PRIVATE QUELM12_PATH="$<TARGET_F
 
 quelm_fuzz(quelm_invoke_fuzz SOURCES ${QUELM_CORE}/Invoke_fuzz.cpp LIBS quelm_engine_all
   CORPUS ${QUELM_CORE}/fuzz/invoke)
+target_compile_definitions(quelm_invoke_fuzz PRIVATE QUELM_FUZZ_MEDIA="${PROJECT_SOURCE_DIR}/SDK_Examples/CommonMediaFiles")

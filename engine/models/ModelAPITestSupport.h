@@ -12,7 +12,7 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "platform/os/WideText.h"
 
@@ -28,7 +28,7 @@ class ModelApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctrl = new CQUELMCtrl(TheQUELMApp());
-    MarkEngineRunningForTest(ctrl->m_EngineCore);
+    engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   }
   void TearDown() override { ctrl->Release(); }
 

@@ -1,36 +1,32 @@
 #include "engine/models/ModelFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "engine/core/TextFunctions.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
+#include "platform/os/ReplacingFile.h"
+#include "platform/os/TextModeFile.h"
 #include "platform/os/WideText.h"
 
 namespace {
 
 constexpr size_t kZeros = 8;
 
-struct Descriptor {
-  int Fd;
-  ~Descriptor() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 }  // namespace
 
 ModelFileBytes LoadModelFileBytes(const char16_t* path) {
   if (!path || !*path) return {};
-  // Non-blocking, so that a pipe or a device is refused instead of waited on.
-  Descriptor file{::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  File file(OpenFileForReading(path), std::fclose);
   struct stat st;
-  if (file.Fd < 0 || ::fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return {};
+  if (!file || ::fstat(::fileno(file.get()), &st) != 0 || st.st_size < 0) return {};
   ModelFileBytes out;
   size_t capacity = size_t(st.st_size);
   out.Bytes.reset(new (std::nothrow) char[capacity + kZeros]);
@@ -38,22 +34,23 @@ ModelFileBytes LoadModelFileBytes(const char16_t* path) {
   // One read for the whole file; a file that grew meanwhile is read to its new end.
   for (;;) {
     if (out.Size == capacity) {
-      char probe;
-      const ssize_t more = ::read(file.Fd, &probe, 1);
-      if (more == 0) break;
-      if (more < 0) return {};
+      const int probe = std::fgetc(file.get());
+      if (probe == EOF) {
+        if (std::ferror(file.get())) return {};
+        break;
+      }
       capacity = capacity * 2 + 4096;
       std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity + kZeros]);
       if (!grown) return {};
       std::memcpy(grown.get(), out.Bytes.get(), out.Size);
-      grown[out.Size++] = probe;
+      grown[out.Size++] = char(probe);
       out.Bytes = std::move(grown);
       continue;
     }
-    const ssize_t n = ::read(file.Fd, out.Bytes.get() + out.Size, capacity - out.Size);
+    const size_t n = std::fread(out.Bytes.get() + out.Size, 1, capacity - out.Size, file.get());
+    out.Size += n;
+    if (n == 0 && std::ferror(file.get())) return {};
     if (n == 0) break;
-    if (n < 0) return {};
-    out.Size += size_t(n);
   }
   std::memset(out.Bytes.get() + out.Size, 0, kZeros);
   return out;
@@ -73,16 +70,8 @@ const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file) {
 }
 
 bool SaveModelTextReplacing(const char16_t* path, const char* text) {
-  const WString temporary = WString(path) + u".saving";
-  if (!SaveTextToFile(temporary.c_str(), text)) {
-    std::remove(ResolvePath(temporary).c_str());
-    return false;
-  }
-  // Resolved after the write so that an existing file of another letter case is the one
-  // replaced, as it is the one a later load finds.
-  if (std::rename(ResolvePath(temporary).c_str(), ResolvePath(path).c_str()) != 0) {
-    std::remove(ResolvePath(temporary).c_str());
-    return false;
-  }
-  return true;
+  // Resolved as a later load resolves it, so that an existing file of another letter case is
+  // the one replaced.
+  const std::string bytes = ToTextMode(text ? text : "");
+  return ReplaceFileContents(ResolvePath(path), bytes.data(), bytes.size());
 }

@@ -11,7 +11,7 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "engine/core/TextFunctions.h"
 #include "engine/render/RenderRecords.h"
@@ -68,7 +68,7 @@ class ModelFileAPI : public ::testing::Test {
 };
 
 TEST_F(ModelFileAPI, LoadForcesTheExtensionAndKeepsTheFileName) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   WriteBytes(dir / "Models/Car.vqt", "VQT1\r\n<Part> Name(Body)\r\n\t<Triangle>\r\n\t\tX[2](1.5)\r\n");
   for (const char* name : {"Models/Car", "Models/Car.txt", "Models/Car.vqt"}) {
     int id = Load(Path(name));
@@ -110,7 +110,7 @@ TEST_F(ModelFileAPI, LoadFailures) {
         "Model_LoadFromFile_InSB: The model \"\" could not be loaded."}},
   };
   for (const Case& c : cases) {
-    if (c.Running) MarkEngineRunningForTest(ctrl->m_EngineCore);
+    if (c.Running) engine_test::StartWithoutDevice(ctrl->m_EngineCore);
     int id = Load(c.Name);
     if (c.Result == -2) {
       ASSERT_GT(id, 1) << c.Name;
@@ -123,7 +123,7 @@ TEST_F(ModelFileAPI, LoadFailures) {
 }
 
 TEST_F(ModelFileAPI, SaveWritesTextModeAndLoadsBackTheSame) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   WriteBytes(dir / "Models/In.vqt", "VQT1 FilterType(Alpha) <Bone> Name(B) UserDataX(2) <Part> Name(P) "
                                     "MaxDetailLevel(1) <Triangle> X[0](1) NY[1](-1) CA[2](0.5)");
   int id = Load(Path("Models/In"));
@@ -142,13 +142,13 @@ TEST_F(ModelFileAPI, SaveWritesTextModeAndLoadsBackTheSame) {
 }
 
 TEST_F(ModelFileAPI, SaveFailuresKeepTheOldFile) {
-  MarkEngineRunningForTest(ctrl->m_EngineCore);
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   WriteBytes(dir / "Keep.vqt", "old");
   WriteBytes(dir / "M.vqt", "VQT1 <Part> Name(P)");
   int id = Load(Path("M"));
   ASSERT_GT(id, 1);
   // A texture whose name the format cannot hold.
-  auto* texture = CreateRecordForTest<Texture_Struct>(ctrl->m_EngineCore);
+  auto* texture = engine_test::CreateRecord<Texture_Struct>(ctrl->m_EngineCore);
   CopyToFixedString(u"Rock(2).png", texture->m_FileName);
   ModelOf(id).SetPartTexture(0, 0, texture);
   EXPECT_EQ(Save(id, Path("Keep")), -1);

@@ -63,9 +63,9 @@ void BindTextures(gpu::DeviceContext& context, const ModelPart& part, const Text
 
 }  // namespace
 
-int ModelClass::Render(EngineCore& engine, unsigned int shaderChannel, Shader_Struct* defaultMaterialShader,
-                       Texture_Struct* defaultTexture, const TextureOverride* overrides, int detailLevel,
-                       Shader_Struct* overrideShader, int part, bool skipPartsWithoutShader) {
+int ModelClass::Render(EngineCore& engine, const RenderOptions& options) {
+  const unsigned int shaderChannel = options.shaderChannel;
+  const int part = options.part;
   if (shaderChannel > static_cast<unsigned>(kLastChannel)) {
     if (m_pMessageQueue)
       m_pMessageQueue->InsertFormatted(u"%s: Shader channel %i is out of bound. Use [0..%i].", u"Render",
@@ -83,11 +83,12 @@ int ModelClass::Render(EngineCore& engine, unsigned int shaderChannel, Shader_St
   }
   for (int index = first; index < end; ++index) {
     const ModelPart& p = m_Parts[index];
+    const int detailLevel = options.detailLevel;
     if (p.VertexCount <= 0 || detailLevel < p.MinDetailLevel || detailLevel > p.MaxDetailLevel) continue;
-    Shader_Struct* shader = overrideShader ? overrideShader : p.Shader[shaderChannel];
-    if (!shader && skipPartsWithoutShader) continue;
+    Shader_Struct* shader = options.overrideShader ? options.overrideShader : p.Shader[shaderChannel];
+    if (!shader && options.skipPartsWithoutShader) continue;
     if (!shader || !shader->m_Compiled) {
-      shader = defaultMaterialShader;
+      shader = options.defaultMaterialShader;
       if (!shader) {
         if (m_pMessageQueue)
           m_pMessageQueue->InsertFormatted(
@@ -107,7 +108,7 @@ int ModelClass::Render(EngineCore& engine, unsigned int shaderChannel, Shader_St
     const uint32_t stride = static_cast<uint32_t>(m_VertexStride), offset = static_cast<uint32_t>(m_VertexOffset);
     context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
     context->IASetPrimitiveTopology(gpu::D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    BindTextures(*context, p, overrides, defaultTexture, m_pMessageQueue);
+    BindTextures(*context, p, options.overrides, options.defaultTexture, m_pMessageQueue);
     QueueGuard(m_pMessageQueue, u"ModelClass::Render: Access violation while drawing the triangles.\n",
                [&] { context->Draw(static_cast<uint32_t>(p.VertexCount), 0); });
   }

@@ -213,9 +213,19 @@ class ModelClass {
   // Draws the parts (all for part -1) visible at the detail level with the shader of the channel
   // (or the override, or the default material shader) on the engine's immediate context, with
   // their textures or the instance's 16 texture overrides. The constant buffers are the caller's.
-  int Render(class EngineCore& engine, unsigned int shaderChannel, Shader_Struct* defaultMaterialShader,
-             Texture_Struct* defaultTexture, const struct TextureOverride* overrides, int detailLevel,
-             Shader_Struct* overrideShader, int part, bool skipPartsWithoutShader);
+  // A part without a shader in the channel is drawn with the default material shader unless
+  // skipPartsWithoutShader is set.
+  struct RenderOptions {
+    unsigned int shaderChannel = 0;
+    Shader_Struct* defaultMaterialShader = nullptr;
+    Texture_Struct* defaultTexture = nullptr;
+    const struct TextureOverride* overrides = nullptr;
+    int detailLevel = 0;
+    Shader_Struct* overrideShader = nullptr;
+    int part = -1;
+    bool skipPartsWithoutShader = false;
+  };
+  int Render(class EngineCore& engine, const RenderOptions& options);
 
   // Bones
   int CreateNewBone(const char16_t* name);

@@ -503,10 +503,16 @@ TEST(ModelFile, SaveReplacesAndKeepsTheOldFileOnFailure) {
   EXPECT_EQ(ReadBytes(target), "VQT1\r\nFilterType(None)\r\n");
   ASSERT_TRUE(SaveModelTextReplacing(path.c_str(), "VQT1\n"));
   EXPECT_EQ(ReadBytes(target), "VQT1\r\n");
-  // A temporary that cannot be written leaves the old file as it was.
-  fs::create_directories(dir / "Out.vqt.saving");
-  EXPECT_FALSE(SaveModelTextReplacing(path.c_str(), "VQT1\nlost\n"));
-  EXPECT_EQ(ReadBytes(target), "VQT1\r\n");
+  // Saving through a link replaces the file it names and leaves the link.
+  fs::create_directories(dir / "links");
+  fs::create_symlink("../Out.vqt", dir / "links" / "Linked.vqt");
+  ASSERT_TRUE(SaveModelTextReplacing(Widen((dir / "links" / "Linked.vqt").string()).c_str(), "VQT1\nlinked\n"));
+  EXPECT_EQ(ReadBytes(target), "VQT1\r\nlinked\r\n");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "links" / "Linked.vqt")));
+  // A name held by a folder is refused and the folder stays.
+  fs::create_directories(dir / "Folder.vqt");
+  EXPECT_FALSE(SaveModelTextReplacing(Widen((dir / "Folder.vqt").string()).c_str(), "VQT1\nlost\n"));
+  EXPECT_TRUE(fs::is_directory(dir / "Folder.vqt"));
   const WString missing = Widen((dir / "NoFolder" / "x.vqt").string());
   EXPECT_FALSE(SaveModelTextReplacing(missing.c_str(), "VQT1\n"));
   fs::remove_all(dir);

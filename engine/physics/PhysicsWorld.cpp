@@ -1,5 +1,7 @@
 // The engine's one physics world, built when the device starts and released with everything
 // else by EngineCore (in the reverse order of this creation), and its step.
+#include "engine/physics/PhysicsWorld.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/EngineCore.h"

@@ -257,7 +257,7 @@ class DebugLines : public EffectsTest {
     auto read = [](const std::filesystem::path& path, gpu::ImageData& image) {
       std::ifstream file(path, std::ios::binary);
       const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      return gpu::ReadStbImage(bytes.data(), bytes.size(), image);
+      return gpu::ReadRgbaImage(bytes.data(), bytes.size(), image);
     };
     gpu::ImageData rendered, reference;
     ASSERT_TRUE(read(m_Dir / name, rendered));

@@ -37,7 +37,7 @@ void CreateResources(EngineCore& engine, DepthBuffer* b) {
     }
     if (!ok && texts.Failure) queue->Insert(texts.Failure);
   };
-  step(kRelease, [&] { DepthBuffer_Release(b); return true; });
+  step(kRelease, [&] { DepthBuffer_Release(b, engine.m_pStepFault); return true; });
   step(kStoreSize, [&] { return true; });
   step(kTexture, [&] {
     D3D11_TEXTURE2D_DESC desc;
@@ -83,7 +83,7 @@ void DepthBuffer_SetSize(EngineCore& engine, DepthBuffer* buffer, int width, int
     const bool sameSize = width == buffer->Width && height == buffer->Height;
     // Without a device nothing can be made yet: the size waits for the device start.
     if (!engine.m_pd3dDevice) {
-      if (!sameSize) DepthBuffer_Release(buffer);
+      if (!sameSize) DepthBuffer_Release(buffer, engine.m_pStepFault);
       buffer->Width = width;
       buffer->Height = height;
       return;

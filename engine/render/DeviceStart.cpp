@@ -6,6 +6,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/InitDevice.h"
 #include "engine/core/MessageQueue.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DepthAtlasQuadAllocator.h"
 #include "engine/render/DepthBuffer.h"
@@ -17,9 +18,6 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/SwapChain.h"
 #include "platform/os/Window.h"
-
-// The physics world's construction, when the physics subsystem is linked in.
-void InitPhysicsWorld(EngineCore& engine) __attribute__((weak));
 
 namespace {
 
@@ -346,7 +344,8 @@ bool InitDevice(EngineCore& engine, HWND window) {
   // After a failed start the surface's buffers are gone but its size stays; it must not count
   // as already sized.
   if (!engine.m_SurfaceScreen.m_pColorBuffer) engine.m_SurfaceScreen.m_Width = engine.m_SurfaceScreen.m_Height = -1;
-  DrawSurface_SetSize(engine, &engine.m_SurfaceScreen, width, height, true, 2, false);
+  DrawSurface_SetSize(engine, &engine.m_SurfaceScreen, width, height,
+                      {.isFinalDrawSurface = true, .numberOfDepthBuffers = 2});
   engine.m_SurfaceScreen.m_IsFinalDrawSurface = 1;
 
   engine.m_PostEffectVS = Shader_CreateVSFromString(engine, kShaderText_PostEffectVS, ShaderKind_PostEffect);
@@ -358,13 +357,10 @@ bool InitDevice(EngineCore& engine, HWND window) {
   // A depth atlas that was given its size before the start is created now, empty.
   DepthAtlas_CreateAtStart(engine);
 
-  // Number 1 is the final draw surface's, reserved since construction; now it is in use.
-  if (engine.m_ReferenceTable.m_Count < 2) engine.m_ReferenceTable.m_Count = 2;
-  engine.m_ReferenceTable.m_pEntries[1] = {1, RefType_DrawSurface, &engine.m_SurfaceScreen};
-  engine.m_SurfaceScreen.Header.ID = 1;
+  engine.UseFinalDrawSurfaceReference();
 
   BindSamplers(engine);
-  if (InitPhysicsWorld) InitPhysicsWorld(engine);
+  InitPhysicsWorld(engine);
   DebugLine_Init(engine);
   engine.m_Running = 1;
   return true;

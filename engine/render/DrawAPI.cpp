@@ -78,14 +78,18 @@ void EngineCore::Draw_RenderQuad(DrawSurface_Struct* output, Shader_Struct* shad
     return;
 
   CBDraw packet = {};
-  packet.Color = ToFloat4(m_DrawInputColor);
-  packet.SrcRectUV1 = ToFloat4(m_DrawSourceRectangleUV1);
-  packet.SrcRectUV2 = ToFloat4(m_DrawSourceRectangleUV2);
-  packet.GlobalTime = m_GlobalTime;
-  packet.XAxis = {xAxis[0], xAxis[1]};
-  packet.YAxis = {yAxis[0], yAxis[1]};
-  packet.Center = {center[0], center[1]};
-  for (int i = 0; i < kNumberOfEffectInputs; i++) packet.Arg[i] = ToFloat4(m_DrawInputVectors[i]);
+  if (!step(u"giving built in arguments to the constant buffer's packet", [&] {
+        packet.Color = ToFloat4(m_DrawInputColor);
+        packet.SrcRectUV1 = ToFloat4(m_DrawSourceRectangleUV1);
+        packet.SrcRectUV2 = ToFloat4(m_DrawSourceRectangleUV2);
+        packet.GlobalTime = m_GlobalTime;
+        packet.XAxis = {xAxis[0], xAxis[1]};
+        packet.YAxis = {yAxis[0], yAxis[1]};
+        packet.Center = {center[0], center[1]};
+      }) ||
+      !step(u"giving input arguments to the constant buffer's packet",
+            [&] { for (int i = 0; i < kNumberOfEffectInputs; i++) packet.Arg[i] = ToFloat4(m_DrawInputVectors[i]); }))
+    return;
   const EffectQuadPass pass{kMethod,
                             &DrawSurface_Struct::m_pLatestColorInput,
                             shader,

@@ -42,6 +42,29 @@ class DrawQuad : public EffectsTest {
   int m_Shader = 0;
 };
 
+TEST_F(DrawQuad, AStepThatThrowsQueuesItsGuardText) {
+  const int source = Surface(4, 4), output = Surface(16, 16);
+  ExpectEachStepQueuesItsGuardText(
+      "Draw_RenderQuad",
+      {"converting reference numbers to pointers", "checking if the output is used as input",
+       "checking if the draw shader is locked", "checking if the draw shader is compiled", "disabling face culling",
+       "resizing the output surface", "selecting the render target",
+       "setting the vertex input layout", "setting the vertex shader", "setting the pixel shader",
+       "removing the geometry shader", "assigning the input surfaces",
+       "assigning the input surfaces. While giving a texture or draw surface",
+       "assigning the input surfaces. While giving a NULL surface", "assigning the vertex buffer",
+       "selecting a triangle list", "assigning the constant buffer", "calculating the viewport dimensions",
+       "assigning the viewport dimensions", "choosing the default filter",
+       "giving built in arguments to the constant buffer's packet",
+       "giving input arguments to the constant buffer's packet", "sending the packet to the constant buffer",
+       "drawing the effect quad", "clearing resources", "telling the output surface that it has been written to",
+       "cleaning up the input"},
+      [&] {
+        Invoke(Id::Draw_GiveInputSurface, {I(0), I(source)});
+        Draw(output, {0, 0, 0.5f, 0, 0, 0.5f});
+      });
+}
+
 TEST_F(DrawQuad, CoversItsRectangleWithTheSourceRectangles) {
   const int output = Surface(16, 16);
   Fill(output, {0.5f, 0.5f, 0.5f, 1});

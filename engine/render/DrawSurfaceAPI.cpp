@@ -39,8 +39,9 @@ int CQUELMCtrl::DrawSurface_CreateFixed(int newWidth, int newHeight, int numberO
   DrawSurface_Struct* surface =
       NewDrawSurface(m_EngineCore, u"EngineCore::DrawSurface_CreateFixed: Access violation while adding to the collection.");
   if (!surface) return 0;
-  ::DrawSurface_SetSize(m_EngineCore, surface, newWidth, newHeight, false, numberOfDepthBuffers,
-                        (useExtraColorBuffer & 0xFF) != 0);
+  ::DrawSurface_SetSize(m_EngineCore, surface, newWidth, newHeight,
+                        {.numberOfDepthBuffers = numberOfDepthBuffers,
+                         .useExtraColorBuffer = (useExtraColorBuffer & 0xFF) != 0});
   surface->m_IsFinalDrawSurface = 0;
   surface->m_IsAutoSized = 0;
   return KeepIfSized(m_EngineCore, surface);
@@ -59,8 +60,9 @@ int CQUELMCtrl::DrawSurface_CreateAutoSized(float widthMultiplier, float heightM
   surface->m_WidthAdder = widthAdder;
   surface->m_HeightAdder = heightAdder;
   ::DrawSurface_SetSize(m_EngineCore, surface, DrawSurface_ComputedWidth(m_EngineCore, *surface),
-                        DrawSurface_ComputedHeight(m_EngineCore, *surface), false, numberOfDepthBuffers,
-                        (useExtraColorBuffer & 0xFF) != 0);
+                        DrawSurface_ComputedHeight(m_EngineCore, *surface),
+                        {.numberOfDepthBuffers = numberOfDepthBuffers,
+                         .useExtraColorBuffer = (useExtraColorBuffer & 0xFF) != 0});
   return KeepIfSized(m_EngineCore, surface);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineCore.h"
 #include "engine/core/Guard.h"
+#include "engine/core/Limits.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/core/ResourceRelease.h"
 #include "engine/render/DeviceRef.h"
@@ -20,14 +21,10 @@ namespace {
 
 using namespace gpu;
 
-// One step of the sizing: a guard text that ends the sizing when the step throws, and a
-// failure text for a device call that refused (the sizing goes on after those).
-struct SizingStep {
-  const char16_t* failure;
-  const char16_t* guard;
-};
+constexpr DXGI_FORMAT kColor = DXGI_FORMAT_R32G32B32A32_FLOAT;
+constexpr uint32_t kColorBind = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
 
-gpu::D3D11_TEXTURE2D_DESC SurfaceTexture(int width, int height, DXGI_FORMAT format, uint32_t bind) {
+D3D11_TEXTURE2D_DESC SurfaceTexture(int width, int height, DXGI_FORMAT format, uint32_t bind) {
   D3D11_TEXTURE2D_DESC desc;
   desc.Width = uint32_t(width);
   desc.Height = uint32_t(height);
@@ -50,152 +47,205 @@ Texture2D* LatestTexture(const DrawSurface_Struct& s) {
   return DrawSurface_LatestBuffer(s);
 }
 
+// One sizing in progress: the request and the swap chain's back buffer while it is held.
+struct Sizing {
+  EngineCore& engine;
+  DrawSurface_Struct& s;
+  int width, height;
+  const DrawSurfaceBuffers& buffers;
+  Device* device;
+  Ref<Texture2D> backBuffer;
+
+  bool Texture(Texture2D*& member, DXGI_FORMAT format, uint32_t bind) {
+    Texture2D* t = nullptr;
+    const auto desc = SurfaceTexture(width, height, format, bind);
+    const bool ok = device && gpu::SUCCEEDED(device->CreateTexture2D(&desc, nullptr, &t));
+    ReplaceDeviceObject(member, t);
+    return ok;
+  }
+  bool ShaderView(ShaderResourceView*& member, Texture2D* buffer, DXGI_FORMAT format) {
+    ShaderResourceView* v = nullptr;
+    const auto desc = SingleMipView(format);
+    const bool ok = device && buffer && gpu::SUCCEEDED(device->CreateShaderResourceView(buffer, &desc, &v));
+    ReplaceDeviceObject(member, v);
+    return ok;
+  }
+  // A render-target view of buffer; the default description for the swap chain's buffer.
+  bool ColorInput(RenderTargetView*& member, Texture2D* buffer, const D3D11_RENDER_TARGET_VIEW_DESC* desc) {
+    RenderTargetView* v = nullptr;
+    const bool ok = device && buffer && gpu::SUCCEEDED(device->CreateRenderTargetView(buffer, desc, &v));
+    ReplaceDeviceObject(member, v);
+    return ok;
+  }
+  bool ColorInput(RenderTargetView*& member, Texture2D* buffer) {
+    D3D11_RENDER_TARGET_VIEW_DESC desc;
+    desc.Format = kColor;
+    return ColorInput(member, buffer, &desc);
+  }
+};
+
+// ---- when a step runs ----
+bool Always(const Sizing&) { return true; }
+bool Final(const Sizing& z) { return z.buffers.isFinalDrawSurface; }
+bool NotFinal(const Sizing& z) { return !z.buffers.isFinalDrawSurface; }
+bool Extra(const Sizing& z) { return z.buffers.useExtraColorBuffer; }
+bool NotFinalExtra(const Sizing& z) { return NotFinal(z) && Extra(z); }
+bool AnyDepth(const Sizing& z) { return z.buffers.numberOfDepthBuffers >= 1; }
+bool OneDepth(const Sizing& z) { return z.buffers.numberOfDepthBuffers == 1; }
+bool TwoDepths(const Sizing& z) { return z.buffers.numberOfDepthBuffers == 2; }
+
+// ---- the steps; false when a device call refused ----
+bool ReleaseOldMemory(Sizing& z) { return DrawSurface_Struct_Release(&z.s), true; }
+bool MarkEmpty(Sizing& z) { return z.s.m_HasContent = 0, z.s.m_HasDepthContent = 0, true; }
+bool GiveDimensions(Sizing& z) { return z.s.m_Width = z.width, z.s.m_Height = z.height, true; }
+bool ResizeSwapChain(Sizing& z) {
+  SwapChain* swapChain = z.engine.m_pSwapChain;
+  return swapChain && gpu::SUCCEEDED(swapChain->ResizeBuffers(1, z.width, z.height, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
+}
+bool TellExtraColorBuffer(Sizing& z) { return z.s.m_HasExtraColorBuffer = z.buffers.useExtraColorBuffer, true; }
+bool CreateColorBuffer(Sizing& z) { return z.Texture(z.s.m_pColorBuffer, kColor, kColorBind); }
+bool CreateExtraColorBuffer(Sizing& z) { return z.Texture(z.s.m_pExtraColorBuffer, kColor, kColorBind); }
+bool CreateColorOutput(Sizing& z) { return z.ShaderView(z.s.m_pColorOutput, z.s.m_pColorBuffer, kColor); }
+bool CreateExtraColorOutput(Sizing& z) {
+  return z.ShaderView(z.s.m_pExtraColorOutput, z.s.m_pExtraColorBuffer, kColor);
+}
+bool GetBackBuffer(Sizing& z) {
+  SwapChain* swapChain = z.engine.m_pSwapChain;
+  return swapChain && gpu::SUCCEEDED(swapChain->GetBuffer(0, z.backBuffer.put()));
+}
+bool CreateFinalColorInput(Sizing& z) { return z.ColorInput(z.s.m_pColorInput, z.backBuffer.get(), nullptr); }
+bool ReleaseBackBuffer(Sizing& z) { return z.backBuffer = Ref<Texture2D>(), true; }
+bool CreateColorInput(Sizing& z) { return z.ColorInput(z.s.m_pColorInput, z.s.m_pColorBuffer); }
+bool CreateExtraColorInput(Sizing& z) { return z.ColorInput(z.s.m_pExtraColorInput, z.s.m_pExtraColorBuffer); }
+bool SetNumberOfDepthBuffers(Sizing& z) { return z.s.m_NumberOfDepthBuffers = z.buffers.numberOfDepthBuffers, true; }
+bool CreateDepthBuffer(Sizing& z) {
+  return z.Texture(z.s.m_pDepthBuffer, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE);
+}
+bool CreateDepthStencilView(Sizing& z) {
+  DepthStencilView* v = nullptr;
+  D3D11_DEPTH_STENCIL_VIEW_DESC desc;
+  desc.Format = DXGI_FORMAT_D32_FLOAT;
+  Texture2D* t = z.s.m_pDepthBuffer;
+  const bool ok = z.device && t && gpu::SUCCEEDED(z.device->CreateDepthStencilView(t, &desc, &v));
+  ReplaceDeviceObject(z.s.m_pDepthStencilView, v);
+  return ok;
+}
+bool CreateExtraDepthBuffer(Sizing& z) {
+  return z.Texture(z.s.m_pExtraDepthBuffer, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_SHADER_RESOURCE);
+}
+bool CreateExtraDepthOutput(Sizing& z) {
+  return z.ShaderView(z.s.m_pDepthOutput, z.s.m_pExtraDepthBuffer, DXGI_FORMAT_R32_FLOAT);
+}
+bool CreateOnlyDepthOutput(Sizing& z) {
+  return z.ShaderView(z.s.m_pDepthOutput, z.s.m_pDepthBuffer, DXGI_FORMAT_R32_FLOAT);
+}
+bool SetInitialSwapState(Sizing& z) { return DrawSurface_SetSwapState(z.s, 0), true; }
+
+// A failure text for a device call that refused (the sizing goes on after those; null for a
+// step that cannot refuse) and a guard text that ends the sizing when the step throws.
+struct SizingTexts {
+  const char16_t* failure;
+  const char16_t* guard;
+};
+struct SizingStep {
+  bool (*when)(const Sizing&);
+  bool (*run)(Sizing&);
+  SizingTexts texts;
+  SizingTexts build10 = {};  // build 10's own wording, where it has one
+};
+
+#define SET_SIZE u"DrawSurface_SetSize: "
+constexpr SizingStep kSizingSteps[] = {
+    {Always, ReleaseOldMemory, {nullptr, SET_SIZE u"Access violation was detected while releasing old memory.\n"}},
+    {Always, MarkEmpty,
+     {nullptr, SET_SIZE u"Access violation was detected while telling the draw surface that it is empty.\n"}},
+    {Always, GiveDimensions,
+     {nullptr, SET_SIZE u"Access violation was detected while giving the draw surface it's new dimensions.\n"}},
+    {Final, ResizeSwapChain,
+     {SET_SIZE u"Could not resize the swap chain buffers.",
+      SET_SIZE u"Access violation was detected while resizing the swap chain's buffers.\n"}},
+    {Always, TellExtraColorBuffer,
+     {nullptr,
+      SET_SIZE u"Access violation was detected while telling the draw surface if it has an extra color buffer.\n"}},
+    {Always, CreateColorBuffer,
+     {SET_SIZE u"Could not create the color buffer.",
+      SET_SIZE u"Access violation was detected while creating the color buffer.\n"}},
+    {Extra, CreateExtraColorBuffer,
+     {SET_SIZE u"Could not create the extra color buffer.",
+      SET_SIZE u"Access violation was detected while creating the extra color buffer.\n"}},
+    {Always, CreateColorOutput,
+     {SET_SIZE u"Could not create the color output.",
+      SET_SIZE u"Access violation was detected while creating the color output.\n"}},
+    {Extra, CreateExtraColorOutput,
+     {SET_SIZE u"Could not create the extra color output.",
+      SET_SIZE u"Access violation was detected while creating the extra color output.\n"}},
+    // Build 10 names the swap chain's buffer and leaves the final surface out of these texts.
+    {Final, GetBackBuffer,
+     {SET_SIZE u"Could not get the back buffer.",
+      SET_SIZE u"Access violation was detected while getting the back buffer.\n"},
+     {SET_SIZE u"Could not get the swap chain buffer.",
+      SET_SIZE u"Access violation was detected while getting the swap chain buffer.\n"}},
+    {Final, CreateFinalColorInput,
+     {SET_SIZE u"Could not create the color input for the final draw surface.",
+      SET_SIZE u"Access violation was detected while creating the color input for the final draw surface.\n"},
+     {SET_SIZE u"Could not create the color input.",
+      SET_SIZE u"Access violation was detected while create the color input.\n"}},
+    {Final, ReleaseBackBuffer,
+     {nullptr, SET_SIZE u"Access violation was detected while releasing the back buffer.\n"}},
+    {NotFinal, CreateColorInput,
+     {SET_SIZE u"Could not create the color input.",
+      SET_SIZE u"Access violation was detected while creating the color input.\n"}},
+    {NotFinalExtra, CreateExtraColorInput,
+     {SET_SIZE u"Could not create the extra color input.",
+      SET_SIZE u"Access violation was detected while creating the extra color input.\n"}},
+    {Always, SetNumberOfDepthBuffers,
+     {nullptr, SET_SIZE u"Access violation was detected while setting the number of depth buffers.\n"}},
+    {AnyDepth, CreateDepthBuffer,
+     {SET_SIZE u"Could not create the depth buffer.",
+      SET_SIZE u"Access violation was detected while creating the depth buffer.\n"}},
+    {AnyDepth, CreateDepthStencilView,
+     {SET_SIZE u"Could not create the depth stencil view.",
+      SET_SIZE u"Access violation was detected while creating the depth stencil view.\n"}},
+    {TwoDepths, CreateExtraDepthBuffer,
+     {SET_SIZE u"Could not create the extra depth buffer.",
+      SET_SIZE u"Access violation was detected while creating the extra depth buffer.\n"}},
+    {TwoDepths, CreateExtraDepthOutput,
+     {SET_SIZE u"Could not create the depth output for the extra depth buffer.",
+      SET_SIZE u"Access violation was detected while creating the depth output for the extra depth buffer.\n"}},
+    {OneDepth, CreateOnlyDepthOutput,
+     {SET_SIZE u"Could not create the depth output for the only depth buffer.",
+      SET_SIZE u"Access violation was detected while creating the depth output for the only depth buffer.\n"}},
+    {Always, SetInitialSwapState,
+     {nullptr, SET_SIZE u"Access violation was detected while setting the initial swap state.\n"}},
+};
+#undef SET_SIZE
+
 }  // namespace
 
-void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, int height, bool isFinal,
-                         int numberOfDepthBuffers, bool useExtraColorBuffer) {
+void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, int height,
+                         const DrawSurfaceBuffers& buffers) {
   MessageQueue* queue = engine.m_pMessageQueue;
   if (width < 1 || height < 1) {
     queue->Insert(u"DrawSurface_SetSize: A draw surface can't have non positive dimensions.");
     return;
   }
+  // The device's own limit, checked before anything is released: the surface keeps what it had.
+  if (width > quelm_limits::kMaxTextureSide || height > quelm_limits::kMaxTextureSide) {
+    queue->InsertFormatted(u"DrawSurface_SetSize: A draw surface can't have dimensions larger than %i.",
+                           quelm_limits::kMaxTextureSide);
+    return;
+  }
   if (width == s->m_Width && height == s->m_Height) return;
-  Device* device = engine.m_pd3dDevice;
-  const DXGI_FORMAT kColor = DXGI_FORMAT_R32G32B32A32_FLOAT;
-  // Runs a step; a refused call queues its failure text, a thrown one the guard text and stops.
-  bool stopped = false;
-  auto step = [&](const SizingStep& texts, auto&& work) {
-    if (stopped) return;
+  Sizing sizing{engine, *s, width, height, buffers, engine.m_pd3dDevice, {}};
+  const bool build10 = ThisBuild().Number == 10;
+  // A refused call queues its failure text; a thrown one the guard text, and ends the sizing.
+  for (const SizingStep& step : kSizingSteps) {
+    if (!step.when(sizing)) continue;
+    const SizingTexts& texts = build10 && step.build10.guard ? step.build10 : step.texts;
     bool ok = true;
-    if (!QueueGuard(queue, texts.guard, [&] { ok = work(); })) {
-      stopped = true;
-      return;
-    }
+    if (!QueueGuard(queue, texts.guard, [&] { ok = step.run(sizing); })) return;
     if (!ok && texts.failure) queue->Insert(texts.failure);
-  };
-  auto created = [&](auto hr) { return gpu::SUCCEEDED(hr); };
-  auto texture = [&](Texture2D*& member, DXGI_FORMAT format, uint32_t bind) {
-    Texture2D* t = nullptr;
-    const auto desc = SurfaceTexture(width, height, format, bind);
-    const bool ok = device && created(device->CreateTexture2D(&desc, nullptr, &t));
-    ReplaceDeviceObject(member, t);
-    return ok;
-  };
-  auto shaderView = [&](ShaderResourceView*& member, Texture2D* buffer, DXGI_FORMAT format) {
-    ShaderResourceView* v = nullptr;
-    const auto desc = SingleMipView(format);
-    const bool ok = device && buffer && created(device->CreateShaderResourceView(buffer, &desc, &v));
-    ReplaceDeviceObject(member, v);
-    return ok;
-  };
-  auto colorInput = [&](RenderTargetView*& member, Texture2D* buffer) {
-    RenderTargetView* v = nullptr;
-    D3D11_RENDER_TARGET_VIEW_DESC desc;
-    desc.Format = kColor;
-    const bool ok = device && buffer && created(device->CreateRenderTargetView(buffer, &desc, &v));
-    ReplaceDeviceObject(member, v);
-    return ok;
-  };
-  Ref<Texture2D> backBuffer;
-
-  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while releasing old memory.\n"},
-       [&] { DrawSurface_Struct_Release(s); return true; });
-  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while telling the draw surface that it is empty.\n"},
-       [&] { s->m_HasContent = 0, s->m_HasDepthContent = 0; return true; });
-  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while giving the draw surface it's new dimensions.\n"},
-       [&] { s->m_Width = width, s->m_Height = height; return true; });
-  if (isFinal) {
-    step({u"DrawSurface_SetSize: Could not resize the swap chain buffers.",
-          u"DrawSurface_SetSize: Access violation was detected while resizing the swap chain's buffers.\n"},
-         [&] {
-           SwapChain* swapChain = engine.m_pSwapChain;
-           return swapChain && created(swapChain->ResizeBuffers(1, width, height, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
-         });
   }
-  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while telling the draw surface if it has an extra color buffer.\n"},
-       [&] { s->m_HasExtraColorBuffer = useExtraColorBuffer; return true; });
-  const uint32_t kColorBind = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  step({u"DrawSurface_SetSize: Could not create the color buffer.",
-        u"DrawSurface_SetSize: Access violation was detected while creating the color buffer.\n"},
-       [&] { return texture(s->m_pColorBuffer, kColor, kColorBind); });
-  if (useExtraColorBuffer) {
-    step({u"DrawSurface_SetSize: Could not create the extra color buffer.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the extra color buffer.\n"},
-         [&] { return texture(s->m_pExtraColorBuffer, kColor, kColorBind); });
-  }
-  step({u"DrawSurface_SetSize: Could not create the color output.",
-        u"DrawSurface_SetSize: Access violation was detected while creating the color output.\n"},
-       [&] { return shaderView(s->m_pColorOutput, s->m_pColorBuffer, kColor); });
-  if (useExtraColorBuffer) {
-    step({u"DrawSurface_SetSize: Could not create the extra color output.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the extra color output.\n"},
-         [&] { return shaderView(s->m_pExtraColorOutput, s->m_pExtraColorBuffer, kColor); });
-  }
-  if (isFinal) {
-    // Build 10 names the swap chain's buffer and leaves the final surface out of these texts.
-    const bool build10 = ThisBuild().Number == 10;
-    step({build10 ? u"DrawSurface_SetSize: Could not get the swap chain buffer."
-                  : u"DrawSurface_SetSize: Could not get the back buffer.",
-          build10 ? u"DrawSurface_SetSize: Access violation was detected while getting the swap chain buffer.\n"
-                  : u"DrawSurface_SetSize: Access violation was detected while getting the back buffer.\n"},
-         [&] {
-           SwapChain* swapChain = engine.m_pSwapChain;
-           return swapChain && created(swapChain->GetBuffer(0, backBuffer.put()));
-         });
-    step({build10 ? u"DrawSurface_SetSize: Could not create the color input."
-                  : u"DrawSurface_SetSize: Could not create the color input for the final draw surface.",
-          build10 ? u"DrawSurface_SetSize: Access violation was detected while create the color input.\n"
-                  : u"DrawSurface_SetSize: Access violation was detected while creating the color input for the final draw surface.\n"},
-         [&] {
-           RenderTargetView* v = nullptr;
-           const bool ok = device && backBuffer && created(device->CreateRenderTargetView(backBuffer.get(), nullptr, &v));
-           ReplaceDeviceObject(s->m_pColorInput, v);
-           return ok;
-         });
-    step({nullptr, u"DrawSurface_SetSize: Access violation was detected while releasing the back buffer.\n"},
-         [&] { backBuffer = Ref<Texture2D>(); return true; });
-  } else {
-    step({u"DrawSurface_SetSize: Could not create the color input.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the color input.\n"},
-         [&] { return colorInput(s->m_pColorInput, s->m_pColorBuffer); });
-    if (useExtraColorBuffer) {
-      step({u"DrawSurface_SetSize: Could not create the extra color input.",
-            u"DrawSurface_SetSize: Access violation was detected while creating the extra color input.\n"},
-           [&] { return colorInput(s->m_pExtraColorInput, s->m_pExtraColorBuffer); });
-    }
-  }
-  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while setting the number of depth buffers.\n"},
-       [&] { s->m_NumberOfDepthBuffers = numberOfDepthBuffers; return true; });
-  if (numberOfDepthBuffers >= 1) {
-    step({u"DrawSurface_SetSize: Could not create the depth buffer.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the depth buffer.\n"},
-         [&] { return texture(s->m_pDepthBuffer, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE); });
-    step({u"DrawSurface_SetSize: Could not create the depth stencil view.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the depth stencil view.\n"},
-         [&] {
-           DepthStencilView* v = nullptr;
-           D3D11_DEPTH_STENCIL_VIEW_DESC desc;
-           desc.Format = DXGI_FORMAT_D32_FLOAT;
-           Texture2D* t = s->m_pDepthBuffer;
-           const bool ok = device && t && created(device->CreateDepthStencilView(t, &desc, &v));
-           ReplaceDeviceObject(s->m_pDepthStencilView, v);
-           return ok;
-         });
-  }
-  if (numberOfDepthBuffers == 2) {
-    step({u"DrawSurface_SetSize: Could not create the extra depth buffer.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the extra depth buffer.\n"},
-         [&] { return texture(s->m_pExtraDepthBuffer, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_SHADER_RESOURCE); });
-    step({u"DrawSurface_SetSize: Could not create the depth output for the extra depth buffer.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the depth output for the extra depth buffer.\n"},
-         [&] { return shaderView(s->m_pDepthOutput, s->m_pExtraDepthBuffer, DXGI_FORMAT_R32_FLOAT); });
-  } else if (numberOfDepthBuffers == 1) {
-    step({u"DrawSurface_SetSize: Could not create the depth output for the only depth buffer.",
-          u"DrawSurface_SetSize: Access violation was detected while creating the depth output for the only depth buffer.\n"},
-         [&] { return shaderView(s->m_pDepthOutput, s->m_pDepthBuffer, DXGI_FORMAT_R32_FLOAT); });
-  }
-  step({nullptr, u"DrawSurface_SetSize: Access violation was detected while setting the initial swap state.\n"},
-       [&] { DrawSurface_SetSwapState(*s, 0); return true; });
 }
 
 int DrawSurface_ComputedWidth(EngineCore& engine, const DrawSurface_Struct& s) {
@@ -216,11 +266,12 @@ int DrawSurface_ComputedHeight(EngineCore& engine, const DrawSurface_Struct& s) 
 
 void ResizeResultSurface(EngineCore& engine, DrawSurface_Struct* s) {
   if (s->m_IsFinalDrawSurface) {
-    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s), true,
-                        2, false);
+    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s),
+                        {.isFinalDrawSurface = true, .numberOfDepthBuffers = 2});
   } else if (s->m_IsAutoSized) {
-    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s), false,
-                        s->m_NumberOfDepthBuffers, s->m_HasExtraColorBuffer);
+    DrawSurface_SetSize(engine, s, DrawSurface_ComputedWidth(engine, *s), DrawSurface_ComputedHeight(engine, *s),
+                        {.numberOfDepthBuffers = s->m_NumberOfDepthBuffers,
+                         .useExtraColorBuffer = s->m_HasExtraColorBuffer != 0});
   }
 }
 

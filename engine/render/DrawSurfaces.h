@@ -5,10 +5,17 @@
 
 class EngineCore;
 
+// The buffers a surface is sized with: the final surface draws into the swap chain's back
+// buffer; 0, 1 or 2 depth buffers; an extra colour buffer for surfaces read while drawn into.
+struct DrawSurfaceBuffers {
+  bool isFinalDrawSurface = false;
+  int numberOfDepthBuffers = 0;
+  bool useExtraColorBuffer = false;
+};
 // (Re)creates the surface's buffers and views for the size; a size equal to the current one
 // does nothing, a non-positive one is refused with a message.
 void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* surface, int width, int height,
-                         bool isFinalDrawSurface, int numberOfDepthBuffers, bool useExtraColorBuffer);
+                         const DrawSurfaceBuffers& buffers);
 // Before a use as an output: the final surface takes the window's client size, an auto-sized
 // surface its computed size; fixed surfaces stay as they are.
 void ResizeResultSurface(EngineCore& engine, DrawSurface_Struct* surface);

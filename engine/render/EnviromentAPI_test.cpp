@@ -1,5 +1,5 @@
 // The Enviroment_ methods: defaults, unchecked setters and the sky slot's use counting.
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/render/RenderTestFixture.h"
 
 namespace {
@@ -9,7 +9,7 @@ using Strings = std::vector<std::string>;
 class EnviromentAPI : public RenderTest {
  protected:
   float Float(Id id, std::initializer_list<VARIANT> args = {}) { return Invoke(id, args).value.fltVal; }
-  Instance_Struct* NewInstance() { return CreateRecordForTest<Instance_Struct>(m_Ctrl->m_EngineCore); }
+  Instance_Struct* NewInstance() { return engine_test::CreateRecord<Instance_Struct>(m_Ctrl->m_EngineCore); }
 };
 
 TEST_F(EnviromentAPI, DefaultsAndUncheckedSetters) {
@@ -60,7 +60,7 @@ TEST_F(EnviromentAPI, SkySlotHoldsOneUse) {
   EXPECT_EQ(Strings{}, Messages());
 
   // A light source's number: the lookup's wrong-kind message, then the reference message.
-  LightSource_Struct* light = CreateRecordForTest<LightSource_Struct>(engine);
+  LightSource_Struct* light = engine_test::CreateRecord<LightSource_Struct>(engine);
   const int id = light->Header.ID;
   Invoke(Id::Enviroment_UseAsSkyInstance, {I(id)});
   EXPECT_EQ((Strings{std::to_string(id) + " does not refer to a Instance.",

@@ -77,19 +77,22 @@ void SetAlphaBlending(EngineCore& engine, int filterType) {
                                               kBlendFactor, 0xFFF);
 }
 
-void DrawInstance(EngineCore& engine, Instance_Struct* instance, int shaderChannel, Shader_Struct* shaderOverride,
-                  int filterIndex, int renderingMethod, int part, float red, float green, float blue,
-                  float alpha) {
+void DrawInstance(EngineCore& engine, Instance_Struct* instance, const DrawInstanceOptions& options) {
   if (!instance || !instance->m_pModel || !engine.m_pImmediateContext) return;
   ModelClass& model = instance->m_pModel->Model;
-  engine.FillInstanceConstantBuffers(instance, model, red, green, blue, alpha);
-  gpu::RasterizerState* state = renderingMethod == 1   ? engine.m_StateWireFrame
-                                : renderingMethod == 2 ? engine.m_StateDoubleFace
-                                : instance->m_Mirrored ? engine.m_StateBackFace
-                                                       : engine.m_StateFrontFace;
+  const float* color = options.color;
+  engine.FillInstanceConstantBuffers(instance, model, color[0], color[1], color[2], color[3]);
+  gpu::RasterizerState* state = options.renderingMethod == 1   ? engine.m_StateWireFrame
+                                : options.renderingMethod == 2 ? engine.m_StateDoubleFace
+                                : instance->m_Mirrored         ? engine.m_StateBackFace
+                                                               : engine.m_StateFrontFace;
   engine.m_pImmediateContext->RSSetState(state);
-  SetAlphaBlending(engine, filterIndex);
-  model.Render(engine, static_cast<unsigned int>(shaderChannel), engine.m_pDefaultMaterialShader,
-               engine.m_pDefaultTexture, instance->m_TextureOverrides, instance->m_DetailLevel, shaderOverride,
-               part, false);
+  SetAlphaBlending(engine, options.filterIndex);
+  model.Render(engine, {.shaderChannel = static_cast<unsigned int>(options.shaderChannel),
+                        .defaultMaterialShader = engine.m_pDefaultMaterialShader,
+                        .defaultTexture = engine.m_pDefaultTexture,
+                        .overrides = instance->m_TextureOverrides,
+                        .detailLevel = instance->m_DetailLevel,
+                        .overrideShader = options.shaderOverride,
+                        .part = options.part});
 }

@@ -86,7 +86,12 @@ class InstanceDrawing : public RenderTest {
   }
   void Draw(int instance, int channel = 0, int filter = 0, int method = 0, int part = -1) {
     const float* c = Record(instance)->m_Color;
-    DrawInstance(m_Ctrl->m_EngineCore, Record(instance), channel, nullptr, filter, method, part, c[0], c[1], c[2], c[3]);
+    DrawInstance(m_Ctrl->m_EngineCore, Record(instance),
+                 {.shaderChannel = channel,
+                  .filterIndex = filter,
+                  .renderingMethod = method,
+                  .part = part,
+                  .color = {c[0], c[1], c[2], c[3]}});
   }
   Color Pixel(int x, int y) {
     m_Ctrl->m_EngineCore.m_pImmediateContext->OMSetRenderTargets(0, nullptr, nullptr);

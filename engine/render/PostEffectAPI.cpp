@@ -50,13 +50,18 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
     return;
 
   CBPostEffect packet = {};
-  packet.GlobalTime = m_GlobalTime;
-  packet.PaddingA = 0.0f;
-  for (int i = 0; i < kNumberOfEffectInputs; i++) {
-    packet.Arg[i] = {m_PostEffectInputVectors[i][0], m_PostEffectInputVectors[i][1], m_PostEffectInputVectors[i][2],
-                     m_PostEffectInputVectors[i][3]};
-    packet.ZWCorrection[i].v = {inputs[i].ZWCorrection[0], inputs[i].ZWCorrection[1]};
-  }
+  if (!step(u"giving built in arguments to the constant buffer's packet", [&] {
+        packet.GlobalTime = m_GlobalTime;
+        packet.PaddingA = 0.0f;
+        for (int i = 0; i < kNumberOfEffectInputs; i++)
+          packet.ZWCorrection[i].v = {inputs[i].ZWCorrection[0], inputs[i].ZWCorrection[1]};
+      }) ||
+      !step(u"giving input arguments to the constant buffer's packet", [&] {
+        for (int i = 0; i < kNumberOfEffectInputs; i++)
+          packet.Arg[i] = {m_PostEffectInputVectors[i][0], m_PostEffectInputVectors[i][1],
+                           m_PostEffectInputVectors[i][2], m_PostEffectInputVectors[i][3]};
+      }))
+    return;
   const EffectQuadPass pass{kMethod,
                             &DrawSurface_Struct::m_pCurrentColorInput,
                             shader,

@@ -77,6 +77,30 @@ TEST_F(PostEffect, ReadsItsInputsThenForgetsThem) {
   EXPECT_EQ((Pixel4{0, 0, 0, 0}), Pixel(output, 1, 1));
 }
 
+TEST_F(PostEffect, AStepThatThrowsQueuesItsGuardText) {
+  const int source = Surface(8, 4), output = Surface(8, 4, 0, true);
+  ExpectEachStepQueuesItsGuardText(
+      "PostEffect_RenderShader",
+      {"converting reference numbers to pointers", "checking if double buffering is used without an extra buffer",
+       "checking if the post effect shader is locked", "checking if the post effect shader is compiled",
+       "selecting front face culling", "showing the final result", "setting the swap state for the output surface",
+       "resizing the output surface", "selecting the render target",
+       "setting the vertex input layout", "setting the vertex shader", "setting the pixel shader",
+       "removing the geometry shader", "assigning the input surfaces",
+       "assigning the input surfaces. While giving a texture or draw surface",
+       "assigning the input surfaces. While giving a NULL surface", "assigning the vertex buffer",
+       "selecting a triangle list", "assigning the constant buffer", "calculating the viewport dimensions",
+       "assigning the viewport dimensions", "choosing the default filter",
+       "giving built in arguments to the constant buffer's packet",
+       "giving input arguments to the constant buffer's packet", "sending the packet to the constant buffer",
+       "drawing the effect quad", "clearing resources", "telling the output surface that it has been written to",
+       "cleaning up the input"},
+      [&] {
+        Give(0, source);
+        Render(output, m_Effect);
+      });
+}
+
 TEST_F(PostEffect, RefusedRendersKeepTheInputs) {
   const int source = Surface(8, 4), output = Surface(8, 4);
   const int draw = LoadShader(Id::Shader_LoadAsDrawShader_InSB, "Flat", "float4 PS(VS_to_PS input) : SV_TARGET { return Color; }");

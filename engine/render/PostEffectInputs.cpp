@@ -1,6 +1,7 @@
 #include "engine/render/PostEffectInputs.h"
 
 #include "engine/core/BuildInfo.h"
+#include "engine/core/Guard.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/render/DrawSurfaces.h"
@@ -8,8 +9,19 @@
 #include "platform/os/WideText.h"
 #include "platform/gpu/Gpu.h"
 
+namespace {
+constexpr char16_t kStepFailure[] = u"EngineCore::%s: Access violation while %s.\n";
+}
+
 void EffectInput_ReportStep(EngineCore& engine, const char16_t* method, const char16_t* what) {
-  engine.m_pMessageQueue->InsertFormatted(u"EngineCore::%s: Access violation while %s.\n", method, what);
+  engine.m_pMessageQueue->InsertFormatted(kStepFailure, method, what);
+}
+
+void EffectInput_InjectStepFault(EngineCore& engine, const char16_t* method, const char16_t* what) {
+  if (!engine.m_pStepFault) return;
+  char16_t text[256];
+  swprintf_s(text, 256, kStepFailure, method, what);
+  ThrowIfInjected(engine.m_pStepFault, text);
 }
 
 bool EffectInput_CheckSurface(EngineCore& engine, const char16_t* method, int index, int id) {

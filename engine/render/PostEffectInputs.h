@@ -48,9 +48,12 @@ int EffectInput_FindSurface(const EffectInput in[kNumberOfEffectInputs], const D
 // Runs one step of a draw; when it throws, queues "EngineCore::<method>: Access violation while
 // <what>.\n" and is false.
 void EffectInput_ReportStep(EngineCore& engine, const char16_t* method, const char16_t* what);
+// Throws when a test's StepFault (Guard.h) names the step by its whole text; nothing otherwise.
+void EffectInput_InjectStepFault(EngineCore& engine, const char16_t* method, const char16_t* what);
 template <class Step>
 bool EffectStep(EngineCore& engine, const char16_t* method, const char16_t* what, Step&& step) {
   try {
+    EffectInput_InjectStepFault(engine, method, what);
     step();
     return true;
   } catch (...) {

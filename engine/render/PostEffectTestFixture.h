@@ -5,6 +5,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <functional>
+
+#include "engine/core/Guard.h"
 #include "engine/render/RenderTestFixture.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
@@ -22,7 +25,7 @@ class EffectsTest : public FolderRenderTest {
   }
   // A texture of the given RGBA bytes, row by row from the top.
   int LoadTexture(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height) {
-    const std::vector<uint8_t> png = gpu::WriteStbImage(gpu::StbFormat::Png, rgba.data(), width, height);
+    const std::vector<uint8_t> png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba.data(), width, height);
     std::ofstream(m_Dir / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     PutText(name);
@@ -68,6 +71,21 @@ float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
   }
   EngineCore& Engine() { return m_Ctrl->m_EngineCore; }
   DrawSurface_Struct* Record(int surface) { return Engine().DrawSurfacePointerFromID(surface); }
+  // Each step made to throw in turn (the guards' StepFault) while draw() runs: the draw queues
+  // "EngineCore::<method>: Access violation while <step>.\n" and nothing else.
+  void ExpectEachStepQueuesItsGuardText(const std::string& method, const std::vector<std::string>& steps,
+                                        const std::function<void()>& draw) {
+    for (const std::string& step : steps) {
+      const std::string text = "EngineCore::" + method + ": Access violation while " + step + ".\n";
+      const std::u16string wide = FromUtf8(text);
+      StepFault fault{wide.c_str()};
+      Engine().m_pStepFault = &fault;
+      draw();
+      Engine().m_pStepFault = nullptr;
+      EXPECT_EQ(1, fault.hits) << step;
+      EXPECT_EQ(Strings{text}, Messages()) << step;
+    }
+  }
 };
 
 // Per-channel comparison with a tolerance, for interpolated values.

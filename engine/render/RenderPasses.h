@@ -4,6 +4,7 @@
 #pragma once
 
 class EngineCore;
+struct CBEveryRender;
 struct Camera_Struct;
 struct Instance_Struct;
 struct LightSource_Struct;
@@ -17,10 +18,17 @@ void PrepareCamera(EngineCore& engine, Camera_Struct* camera, float aspect);
 void DefineViewport(EngineCore& engine, float x, float y, float width, float height);
 // Presents the swap chain and marks it presented.
 void PresentSwapChain(EngineCore& engine);
+// The camera's part of the per-render constants: its matrices (transposed for the shaders'
+// row vectors), world-to-image, position and cutting plane. The scene's camera and a light's
+// camera both fill it here.
+void FillCameraBlock(const Camera_Struct& camera, CBEveryRender& block);
 
 // ---- visibility ----
 // True when the light (its shader block) can affect the camera's view.
 bool IsBoundingShapeVisible(const Camera_Struct* camera, const LightSource_Struct* light);
+// Keeps the light's VisibleInLastRender for the camera being rendered (enabled and its bounding
+// shape visible) and answers it.
+bool UpdateLightVisibility(const Camera_Struct* camera, LightSource_Struct& light);
 // True when the instance may be visible to the camera.
 bool IsInstanceVisible(const Camera_Struct* camera, const Instance_Struct* instance,
                        bool testFarPlane, bool testCuttingPlane);
@@ -30,15 +38,26 @@ float GetInstanceRadius(const Instance_Struct* instance);
 void GetInstanceBoxCorners(const Instance_Struct* instance, float corners[8][3]);
 
 // ---- instance drawing ----
-// Draws one instance with the shaders of the channel (or the override), part -1 for all parts.
-void DrawInstance(EngineCore& engine, Instance_Struct* instance, int shaderChannel,
-                  Shader_Struct* shaderOverride, int filterIndex, int renderingMethod, int part,
-                  float red, float green, float blue, float alpha);
+// How one instance is drawn: the shaders of the channel (or the override), the filter index
+// (1 blends with the alpha filter), the rendering method (0 faces by the instance's winding,
+// 1 wire frame, 2 both faces), the part (-1 for all parts) and the instance colour.
+struct DrawInstanceOptions {
+  int shaderChannel = 0;
+  Shader_Struct* shaderOverride = nullptr;
+  int filterIndex = 0;
+  int renderingMethod = 0;
+  int part = -1;
+  float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+void DrawInstance(EngineCore& engine, Instance_Struct* instance, const DrawInstanceOptions& options);
 
 // ---- light sources and shadows ----
-// The shadow pass of one light for the camera being rendered; also keeps the light's
-// VisibleInLastRender.
-void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_Struct* light);
+// Whether the light, visible in this render, casts shadows that have no depth map yet (maps are
+// kept until the shadows are cleared).
+bool NeedsShadowMap(const LightSource_Struct& light);
+// The shadow pass of one light that needs a shadow map: its region of the depth atlas and the
+// shadow casters drawn into it.
+void RenderLightShadow(EngineCore& engine, LightSource_Struct* light);
 
 // ---- debug drawing ----
 // Draws the camera's debug views into the bound render target.

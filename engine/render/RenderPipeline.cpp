@@ -71,18 +71,15 @@ void StepPrepareCamera(RenderState& s) {
   PrepareCamera(s.engine, s.request.camera, float(out.m_Width) / float(out.m_Height));
 }
 
-// Every light's visibility for this render, and the shadow pass of each visible shadow caster
-// that has no depth map yet (maps are kept until the shadows are cleared).
+// Every light's visibility for this render, and the shadow pass of each visible light that
+// needs a shadow map.
 void StepRenderDepthMaps(RenderState& s) {
   if (!s.scene()) return;
   StructCollection& lights = s.engine.m_LightSources;
   for (int i = 0; i < lights.m_Count; i++) {
     LightSource_Struct* light = lights.Get<LightSource_Struct>(i);
-    if (!light) continue;
-    light->VisibleInLastRender = light->Enabled && IsBoundingShapeVisible(s.request.camera, light) ? 1 : 0;
-    if (light->VisibleInLastRender && light->ShadowTransparency < 0.999f && light->CanCastShadows == 1 &&
-        light->HasShadowAllocation == 0)
-      RenderLightShadow(s.engine, s.request.camera, light);
+    if (light && UpdateLightVisibility(s.request.camera, *light) && NeedsShadowMap(*light))
+      RenderLightShadow(s.engine, light);
   }
 }
 
@@ -101,18 +98,7 @@ void StepSurfaceSettings(RenderState& s) {
   s.image.Dimensions = {float(s.request.output->m_Width), float(s.request.output->m_Height)};
 }
 
-void StepCameraSettings(RenderState& s) {
-  const Camera_Struct& c = *s.request.camera;
-  ToTransposed(c.m_CameraToImage, s.image.CameraToImage);
-  s.image.CameraPos_WorldSpace = {c.m_Position[0], c.m_Position[1], c.m_Position[2]};
-  s.image.EnableCuttingPlane = c.m_HasCuttingPlane ? 1.0f : 0.0f;
-  if (c.m_HasCuttingPlane)
-    s.image.CuttingPlane = {c.m_CuttingPlane[0], c.m_CuttingPlane[1], c.m_CuttingPlane[2], c.m_CuttingPlane[3]};
-  ToTransposed(c.m_WorldToCamera_NoRefraction, s.image.WorldToCamera_NoRefraction);
-  ToTransposed(c.m_WorldToCamera, s.image.WorldToCamera);
-  const Matrix4 worldToImage = MultiplyMatrices(ToMatrix(c.m_WorldToCamera), ToMatrix(c.m_CameraToImage));
-  ToTransposed(worldToImage.m, s.image.WorldToImage);
-}
+void StepCameraSettings(RenderState& s) { FillCameraBlock(*s.request.camera, s.image); }
 
 // The first 64 visible lights in collection order; a shadow caster without a depth map goes in
 // as its shadowless kind. Lights past the 64th are not looked at and count as culled.
@@ -164,8 +150,13 @@ void StepRenderInstances(RenderState& s) {
   EngineCore& e = s.engine;
   e.m_pImmediateContext->OMSetDepthStencilState(
       r.filterIndex != 0 ? e.m_pDepthStencilDisableDepthWrite : e.m_pDepthStencilDefault, 0);
-  DrawInstance(e, r.instance, r.shaderChannel, r.shaderOverride, r.filterIndex, r.renderingMethod, r.part,
-               r.color[0], r.color[1], r.color[2], r.color[3]);
+  DrawInstance(e, r.instance,
+               {.shaderChannel = r.shaderChannel,
+                .shaderOverride = r.shaderOverride,
+                .filterIndex = r.filterIndex,
+                .renderingMethod = r.renderingMethod,
+                .part = r.part,
+                .color = {r.color[0], r.color[1], r.color[2], r.color[3]}});
 }
 
 void StepDebugDraw(RenderState& s) {
@@ -237,7 +228,20 @@ void Camera_Render(EngineCore& engine, const CameraRenderRequest& request) {
   CBEveryRender image;
   std::memset(&image, 0, sizeof(image));
   RenderState state{engine, request, image};
-  for (const PipelineStep& step : kSteps) QueueGuard(engine.m_pMessageQueue, step.failure, [&] { step.run(state); });
+  const CallGuards guard{engine.m_pStepFault, engine.m_pMessageQueue, nullptr};
+  for (const PipelineStep& step : kSteps) guard(step.failure, [&] { step.run(state); });
+}
+
+void FillCameraBlock(const Camera_Struct& c, CBEveryRender& block) {
+  ToTransposed(c.m_WorldToCamera_NoRefraction, block.WorldToCamera_NoRefraction);
+  ToTransposed(c.m_WorldToCamera, block.WorldToCamera);
+  ToTransposed(c.m_CameraToImage, block.CameraToImage);
+  const Matrix4 worldToImage = MultiplyMatrices(ToMatrix(c.m_WorldToCamera), ToMatrix(c.m_CameraToImage));
+  ToTransposed(worldToImage.m, block.WorldToImage);
+  block.CameraPos_WorldSpace = {c.m_Position[0], c.m_Position[1], c.m_Position[2]};
+  block.EnableCuttingPlane = c.m_HasCuttingPlane ? 1.0f : 0.0f;
+  if (c.m_HasCuttingPlane)
+    block.CuttingPlane = {c.m_CuttingPlane[0], c.m_CuttingPlane[1], c.m_CuttingPlane[2], c.m_CuttingPlane[3]};
 }
 
 void AssignDefaultResources(EngineCore& e) {
@@ -328,8 +332,10 @@ void RenderInstanceClass(EngineCore& e, Camera_Struct* camera, int channel, bool
     if (filtered ? model->m_FilterType <= 0 : model->m_FilterType != 0) continue;
     if (IsInstanceVisible(camera, instance, true, true)) {
       const float* color = instance->m_Color;
-      DrawInstance(e, instance, channel, nullptr, filtered ? model->m_FilterType : 0, 0, -1, color[0], color[1],
-                   color[2], color[3]);
+      DrawInstance(e, instance,
+                   {.shaderChannel = channel,
+                    .filterIndex = filtered ? model->m_FilterType : 0,
+                    .color = {color[0], color[1], color[2], color[3]}});
       e.m_LastNumberOfVisibleInstances++;
     } else {
       e.m_LastNumberOfCulledInstances++;
@@ -348,8 +354,11 @@ void EngineCore::RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSu
     const ModelClass* model = ModelOf(sky);
     if (!model || !IsVisibleInChannel(sky, shaderChannel)) return;
     context->OMSetDepthStencilState(m_pDepthStencilDisableDepthWrite, 0);
-    DrawInstance(*this, sky, shaderChannel, nullptr, model->m_FilterType, 0, -1, sky->m_Color[0], sky->m_Color[1],
-                 sky->m_Color[2], sky->m_Color[3]);
+    const float* color = sky->m_Color;
+    DrawInstance(*this, sky,
+                 {.shaderChannel = shaderChannel,
+                  .filterIndex = model->m_FilterType,
+                  .color = {color[0], color[1], color[2], color[3]}});
   });
   QueueGuard(m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering solid instances.", [&] {
     context->OMSetDepthStencilState(m_pDepthStencilDefault, 0);

@@ -132,8 +132,8 @@ TEST_F(LitScene, MatchesTheReviewedImage) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   gpu::ImageData rendered, reference;
-  ASSERT_TRUE(gpu::ReadStbImage(png.data(), png.size(), rendered));
-  ASSERT_TRUE(gpu::ReadStbImage(file.data(), file.size(), reference)) << path;
+  ASSERT_TRUE(gpu::ReadRgbaImage(png.data(), png.size(), rendered));
+  ASSERT_TRUE(gpu::ReadRgbaImage(file.data(), file.size(), reference)) << path;
   ASSERT_EQ(reference.width, rendered.width);
   ASSERT_EQ(reference.height, rendered.height);
   const std::vector<uint8_t>& a = rendered.subresources[0];

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/models/ModelStructs.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderPipelineTestSupport.h"
@@ -73,7 +73,7 @@ class RenderPipeline : public MaterialFolderTest {
   // An instance record of the model at a position (made as the instance family makes one, so
   // that the pipeline can be tested on its own).
   Instance_Struct* Instance(int model, float x, float y, float z) {
-    Instance_Struct* instance = CreateRecordForTest<Instance_Struct>(Engine());
+    Instance_Struct* instance = engine_test::CreateRecord<Instance_Struct>(Engine());
     instance->m_pModel = Engine().ModelPointerFromID(model);
     instance->m_pModel->Header.UseCount++;
     instance->m_System[12] = x;
@@ -166,7 +166,7 @@ TEST_F(RenderPipeline, RenderInstanceChecksItsArguments) {
     EXPECT_EQ(c.messages, Messages()) << c.surface << " " << c.filter << " " << c.method << " " << c.part;
   }
   // A shader that is not a material shader.
-  Shader_Struct* effect = CreateRecordForTest<Shader_Struct>(Engine());
+  Shader_Struct* effect = engine_test::CreateRecord<Shader_Struct>(Engine());
   effect->m_ShaderType = 1;
   RenderInstance(camera, surface, instance, effect->Header.ID, 0, 0, 1, -1);
   EXPECT_EQ(Strings{"Camera_RenderInstance: MaterialShaderOverride is a valid shader but not a material shader."},

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include "engine/core/ByteArray.h"
+#include "engine/core/Guard.h"
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DeviceShaderCompiler.h"
 #include "engine/render/RenderTestFixture.h"
 #include "engine/render/ShaderTexts.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
+#include "testing/FifoWatchdog.h"
 
 namespace {
 
@@ -42,9 +44,9 @@ class ResourceAPI : public RenderTest {
     return Int(method);
   }
   // A 2 x 2 image: red, green on the top row; blue, white below.
-  static std::vector<uint8_t> Corners(gpu::StbFormat format) {
+  static std::vector<uint8_t> Corners(gpu::RgbaFileFormat format) {
     const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    return gpu::WriteStbImage(format, rgba, 2, 2);
+    return gpu::WriteRgbaImage(format, rgba, 2, 2);
   }
 
   fs::path m_Dir;
@@ -58,8 +60,8 @@ float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
 )";
 
 TEST_F(ResourceAPI, TexturesAreFoundInOrderAndSharedByName) {
-  Write("Stone.png", Corners(gpu::StbFormat::Png));
-  Write("Stone.bmp", Corners(gpu::StbFormat::Bmp));
+  Write("Stone.png", Corners(gpu::RgbaFileFormat::Png));
+  Write("Stone.bmp", Corners(gpu::RgbaFileFormat::Bmp));
   const int stone = Load(Id::Texture_Load_InSB, "Media\\Stone.jpg");
   ASSERT_NE(0, stone);
   EXPECT_EQ(2, Int(Id::Texture_GetWidth, {I(stone)}));
@@ -67,7 +69,7 @@ TEST_F(ResourceAPI, TexturesAreFoundInOrderAndSharedByName) {
   EXPECT_EQ(std::u16string(u"Stone"), std::u16string(m_Ctrl->m_StringBuffer.m_pCharacters));
   // The bmp came before the png; another folder and case give the same texture.
   EXPECT_EQ(stone, Load(Id::Texture_Load_InSB, "Other/STONE"));
-  Write("Wood.jpg", Corners(gpu::StbFormat::Jpg));
+  Write("Wood.jpg", Corners(gpu::RgbaFileFormat::Jpg));
   const int wood = Load(Id::Texture_Load_InSB, "media/wood.dds");
   EXPECT_NE(0, wood);
   EXPECT_NE(stone, wood);
@@ -92,7 +94,7 @@ TEST_F(ResourceAPI, TexturesAreFoundInOrderAndSharedByName) {
 }
 
 TEST_F(ResourceAPI, TextureCornersDrawnOverASurfaceKeepTheirPlaces) {
-  Write("Corners.png", Corners(gpu::StbFormat::Png));
+  Write("Corners.png", Corners(gpu::RgbaFileFormat::Png));
   const int texture = Load(Id::Texture_Load_InSB, "Media/Corners");
   const int surface = Int(Id::DrawSurface_CreateFixed, {I(4), I(4), I(0), I(0)});
   ASSERT_NE(0, texture);
@@ -142,6 +144,105 @@ TEST_F(ResourceAPI, TextureCornersDrawnOverASurfaceKeepTheirPlaces) {
     EXPECT_EQ(c.color, Register1()) << c.x << "," << c.y;
   }
   EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
+  // As for shaders: every step made to throw in turn gives no texture and the step's own text.
+  Write("Kept.png", Corners(gpu::RgbaFileFormat::Png));
+  ASSERT_NE(0, Load(Id::Texture_Load_InSB, "Media/Kept"));
+  struct Case {
+    const char16_t* step;
+    const char* name;
+  } cases[] = {{u"while getting an existing texture", "Media/Kept"},
+               {u"while setting the lock flag", "Media/Kept"},
+               {u"while trying to find the file of any matching extension", "Media/Kept2"},
+               {u"in the outer part of the real loading code", "Media/Kept2"},
+               {u"while calling D3DX11GetImageInfoFromFile", "Media/Kept2"},
+               {u"while calling D3DX11CreateTextureFromFile", "Media/Kept2"},
+               {u"while getting the texture description", "Media/Kept2"},
+               {u"while getting the texture format", "Media/Kept2"},
+               {u"while creating the shader resource view", "Media/Kept2"},
+               {u"while releasing the resource", "Media/Kept2"},
+               {u"while adding the texture to the collection", "Media/Kept2"},
+               {u"while duplicating the texture's filename", "Media/Kept3"},
+               {u"in the outer layer", "Media/Kept2"}};
+  Write("Kept2.png", Corners(gpu::RgbaFileFormat::Png));
+  Write("Kept3.png", Corners(gpu::RgbaFileFormat::Png));
+  for (const Case& c : cases) {
+    const std::u16string text = u"EngineCore::Texture_Load: Access violation " + std::u16string(c.step) +
+                                u". Filename = \"%s\".\n";
+    StepFault fault{text.c_str()};
+    m_Ctrl->m_EngineCore.m_pStepFault = &fault;
+    EXPECT_EQ(0, Load(Id::Texture_Load_InSB, c.name)) << ToUtf8(c.step);
+    m_Ctrl->m_EngineCore.m_pStepFault = nullptr;
+    EXPECT_EQ(1, fault.hits) << ToUtf8(c.step);
+    EXPECT_EQ(Strings{"EngineCore::Texture_Load: Access violation " + ToUtf8(c.step) + ". Filename = \"" + c.name + "\".\n"},
+              Messages());
+  }
+  EXPECT_NE(0, Load(Id::Texture_Load_InSB, "Media/Kept2")) << "nothing is left over by the faults";
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(ResourceAPI, AShaderLoadStepThatThrowsQueuesItsGuardText) {
+  // Each step made to throw in turn: the load gives no shader and queues the step's own text
+  // with the path. The lookup's steps throw on a second load of the same name.
+  WriteText("Kept.hlsl", kMaterial);
+  ASSERT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Kept"));
+  const char16_t* const steps[] = {
+      u"calling CompileShaderFromFile for the vertex shader", u"calling CreateVertexShader",
+      u"choosing the material input layout", u"releasing a good vertex shader ByteArray",
+      u"calling CompileShaderFromFile for the pixel shader", u"calling CreatePixelShader",
+      u"releasing a good pixel shader ByteArray", u"calling CompileShaderFromFile for the geometry shader",
+      u"adding the shader to the collection", u"duplicating the shader's filename",
+      u"getting the existing shader", u"setting the lock flag"};
+  int n = 0;
+  for (const char16_t* step : steps) {
+    const std::u16string text = u"EngineCore::Shader_Load: Access violation while " + std::u16string(step) +
+                                u". Filename = \"%s\".\n";
+    const bool lookup = std::u16string_view(step).find(u"existing") != std::u16string_view::npos ||
+                        std::u16string_view(step).find(u"lock flag") != std::u16string_view::npos;
+    const std::string name = lookup ? "Media/Kept" : "Media/New" + std::to_string(n++);
+    if (!lookup) WriteText(name.substr(6) + ".hlsl", kMaterial);
+    StepFault fault{text.c_str()};
+    m_Ctrl->m_EngineCore.m_pStepFault = &fault;
+    EXPECT_EQ(0, Load(Id::Shader_LoadAsMaterial_InSB, name)) << ToUtf8(step);
+    m_Ctrl->m_EngineCore.m_pStepFault = nullptr;
+    EXPECT_EQ(1, fault.hits) << ToUtf8(step);
+    EXPECT_EQ(Strings{"EngineCore::Shader_Load: Access violation while " + ToUtf8(step) + ". Filename = \"" + name + "\".\n"},
+              Messages());
+  }
+  // The outer guards hold what their steps do not catch.
+  for (const char16_t* outer : {u"EngineCore::Shader_Load: Access violation in the outer part of the real shader loading code. Filename = \"%s\".\n",
+                                u"EngineCore::Shader_Load: Access violation in the outer part of the code. Filename = \"%s\".\n"}) {
+    StepFault fault{outer};
+    m_Ctrl->m_EngineCore.m_pStepFault = &fault;
+    EXPECT_EQ(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Other"));
+    m_Ctrl->m_EngineCore.m_pStepFault = nullptr;
+    const Strings messages = Messages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(0u, messages[0].find("EngineCore::Shader_Load: Access violation in the outer part of the"));
+  }
+  WriteText("Other.hlsl", kMaterial);
+  EXPECT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Other")) << "nothing is left over by the faults";
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+// A FIFO where a shader's cache file or a texture is expected is not waited on: the shader is
+// compiled from its source and the texture is found but not loaded.
+TEST_F(ResourceAPI, FifosInPlaceOfFilesNeverBlockALoad) {
+  WriteText("Water.hlsl", kMaterial);
+  fs::create_directories(m_Dir / "Media" / "Precompiled");
+  FifoWatchdog cache((m_Dir / "Media" / "Precompiled" / "Water.VSO").string());
+  FifoWatchdog texture((m_Dir / "Media" / "Stone.dds").string());
+  ASSERT_TRUE(cache.Made() && texture.Made());
+  EXPECT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Water"));
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/Stone"));
+  EXPECT_FALSE(cache.Blocked());
+  EXPECT_FALSE(texture.Blocked());
+  // The shader's cache is not written over the FIFO either; the texture's message names the file.
+  const Strings messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ("Texture_Load: \"Media/Stone.dds\" was found but could not be loaded.", messages.back());
 }
 
 TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {

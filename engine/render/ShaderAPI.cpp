@@ -14,22 +14,53 @@
 
 namespace {
 
+#define QUELM_SHADER_GUARD(what) u"EngineCore::Shader_Load: Access violation " what u". Filename = \"%s\".\n"
+
+// One stage of a load: its cache extension, entry point and profile, its failure texts and the
+// guard texts of its steps (compiling, creating, destroying the byte code after a failure or
+// after success).
 struct Stage {
   const char16_t* cacheExtension;
   const char* entry;
   const char* profile;
   const char16_t* nullResult;
   const char16_t* createFailure;
+  const char16_t* compileGuard;
+  const char16_t* createGuard;
+  const char16_t* releaseFailedGuard;
+  const char16_t* releaseGoodGuard;
 };
 constexpr Stage kVertex = {u"VSO", "VS", "vs_4_0",
                            u"EngineCore::Shader_Load: NULL returned from CompileShaderFromFile for the vertex shader. Filename = \"%s\".\n",
-                           u"Shader_Load: Failed to create a vertex shader."};
+                           u"Shader_Load: Failed to create a vertex shader.",
+                           QUELM_SHADER_GUARD("while calling CompileShaderFromFile for the vertex shader"),
+                           QUELM_SHADER_GUARD("while calling CreateVertexShader"),
+                           QUELM_SHADER_GUARD("while releasing a failed vertex shader ByteArray"),
+                           QUELM_SHADER_GUARD("while releasing a good vertex shader ByteArray")};
 constexpr Stage kPixel = {u"PSO", "PS", "ps_4_0",
                           u"EngineCore::Shader_Load: NULL returned from CompileShaderFromFile for the pixel shader. Filename = \"%s\".\n",
-                          u"Shader_Load: Failed to create a pixel shader."};
+                          u"Shader_Load: Failed to create a pixel shader.",
+                          QUELM_SHADER_GUARD("while calling CompileShaderFromFile for the pixel shader"),
+                          QUELM_SHADER_GUARD("while calling CreatePixelShader"),
+                          QUELM_SHADER_GUARD("while releasing a failed pixel shader ByteArray"),
+                          QUELM_SHADER_GUARD("while releasing a good pixel shader ByteArray")};
 constexpr Stage kGeometry = {u"GSO", "GS", "gs_4_0",
                              u"EngineCore::Shader_Load: NULL returned from CompileShaderFromFile for the geometry shader. Filename = \"%s\".\n",
-                             u"Shader_Load: Failed to create a geometry shader."};
+                             u"Shader_Load: Failed to create a geometry shader.",
+                             QUELM_SHADER_GUARD("while calling CompileShaderFromFile for the geometry shader"),
+                             QUELM_SHADER_GUARD("while calling CreateGeometryShader"),
+                             QUELM_SHADER_GUARD("while releasing a failed geometry shader ByteArray"),
+                             QUELM_SHADER_GUARD("while releasing a good geometry shader ByteArray")};
+
+// The guard texts of the load's other steps.
+constexpr const char16_t* kGetExistingGuard = QUELM_SHADER_GUARD("while getting the existing shader");
+constexpr const char16_t* kSetLockGuard = QUELM_SHADER_GUARD("while setting the lock flag");
+constexpr const char16_t* kMaterialLayoutGuard = QUELM_SHADER_GUARD("while choosing the material input layout");
+constexpr const char16_t* kAddGuard = QUELM_SHADER_GUARD("while adding the shader to the collection");
+constexpr const char16_t* kNameGuard = QUELM_SHADER_GUARD("while duplicating the shader's filename");
+constexpr const char16_t* kRealLoadGuard = QUELM_SHADER_GUARD("in the outer part of the real shader loading code");
+constexpr const char16_t* kWholeLoadGuard = QUELM_SHADER_GUARD("in the outer part of the code");
+#undef QUELM_SHADER_GUARD
 
 // The stage objects a load builds; whatever was made is released unless it is handed over.
 struct Stages {
@@ -46,27 +77,43 @@ struct Stages {
 };
 
 enum class StageOutcome { Built, Missing, NotCompiled, Failed };
+// What a stage's create step did: made its object, was refused by the device, or was stopped by
+// a guard inside it (which queued its own text).
+enum class Created { Yes, Refused, Stopped };
 
 // Compiles one stage and creates its object with create(byteCode); the byte code is destroyed
-// here, after the input layout (for the vertex stage) has been made from it.
+// here, after the input layout (for the vertex stage) has been made from it. Each step runs
+// under the stage's guard text; a step that throws fails the stage.
 template <class Create>
-StageOutcome BuildStage(EngineCore& engine, int type, const char16_t* source, const Stage& stage, bool optional,
-                        Create&& create) {
+StageOutcome BuildStage(EngineCore& engine, int type, const char16_t* path, const char16_t* source, const Stage& stage,
+                        bool optional, Create&& create) {
+  MessageQueue* queue = engine.m_pMessageQueue;
+  const CallGuards guard{engine.m_pStepFault, queue, path};
   DeviceShaderCompiler compiler;
-  ShaderCompileContext context{engine.m_pMessageQueue, &compiler};
+  ShaderCompileContext context{queue, &compiler};
   ByteArray* byteCode = nullptr;
-  const int result =
-      CompileShaderFromFile(context, type, source, stage.cacheExtension, stage.entry, stage.profile, &byteCode, optional);
+  int result = ShaderCompile_Failed;
+  if (!guard(stage.compileGuard, [&] {
+        result = CompileShaderFromFile(context, type, source, stage.cacheExtension, stage.entry, stage.profile,
+                                       &byteCode, optional);
+      })) {
+    delete byteCode;
+    return StageOutcome::Failed;
+  }
   if (result == ShaderCompile_Failed) return StageOutcome::NotCompiled;
   if (result == ShaderCompile_EntryPointMissing) return StageOutcome::Missing;
   if (!byteCode) {
-    engine.m_pMessageQueue->InsertFormatted(stage.nullResult, source);
+    queue->InsertFormatted(stage.nullResult, source);
     return StageOutcome::Failed;
   }
-  const bool created = create(*byteCode);
-  delete byteCode;
-  if (!created) {
-    engine.m_pMessageQueue->Insert(stage.createFailure);
+  Created created = Created::Refused;
+  const bool ran = guard(stage.createGuard, [&] { created = create(*byteCode); });
+  const bool good = created == Created::Yes;
+  const bool released = guard(good ? stage.releaseGoodGuard : stage.releaseFailedGuard, [&] { delete byteCode; });
+  if (!released) delete byteCode;  // the guard stopped before the release
+  if (!ran || !released || created == Created::Stopped) return StageOutcome::Failed;
+  if (!good) {
+    queue->Insert(stage.createFailure);
     return StageOutcome::Failed;
   }
   return StageOutcome::Built;
@@ -89,19 +136,12 @@ Shader_Struct* EngineCore::Shader_Load(const char16_t* path, int type, bool lock
   return ::Shader_Load(*this, path, type, lock);
 }
 
-Shader_Struct* Shader_Load(EngineCore& engine, const char16_t* path, int type, bool lock) {
+namespace {
+
+// The load after the name's lookup found nothing: the stages, then the record.
+Shader_Struct* LoadNewShader(EngineCore& engine, const char16_t* path, const char16_t* name, int type, bool lock) {
   MessageQueue* queue = engine.m_pMessageQueue;
-  char16_t name[kPathBufferSize];
-  if (!GetFileNameFromPath(path, name)) {
-    queue->InsertFormatted(u"EngineCore::Shader_Load: The filename \"%s\" is too long.", path);
-    return nullptr;
-  }
-  const int found = Shader_FindIndexByName(engine, name);
-  if (found >= 0) {
-    Shader_Struct* shader = engine.m_Shaders.Get<Shader_Struct>(found);
-    shader->m_Locked = shader->m_Locked || lock;
-    return shader;
-  }
+  const CallGuards guard{engine.m_pStepFault, queue, path};
   char16_t source[kPathBufferSize];
   if (!replaceAfterDot(path, source, u"hlsl")) {
     queue->InsertFormatted(u"EngineCore::Shader_Load: The filename \"%s\" is too long.", path);
@@ -123,32 +163,43 @@ Shader_Struct* Shader_Load(EngineCore& engine, const char16_t* path, int type, b
   bool compiled = true;
   auto build = [&](const Stage& stage, bool optional, auto&& create) {
     if (!compiled) return true;
-    const StageOutcome outcome = BuildStage(engine, type, source, stage, optional, create);
+    const StageOutcome outcome = BuildStage(engine, type, path, source, stage, optional, create);
     if (outcome == StageOutcome::NotCompiled) compiled = false;
     return outcome != StageOutcome::Failed;
   };
   if (type == ShaderKind_Material &&
       !build(kVertex, false, [&](ByteArray& code) {
-        if (gpu::FAILED(device->CreateVertexShader(code.m_pData, size_t(code.m_Length), nullptr, &stages.vs))) return false;
-        if (gpu::FAILED(device->CreateInputLayout(kMaterialInputLayout, 8, code.m_pData, size_t(code.m_Length), &stages.layout)))
-          stages.layout = nullptr;
-        return true;
+        if (gpu::FAILED(device->CreateVertexShader(code.m_pData, size_t(code.m_Length), nullptr, &stages.vs)))
+          return Created::Refused;
+        const bool chosen = guard(kMaterialLayoutGuard, [&] {
+          if (gpu::FAILED(device->CreateInputLayout(kMaterialInputLayout, 8, code.m_pData, size_t(code.m_Length),
+                                                    &stages.layout)))
+            stages.layout = nullptr;
+        });
+        return chosen ? Created::Yes : Created::Stopped;
       }))
     return nullptr;
   if (!build(kPixel, false, [&](ByteArray& code) {
-        return gpu::SUCCEEDED(device->CreatePixelShader(code.m_pData, size_t(code.m_Length), nullptr, &stages.ps));
+        return gpu::SUCCEEDED(device->CreatePixelShader(code.m_pData, size_t(code.m_Length), nullptr, &stages.ps))
+                   ? Created::Yes
+                   : Created::Refused;
       }))
     return nullptr;
   if (type == ShaderKind_Material &&
       !build(kGeometry, true, [&](ByteArray& code) {
-        return gpu::SUCCEEDED(device->CreateGeometryShader(code.m_pData, size_t(code.m_Length), nullptr, &stages.gs));
+        return gpu::SUCCEEDED(device->CreateGeometryShader(code.m_pData, size_t(code.m_Length), nullptr, &stages.gs))
+                   ? Created::Yes
+                   : Created::Refused;
       }))
     return nullptr;
 
-  Shader_Struct* shader = engine.Shader_GetMemory();
+  Shader_Struct* shader = nullptr;
+  if (!guard(kAddGuard, [&] {
+        shader = engine.Shader_GetMemory();
+        if (shader && !engine.Shader_Append(shader)) queue->InsertFormatted(kAddGuard, path);
+      }))
+    return nullptr;
   if (!shader) return nullptr;
-  if (!engine.Shader_Append(shader))
-    queue->InsertFormatted(u"EngineCore::Shader_Load: Access violation while adding the shader to the collection. Filename = \"%s\".\n", path);
   shader->m_ShaderType = type;
   shader->m_Compiled = compiled ? 1 : 0;
   if (compiled) {
@@ -157,9 +208,34 @@ Shader_Struct* Shader_Load(EngineCore& engine, const char16_t* path, int type, b
     std::swap(shader->m_pPS, stages.ps);
     std::swap(shader->m_pGS, stages.gs);
   }
-  CopyToFixedString(name, shader->m_FileName);
+  if (!guard(kNameGuard, [&] { CopyToFixedString(name, shader->m_FileName); })) return nullptr;
   shader->m_Locked = lock;
   return shader;
+}
+
+}  // namespace
+
+Shader_Struct* Shader_Load(EngineCore& engine, const char16_t* path, int type, bool lock) {
+  MessageQueue* queue = engine.m_pMessageQueue;
+  const CallGuards guard{engine.m_pStepFault, queue, path};
+  Shader_Struct* result = nullptr;
+  guard(kWholeLoadGuard, [&] {
+    char16_t name[kPathBufferSize];
+    if (!GetFileNameFromPath(path, name)) {
+      queue->InsertFormatted(u"EngineCore::Shader_Load: The filename \"%s\" is too long.", path);
+      return;
+    }
+    const int found = Shader_FindIndexByName(engine, name);
+    if (found >= 0) {
+      Shader_Struct* shader = nullptr;
+      if (!guard(kGetExistingGuard, [&] { shader = engine.m_Shaders.Get<Shader_Struct>(found); })) return;
+      if (!guard(kSetLockGuard, [&] { shader->m_Locked = shader->m_Locked || lock; })) return;
+      result = shader;
+      return;
+    }
+    guard(kRealLoadGuard, [&] { result = LoadNewShader(engine, path, name, type, lock); });
+  });
+  return result;
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include "engine/core/TextFunctions.h"
 #include "engine/render/ShaderTexts.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
+#include "platform/os/ReplacingFile.h"
 
 namespace {
 
@@ -190,7 +192,7 @@ int CompileShaderFromString(const char* source, ShaderCompileContext& context, i
 bool LoadPrecompiledShader(const char16_t* path, ShaderCompileContext& context, uint32_t keyLow,
                            uint32_t keyHigh, ByteArray** result) {
   MessageQueue& queue = *context.m_pMessageQueue;
-  std::FILE* file = std::fopen(ResolvePath(path).c_str(), "rb");
+  std::FILE* file = OpenFileForReading(path);
   if (!file) return false;
   uint8_t header[kPrecompiledHeaderSize];
   if (std::fread(header, 1, sizeof header, file) != sizeof header ||
@@ -235,11 +237,10 @@ bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const ByteArray& b
                            const char16_t* path, ShaderCompileContext& context) {
   MessageQueue& queue = *context.m_pMessageQueue;
   const std::string nativePath = ResolvePath(path);
-  // Written under a name of its own and renamed over the old file, so that a program reading the
-  // cache at the same moment sees either the whole old file or the whole new one.
-  const std::string temporary = nativePath + ".tmp" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
+  // Replaced whole, so that a program reading the cache at the same moment (or after a power
+  // loss) sees either the whole old file or the whole new one.
+  ReplacingFile file(nativePath);
+  if (!file.Open()) {
     queue.InsertFormatted(u"EngineCore::SavePrecompiledShader: The file \"%s\" could not be opened for writing.", path);
     return false;
   }
@@ -249,11 +250,9 @@ bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const ByteArray& b
   WriteWord(header + 12, keyHigh);
   const size_t length = size_t(byteCode.m_Length);
   WriteWord(header + 16, uint32_t(length));
-  // A write that falls short shows at the close, which flushes what is still buffered.
-  bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header;
-  written = written && std::fwrite(byteCode.m_pData, 1, length, file) == length;
-  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), nativePath.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  file.Write(header, sizeof header);
+  file.Write(byteCode.m_pData, length);
+  if (!file.Commit()) {
     queue.InsertFormatted(u"EngineCore::SavePrecompiledShader: The file \"%s\" could not be closed after writing.", path);
     return false;
   }

@@ -18,23 +18,10 @@ namespace {
 
 Float3 ToFloat3(const float v[3]) { return {v[0], v[1], v[2]}; }
 void CopyMatrix(float to[16], const Matrix4& from) { std::memcpy(to, from.m, sizeof from.m); }
-CBMatrix Transposed(const float m[16]) {
-  CBMatrix result;
-  std::memcpy(result.m, MatrixFromColumns(m).m, sizeof result.m);
-  return result;
-}
-
-// The light camera's part of cbEveryRender; the light list is left empty.
+// The light camera's cbEveryRender; the light list is left empty.
 void FillEveryRender(EngineCore& engine, const LightSource_Struct& light, const Camera_Struct& camera,
                      float width, float height, CBEveryRender& cb) {
-  cb.WorldToCamera_NoRefraction = Transposed(camera.m_WorldToCamera_NoRefraction);
-  cb.WorldToCamera = Transposed(camera.m_WorldToCamera);
-  cb.CameraToImage = Transposed(camera.m_CameraToImage);
-  const Matrix4 worldToImage =
-      MultiplyMatrices(MatrixFromColumns(camera.m_CameraToImage), MatrixFromColumns(camera.m_WorldToCamera));
-  std::memcpy(cb.WorldToImage.m, worldToImage.m, sizeof worldToImage.m);
-  cb.CameraPos_WorldSpace = {light.Pos[0], light.Pos[1], light.Pos[2]};
-  cb.EnableCuttingPlane = 0.0f;
+  FillCameraBlock(camera, cb);
   const float* fog = engine.m_BackgroundColor;
   cb.FogColor = {fog[0], fog[1], fog[2], fog[3]};
   cb.SceneSettingsA = {light.Radius, 0.0f, light.NearClip, 0.0f};
@@ -87,13 +74,12 @@ Camera_Struct MakeLightCamera(const LightSource_Struct& light) {
   return c;
 }
 
-void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_Struct* light) {
-  if (!light->Enabled || !IsBoundingShapeVisible(camera, light)) {
-    light->VisibleInLastRender = 0;
-    return;
-  }
-  light->VisibleInLastRender = 1;
-  if (!(light->ShadowTransparency < 0.999f) || light->CanCastShadows != 1 || light->HasShadowAllocation != 0) return;
+bool NeedsShadowMap(const LightSource_Struct& light) {
+  return light.ShadowTransparency < 0.999f && light.CanCastShadows == 1 && light.HasShadowAllocation == 0;
+}
+
+void RenderLightShadow(EngineCore& engine, LightSource_Struct* light) {
+  if (!light || !NeedsShadowMap(*light)) return;
   DepthBuffer& atlas = engine.m_DepthAtlas;
   // Without an atlas to draw into, a region would be a map that does not exist: the light stays
   // shadowless rather than reading an empty atlas as full shadow.
@@ -135,36 +121,42 @@ void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_St
 }
 
 void RenderOneStep(EngineCore& engine, const Camera_Struct& lightCamera) {
-  MessageQueue* queue = engine.m_pMessageQueue;
-  QueueGuard(queue, u"RenderOneStep: Access violation was detected when choosing the filter.",
-             [&] { SetAlphaBlending(engine, 0); });
-  QueueGuard(queue, u"RenderOneStep: Access violation was detected when rendering shadows.", [&] {
+  const CallGuards guard{engine.m_pStepFault, engine.m_pMessageQueue, nullptr};
+  guard(u"RenderOneStep: Access violation was detected when choosing the filter.", [&] { SetAlphaBlending(engine, 0); });
+  guard(u"RenderOneStep: Access violation was detected when rendering shadows.", [&] {
     engine.m_pImmediateContext->OMSetDepthStencilState(engine.m_pDepthStencilDefault, 0);
     StructCollection& instances = engine.m_Instances;
     for (int i = 0; i < instances.m_Count; ++i) {
       Instance_Struct* instance = instances.Get<Instance_Struct>(i);
       if (!instance || !instance->m_Visibility[1] || !IsInstanceVisible(&lightCamera, instance, true, true)) continue;
-      QueueGuard(queue, u"RenderOneStep: Access violation was detected when rendering a shadow.",
-                 [&] { RenderShadow(engine, instance); });
+      guard(u"RenderOneStep: Access violation was detected when rendering a shadow.",
+            [&] { RenderShadow(engine, instance); });
     }
   });
 }
 
+// Steps 2 and 3 go on to the next step when they fail; the render in the model class is the last.
 void RenderShadow(EngineCore& engine, Instance_Struct* instance) {
-  Model_Struct* model = instance->m_pModel;
+  const CallGuards guard{engine.m_pStepFault, engine.m_pMessageQueue, nullptr};
+  Model_Struct* model = nullptr;
+  guard(u"RenderShadow: Access violation was detected when getting the current model.",
+        [&] { model = instance->m_pModel; });
   if (!model) return;
-  MessageQueue* queue = engine.m_pMessageQueue;
-  QueueGuard(queue, u"RenderShadow: Access violation was detected after getting the current model.", [&] {
+  guard(u"RenderShadow: Access violation was detected after getting the current model.", [&] {
     const float* color = instance->m_Color;
-    QueueGuard(queue, u"RenderShadow: Access violation was detected when updating per object constant buffer.", [&] {
+    guard(u"RenderShadow: Access violation was detected when updating per object constant buffer.", [&] {
       engine.FillInstanceConstantBuffers(instance, model->Model, color[0], color[1], color[2], color[3]);
     });
-    QueueGuard(queue, u"RenderShadow: Access violation was detected when flipping faces on mirrored objects.", [&] {
+    guard(u"RenderShadow: Access violation was detected when flipping faces on mirrored objects.", [&] {
       engine.m_pImmediateContext->RSSetState(instance->m_Mirrored ? engine.m_StateBackFace : engine.m_StateFrontFace);
     });
-    QueueGuard(queue, u"RenderShadow: Access violation was detected when rendering in the model class.", [&] {
-      model->Model.Render(engine, 1, engine.m_pDefaultMaterialShader, engine.m_pDefaultTexture,
-                          instance->m_TextureOverrides, instance->m_DetailLevel, nullptr, -1, true);
+    guard(u"RenderShadow: Access violation was detected when rendering in the model class.", [&] {
+      model->Model.Render(engine, {.shaderChannel = 1,
+                                   .defaultMaterialShader = engine.m_pDefaultMaterialShader,
+                                   .defaultTexture = engine.m_pDefaultTexture,
+                                   .overrides = instance->m_TextureOverrides,
+                                   .detailLevel = instance->m_DetailLevel,
+                                   .skipPartsWithoutShader = true});
     });
   });
 }

@@ -13,7 +13,10 @@
 #include <iterator>
 #include <algorithm>
 
+#include "engine/core/Guard.h"
 #include "engine/core/ResourceRelease.h"
+#include "engine/render/DepthBuffer.h"
+#include "platform/os/MessageBox.h"
 #include "engine/core/VectorMath.h"
 #include "engine/render/RenderTestFixture.h"
 #include "platform/gpu/Gpu.h"
@@ -231,14 +234,14 @@ TEST_F(ShadowPass, ReferenceImageOfTheShadowedScene) {
     for (size_t c = 0; c < 4; ++c) rgba[4 * i + c] = uint8_t(std::lround(std::clamp(pixels[i][c], 0.0f, 1.0f) * 255));
   const std::string path = std::string(QUELM_SHADOW_TESTDATA) + "/SpotlightOverBox.png";
   if (std::getenv("QUELM_WRITE_REFERENCE_IMAGES")) {
-    const auto png = gpu::WriteStbImage(gpu::StbFormat::Png, rgba.data(), kSize, kSize);
+    const auto png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba.data(), kSize, kSize);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     GTEST_SKIP() << "wrote " << path;
   }
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   gpu::ImageData reference;
-  ASSERT_TRUE(gpu::ReadStbImage(file.data(), file.size(), reference)) << path;
+  ASSERT_TRUE(gpu::ReadRgbaImage(file.data(), file.size(), reference)) << path;
   ASSERT_EQ(uint32_t(kSize), reference.width);
   ASSERT_EQ(uint32_t(kSize), reference.height);
   int worst = 0;
@@ -428,6 +431,52 @@ TEST_F(ShadowPass, WithoutAnAtlasTextureALightStaysShadowless) {
   EXPECT_EQ(0.0f, Engine().m_PartAllocatedOfDepthAtlas);
   // Lit as a plain spotlight, not darkened by a map that does not exist.
   EXPECT_GT(PixelOf(0.7f, 0, 0)[0], 0.3f);
+  EXPECT_EQ(Strings{}, Messages());
+}
+
+TEST_F(ShadowPass, AShadowStepThatThrowsQueuesItsGuardText) {
+  // Each step of an instance's shadow made to throw in turn: its text is queued once per casting
+  // instance (ground and box) and the render goes on.
+  const int light = Spot(0, 0, 0);
+  const char16_t* const steps[] = {
+      u"RenderShadow: Access violation was detected when getting the current model.",
+      u"RenderShadow: Access violation was detected after getting the current model.",
+      u"RenderShadow: Access violation was detected when updating per object constant buffer.",
+      u"RenderShadow: Access violation was detected when flipping faces on mirrored objects.",
+      u"RenderShadow: Access violation was detected when rendering in the model class.",
+      u"RenderOneStep: Access violation was detected when rendering a shadow."};
+  for (const char16_t* step : steps) {
+    Invoke(Id::LightSource_ClearShadows);
+    StepFault fault{step};
+    Engine().m_pStepFault = &fault;
+    Render();
+    Engine().m_pStepFault = nullptr;
+    EXPECT_EQ(1, Light(light)->HasShadowAllocation);
+    EXPECT_EQ(Strings(2, ToUtf8(step)), Messages());
+  }
+}
+
+TEST_F(ShadowPass, AFailedReleaseOfOneDepthBufferObjectShowsItsBoxAndReleasesTheOthers) {
+  const char16_t* const steps[] = {u"Access violation in DepthBuffer_Release when releasing the depth buffer.",
+                                   u"Access violation in DepthBuffer_Release when releasing the depth stencil view.",
+                                   u"Access violation in DepthBuffer_Release when releasing the shader resource view."};
+  for (int k = 0; k < 3; ++k) {
+    DepthBuffer atlas = Engine().m_DepthAtlas;
+    Engine().m_DepthAtlas = {};
+    DepthBuffer_SetSize(Engine(), &Engine().m_DepthAtlas, 64, 64);
+    DepthBuffer& b = Engine().m_DepthAtlas;
+    void* const objects[3] = {b.pTexture, b.pDepthStencilView, b.pShaderResourceView};
+    MessageBoxRecorder boxes;
+    StepFault fault{steps[k]};
+    DepthBuffer_Release(&b, &fault);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(u"Error!", boxes.Boxes()[0].caption);
+    EXPECT_EQ(steps[k], boxes.Boxes()[0].text);
+    void* const left[3] = {b.pTexture, b.pDepthStencilView, b.pShaderResourceView};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(i == k ? objects[i] : nullptr, left[i]) << k << " " << i;
+    DepthBuffer_Release(&b);
+    Engine().m_DepthAtlas = atlas;
+  }
   EXPECT_EQ(Strings{}, Messages());
 }
 

@@ -1,10 +1,12 @@
 // Draw surfaces and CPU surfaces through the control's interface on a started engine.
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
+#include "engine/core/ResourceRelease.h"
 #include "engine/render/DrawSurfaceLogic.h"
 #include "engine/render/RenderTestFixture.h"
 #include "platform/gpu/ImageData.h"
@@ -128,7 +130,7 @@ TEST_F(SurfaceAPI, SavedFilesHoldThePixels) {
   EXPECT_EQ(1, Int(Id::DrawSurface_SaveToFile_InSB, {I(surface)}));
   const std::vector<uint8_t> png = read(dir / "Shot.Png");
   gpu::ImageData image;
-  ASSERT_TRUE(gpu::ReadStbImage(png.data(), png.size(), image));
+  ASSERT_TRUE(gpu::ReadRgbaImage(png.data(), png.size(), image));
   ASSERT_EQ(3u, image.width);
   ASSERT_EQ(2u, image.height);
   const std::vector<uint8_t>& rgba = image.subresources[0];
@@ -158,13 +160,31 @@ TEST_F(SurfaceAPI, SavedFilesHoldThePixels) {
   fs::remove_all(dir);
 }
 
-TEST_F(SurfaceAPI, SurfacesWithoutBuffersAreRefused) {
-  // Wider than any texture the device makes: the surface exists, its buffers do not.
-  const int surface = Int(Id::DrawSurface_CreateAutoSized, {F(400), F(0.1f), I(0), I(0), I(1), I(0)});
+TEST_F(SurfaceAPI, SizesBeyondTheDevicesLimitAreRefused) {
+  // 400 x 101 is wider than any texture the device makes, an infinite multiplier too: no surface.
+  const char* tooLarge = "DrawSurface_SetSize: A draw surface can't have dimensions larger than 16384.";
+  for (float multiplier : {400.0f, INFINITY, 1e30f}) {
+    EXPECT_EQ(0, Int(Id::DrawSurface_CreateAutoSized, {F(multiplier), F(0.1f), I(0), I(0), I(1), I(0)}));
+    EXPECT_EQ(Strings{tooLarge}, Messages()) << multiplier;
+  }
+  EXPECT_EQ(0, Int(Id::DrawSurface_CreateAutoSized, {F(NAN), F(1), I(0), I(0), I(1), I(0)}));
+  EXPECT_EQ(Strings{"DrawSurface_SetSize: A draw surface can't have non positive dimensions."}, Messages());
+  // A surface that the window outgrows keeps its size and its buffers, and still takes a fill.
+  const int surface = Int(Id::DrawSurface_CreateAutoSized, {F(160), F(0.1f), I(0), I(0), I(1), I(0)});
   ASSERT_NE(0, surface);
-  const Strings creation = Messages();
-  ASSERT_FALSE(creation.empty());
-  EXPECT_EQ("DrawSurface_SetSize: Could not create the color buffer.", creation[0]);
+  EXPECT_EQ(16160, Record(surface)->m_Width);
+  m_Window.SetClientSize(103, 51);
+  Invoke(Id::DrawSurface_FillWithColor, {I(surface), F(0.5f), F(0), F(0), F(1)});
+  EXPECT_EQ(Strings{tooLarge}, Messages());
+  EXPECT_EQ(16160, Record(surface)->m_Width);
+  EXPECT_EQ((std::array<float, 4>{0.5f, 0, 0, 1}), Pixel(surface, 16159, 4));
+}
+
+TEST_F(SurfaceAPI, SurfacesWithoutBuffersAreRefused) {
+  // A surface whose buffers are gone (a device that refused them) is refused by every user.
+  const int surface = CreateFixed(4, 4);
+  ASSERT_NE(0, surface);
+  DrawSurface_Struct_Release(Record(surface));
   Invoke(Id::DrawSurface_FillWithColor, {I(surface), F(1), F(1), F(1), F(1)});
   SetPixel(surface, 0, 0, {1, 1, 1, 1});
   Invoke(Id::DrawSurface_ClearDepthBuffer, {I(surface)});

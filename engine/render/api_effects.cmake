@@ -13,9 +13,8 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     LIBS quelm_engine_all)
   target_compile_definitions(quelm_effects_tests PRIVATE
     QUELM_EFFECTS_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata/effects")
-  # Build 10's own definition of the build, linked over the engine's default of build 12.
+  # Build 10's behaviours of the post effects.
   quelm_test(quelm_effects_build10_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PostEffectBuild10_test.cpp
-    ${PROJECT_SOURCE_DIR}/engine/builds/Build10.cpp
-    LIBS quelm_engine_all)
+    LIBS quelm_engine_build10)
 endif()

@@ -7,6 +7,7 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/Guard.h"
+#include "engine/core/Limits.h"
 #include "engine/sound/SoundBuffer_Struct.h"
 #include "engine/sound/SoundClass.h"
 #include "engine/sound/SoundDevice.h"
@@ -112,7 +113,10 @@ int CQUELMCtrl::Sound_Buffer_CreateEmpty(int NumberOfCopies, BOOL CreateAs3DSoun
     const char16_t* message;
   };
   const bool is3D = Flag(CreateAs3DSound);
-  const int64_t bytes = int64_t(NumberOfChannels) * int64_t(NumberOfSamplesPerChannel) * 2;
+  // Sizes only once the counts are known to be positive (below INT_MAX each, the products fit).
+  const bool counted = NumberOfCopies >= 1 && NumberOfChannels >= 1 && NumberOfSamplesPerChannel >= 2;
+  const int64_t bytes = counted ? int64_t(NumberOfChannels) * NumberOfSamplesPerChannel * 2 : 0;
+  const bool allCopiesFit = !counted || bytes <= quelm_limits::kMaxSoundBytesOfAllCopies / NumberOfCopies;
   const Check checks[] = {
       {!m_EngineCore.m_Running, u"Sound_Buffer_CreateEmpty: You can't create a sound buffer before starting the engine."},
       {NumberOfCopies < 1, u"Sound_Buffer_CreateEmpty: NumberOfCopies < 1. You can't play that sound."},
@@ -121,6 +125,7 @@ int CQUELMCtrl::Sound_Buffer_CreateEmpty(int NumberOfCopies, BOOL CreateAs3DSoun
       {NumberOfSamplesPerChannel < 2, u"Sound_Buffer_CreateEmpty: NumberOfSamplesPerChannel < 2. One sample per channel will not make a real sound."},
       {is3D && NumberOfChannels > 1, u"Sound_Buffer_CreateEmpty: You can not create a 3D sound with multiple channels because each channel need it's own position to make a difference."},
       {bytes > int64_t(audio::DSBSIZE_MAX), u"Sound_Buffer_CreateEmpty: The sound would be larger than a sound buffer can hold."},
+      {!allCopiesFit, u"Sound_Buffer_CreateEmpty: The copies of the sound together would be larger than the engine allows."},
   };
   for (const Check& c : checks) {
     if (c.refused) {

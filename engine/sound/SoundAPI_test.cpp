@@ -1,13 +1,14 @@
 // The Sound_ methods through Invoke, as a host calls them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
-#include "engine/core/EngineTestSeam.h"
+#include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "engine/sound/SoundTestSupport.h"
 
@@ -31,7 +32,7 @@ class SoundAPI : public ::testing::Test {
   }
   void Start() {
     ASSERT_TRUE(InitSound(ctrl->m_EngineCore));
-    MarkEngineRunningForTest(ctrl->m_EngineCore);
+    engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   }
   InvokeResult Invoke(Id id, std::initializer_list<VARIANT> args = {}) { return Call(ctrl, D(id), args); }
   Messages Taken() { return TakeMessages(ctrl->Queue()); }
@@ -46,11 +47,13 @@ TEST_F(SoundAPI, CreatorsAndTheListenerNeedARunningEngine) {
   ctrl->WriteTextToStringBuffer(u"Shot");
   EXPECT_EQ(Invoke(Id::Sound_Buffer_LoadFromFile_InSB, {I(1), I(0), I(0)}).value.lVal, -1);
   EXPECT_EQ(CreateEmpty(1, 0, 44100, 1, 100), -1);
+  EXPECT_EQ(CreateEmpty(1, 0, 44100, INT_MIN, INT_MIN), -1);  // no size is computed from these
   Invoke(Id::Sound_PlaceGlobalListener, {F(0), F(0), F(0), F(0), F(0), F(1), F(0), F(1), F(0)});
   Invoke(Id::Sound_SetMetersPerDistanceUnit, {F(2)});
   EXPECT_EQ(Invoke(Id::Sound_GetMetersPerDistanceUnit).value.fltVal, 1.0f);
   EXPECT_EQ(Taken(),
             (Messages{"Sound_Buffer_LoadFromFile_InSB: You can't create a sound buffer before starting the engine.",
+                      "Sound_Buffer_CreateEmpty: You can't create a sound buffer before starting the engine.",
                       "Sound_Buffer_CreateEmpty: You can't create a sound buffer before starting the engine.",
                       "Sound_PlaceGlobalListener: You can't place the listener before starting the engine.",
                       "Sound_SetMetersPerDistanceUnit: You can't set the meters per distance before starting the engine."}));
@@ -70,6 +73,10 @@ TEST_F(SoundAPI, CreateEmptyChecksEachArgumentInOrder) {
       {1, 1, 8000, 2, 2, "Sound_Buffer_CreateEmpty: You can not create a 3D sound with multiple channels because each channel need it's own position to make a difference."},
       {1, 0, 8000, 2, 0x7FFFFFFF, "Sound_Buffer_CreateEmpty: The sound would be larger than a sound buffer can hold."},
       {1, 0, 8000, 0x7FFF, 0x7FFFF, "Sound_Buffer_CreateEmpty: The sound would be larger than a sound buffer can hold."},
+      {INT_MIN, 0, 8000, INT_MIN, INT_MIN, "Sound_Buffer_CreateEmpty: NumberOfCopies < 1. You can't play that sound."},
+      {1, 0, 8000, INT_MIN, INT_MIN, "Sound_Buffer_CreateEmpty: NumberOfChannels < 1. You need at least one channel to store sound in."},
+      {100, 0, 8000, 1, 1 << 24, "Sound_Buffer_CreateEmpty: The copies of the sound together would be larger than the engine allows."},
+      {INT_MAX, 0, 8000, 1, 2, "Sound_Buffer_CreateEmpty: The copies of the sound together would be larger than the engine allows."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CreateEmpty(c.copies, c.is3D, c.rate, c.channels, c.samples), -1) << c.message;
@@ -222,6 +229,10 @@ TEST_F(SoundAPI, PlaysSavesLoadsAndScales) {
   EXPECT_EQ(Invoke(Id::Sound_Buffer_GetNumberOfSamplesPerChannel, {I(loaded)}).value.lVal, 22050);
   EXPECT_EQ(Invoke(Id::Sound_Buffer_Editable_Update, {I(loaded)}).value.lVal, 0);
   EXPECT_EQ(Taken(), Messages{"Sound_Buffer_Editable_Update: Could not update the buffers."});
+  // 10000 copies of the file's 44100 bytes are more than the engine takes: nothing is made.
+  EXPECT_EQ(Invoke(Id::Sound_Buffer_LoadFromFile_InSB, {I(10000), I(0), I(0)}).value.lVal, -1);
+  EXPECT_EQ(Taken().front(), "SoundClass::UpdateBuffers: The copies of the sound together would be larger than the engine allows.\n");
+  EXPECT_EQ(ctrl->m_EngineCore.m_SoundBuffers.m_Count, 2);
 
   ctrl->WriteTextToStringBuffer((base + u"Missing").c_str());
   EXPECT_EQ(Invoke(Id::Sound_Buffer_LoadFromFile_InSB, {I(1), I(0), I(0)}).value.lVal, -1);

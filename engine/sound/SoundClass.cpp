@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/Limits.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/sound/SoundBuffer_Struct.h"
 #include "platform/audio/DirectSound.h"
@@ -137,6 +138,11 @@ void SoundClass::ReleaseCopies() {
 
 bool SoundClass::UpdateBuffers() {
   if (!m_pWaveData) return false;
+  // Checked before the old buffers go, so a refused sound keeps playing as it was.
+  if (int64_t(m_WaveHeader.DataSize) * m_CopyCount > quelm_limits::kMaxSoundBytesOfAllCopies) {
+    Queue(u"SoundClass::UpdateBuffers: The copies of the sound together would be larger than the engine allows.\n");
+    return false;
+  }
   ReleaseCopies();
   audio::WAVEFORMATEX format;
   format.wFormatTag = audio::WAVE_FORMAT_PCM;

@@ -15,6 +15,8 @@
 #include "engine/sound/TVK1Codec.h"
 #include "engine/core/TextFunctions.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/WideText.h"
 
 namespace {
@@ -47,37 +49,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Closes the file, reporting whether everything written reached it.
 bool Close(File& file) { return std::fclose(file.release()) == 0; }
-
-// Writes a file through a temporary beside it and renames it over the old one on success.
-class ReplacingWriter {
- public:
-  explicit ReplacingWriter(const char16_t* name)
-      : m_Path(FilePath(name)), m_Temporary(m_Path + ".saving") {}
-  ~ReplacingWriter() {
-    if (m_File) m_File.reset();
-    if (!m_Done) std::remove(m_Temporary.c_str());
-  }
-  bool Open() {
-    m_File.reset(std::fopen(m_Temporary.c_str(), "wb"));
-    return m_File != nullptr;
-  }
-  void Write(const void* data, size_t bytes) {
-    if (bytes && std::fwrite(data, 1, bytes, m_File.get()) != bytes) m_Failed = true;
-  }
-  // Closes and puts the file in place; false when anything failed (the old file stays).
-  bool Commit() {
-    const bool closed = Close(m_File);
-    if (m_Failed || !closed) return false;
-    if (std::rename(m_Temporary.c_str(), m_Path.c_str()) != 0) return false;
-    m_Done = true;
-    return true;
-  }
-
- private:
-  std::string m_Path, m_Temporary;
-  File m_File;
-  bool m_Failed = false, m_Done = false;
-};
 
 #pragma pack(push, 1)
 struct TVK1Header {
@@ -123,7 +94,7 @@ bool SoundClass::Load(const char16_t* fileName) {
 }
 
 bool SoundClass::LoadWaveFile(const char16_t* fileName) {
-  File file(std::fopen(FilePath(fileName).c_str(), "rb"));
+  File file(OpenFileForReading(fileName ? fileName : u""));
   if (!file) {
     Queue(u"SoundClass::LoadWaveFile: Could not open wave file for reading.\n");
     return false;
@@ -194,7 +165,7 @@ bool SoundClass::Save(const char16_t* fileName) {
 }
 
 bool SoundClass::SaveWaveFile(const char16_t* fileName) {
-  ReplacingWriter writer(fileName);
+  ReplacingFile writer(FilePath(fileName));
   if (!m_pWaveData || !writer.Open()) {
     Queue(u"SoundClass::SaveWaveFile: Could not open the file for writing.\n");
     return false;
@@ -224,7 +195,7 @@ bool SoundClass::SaveTVK1File(const char16_t* fileName) {
   TVK1Codec codec(m_pMessageQueue);
   const std::vector<uint8_t> packed = codec.Pack(codes);
 
-  ReplacingWriter writer(fileName);
+  ReplacingFile writer(FilePath(fileName));
   if (!writer.Open()) {
     Queue(u"SoundClass::SaveTVK1File: Could not open the file for writing.\n");
     return false;
@@ -245,7 +216,7 @@ bool SoundClass::SaveTVK1File(const char16_t* fileName) {
 }
 
 bool SoundClass::LoadTVK1File(const char16_t* fileName) {
-  File file(std::fopen(FilePath(fileName).c_str(), "rb"));
+  File file(OpenFileForReading(fileName ? fileName : u""));
   if (!file) {
     Queue(u"SoundClass::LoadTVK1File: Could not open wave file for reading.\n");
     return false;

@@ -187,19 +187,18 @@ TEST_F(SoundFileTest, SavingRefusesAndNeverLosesTheOldFile) {
   EXPECT_FALSE(sound->Save(Path("Keep.mp3").c_str()));
   EXPECT_FALSE(sound->Save(Path("av").c_str()));
   EXPECT_FALSE(sound->Save((u"/" + std::u16string(300, u'a') + u".wav").c_str()));
-  // The new file cannot be written: the old one stays as it was.
-  fs::create_directory(m_Dir / "Keep.wav.saving");
-  EXPECT_FALSE(sound->Save(Path("Keep.wav").c_str()));
+  // A name held by a folder cannot be replaced by the sound.
+  fs::create_directory(m_Dir / "Folder.wav");
+  EXPECT_FALSE(sound->Save(Path("Folder.wav").c_str()));
   EXPECT_FALSE(sound->Save(Path("Missing/Folder.tvk").c_str()));
   EXPECT_EQ(TakeMessages(m_Queue), (Messages{"Only editable sounds can be saved.\n", "The file extension is not known.\n",
                                              "The file extension is not known.\n", "SoundClass::Save: The filename is too long.\n",
                                              "SoundClass::SaveWaveFile: Could not open the file for writing.\n",
                                              "SoundClass::SaveTVK1File: Could not open the file for writing.\n"}));
   EXPECT_EQ(ReadFile("Keep.wav"), (Bytes{1, 2, 3}));
-  fs::remove(m_Dir / "Keep.wav.saving");
   ASSERT_TRUE(sound->Save(Path("Keep.wav").c_str()));
   EXPECT_EQ(ReadFile("Keep.wav").size(), 52u);
-  EXPECT_FALSE(fs::exists(m_Dir / "Keep.wav.saving"));
+  EXPECT_TRUE(fs::is_directory(m_Dir / "Folder.wav"));
 }
 
 // ------------------------------------------------------------------ TVK1

@@ -1,5 +1,7 @@
 #include "platform/com/RegistryStore.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/os/ReadFile.h"
 
 namespace {
 
@@ -159,11 +163,8 @@ HRESULT RegistryStore::Load() {
   m_Denied.clear();
   std::error_code ec;
   if (!std::filesystem::exists(m_Path, ec)) return ec ? REGDB_E_READREGDB : S_OK;
-  if (!std::filesystem::is_regular_file(m_Path, ec)) return REGDB_E_READREGDB;
-  std::ifstream in(m_Path, std::ios::binary);
-  if (!in) return REGDB_E_READREGDB;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return REGDB_E_READREGDB;
+  std::string text;
+  if (!ReadNativeFileBytes(m_Path, text)) return REGDB_E_READREGDB;
   Parse(text);
   return S_OK;
 }
@@ -173,24 +174,8 @@ HRESULT RegistryStore::Save() const {
   std::error_code ec;
   fs::path path(m_Path);
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  std::string temp = m_Path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return REGDB_E_WRITEREGDB;
-    const std::string text = ToText();
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    if (!file) {
-      file.close();
-      fs::remove(temp, ec);
-      return REGDB_E_WRITEREGDB;
-    }
-  }
-  if (std::rename(temp.c_str(), m_Path.c_str()) != 0) {
-    fs::remove(temp, ec);
-    return REGDB_E_WRITEREGDB;
-  }
-  return S_OK;
+  const std::string text = ToText();
+  return ReplaceFileContents(m_Path, text.data(), text.size()) ? S_OK : REGDB_E_WRITEREGDB;
 }
 
 RegistryStoreLock::RegistryStoreLock(const std::string& storePath) {

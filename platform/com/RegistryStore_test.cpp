@@ -77,6 +77,20 @@ TEST_F(RegistryStoreTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(entry.path().filename(), "registry.txt") << "no temporary file is left";
 }
 
+TEST_F(RegistryStoreTest, SavesThroughALinkToTheStore) {
+  // A store kept elsewhere and linked into the config folder stays linked after a save.
+  std::filesystem::create_directories(m_Dir + "/elsewhere");
+  std::filesystem::create_directories(m_Dir + "/sub");
+  std::filesystem::create_symlink("../elsewhere/store.txt", m_Path);
+  RegistryStore store(m_Path);
+  ASSERT_EQ(store.SetValue("A", "", "linked"), S_OK);
+  ASSERT_EQ(store.Save(), S_OK);
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(m_Path)));
+  RegistryStore target(m_Dir + "/elsewhere/store.txt");
+  ASSERT_EQ(target.Load(), S_OK);
+  EXPECT_EQ(target.GetValue("A"), "linked");
+}
+
 TEST(RegistryStorePath, ComesFromTheEnvironment) {
   const char* saved = std::getenv("QUELM_REGISTRY");
   std::string keep = saved ? saved : "";

@@ -19,7 +19,10 @@ QStringList QtEntries(const WString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
     if (patterns.trimmed().isEmpty()) continue;
-    entries.push_back(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    // Qt reads the patterns from the entry's closing brackets: a description that already ends
+    // with them ("Models (*.vqt)") is the entry as it stands.
+    const QString shown = QStringLiteral("(") + patterns + QLatin1Char(')');
+    entries.push_back(parts[i].trimmed().endsWith(shown) ? parts[i].trimmed() : parts[i] + QLatin1Char(' ') + shown);
   }
   return entries;
 }
@@ -53,7 +56,9 @@ WString ShowQtFileDialog(FileDialogKind kind, const FileDialogRequest& request) 
   const QString title = ToQString(request.DialogTitle), folder = ToQString(request.InitDir);
   const QString path = kind == FileDialogKind::Open
                            ? QFileDialog::getOpenFileName(nullptr, title, folder, filter, &selected)
-                           : QFileDialog::getSaveFileName(nullptr, title, folder, filter, &selected);
+                           : QFileDialog::getSaveFileName(nullptr, title, folder, filter, &selected,
+                                                          request.ConfirmOverwrite ? QFileDialog::Options()
+                                                                                   : QFileDialog::DontConfirmOverwrite);
   return FromQString(path);
 }
 

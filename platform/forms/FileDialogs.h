@@ -18,6 +18,7 @@ struct FileDialogRequest {
   int MaxFileSize = 260;   // a longer choice counts as none
   WString DialogTitle;
   WString InitDir;
+  bool ConfirmOverwrite = true;  // a save dialog asks before it names an existing file
 };
 
 enum class FileDialogKind { Open, Save };

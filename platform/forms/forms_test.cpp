@@ -223,9 +223,11 @@ TEST(FormTimer, FiresOnlyWhileEnabledWithAnInterval) {
 TEST(FileDialogs, FiltersBecomeQtsAndScriptedAnswersNeverBlock) {
   const WString filter = u"Orlen's Model Format (*.vqt)|*.vqt|Wavefront OBJ (*.obj)|*.obj";
   EXPECT_EQ(QtFilterFromFormFilter(filter),
-            QStringLiteral("Orlen's Model Format (*.vqt) (*.vqt);;Wavefront OBJ (*.obj) (*.obj)"));
+            QStringLiteral("Orlen's Model Format (*.vqt);;Wavefront OBJ (*.obj)"));
   EXPECT_EQ(QtFilterFromFormFilter(u"Pictures|*.bmp;*.jpg;*.png|Broken"), QStringLiteral("Pictures (*.bmp *.jpg *.png)"));
-  EXPECT_EQ(QtFilterEntry(filter, 2), QStringLiteral("Wavefront OBJ (*.obj) (*.obj)"));
+  EXPECT_EQ(QtFilterEntry(filter, 2), QStringLiteral("Wavefront OBJ (*.obj)"));
+  // A description that shows other patterns than its entry's gets the entry's appended.
+  EXPECT_EQ(QtFilterFromFormFilter(u"Models (*.vqt)|*.vqt;*.obj"), QStringLiteral("Models (*.vqt) (*.vqt *.obj)"));
   EXPECT_EQ(QtFilterEntry(filter, 3), QString());
 
   FileDialogRequest request;

@@ -3,10 +3,19 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
 namespace gpu {
+namespace {
+
+// Asking EGL for the current context costs a system call on some drivers, and every layer call
+// makes its device's context current. All of the process's eglMakeCurrent calls are made here,
+// so each thread remembers which context it made current, by a serial number that is never
+// reused (a destroyed context's handle may come back for a new one).
+std::atomic<uint64_t> g_NextSerial{1};
+thread_local uint64_t t_CurrentSerial = 0;
 
 // The surfaceless display is one per process and shared by every context. It stays initialised
 // while the process runs (terminating it would end every other device's context too, and would
@@ -14,7 +23,6 @@ namespace gpu {
 // driver's worker threads end with it, so nothing of the driver still runs when the process's
 // last checks (the leak checker's among them) begin. A context destroyed later than that (by an
 // object destroyed after the exit handler) terminates the display itself.
-namespace {
 std::mutex g_DisplayMutex;
 EGLDisplay g_Display = EGL_NO_DISPLAY;
 int g_LiveContexts = 0;
@@ -25,6 +33,7 @@ void TerminateDisplayLocked() {
   eglTerminate(g_Display);
   eglReleaseThread();
   g_Display = EGL_NO_DISPLAY;
+  t_CurrentSerial = 0;
 }
 
 void AtExit() {
@@ -32,6 +41,7 @@ void AtExit() {
   g_Exiting = true;
   TerminateDisplayLocked();
 }
+
 }  // namespace
 
 std::unique_ptr<GlContext> GlContext::Create() {
@@ -40,32 +50,41 @@ std::unique_ptr<GlContext> GlContext::Create() {
     return nullptr;
   EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY) return nullptr;
-  std::lock_guard<std::mutex> lock(g_DisplayMutex);
-  EGLint major = 0, minor = 0;
-  if (!eglInitialize(display, &major, &minor)) return nullptr;
-  if (g_Display == EGL_NO_DISPLAY) {
-    static const int registered = std::atexit(AtExit);
-    (void)registered;
-    g_Display = display;
+  std::unique_ptr<GlContext> gl;
+  {
+    std::lock_guard<std::mutex> lock(g_DisplayMutex);
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return nullptr;
+    if (g_Display == EGL_NO_DISPLAY) {
+      static const int registered = std::atexit(AtExit);
+      (void)registered;
+      g_Display = display;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) return nullptr;
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) return nullptr;
+    gl.reset(new GlContext);
+    gl->m_Display = display;
+    gl->m_Context = context;
+    gl->m_Serial = g_NextSerial.fetch_add(1);
+    ++g_LiveContexts;
   }
-  if (!eglBindAPI(EGL_OPENGL_API)) return nullptr;
-  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-  EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-  if (context == EGL_NO_CONTEXT) return nullptr;
-  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-    eglDestroyContext(display, context);
-    return nullptr;
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl->m_Context)) {
+    t_CurrentSerial = 0;  // a failed switch leaves the thread's binding unknown
+    return nullptr;       // the destructor destroys the context
   }
-  std::unique_ptr<GlContext> gl(new GlContext);
-  gl->m_Display = display;
-  gl->m_Context = context;
-  ++g_LiveContexts;
+  t_CurrentSerial = gl->m_Serial;
   return gl;
 }
 
 GlContext::~GlContext() {
-  if (eglGetCurrentContext() == m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (t_CurrentSerial == m_Serial) {
+    eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    t_CurrentSerial = 0;
+  }
+  // Current on another thread, the context lives on until that thread releases it.
   eglDestroyContext(m_Display, m_Context);
   std::lock_guard<std::mutex> lock(g_DisplayMutex);
   --g_LiveContexts;
@@ -73,7 +92,8 @@ GlContext::~GlContext() {
 }
 
 void GlContext::MakeCurrent() {
-  if (eglGetCurrentContext() != m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context);
+  if (t_CurrentSerial == m_Serial) return;
+  t_CurrentSerial = eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) ? m_Serial : 0;
 }
 
 }  // namespace gpu

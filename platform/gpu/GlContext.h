@@ -1,5 +1,6 @@
 // A headless OpenGL 4.5 core context on EGL's surfaceless platform. Each device owns one.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 namespace gpu {
@@ -15,6 +16,7 @@ class GlContext {
   GlContext() = default;
   void* m_Display = nullptr;
   void* m_Context = nullptr;
+  uint64_t m_Serial = 0;  // never reused, unlike context handles
 };
 
 }  // namespace gpu

@@ -12,6 +12,7 @@
 #include <spirv_cross/spirv_glsl.hpp>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 #include "platform/gpu/ShaderBlob.h"
 #include "platform/gpu/SpirvLayout.h"
@@ -159,7 +160,18 @@ bool CrossCompile(std::vector<uint32_t> spirv, const ProfileInfo& profile, Shade
     glsl.set_common_options(opts);
     const std::string pre = profile.namePrefix;
 
-    const spirv_cross::ShaderResources res = glsl.get_shader_resources();
+    // Only the constant buffers and textures the code reads are declared and bound: GL keeps
+    // every std140 block active, and a block the stage never reads would still be bound, and
+    // its updates handed to the driver, at every draw. Inputs and outputs all stay, as the
+    // stage's signature.
+    std::unordered_set<spirv_cross::VariableID> enabled = glsl.get_active_interface_variables();
+    {
+      const spirv_cross::ShaderResources all = glsl.get_shader_resources();
+      for (const auto* list : {&all.stage_inputs, &all.stage_outputs})
+        for (const auto& v : *list) enabled.insert(v.id);
+    }
+    const spirv_cross::ShaderResources res = glsl.get_shader_resources(enabled);
+    glsl.set_enabled_interface_variables(std::move(enabled));
     for (const auto& ub : res.uniform_buffers) {
       ShaderReflection::ConstantBlock b;
       b.slot = glsl.get_decoration(ub.id, spv::DecorationBinding);

@@ -1,6 +1,6 @@
 // Images in memory, as files hold them and textures are made from them: every subresource in
-// D3D order (mips of layer 0, then of layer 1, ...), each in tight rows. The DDS reader and
-// writer are our own; BMP, PNG and JPG go through stb.
+// D3D order (mips of layer 0, then of layer 1, ...), each in tight rows. The DDS and BMP codecs
+// are our own; PNG goes through libpng and JPG through libjpeg-turbo.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +25,14 @@ bool ReadDds(const uint8_t* data, size_t size, ImageData& out, bool headerOnly =
 // DX10 header (other formats).
 std::vector<uint8_t> WriteDds(const ImageData& image);
 
-// BMP, PNG, JPG (and the other formats stb reads) as R8G8B8A8_UNORM with one mip.
-bool ReadStbImage(const uint8_t* data, size_t size, ImageData& out, bool headerOnly = false);
-enum class StbFormat { Bmp, Png, Jpg };
-// rgba: width x height pixels of 4 bytes, tight rows. Empty on failure.
-std::vector<uint8_t> WriteStbImage(StbFormat format, const uint8_t* rgba, uint32_t width, uint32_t height);
+// BMP, PNG and JPG files, told apart by their first bytes, as R8G8B8A8_UNORM with one mip, the
+// top row first. False for any other file and for anything malformed; format, when given,
+// receives the file's format.
+enum class RgbaFileFormat { Bmp, Png, Jpg };
+bool ReadRgbaImage(const uint8_t* data, size_t size, ImageData& out, bool headerOnly = false,
+                   RgbaFileFormat* format = nullptr);
+// rgba: width x height pixels of 4 bytes, tight rows, sides up to 16384. Empty on failure. BMP
+// and JPG files are written without alpha, as image viewers expect of them.
+std::vector<uint8_t> WriteRgbaImage(RgbaFileFormat format, const uint8_t* rgba, uint32_t width, uint32_t height);
 
 }  // namespace gpu

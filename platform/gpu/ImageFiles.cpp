@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/gpu/Formats.h"
+#include "platform/os/ReadFile.h"
 #include "platform/os/WideText.h"
 
 namespace gpu {
@@ -22,25 +23,15 @@ std::string NativePath(const char16_t* path) {
   return p;
 }
 
-bool ReadFile(const char16_t* path, std::vector<uint8_t>& bytes) {
+bool ReadFile(const char16_t* path, std::string& bytes) {
   if (!path || !*path) return false;
-  std::ifstream in(NativePath(path), std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size_t(size) > kMaxFileSize) return false;
-  in.seekg(0);
-  bytes.resize(size_t(size));
-  return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+  return ReadFileBytes(path, bytes, kMaxFileSize) && !bytes.empty();
 }
 
 bool IsDds(const void* data, size_t size) { return size >= 4 && std::memcmp(data, "DDS ", 4) == 0; }
 
-D3DX11_IMAGE_FILE_FORMAT StbFileFormat(const uint8_t* p, size_t size) {
-  if (size >= 2 && p[0] == 'B' && p[1] == 'M') return D3DX11_IFF_BMP;
-  if (size >= 2 && p[0] == 0xFF && p[1] == 0xD8) return D3DX11_IFF_JPG;
-  return D3DX11_IFF_PNG;
-}
+// The file format of an image read by ReadRgbaImage, indexed by RgbaFileFormat.
+constexpr D3DX11_IMAGE_FILE_FORMAT kRgbaFileFormats[] = {D3DX11_IFF_BMP, D3DX11_IFF_PNG, D3DX11_IFF_JPG};
 
 HRESULT Finish(HRESULT hr, HRESULT* pHResult) {
   if (pHResult) *pHResult = hr;
@@ -69,8 +60,9 @@ HRESULT ReadImageFromMemory(const void* data, size_t size, ImageData& image, D3D
     if (pFileFormat) *pFileFormat = D3DX11_IFF_DDS;
     return S_OK;
   }
-  if (!ReadStbImage(bytes, size, image)) return E_FAIL;
-  if (pFileFormat) *pFileFormat = StbFileFormat(bytes, size);
+  RgbaFileFormat format;
+  if (!ReadRgbaImage(bytes, size, image, false, &format)) return E_FAIL;
+  if (pFileFormat) *pFileFormat = kRgbaFileFormats[size_t(format)];
   return S_OK;
 }
 
@@ -83,8 +75,9 @@ HRESULT GetImageInfoFromMemory(const void* data, size_t size, D3DX11_IMAGE_INFO*
     if (!ReadDds(bytes, size, img, true)) return E_FAIL;
     format = D3DX11_IFF_DDS;
   } else {
-    if (!ReadStbImage(bytes, size, img, true)) return E_FAIL;
-    format = StbFileFormat(bytes, size);
+    RgbaFileFormat rgbaFormat;
+    if (!ReadRgbaImage(bytes, size, img, true, &rgbaFormat)) return E_FAIL;
+    format = kRgbaFileFormats[size_t(rgbaFormat)];
   }
   D3DX11_IMAGE_INFO info;
   info.Width = img.width;
@@ -175,7 +168,7 @@ HRESULT CreateTextureFromImage(Device* pDevice, const ImageData& image, const D3
 
 HRESULT D3DX11GetImageInfoFromFileW(const char16_t* pSrcFile, void*, D3DX11_IMAGE_INFO* pSrcInfo, HRESULT* pHResult) {
   if (!pSrcFile || !pSrcInfo) return Finish(E_INVALIDARG, pHResult);
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   if (!ReadFile(pSrcFile, bytes)) return Finish(E_FAIL, pHResult);
   return Finish(GetImageInfoFromMemory(bytes.data(), bytes.size(), pSrcInfo), pHResult);
 }
@@ -184,7 +177,7 @@ HRESULT D3DX11CreateTextureFromFileW(Device* pDevice, const char16_t* pSrcFile, 
                                      Resource** ppTexture, HRESULT* pHResult) {
   if (ppTexture) *ppTexture = nullptr;
   if (!pDevice || !pSrcFile || !ppTexture) return Finish(E_INVALIDARG, pHResult);
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   if (!ReadFile(pSrcFile, bytes)) return Finish(E_FAIL, pHResult);
   ImageData image;
   HRESULT hr = ReadImageFromMemory(bytes.data(), bytes.size(), image, nullptr);
@@ -247,8 +240,9 @@ HRESULT D3DX11SaveTextureToFileW(DeviceContext* pContext, Resource* pSrcTexture,
     } else {
       rgba = std::move(pixels);
     }
-    static constexpr StbFormat kStb[] = {StbFormat::Bmp, StbFormat::Jpg, StbFormat::Png, StbFormat::Png};
-    file = WriteStbImage(kStb[DestFormat], rgba.data(), d.Width, d.Height);
+    // Indexed by the file format: BMP 0, JPG 1, PNG 3 (2 was refused above).
+    static constexpr RgbaFileFormat kRgba[] = {RgbaFileFormat::Bmp, RgbaFileFormat::Jpg, RgbaFileFormat::Png, RgbaFileFormat::Png};
+    file = WriteRgbaImage(kRgba[DestFormat], rgba.data(), d.Width, d.Height);
   }
   if (file.empty()) return E_FAIL;
   std::ofstream out(NativePath(pDestFile), std::ios::binary | std::ios::trunc);

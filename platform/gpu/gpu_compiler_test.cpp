@@ -174,6 +174,27 @@ TEST_F(Compiler, EveryHeaderKindAndBuiltInShaderCompiles) {
 }
 
 // Messages name the line of the combined text and the column, with the compiler's codes.
+// A stage declares and binds only the constant buffers and textures its code reads (the engine's
+// headers declare every buffer for every stage).
+TEST_F(Compiler, OnlyTheResourcesAStageReadsAreBound) {
+  const std::string source = R"(
+cbuffer A : register(b0) { float4 a; };
+cbuffer B : register(b3) { float4 b; };
+Texture2D t0 : register(t0);
+Texture2D t5 : register(t5);
+SamplerState s0 : register(s0);
+float4 PS(float4 p : SV_POSITION) : SV_TARGET { return b + t5.Sample(s0, float2(0.5, 0.5)); }
+)";
+  Ref<Blob> code = Compile(source, "PS", "ps_4_0");
+  ASSERT_TRUE(code);
+  ShaderReflection r;
+  ASSERT_TRUE(DeserializeShader(code->GetBufferPointer(), code->GetBufferSize(), r));
+  ASSERT_EQ(r.blocks.size(), 1u);
+  EXPECT_EQ(r.blocks[0].slot, 3u);
+  ASSERT_EQ(r.samplers.size(), 1u);
+  EXPECT_EQ(r.samplers[0].texSlot, 5u);
+}
+
 TEST_F(Compiler, ErrorsAreReportedAsLineColumnAndCode) {
   const std::string header = "float4 Unused;\n\n";  // the error is on line 4
   const std::string undeclared = Errors(header + "\nfloat4 PS() : SV_TARGET { return  missingThing; }", "PS", "ps_4_0");

@@ -22,14 +22,14 @@ class Reference : public GpuTest {
       for (int c = 0; c < 4; ++c) rgba[4 * i + size_t(c)] = uint8_t(std::lround(std::clamp(pixels[i][size_t(c)], 0.0f, 1.0f) * 255));
     const std::string path = std::string(QUELM_GPU_TESTDATA) + "/reference/" + name;
     if (std::getenv("QUELM_WRITE_REFERENCE_IMAGES")) {
-      const auto png = WriteStbImage(StbFormat::Png, rgba.data(), m_W, m_H);
+      const auto png = WriteRgbaImage(RgbaFileFormat::Png, rgba.data(), m_W, m_H);
       std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
       GTEST_SKIP() << "wrote " << path;
     }
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ImageData reference;
-    ASSERT_TRUE(ReadStbImage(file.data(), file.size(), reference)) << path;
+    ASSERT_TRUE(ReadRgbaImage(file.data(), file.size(), reference)) << path;
     ASSERT_EQ(reference.width, m_W);
     ASSERT_EQ(reference.height, m_H);
     int worst = 0;

@@ -6,10 +6,7 @@
 #include <memory>
 
 #include "platform/os/Paths.h"
-
-namespace {
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-}
+#include "platform/os/ReadFile.h"
 
 std::string FromTextMode(std::string_view bytes) {
   std::string text;
@@ -37,17 +34,8 @@ bool ReadTextModeFile(const char16_t* path, std::string& text, size_t* rawSize) 
   text.clear();
   if (rawSize) *rawSize = 0;
   if (!path || !*path) return false;
-  const std::string native = ResolvePath(path);
-  // Only regular files: a folder cannot be read, and opening a pipe or a device such as a
-  // terminal would block or never end.
-  struct stat st;
-  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  File file(std::fopen(native.c_str(), "rb"), std::fclose);
-  if (!file) return false;
   std::string bytes;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, n);
+  if (!ReadFileBytes(path, bytes)) return false;
   if (rawSize) *rawSize = bytes.size();
   text = FromTextMode(bytes);
   return true;

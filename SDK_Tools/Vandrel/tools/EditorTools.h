@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "SDK_Tools/Vandrel/Foundation/Vector2.h"
+#include "SDK_Tools/Vandrel/foundation/ToolIcon.h"
+#include "SDK_Tools/Vandrel/foundation/Vector2.h"
 #include "platform/os/WideText.h"
+
+class Shapes;
 
 class EditorServices;
 class Mouse;
@@ -96,8 +99,6 @@ struct ToolPanelState {
   WString ExtrudeDepthLabel = u"Depth = 0,25";
 };
 
-// The view-area mouse icons.
-enum ToolIcon { kIconMove, kIconRotate, kIconScale, kIconPan, kIconZoom, kIconCross };
 
 // What the layout under the mouse is: view -1 none; kind 0 drawing area, 1 a view-mode button,
 // 2 a UV view's background button, with the button's index.
@@ -148,6 +149,8 @@ class ToolHost {
   virtual void SetMouseIcon(int icon) = 0;  // a ToolIcon
   // "Auto normals": faceted normals of the touched triangles after every vertex drag.
   virtual bool AutoNormals() = 0;
+  // The editor's one Shapes module, whose display models the views and the shape tool share.
+  virtual Shapes& ShapeModule() = 0;
 };
 
 // The tools: Kiv's events, the tool selection and what the views draw.

@@ -3,7 +3,7 @@
 // navigate and preview the running transform without touching the model.
 #include <algorithm>
 
-#include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
+#include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
 namespace {

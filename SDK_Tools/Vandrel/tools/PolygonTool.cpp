@@ -1,6 +1,6 @@
 // The polygon tool: the normal and extrusion of the placed points, removing the last point, and
 // building the polygon as a clockwise fan or a strip, optionally with a back side and edges.
-#include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
+#include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
 

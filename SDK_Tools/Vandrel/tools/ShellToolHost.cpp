@@ -19,19 +19,9 @@ void ConnectToolMenus(EditorShell& shell, EditorTools& tools, QObject* context) 
     if (QAction* item = shell.MenuItem(QString::fromLatin1(name))) QObject::connect(item, &QAction::triggered, context, run);
 }
 
-QWidget* ShellToolHost::FormWidget() const {
-  QFrame* options = m_Shell.ToolOptions();
-  return options ? options->window() : nullptr;
-}
-
 int ShellToolHost::ListPartsCount() {
-  QWidget* form = FormWidget();
-  auto* list = form ? form->findChild<QListWidget*>(QStringLiteral("listParts")) : nullptr;
+  const QListWidget* list = m_Shell.Controls().List(FormControl::listParts);
   return list ? list->count() : m_Shell.GetPartCount();
 }
 
-bool ShellToolHost::AutoNormals() {
-  QWidget* form = FormWidget();
-  auto* box = form ? form->findChild<QAbstractButton*>(QStringLiteral("chAutoNormals")) : nullptr;
-  return box && box->isChecked();
-}
+bool ShellToolHost::AutoNormals() { return m_Shell.Controls().IsChecked(FormControl::chAutoNormals, false); }

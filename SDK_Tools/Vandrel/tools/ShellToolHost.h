@@ -1,12 +1,12 @@
 // The tools' host on the editor form: the shell's data, form values, display objects and mouse
 // capture, the panels' model services, and the panels' shape and bone operations given as
 // hooks (an empty hook does nothing; an empty ancestor test answers false). "listParts" and
-// "chAutoNormals" are found on the form by their object names.
+// "chAutoNormals" are found through the form's control table.
 #pragma once
 #include <functional>
 
-#include "SDK_Tools/Vandrel/Shell/EditorShell.h"
-#include "SDK_Tools/Vandrel/panels/EditorServices.h"
+#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/operations/EditorServices.h"
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
 
 struct ToolPanelHooks {
@@ -23,8 +23,8 @@ void ConnectToolMenus(EditorShell& shell, EditorTools& tools, QObject* context);
 
 class ShellToolHost final : public ToolHost {
  public:
-  ShellToolHost(EditorShell& shell, EditorServices& services, ToolPanelHooks hooks)
-      : m_Shell(shell), m_Services(services), m_Hooks(std::move(hooks)) {}
+  ShellToolHost(EditorShell& shell, EditorServices& services, Shapes& shapes, ToolPanelHooks hooks)
+      : m_Shell(shell), m_Services(services), m_Shapes(shapes), m_Hooks(std::move(hooks)) {}
 
   EditorServices& Services() override { return m_Services; }
   GlobalData& Data() override { return m_Shell.Data(); }
@@ -49,11 +49,11 @@ class ShellToolHost final : public ToolHost {
   }
   void SetMouseIcon(int icon) override { m_Shell.Views().SetMouseIcon(icon); }
   bool AutoNormals() override;
+  Shapes& ShapeModule() override { return m_Shapes; }
 
  private:
-  QWidget* FormWidget() const;
-
   EditorShell& m_Shell;
   EditorServices& m_Services;
+  Shapes& m_Shapes;
   ToolPanelHooks m_Hooks;
 };

@@ -1,6 +1,6 @@
 // Kiv's MouseUp: the end of the drag state and the completion of the tool's action, written
 // into the model once (the press pushed the undo step, the moves only previewed).
-#include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
+#include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
 void Tools::MouseUp(short button, short shift, float x, float y) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "SDK_Tools/Vandrel/Shapes/EditorBoxes.h"
+#include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
 namespace {
@@ -81,8 +81,7 @@ Tools::Tools(ToolHost& host, ToolViewServices& views)
       m_Transforms(host.Services()),
       m_Normals(host.Services()),
       m_Cleaning(host.Services()),
-      m_Shapes(host.Services().Engine(), host.Services().Shell(),
-               [this] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_Random); }) {}
+      m_Shapes(host.ShapeModule()) {}
 
 void Tools::SelectTool(short index) {
   m_State.Tool = index;

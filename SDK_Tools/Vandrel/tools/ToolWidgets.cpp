@@ -9,10 +9,12 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
-#include "SDK_Tools/Vandrel/Shapes/Shapes.h"
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/modules/Shapes.h"
 #include "platform/forms/QtText.h"
 
 namespace {
@@ -250,6 +252,14 @@ void ToolWidgets::BuildPanels(QFrame* area) {
     m_Tools.Options().DetailLevel = value;
     detailLabel->setText(QString::number(value));
   });
+
+  // "Auto normals" belongs to no tool's panel: it sits below them and applies to every vertex
+  // transform that a tool completes.
+  auto* autoNormals = new QCheckBox(QStringLiteral("Auto normals"), area);
+  autoNormals->setObjectName(QString::fromLatin1(FormControlName(FormControl::chAutoNormals)));
+  autoNormals->setToolTip(QStringLiteral("Generate faceted normals for the triangles that a tool changes."));
+  autoNormals->adjustSize();
+  autoNormals->move(4, std::max(0, area->height() - autoNormals->height() - 4));
 
   // The panels keep their size; UpdateTools stacks the shown ones from panel 0's top.
   ToolPanelState& state = m_Tools.Panels();

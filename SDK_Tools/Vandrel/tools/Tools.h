@@ -7,12 +7,12 @@
 #pragma once
 #include <random>
 
-#include "SDK_Tools/Vandrel/Modules/Math.h"
-#include "SDK_Tools/Vandrel/Shapes/Shapes.h"
-#include "SDK_Tools/Vandrel/Shell/EditorShell.h"
-#include "SDK_Tools/Vandrel/panels/CleaningOperations.h"
-#include "SDK_Tools/Vandrel/panels/NormalOperations.h"
-#include "SDK_Tools/Vandrel/panels/VertexTransforms.h"
+#include "SDK_Tools/Vandrel/modules/Math.h"
+#include "SDK_Tools/Vandrel/modules/Shapes.h"
+#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/operations/CleaningOperations.h"
+#include "SDK_Tools/Vandrel/operations/NormalOperations.h"
+#include "SDK_Tools/Vandrel/operations/VertexTransforms.h"
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
 
 class Tools final : public EditorTools {
@@ -120,8 +120,7 @@ class Tools final : public EditorTools {
   VertexTransforms m_Transforms;
   NormalOperations m_Normals;
   CleaningOperations m_Cleaning;
-  std::minstd_rand m_Random{12345};
-  Shapes m_Shapes;
+  Shapes& m_Shapes;  // the host's
 };
 
 // Component i (0 X, 1 Y, 2 Z) of a vector.

@@ -10,7 +10,8 @@
 #include <QScrollBar>
 #include <cmath>
 
-#include "SDK_Tools/Vandrel/Shell/frmMain.h"
+#include "SDK_Tools/Vandrel/foundation/InstancePlacement.h"
+#include "SDK_Tools/Vandrel/shell/frmMain.h"
 
 ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell, [this] { return ControlSize(); }) {}
 
@@ -23,24 +24,25 @@ void ModelViews::ResetViews() {
 }
 
 void ModelViews::ConnectControls() {
+  FormControlTable& controls = Controls();
   if (!m_GridSizeBar)
-    if (auto* bar = Find<QAbstractSlider>(QStringLiteral("scGridSize"))) {
+    if (auto* bar = controls.Slider(FormControl::scGridSize)) {
       m_GridSizeBar = bar;
       QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this](int value) { scGridSize_Change(value); });
     }
   if (!m_chDetailLevel)
-    if (auto* bar = Find<QScrollBar>(QStringLiteral("chDetailLevel"))) {
+    if (auto* bar = controls.Slider(FormControl::chDetailLevel)) {
       m_chDetailLevel = bar;
       QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this](int value) { chDetailLevel_Change(value); });
     }
   if (!m_BackSideBox)
-    if (auto* box = Find<QAbstractButton>(QStringLiteral("chBackSide"))) {
+    if (auto* box = controls.Button(FormControl::chBackSide)) {
       m_BackSideBox = box;
       QObject::connect(box, &QAbstractButton::clicked, box, [this](bool checked) { chBackSide_Click(checked); });
     }
   if (!m_UpAxisFirst)
     for (int i = 0; i < 6; ++i)
-      if (auto* option = Find<QAbstractButton>(QStringLiteral("optUpAxis%1").arg(i))) {
+      if (auto* option = controls.Button(FormControlAt(FormControl::optUpAxis0, i))) {
         if (i == 0) m_UpAxisFirst = option;
         QObject::connect(option, &QAbstractButton::clicked, option, [this, i] { OptUpAxis_Click(i); });
       }
@@ -62,20 +64,9 @@ void ModelViews::ConnectMenus() {
 
 // ---- Controls of other owners, found by their control names ----
 
-bool ModelViews::Checked(const char* name, bool fallback) const {
-  if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name))) return item->isChecked();
-  auto* box = Find<QAbstractButton>(QString::fromLatin1(name));
-  return box ? box->isChecked() : fallback;
-}
-
-int ModelViews::ListIndex(const char* name) const {
-  auto* list = Find<QListWidget>(QString::fromLatin1(name));
-  return list ? list->currentRow() : -1;
-}
-
-int ModelViews::ListCount(const char* name) const {
-  auto* list = Find<QListWidget>(QString::fromLatin1(name));
-  return list ? list->count() : 0;
+bool ModelViews::MenuChecked(const char* name, bool missing) const {
+  const QAction* item = m_Shell.MenuItem(QString::fromLatin1(name));
+  return item ? item->isChecked() : missing;
 }
 
 std::array<WString, 16> ModelViews::PartTextureNames() {
@@ -118,7 +109,7 @@ void ModelViews::UpdateGridInstances(float gridSize) {
 void ModelViews::scGridSize_Change(int value) {
   UpdateGridInstances(std::ldexp(1.0f, -value));
   m_GridSizeLabel = GridSizeCaption(value);
-  if (auto* label = Find<QLabel>(QStringLiteral("lblGridSize")))
+  if (auto* label = Controls().Label(FormControl::lblGridSize))
     label->setText(QString::fromStdU16String(m_GridSizeLabel));
 }
 
@@ -145,7 +136,7 @@ void ModelViews::chBackSide_Click(bool checked) {
 void ModelViews::OptUpAxis_Click(int index) {
   static constexpr Vector3 kUp[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (int i = 0; i < 6; ++i) {
-    auto* option = Find<QAbstractButton>(QStringLiteral("optUpAxis%1").arg(i));
+    auto* option = Controls().Button(FormControlAt(FormControl::optUpAxis0, i));
     if (!option) break;
     if (option->isChecked()) {
       m_GlobalUpVector = kUp[i];
@@ -178,7 +169,7 @@ void ModelViews::chDetailLevel_Change(int value) {
   m_Shell.Form().PreviewDetailValue = level.Float;
   m_Shell.Form().PreviewDetailLevel = level.Whole;
   m_DetailLabel = SingleText(level.Float);
-  if (auto* label = Find<QLabel>(QStringLiteral("lblDetailLevelFloat")))
+  if (auto* label = Controls().Label(FormControl::lblDetailLevelFloat))
     label->setText(QString::fromStdU16String(m_DetailLabel));
 }
 
@@ -206,6 +197,15 @@ void ModelViews::ChooseBackground(int view, int index) {
   m_Shell.Shell().SendString(name);
   v.BackgroundTexture = m_Shell.Engine().Texture_Load_InSB();
   Check();
+}
+
+// The tools' icons as the view area's cursor shapes.
+void ModelViews::SetMouseIcon(int icon) {
+  static constexpr Qt::CursorShape kShapes[] = {Qt::SizeAllCursor, Qt::PointingHandCursor, Qt::SizeFDiagCursor,
+                                                Qt::ClosedHandCursor, Qt::SizeVerCursor, Qt::CrossCursor};
+  QFrame* area = m_Shell.ViewArea();
+  if (!area || icon < 0 || icon >= int(std::size(kShapes))) return;
+  if (area->cursor().shape() != kShapes[icon]) area->setCursor(kShapes[icon]);
 }
 
 // ---- Input, forwarded to the tools ----
@@ -250,6 +250,7 @@ void ModelViews::RenderTimer_Timer() {
       Check();
     }
     AnimateBoneFrame();
+    m_Shell.Panels().PlaceBoneInstances();
   }
   engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
   Check();
@@ -300,21 +301,9 @@ bool ModelViews::BeginFlatView(int view) {
 }
 
 void ModelViews::Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z) {
-  QUELMFacade& engine = m_Shell.Engine();
-  engine.Instance_SetPosition(instance, p.X, p.Y, p.Z);
-  Check();
-  engine.Instance_SetXAxis(instance, x.X, x.Y, x.Z);
-  Check();
-  engine.Instance_SetYAxis(instance, y.X, y.Y, y.Z);
-  Check();
-  engine.Instance_SetZAxis(instance, z.X, z.Y, z.Z);
-  Check();
+  PlaceInstance(m_Shell.Engine(), m_Shell.Shell(), instance, p, x, y, z);
 }
 
 void ModelViews::PlaceLineInstance(int instance, const Vector3& a, const Vector3& b, float thickness) {
-  const Vector3 y = (b - a) * 0.5f;
-  const Vector3 hint = std::fabs(y.Z) < std::fabs(y.Y) ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
-  const Vector3 x = Normalized(Cross(y, hint)) * thickness;
-  const Vector3 z = Normalized(Cross(x, y)) * thickness;
-  Place(instance, (a + b) * 0.5f, x, y, z);
+  ::PlaceLineInstance(m_Shell.Engine(), m_Shell.Shell(), instance, a, b, thickness);
 }

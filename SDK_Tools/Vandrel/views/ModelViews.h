@@ -39,6 +39,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   void ResetSession() override;
   bool IsPartVisible(int part) override { return EditorViews::IsPartVisible(part); }
   void RenderTimer_Timer() override;
+  void SetMouseIcon(int icon) override;
   void MouseDown(short button, short shift, float x, float y) override;
   void MouseMove(short button, short shift, float x, float y) override;
   void MouseUp(short button, short shift, float x, float y) override;
@@ -95,17 +96,12 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // The state the tools leave for the views; a still tool state until the tools exist.
   const ToolState& State() const { return m_pTools ? m_pTools->State() : m_NoTools; }
   const ToolOptions& Options() const { return m_pTools ? m_pTools->Options() : m_NoOptions; }
-  // A check box, option button or menu item of the form by its control name; the fallback
-  // stands in while no control of that name exists.
-  bool Checked(const char* name, bool fallback) const;
-  template <class T>
-  T* Find(const QString& name) const {
-    QWidget* root = m_Shell.ToolOptions() ? m_Shell.ToolOptions()->window() : nullptr;
-    return root ? root->findChild<T*>(name) : nullptr;
-  }
-  int ListIndex(const char* name) const;
-  int ListCount(const char* name) const;
-  int ScrollValue(const char* name, int fallback) const;
+  // The form's controls of other owners; the value given stands for a control that a partial
+  // form of a test lacks (the assembled editor has them all).
+  FormControlTable& Controls() { return m_Shell.Controls(); }
+  bool Checked(FormControl id, bool missing) { return Controls().IsChecked(id, missing); }
+  // A checkable menu item by its control name.
+  bool MenuChecked(const char* name, bool missing) const;
   // The active part's texture names per channel (empty without an active part).
   std::array<WString, 16> PartTextureNames();
   float Clock() const;
@@ -131,7 +127,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   Vector3 m_GlobalUpVector{0, 0, -1};
   int m_DetailValue = 100;  // chDetailLevel, Max 100
   WString m_DetailLabel = u"2.0";
-  QPointer<QScrollBar> m_chDetailLevel;
+  QPointer<QAbstractSlider> m_chDetailLevel;
   bool m_MenusConnected = false;
   QPointer<QObject> m_GridSizeBar, m_BackSideBox, m_UpAxisFirst;
   // Polygon helpers shown by the last 3D render while the polygon tool was chosen; -1 not known

@@ -48,7 +48,7 @@ void ModelViews::RenderOrthoView(int view) {
   o.DrawHorizontalLineInView(view, origin, 3, {0.5f, 0.5f, 0.5f, 1}, true, false);
 
   // 3. Bound, raw (blue) and multiplied (red).
-  if (Checked("chShowBounds", false)) {
+  if (Checked(FormControl::chShowBounds, false)) {
     const float m = engine.Model_GetBoundMultiplier(data.Model);
     Check();
     engine.Model_GetCullingName_OutSB(data.Model);
@@ -84,7 +84,7 @@ void ModelViews::RenderOrthoView(int view) {
   Check();
 
   // 5. Wireframe: every visible part, then every visible part's selection.
-  if (Checked("chShowModel", true)) {
+  if (Checked(FormControl::chShowModel, true)) {
     const int parts = m_Shell.GetPartCount(), active = m_Shell.Panels().ActivePart();
     const EditorShaders& s = m_Shell.Resources().Shaders;
     for (int pass = 0; pass < 2; ++pass)
@@ -98,9 +98,9 @@ void ModelViews::RenderOrthoView(int view) {
   }
 
   // 6. Bones.
-  if (Checked("chShowBones", true)) {
+  if (Checked(FormControl::chShowBones, true)) {
     EngineShell& shell = m_Shell.Shell();
-    const int bones = shell.GetBoneCount(data.Model), selected = ListIndex("listBones");
+    const int bones = shell.GetBoneCount(data.Model), selected = Controls().ListIndex(FormControl::listBones);
     auto objectPos = [&](int b) {
       engine.Model_Bone_GetObjectSpacePos_OutV3(data.Model, b);
       const Vector3 p = ReadV3();
@@ -158,7 +158,7 @@ void ModelViews::RenderOrthoView(int view) {
   }
 
   // 7. Collision shapes.
-  if (Checked("chShowShapes", true)) RenderShapes(camera, surface, view, false);
+  if (Checked(FormControl::chShowShapes, true)) RenderShapes(camera, surface, view, false);
 
   // 8. Polygon preview.
   const int n = std::clamp<int>(tool.PolygonPointCount, 0, int(tool.PolygonPoints.size()));

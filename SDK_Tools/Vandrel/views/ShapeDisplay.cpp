@@ -16,7 +16,7 @@ void ModelViews::RenderShapes(int camera, int surface, int view, bool is3DView) 
   EngineShell& shell = m_Shell.Shell();
   const int model = m_Shell.Data().Model;
   const int instance = m_Shell.Display().ShapeDrawInstance;
-  const int shapes = shell.GetShapeCount(model), selected = ListIndex("listShapes");
+  const int shapes = shell.GetShapeCount(model), selected = Controls().ListIndex(FormControl::listShapes);
   auto vector = [&](void (QUELMFacade::*get)(int, int), int s) {
     (engine.*get)(model, s);
     const Vector3 v = ReadV3();
@@ -71,8 +71,9 @@ void ModelViews::RenderShapes(int camera, int surface, int view, bool is3DView) 
     }
 
     const Vector4 colour = isSelected ? Vector4{1.6f, 0.8f, 0, 0.7f} : Vector4{0.8f, 0.4f, 0, 0.7f};
+    // The box at its one detail, the round shapes at detail 6.
     if (type == kBox || type == kSphere || type == kCylinder || type == kCone) {
-      engine.Instance_ReplaceModel(instance, m_Shell.Panels().GetBasicShapeModel(type));
+      engine.Instance_ReplaceModel(instance, m_Shell.Panels().GetBasicShapeModel(type, type == kBox ? 0 : 6));
       Check();
     }
     const EditorShaders& sh = m_Shell.Resources().Shaders;

@@ -53,7 +53,7 @@ void ModelViews::RenderUVView(int view) {
     return;
   }
 
-  if (Checked("chShowModel", true)) {
+  if (Checked(FormControl::chShowModel, true)) {
     const float d = (engine.Enviroment_GetFarClipPlane() - engine.Enviroment_GetNearClipPlane()) / 2;
     Check();
     const int camera = m_Shell.Display().OrthogonalCamera;
@@ -74,7 +74,7 @@ void ModelViews::RenderUVView(int view) {
       }
   }
 
-  if (ListCount("fileSelectTexture") > 1) {
+  if (Controls().ListCount(FormControl::fileSelectTexture) > 1) {
     const std::array<WString, 16> names = PartTextureNames();
     const float now = float(QTime::currentTime().msecsSinceStartOfDay()) / 1000;
     for (int c = 0; c < 16; ++c) {

@@ -12,10 +12,6 @@ namespace {
 
 }
 
-int ModelViews::ScrollValue(const char* name, int fallback) const {
-  auto* bar = Find<QAbstractSlider>(QString::fromLatin1(name));
-  return bar ? bar->value() : fallback;
-}
 
 void ModelViews::Render3DView(int view) {
   const GlobalData& data = m_Shell.Data();
@@ -44,9 +40,9 @@ void ModelViews::Render3DView(int view) {
           {0, std::fabs(delta.Y) / 2 + 0.02f, 0}, {0, 0, std::fabs(delta.Z) / 2 + 0.02f});
   }
 
-  Visibility(d.GridInstanceX, Checked("mnuShowXGrid", false));
-  Visibility(d.GridInstanceY, Checked("mnuShowYGrid", true));
-  Visibility(d.GridInstanceZ, Checked("mnuShowZGrid", false));
+  Visibility(d.GridInstanceX, MenuChecked("mnuShowXGrid", false));
+  Visibility(d.GridInstanceY, MenuChecked("mnuShowYGrid", true));
+  Visibility(d.GridInstanceZ, MenuChecked("mnuShowZGrid", false));
   Visibility(d.PlaneInstance, tool.ProjectionToolActive);
 
   for (int instance : data.ModelInstance) {
@@ -90,9 +86,9 @@ void ModelViews::Render3DView(int view) {
   engine.LightSource_SetDirection(d.SunLight, f.X, f.Y, f.Z, 0, 1, 0);
   Check();
 
-  const bool showModel = Checked("chShowModel", true);
-  const int channel = 0;  // the parts panel's "Show" option picks another channel
-  if (tool.DragPreviewActive || Checked("chPositionOnly", false)) {
+  const bool showModel = Checked(FormControl::chShowModel, true);
+  const int channel = m_Shell.Panels().ViewShaderChannel();
+  if (tool.DragPreviewActive || Checked(FormControl::chPositionOnly, false)) {
     Visibility(data.ModelInstance[0], false);
     Visibility(data.ModelInstance[1], false);
     engine.Camera_RenderScene(camera, surface, channel);
@@ -108,7 +104,7 @@ void ModelViews::Render3DView(int view) {
     }
   } else {
     Visibility(data.ModelInstance[0], showModel);
-    Visibility(data.ModelInstance[1], showModel && Checked("mnuBackFaces", false));
+    Visibility(data.ModelInstance[1], showModel && MenuChecked("mnuBackFaces", false));
     engine.Camera_RenderScene(camera, surface, channel);
     Check();
   }
@@ -118,13 +114,13 @@ void ModelViews::Render3DView(int view) {
                                  0, 0, -1, 1, 1, 1, 1, -1);
     Check();
   }
-  if (Checked("chShowShapes", true)) RenderShapes(camera, surface, view, true);
+  if (Checked(FormControl::chShowShapes, true)) RenderShapes(camera, surface, view, true);
 }
 
 void ModelViews::AssignPreviewBoneFrame() {
   const GlobalData& data = m_Shell.Data();
   if (!data.ModelOpen) return;
-  const bool preview = ScrollValue("scBoneDeviation", 0) >= 1;
+  const bool preview = Controls().Value(FormControl::scBoneDeviation, 0) >= 1;
   m_Shell.Engine().Instance_AssignBoneFrame(data.ModelInstance[0], preview ? data.BoneFrame : 0);
   Check();
 }
@@ -137,7 +133,7 @@ Matrix3 ModelViews::OrthonormalizeAxes(const Vector3& zHint, const Vector3& yHin
 }
 
 void ModelViews::AnimateBoneFrame() {
-  const int deviation = ScrollValue("scBoneDeviation", 0);
+  const int deviation = Controls().Value(FormControl::scBoneDeviation, 0);
   if (deviation <= 0) return;
   QUELMFacade& engine = m_Shell.Engine();
   EngineShell& shell = m_Shell.Shell();

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "SDK_Tools/Vandrel/Shell/frmMain.h"
-#include "SDK_Tools/Vandrel/Shell/testing/EditorDataFolder.h"
+#include "SDK_Tools/Vandrel/shell/frmMain.h"
+#include "SDK_Tools/Vandrel/shell/testing/EditorDataFolder.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <set>
 
-#include "SDK_Tools/Vandrel/panels/testing/OperationsFixture.h"
+#include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
 // One view at the control's top left, 1500 twips square, 150 twips per model unit. The flat
@@ -63,7 +63,9 @@ class TestViews final : public ToolViewServices {
 
 class TestHost final : public ToolHost {
  public:
-  TestHost(EditorServices& services, QUELMFacade& engine) : m_Services(services), m_Mouse(engine, [](int) { return false; }) {}
+  TestHost(EditorServices& services, QUELMFacade& engine)
+      : m_Services(services), m_Mouse(engine, [](int) { return false; }),
+        m_Shapes(engine, services.Shell(), [this] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_Random); }) {}
 
   EditorServices& Services() override { return m_Services; }
   GlobalData& Data() override { return DataValues; }
@@ -85,6 +87,7 @@ class TestHost final : public ToolHost {
   void ConnectBones(int child, int parent) override { Connected.push_back({child, parent}); }
   void SetMouseIcon(int icon) override { Icon = icon; }
   bool AutoNormals() override { return AutoNormalsChecked; }
+  Shapes& ShapeModule() override { return m_Shapes; }
 
   GlobalData DataValues;
   FormValues FormData;
@@ -100,6 +103,8 @@ class TestHost final : public ToolHost {
  private:
   EditorServices& m_Services;
   Mouse m_Mouse;
+  std::minstd_rand m_Random{12345};
+  Shapes m_Shapes;
 };
 
 class ToolsTest : public OperationsTest {

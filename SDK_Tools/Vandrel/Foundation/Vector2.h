@@ -1,4 +1,0 @@
-// The editor's two-component value record comes with the Math module; the foundation's headers
-// include it from here.
-#pragma once
-#include "SDK_Tools/Vandrel/Modules/Math.h"

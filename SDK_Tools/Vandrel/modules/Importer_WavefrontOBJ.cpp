@@ -1,0 +1,276 @@
+#include "SDK_Tools/Vandrel/modules/Importer_WavefrontOBJ.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "SDK_Tools/Vandrel/modules/StringMethods.h"
+#include "platform/os/MessageBox.h"
+
+namespace {
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// An index as a whole number: to the nearest, an exact half to the even neighbour.
+int RoundIndex(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded > double(INT_MIN))) return INT_MIN;
+  if (rounded > double(INT_MAX)) return INT_MAX;
+  return int(rounded);
+}
+
+float Number(const WString& token) { return float(LeadingNumber(token)); }
+
+const WString kEmpty;
+
+}  // namespace
+
+double LeadingNumber(const WString& text) {
+  std::string number;
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  // The decimal magnitude tells an overflow from an underflow when the value is out of range.
+  long long magnitude = 0;
+  bool digits = false, significant = false, fraction = false;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (IsDigit(c)) {
+      digits = true;
+      significant |= c != u'0';
+      if (!fraction && significant) ++magnitude;
+      if (fraction && !significant) --magnitude;
+    } else if (c == u'.' && !fraction) {
+      fraction = true;
+    } else {
+      break;
+    }
+    number.push_back(char(c));
+  }
+  if (!digits) return 0;
+  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) exponent.push_back(char(text[j++]));
+    long long value = 0;
+    for (; j < text.size() && IsDigit(text[j]); ++j) {
+      exponent.push_back(char(text[j]));
+      value = std::min(value * 10 + (text[j] - u'0'), 1000000000LL);
+    }
+    if (exponent.size() > 1 && IsDigit(exponent.back())) {
+      number += exponent;
+      magnitude += exponent[1] == '-' ? -value : value;
+    }
+  }
+  double result = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result);
+  if (error == std::errc::result_out_of_range)
+    result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -result : result;
+}
+
+void Importer_WavefrontOBJ::InitImporter() {
+  m_Positions.reserve(101);
+  m_TexCoords.reserve(101);
+  m_Normals.reserve(101);
+  m_Faces.reserve(101);
+  m_Materials.reserve(33);
+  m_Tokens.reserve(33);
+}
+
+int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
+  const WString text = ReadWholeFile(FileName);
+  if (text.empty()) return 0;
+  m_Model = m_Engine.Model_CreateEmpty();
+  m_Shell.CheckEngineMessages();
+  m_CurrentMaterial.clear();
+  m_CurrentPart = -1;
+  m_CurrentTriangle = -1;
+  m_Positions.clear();
+  m_TexCoords.clear();
+  m_Normals.clear();
+  m_Faces.clear();
+  m_MaterialCount = 0;
+  ParseOBJText(text);
+  BuildImportedModel();
+  return m_Model;
+}
+
+void Importer_WavefrontOBJ::LoadMTL(const WString& FileName) { ParseMTLText(ReadWholeFile(FileName)); }
+
+template <class Line>
+void Importer_WavefrontOBJ::ForEachLine(const WString& Text, Line line) {
+  WString current;
+  auto end = [&] {
+    if (!current.empty()) (this->*line)(TrimBlanks(current));
+    current.clear();
+  };
+  for (char16_t c : Text) {
+    if (c == u'\n') end();
+    else if (c != u'\r') current.push_back(c);
+  }
+  end();
+}
+
+void Importer_WavefrontOBJ::ParseOBJText(const WString& Text) { ForEachLine(Text, &Importer_WavefrontOBJ::ParseOBJLine); }
+void Importer_WavefrontOBJ::ParseMTLText(const WString& Text) { ForEachLine(Text, &Importer_WavefrontOBJ::ParseMTLLine); }
+
+void Importer_WavefrontOBJ::SplitTokens(const WString& Line) {
+  m_Tokens.clear();
+  size_t i = 0;
+  while (i < Line.size()) {
+    while (i < Line.size() && Line[i] == u' ') ++i;
+    const size_t start = i;
+    while (i < Line.size() && Line[i] != u' ') ++i;
+    if (i > start) m_Tokens.push_back(Line.substr(start, i - start));
+  }
+}
+
+const WString& Importer_WavefrontOBJ::Token(size_t i) const { return i < m_Tokens.size() ? m_Tokens[i] : kEmpty; }
+
+void Importer_WavefrontOBJ::WrongCount(const char16_t* title, const WString& text) {
+  MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
+}
+
+void Importer_WavefrontOBJ::ParseOBJLine(const WString& Line) {
+  if (Line.empty() || Line[0] == u'#') return;
+  SplitTokens(Line);
+  const WString& keyword = Token(0);
+  const size_t n = m_Tokens.size();
+  auto check = [&](bool ok, const char16_t* message) {
+    if (!ok) WrongCount(kOBJErrorTitle, message);
+  };
+  if (keyword == u"mtllib") {
+    check(n == 2, u"Wrong number of arguments to the keyword mtllib.");
+    LoadMTL(WString(Token(1)));  // a copy: reading the file splits its own lines
+  } else if (keyword == u"usemtl") {
+    check(n == 2, u"Wrong number of arguments to the keyword usemtl.");
+    m_CurrentMaterial = Token(1);
+  } else if (keyword == u"v") {
+    check(n == 4, u"Wrong number of arguments to the keyword v.");
+    m_Positions.push_back({Number(Token(1)), Number(Token(2)), Number(Token(3))});
+  } else if (keyword == u"vt") {
+    check(n >= 3, u"Too few arguments to the keyword vt.");
+    m_TexCoords.push_back({Number(Token(1)), Number(Token(2))});
+  } else if (keyword == u"vn") {
+    check(n == 4, u"Wrong number of arguments to the keyword vn.");
+    m_Normals.push_back({Number(Token(1)), Number(Token(2)), Number(Token(3))});
+  } else if (keyword == u"f") {
+    check(n >= 4, u"A polygon must have at least 3 vertices.");
+    // A fan around the first corner, in the file's winding; only the first triangle after a
+    // "usemtl" carries the material, and so starts the new part.
+    const FaceCorner first = ParseFaceCorner(Token(1));
+    for (size_t i = 2; i + 1 < n; ++i) {
+      m_Faces.push_back({m_CurrentMaterial, {first, ParseFaceCorner(Token(i)), ParseFaceCorner(Token(i + 1))}});
+      m_CurrentMaterial.clear();
+    }
+  }
+}
+
+void Importer_WavefrontOBJ::AddMaterial(const WString& Name) {
+  if (size_t(m_MaterialCount) == m_Materials.size()) m_Materials.emplace_back();
+  ImportMaterial& slot = m_Materials[size_t(m_MaterialCount++)];
+  slot.Name = Name;
+  slot.TextureName.clear();
+}
+
+void Importer_WavefrontOBJ::ParseMTLLine(const WString& Line) {
+  if (Line.empty() || Line[0] == u'#') return;
+  SplitTokens(Line);
+  const WString& keyword = Token(0);
+  const size_t n = m_Tokens.size();
+  auto check = [&](bool ok, const char16_t* message) {
+    if (!ok) WrongCount(kMTLErrorTitle, message);
+  };
+  // Settings before the first "newmtl" have no material to go to.
+  ImportMaterial* last = m_MaterialCount > 0 ? &m_Materials[size_t(m_MaterialCount - 1)] : nullptr;
+  if (keyword == u"newmtl") {
+    check(n == 2, u"Wrong number of arguments to the keyword newmtl.");
+    AddMaterial(Token(1));
+  } else if (keyword == u"map_Kd") {
+    check(n == 2, u"Wrong number of arguments to the keyword map_Kd.");
+    if (last) last->TextureName = Token(1);
+  } else if (keyword == u"Kd") {
+    check(n == 4, u"Wrong number of arguments to the keyword Kd.");
+    if (last) last->Color = {Number(Token(1)), Number(Token(2)), Number(Token(3))};
+  }
+}
+
+FaceCorner Importer_WavefrontOBJ::ParseFaceCorner(const WString& Token) {
+  FaceCorner corner;
+  int* const fields[3] = {&corner.PositionIndex, &corner.TexCoordIndex, &corner.NormalIndex};
+  size_t slot = 0, start = 0;
+  for (size_t i = 0; i <= Token.size(); ++i) {
+    if (i < Token.size() && Token[i] != u'/') continue;
+    if (slot < 3) *fields[slot] = RoundIndex(LeadingNumber(Token.substr(start, i - start)));
+    ++slot;
+    start = i + 1;
+  }
+  return corner;
+}
+
+int Importer_WavefrontOBJ::FindMaterial(const WString& Name) const {
+  for (int i = 0; i < m_MaterialCount; ++i)
+    if (m_Materials[size_t(i)].Name == Name) return i;
+  return -1;
+}
+
+void Importer_WavefrontOBJ::CreateImportPart(const WString& Name) {
+  m_Shell.SendString(Name);
+  m_CurrentPart = m_Engine.Model_Part_Create_InSB(m_Model, 32);
+  m_Shell.CheckEngineMessages();
+  m_CurrentTriangle = -1;
+}
+
+void Importer_WavefrontOBJ::BuildImportedModel() {
+  auto setShader = [&](int channel, const char16_t* name) {
+    m_Shell.SendString(name);
+    m_Engine.Model_Part_SetShader_ByName_InSB(m_Model, m_CurrentPart, channel);
+    m_Shell.CheckEngineMessages();
+  };
+  for (const ImportFace& face : m_Faces) {
+    if (!face.Material.empty()) {
+      CreateImportPart(face.Material);
+      const int m = FindMaterial(face.Material);
+      if (m >= 0) {
+        const ImportMaterial& material = m_Materials[size_t(m)];
+        if (material.Name == u"(NULL)") {
+          m_CurrentColor = {1, 1, 1};
+          setShader(0, u"M_Multiply_0Tex");
+        } else {
+          m_CurrentColor = material.Color;
+          if (material.TextureName.empty()) {
+            setShader(0, u"M_Multiply_0Tex");
+          } else {
+            m_Shell.SendString(material.TextureName);
+            m_Engine.Model_Part_SetTexture_ByName_InSB(m_Model, m_CurrentPart, 0);
+            m_Shell.CheckEngineMessages();
+            setShader(0, u"M_Multiply_1Tex");
+          }
+        }
+        setShader(1, u"M_Shadow_Solid");
+      }
+    }
+    if (m_CurrentPart == -1) CreateImportPart(u"NoMaterial");
+    m_CurrentTriangle = m_Engine.Model_Part_InsertTriangle(m_Model, m_CurrentPart);
+    for (int j = 0; j < 3; ++j) {
+      const FaceCorner& c = face.Corner[j];
+      m_Engine.Model_Part_Vertice_SetColor(m_Model, m_CurrentPart, m_CurrentTriangle, j, m_CurrentColor.X,
+                                           m_CurrentColor.Y, m_CurrentColor.Z, 1);
+      if (c.PositionIndex >= 1 && size_t(c.PositionIndex) <= m_Positions.size()) {
+        const Vector3& p = m_Positions[size_t(c.PositionIndex) - 1];
+        m_Engine.Model_Part_Vertice_SetPos(m_Model, m_CurrentPart, m_CurrentTriangle, j, p.X, p.Y, p.Z);
+      }
+      if (c.TexCoordIndex >= 1 && size_t(c.TexCoordIndex) <= m_TexCoords.size()) {
+        const Vector2& t = m_TexCoords[size_t(c.TexCoordIndex) - 1];
+        m_Engine.Model_Part_Vertice_SetTexCoord(m_Model, m_CurrentPart, m_CurrentTriangle, j, t.X, t.Y, 0, 0);
+      }
+      if (c.NormalIndex >= 1 && size_t(c.NormalIndex) <= m_Normals.size()) {
+        const Vector3& n = m_Normals[size_t(c.NormalIndex) - 1];
+        m_Engine.Model_Part_Vertice_SetNormal(m_Model, m_CurrentPart, m_CurrentTriangle, j, n.X, n.Y, n.Z);
+      }
+    }
+  }
+}

@@ -1,0 +1,90 @@
+// The editor's Wavefront OBJ importer: an OBJ file, with the MTL material files it names,
+// becomes a new engine model built entirely through Model_ calls: a part for each run of faces
+// that starts after a "usemtl" line, a triangle for each triangle of a face's fan, and per
+// vertex a colour, a position and, where the file gives them, a texture coordinate and a normal.
+// Its lists and the current vertex colour live from one import to the next.
+#pragma once
+#include <vector>
+
+#include "hosts/engineshell/EngineShell.h"
+#include "SDK_Tools/Vandrel/modules/Math.h"
+#include "platform/os/WideText.h"
+
+// The OBJ file's 1-based indices of one corner; -1 where the corner names none.
+struct FaceCorner {
+  int PositionIndex = -1, TexCoordIndex = -1, NormalIndex = -1;
+};
+
+// One triangle in drawing order; Material names the part it starts, empty when it joins the
+// part of the triangle before it.
+struct ImportFace {
+  WString Material;
+  FaceCorner Corner[3];
+};
+
+struct ImportMaterial {
+  WString Name;
+  WString TextureName;  // from "map_Kd"; empty when none
+  Vector3 Color;        // from "Kd"
+};
+
+// The titles of the importer's boxes.
+inline constexpr const char16_t* kOBJErrorTitle = u"Error in Wavefront OBJ file!";
+inline constexpr const char16_t* kMTLErrorTitle = u"Error in Wavefront MTL file!";
+
+class Importer_WavefrontOBJ {
+ public:
+  Importer_WavefrontOBJ(QUELMFacade& engine, EngineShell& shell) : m_Engine(engine), m_Shell(shell) {}
+
+  void InitImporter();
+  // The new model's reference, or 0 when the file could not be read or is empty.
+  int ImportOBJ(const WString& FileName);
+  void LoadMTL(const WString& FileName);
+  // The lines of a text (LF ends a line, CR is dropped), trimmed of blanks, one by one.
+  void ParseOBJText(const WString& Text);
+  void ParseMTLText(const WString& Text);
+  void ParseOBJLine(const WString& Line);
+  void ParseMTLLine(const WString& Line);
+  void SplitTokens(const WString& Line);
+  FaceCorner ParseFaceCorner(const WString& Token);
+  int FindMaterial(const WString& Name) const;
+  void CreateImportPart(const WString& Name);
+  void BuildImportedModel();
+
+  // What the file gave so far, for the callers that check it.
+  const std::vector<Vector3>& Positions() const { return m_Positions; }
+  const std::vector<ImportFace>& Faces() const { return m_Faces; }
+  int MaterialCount() const { return m_MaterialCount; }
+  const ImportMaterial& Material(int index) const { return m_Materials[size_t(index)]; }
+
+ private:
+  void AddMaterial(const WString& Name);
+  // Token i (0 the keyword); an empty text beyond the line's tokens.
+  const WString& Token(size_t i) const;
+  // Shows the message of a keyword whose token count is wrong.
+  void WrongCount(const char16_t* title, const WString& text);
+  template <class Line>
+  void ForEachLine(const WString& Text, Line line);
+
+  QUELMFacade& m_Engine;
+  EngineShell& m_Shell;
+  std::vector<Vector3> m_Positions;
+  std::vector<Vector2> m_TexCoords;
+  std::vector<Vector3> m_Normals;
+  std::vector<ImportFace> m_Faces;
+  // Slots beyond the count keep what an earlier import put there: a material without a "Kd"
+  // line gets the colour its slot held.
+  std::vector<ImportMaterial> m_Materials;
+  int m_MaterialCount = 0;
+  std::vector<WString> m_Tokens;
+  int m_Model = 0;
+  WString m_CurrentMaterial;
+  int m_CurrentPart = -1;
+  int m_CurrentTriangle = -1;
+  Vector3 m_CurrentColor;  // kept from one import to the next
+};
+
+// The number at the start of text as the form runtime reads text as a number: an optional sign,
+// digits, a decimal point "." and an optional exponent, up to the first character that does not
+// fit; 0 when text does not start with a number.
+double LeadingNumber(const WString& text);

@@ -1,0 +1,196 @@
+// The OBJ importer: the parser's lists and messages on their own, then whole imports into the
+// real control placed off-screen.
+#include "SDK_Tools/Vandrel/modules/Importer_WavefrontOBJ.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Identifiers.h"
+#include "platform/com/testing/TempRegistry.h"
+#include "platform/forms/ControlSite.h"
+#include "platform/forms/ServerRegistration.h"
+#include "platform/forms/testing/OffscreenApp.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<WString> Texts(const MessageBoxRecorder& boxes) {
+  std::vector<WString> out;
+  for (const auto& box : boxes.Boxes()) out.push_back(box.text);
+  return out;
+}
+
+// Without a control every engine call does nothing, which leaves the parser to look at.
+struct ParserTest : ::testing::Test {
+  QUELMFacade none;
+  EngineShell shell{none};
+  Importer_WavefrontOBJ importer{none, shell};
+  MessageBoxRecorder boxes;
+};
+
+TEST_F(ParserTest, LinesTokensAndMessages) {
+  importer.InitImporter();
+  importer.ParseOBJText(
+      u"# comment\r\n  v 1 2 3   # after\r\nv 1,5 -2e1 .5\n\tv 9 9 9\nv +1.5e+1 x 7e\nvt 1\nf 1 2\nf 1 2 3 4 5\n"
+      u"usemtl A\nf 1/2 3//4 5/6/7/8\nv 0  0\n  ");
+  ASSERT_EQ(importer.Positions().size(), 4u);
+  const float expected[4][3] = {{1, 2, 3}, {1, -20, 0.5f}, {15, 0, 7}, {0, 0, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(importer.Positions()[i].X, expected[i][0]) << i;
+    EXPECT_EQ(importer.Positions()[i].Y, expected[i][1]) << i;
+    EXPECT_EQ(importer.Positions()[i].Z, expected[i][2]) << i;
+  }
+  // The pentagon is a fan around its first corner; only the first triangle after "usemtl"
+  // carries the material.
+  const auto& faces = importer.Faces();
+  ASSERT_EQ(faces.size(), 4u);
+  const int fan[3][3] = {{1, 2, 3}, {1, 3, 4}, {1, 4, 5}};
+  for (int f = 0; f < 3; ++f)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(faces[size_t(f)].Corner[c].PositionIndex, fan[f][c]);
+  EXPECT_EQ(faces[3].Material, u"A");
+  EXPECT_EQ(faces[2].Material, u"");
+  const FaceCorner& a = faces[3].Corner[0];
+  const FaceCorner& b = faces[3].Corner[1];
+  const FaceCorner& c = faces[3].Corner[2];
+  EXPECT_EQ((std::vector<int>{a.PositionIndex, a.TexCoordIndex, a.NormalIndex}), (std::vector<int>{1, 2, -1}));
+  EXPECT_EQ((std::vector<int>{b.PositionIndex, b.TexCoordIndex, b.NormalIndex}), (std::vector<int>{3, 0, 4}));
+  EXPECT_EQ((std::vector<int>{c.PositionIndex, c.TexCoordIndex, c.NormalIndex}), (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(Texts(boxes), (std::vector<WString>{u"Wrong number of arguments to the keyword v.",
+                                                u"Too few arguments to the keyword vt.",
+                                                u"A polygon must have at least 3 vertices.",
+                                                u"Wrong number of arguments to the keyword v."}));
+  EXPECT_EQ(boxes.Boxes()[0].caption, kOBJErrorTitle);
+  EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+}
+
+TEST_F(ParserTest, NumbersAndIndices) {
+  struct {
+    const char16_t* Text;
+    double Value;
+  } numbers[] = {{u"7", 7}, {u"-2.5e2x", -250}, {u"1e", 1}, {u"1e+", 1}, {u".5", 0.5}, {u"5.", 5}, {u"1.5.3", 1.5},
+                 {u"x1", 0}, {u"-", 0}, {u"", 0}, {u"1e999", INFINITY}, {u"-1e999", -INFINITY}, {u"1e-999", 0}};
+  for (const auto& n : numbers) EXPECT_EQ(LeadingNumber(n.Text), n.Value) << ToUtf8(n.Text);
+  EXPECT_EQ(importer.ParseFaceCorner(u"2.5").PositionIndex, 2);  // an exact half to the even neighbour
+  EXPECT_EQ(importer.ParseFaceCorner(u"3.5").PositionIndex, 4);
+  EXPECT_EQ(importer.ParseFaceCorner(u"1e30").PositionIndex, INT32_MAX);
+  EXPECT_EQ(importer.ParseFaceCorner(u"7").TexCoordIndex, -1);
+}
+
+TEST_F(ParserTest, MaterialsAccumulateAndKeepTheirSlots) {
+  WString text;
+  for (int i = 0; i < 40; ++i) text += u"newmtl m" + FromUtf8(std::to_string(i)) + u"\nKd 0.5 0 1\n";
+  text += u"newmtl last\nKd 1\nmap_Kd stone.png";
+  importer.ParseMTLText(text);
+  ASSERT_EQ(importer.MaterialCount(), 41);
+  EXPECT_EQ(importer.FindMaterial(u"m39"), 39);
+  EXPECT_EQ(importer.FindMaterial(u"M39"), -1);
+  EXPECT_EQ(importer.Material(40).TextureName, u"stone.png");  // the last line had no line feed
+  EXPECT_EQ(importer.Material(40).Color.X, 1.0f);
+  EXPECT_EQ(Texts(boxes), std::vector<WString>{u"Wrong number of arguments to the keyword Kd."});
+  EXPECT_EQ(boxes.Boxes()[0].caption, kMTLErrorTitle);
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
+    m_Site.resize(64, 48);
+    ASSERT_EQ(m_Site.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents), S_OK);
+    m_Engine = QUELMFacade(m_Site.Control());
+    ASSERT_EQ(m_Engine.Engine_Initiate(), 1);
+    m_Dir = fs::temp_directory_path() / ("quelm_obj_" + std::to_string(::getpid()));
+    fs::create_directories(m_Dir);
+    m_Folder = GetCurrentDirectoryW();
+    SetCurrentDirectoryW(FromUtf8(m_Dir.string()).c_str());
+    m_Importer.InitImporter();
+  }
+  void TearDown() override {
+    SetCurrentDirectoryW(m_Folder.c_str());
+    fs::remove_all(m_Dir);
+  }
+  void Write(const char* name, const std::string& text) { std::ofstream(m_Dir / name, std::ios::binary) << text; }
+  WString PartName(int model, int part) {
+    m_Engine.Model_Part_GetName_OutSB(model, part);
+    return m_Shell.ReceiveString();
+  }
+  Vector4 Color(int model, int part, int triangle, int vertex) {
+    m_Engine.Model_Part_Vertice_GetColor_OutV4(model, part, triangle, vertex);
+    return m_Shell.ReadVector4();
+  }
+
+  OffscreenAppFirst m_AppFirst;
+  TempRegistry m_Registry;
+  ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
+  ControlSite m_Site;
+  QUELMFacade m_Engine;
+  EngineShell m_Shell{m_Engine};
+  Importer_WavefrontOBJ m_Importer{m_Engine, m_Shell};
+  MessageBoxRecorder m_Boxes;
+  fs::path m_Dir;
+  WString m_Folder;
+};
+
+TEST_F(ImportTest, PartsFollowTheMaterialsOfTheFaces) {
+  Write("m.mtl", "newmtl A\r\nKd 0.5 0.25 1\r\nnewmtl B\r\nmap_Kd stone.png");
+  Write("box.obj",
+        "mtllib m.mtl\r\nv 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nv 0 1 0\r\nvt 0.5 0.25\r\nvn 0 0 1\r\nf 1 2 3\r\n"
+        "usemtl A\r\nf 1/1/1 2/1/1 3/1/1 4/1/1\r\nusemtl B\r\nf 1//1 2//1 3//1\r\nusemtl A\r\nf 1 2 3\r\n"
+        "usemtl Missing\r\nf 1 9 3\r\n");
+  const int model = m_Importer.ImportOBJ(u"box.obj");
+  ASSERT_GT(model, 0);
+  const WString names[] = {u"NoMaterial", u"A", u"B", u"A", u"Missing"};
+  const int triangles[] = {1, 2, 1, 1, 1};
+  ASSERT_EQ(m_Shell.GetPartCount(model), 5);
+  for (int p = 0; p < 5; ++p) {
+    EXPECT_EQ(PartName(model, p), names[p]) << p;
+    EXPECT_EQ(m_Shell.GetTriangleCount(model, p), triangles[p]) << p;
+  }
+  // The quad's second triangle is (1, 3, 4); corners as the file gives them.
+  const Vector3 corner = m_Shell.GetVertexPos(model, 1, 1, 2);
+  EXPECT_EQ(corner.Y, 1.0f);
+  EXPECT_EQ(corner.X, 0.0f);
+  m_Engine.Model_Part_Vertice_GetTexCoord_OutV4(model, 1, 0, 0);
+  const Vector4 uv = m_Shell.ReadVector4();
+  EXPECT_EQ(uv.X, 0.5f);
+  EXPECT_EQ(uv.Y, 0.25f);
+  m_Engine.Model_Part_Vertice_GetNormal_OutV3(model, 2, 0, 1);
+  EXPECT_EQ(m_Shell.ReadVector3().Z, 1.0f);
+  // Colours: none set before the first material, A's own, B's slot (black), and a material the
+  // files do not define keeps the one before it.
+  EXPECT_EQ(Color(model, 0, 0, 0).X, 0.0f);
+  EXPECT_EQ(Color(model, 1, 0, 0).Y, 0.25f);
+  EXPECT_EQ(Color(model, 2, 0, 0).Z, 0.0f);
+  EXPECT_EQ(Color(model, 4, 0, 2).Z, 1.0f);
+  EXPECT_EQ(Color(model, 4, 0, 2).W, 1.0f);
+  EXPECT_EQ(m_Shell.GetVertexPos(model, 4, 0, 1).X, 0.0f);  // index 9 names no position
+  // The engine's messages about the missing shader and texture files came in its own boxes,
+  // the texture named as the material gives it.
+  bool texture = false;
+  for (const auto& box : m_Boxes.Boxes()) {
+    EXPECT_EQ(box.caption, kEngineMessagesTitle);
+    texture |= box.text.find(u"stone") != WString::npos;
+  }
+  EXPECT_TRUE(texture);
+}
+
+TEST_F(ImportTest, UnreadableAndEmptyFilesMakeNoModel) {
+  Write("empty.obj", "");
+  EXPECT_EQ(m_Importer.ImportOBJ(u"empty.obj"), 0);
+  EXPECT_TRUE(m_Boxes.Boxes().empty());
+  EXPECT_EQ(m_Importer.ImportOBJ(u"missing.obj"), 0);
+  EXPECT_EQ(Texts(m_Boxes), std::vector<WString>{u"An error occured while reading missing.obj"});
+  // A CR-only file is one line: a "v" line with too many tokens.
+  Write("cr.obj", "v 1 2 3\rv 4 5 6\rf 1 1 1\r");
+  const int model = m_Importer.ImportOBJ(u"cr.obj");
+  EXPECT_GT(model, 0);
+  EXPECT_EQ(m_Shell.GetPartCount(model), 0);
+  EXPECT_EQ(m_Importer.Positions().size(), 1u);
+}
+
+}  // namespace

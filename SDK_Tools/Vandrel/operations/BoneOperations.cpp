@@ -1,0 +1,358 @@
+#include "SDK_Tools/Vandrel/operations/BoneOperations.h"
+
+#include <cmath>
+
+#include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
+#include "SDK_Tools/Vandrel/modules/Math.h"
+
+namespace {
+
+constexpr float kUnitMin = 0.999f, kUnitMax = 1.001f;
+constexpr float kOrthogonal = 0.001f;
+constexpr float kPositionAgreement = 0.001f;
+constexpr int kHighestBoneIndex = 63;
+
+bool IsUnitLength(const Vector3& v) {
+  const float length = LengthVector3(v);
+  return length >= kUnitMin && length <= kUnitMax;
+}
+
+}  // namespace
+
+// Queries -----------------------------------------------------------------------------------
+
+Vector3 BoneOperations::ReadBoneVector(void (QUELMFacade::*method)(int, int), int bone) {
+  (m_Model.Engine().*method)(m_Model.Model(), bone);
+  const Vector3 value = m_Model.Services().Shell().ReadVector3();
+  m_Model.Check();
+  return value;
+}
+
+void BoneOperations::SetBoneVector(void (QUELMFacade::*method)(int, int, float, float, float), int bone,
+                                   const Vector3& value) {
+  (m_Model.Engine().*method)(m_Model.Model(), bone, value.X, value.Y, value.Z);
+  m_Model.Check();
+}
+
+float BoneOperations::BoneLength(int bone) {
+  const float length = m_Model.Engine().Model_Bone_GetLength(m_Model.Model(), bone);
+  m_Model.Check();
+  return length;
+}
+
+int BoneOperations::BoneParent(int bone) {
+  const int parent = m_Model.Engine().Model_Bone_GetParentIndex(m_Model.Model(), bone);
+  m_Model.Check();
+  return parent;
+}
+
+Vector3 BoneOperations::GetBoneObjectSpacePos(int bone) {
+  return ReadBoneVector(&QUELMFacade::Model_Bone_GetObjectSpacePos_OutV3, bone);
+}
+
+Vector3 BoneOperations::GetBoneParentSpacePos(int bone) {
+  return ReadBoneVector(&QUELMFacade::Model_Bone_GetParentSpacePos_OutV3, bone);
+}
+
+Vector3 BoneOperations::GetBonePoint(int bone, float fraction) {
+  const Vector3 start = GetBoneObjectSpacePos(bone);
+  const Vector3 z = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, bone);
+  return AddVector3(start, ScaleVector3(z, BoneLength(bone) * fraction));
+}
+
+Vector3 BoneOperations::GetBoneFramePoint(int boneFrame, int bone, float fraction) {
+  EngineShell& shell = m_Model.Services().Shell();
+  m_Model.Engine().BoneFrame_GetPosition_OutV3(boneFrame, bone);
+  const Vector3 start = shell.ReadVector3();
+  m_Model.Check();
+  m_Model.Engine().BoneFrame_GetZAxis_OutV3(boneFrame, bone);
+  const Vector3 z = shell.ReadVector3();
+  m_Model.Check();
+  return AddVector3(start, ScaleVector3(z, BoneLength(bone) * fraction));
+}
+
+bool BoneOperations::BoneHasParent(int bone) { return BoneParent(bone) >= 0; }
+
+Matrix3 BoneOperations::GetBoneAxes(int bone) {
+  const Vector3 y = ReadBoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, bone);
+  const Vector3 z = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, bone);
+  return {NormalizeVector3(CrossProduct(y, z)), y, z};
+}
+
+int BoneOperations::GetBoneCount() { return m_Model.Services().Shell().GetBoneCount(m_Model.Model()); }
+
+Vector3 BoneOperations::GetDefaultYAxis(const Vector3& z) {
+  if (std::fabs(z.Z) < std::fabs(z.Y)) return {0, 0, 1};
+  return {0, 1, 0};
+}
+
+// Vertices bound to bones ---------------------------------------------------------------------
+
+void BoneOperations::ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB,
+                                   bool toObject) {
+  const auto convert = [&](const Vector3& value) {
+    return toObject ? TransformToGlobal(value, axes) : TransformToLocal(value, axes);
+  };
+  const auto convert4 = [&](const Vector4& value) {
+    const Vector3 xyz = convert({value.X, value.Y, value.Z});
+    return Vector4{xyz.X, xyz.Y, xyz.Z, value.W};
+  };
+  if (doNormal) m_Model.SetNormal(p, t, v, convert(m_Model.Normal(p, t, v)));
+  if (doA) m_Model.SetA(p, t, v, convert4(m_Model.A(p, t, v)));
+  if (doB) m_Model.SetB(p, t, v, convert4(m_Model.B(p, t, v)));
+}
+
+void BoneOperations::TransformVertexToObjectSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA,
+                                                  bool doB) {
+  ConvertVertex(p, t, v, axes, doNormal, doA, doB, true);
+}
+
+void BoneOperations::TransformVertexToBoneSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA,
+                                                bool doB) {
+  ConvertVertex(p, t, v, axes, doNormal, doA, doB, false);
+}
+
+void BoneOperations::BindVertexToBone(int p, int t, int v, const Matrix3& axes, const Vector3& bonePos, int bone) {
+  const Vector3 q = TransformToLocal(SubtractVector3(m_Model.Position(p, t, v), bonePos), axes);
+  m_Model.SetBoneData(p, t, v, {q.X, q.Y, q.Z, static_cast<float>(bone)});
+}
+
+void BoneOperations::BindVertexToBoneIndex(int p, int t, int v, int bone) {
+  BindVertexToBone(p, t, v, GetBoneAxes(bone), GetBoneObjectSpacePos(bone), bone);
+}
+
+void BoneOperations::UpdateVertexBoneData(int p, int t, int v) {
+  const int bone = m_Model.BoneIndex(p, t, v);
+  if (bone < 0) return;
+  BindVertexToBoneIndex(p, t, v, bone);
+}
+
+void BoneOperations::UnbindVertex(int p, int t, int v, int bone) {
+  if (bone < 0) return;
+  m_Model.SetBoneData(p, t, v, {0, 0, 0, -1});
+  EditorServices& s = m_Model.Services();
+  TransformVertexToObjectSpace(p, t, v, GetBoneAxes(bone), true, s.TransformA(), s.TransformB());
+}
+
+void BoneOperations::BeforeBoneChange(int bone) {
+  const Matrix3 axes = GetBoneAxes(bone);
+  EditorServices& s = m_Model.Services();
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    if (m_Model.BoneIndex(p, t, v) == bone) TransformVertexToObjectSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
+  });
+}
+
+void BoneOperations::AfterBoneChange(int bone) {
+  const Matrix3 axes = GetBoneAxes(bone);
+  EditorServices& s = m_Model.Services();
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    if (m_Model.BoneIndex(p, t, v) != bone) return;
+    TransformVertexToBoneSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
+    UpdateVertexBoneData(p, t, v);
+  });
+}
+
+int BoneOperations::FindClosestBone(const Vector3& point) {
+  float best = -1;
+  int result = -1;
+  for (int i = 0, count = GetBoneCount(); i < count; ++i) {
+    // A bone of length zero is measured from its start point.
+    const Vector3 q = ClosestPointOnSegment(point, GetBoneObjectSpacePos(i), GetBoneEndPos(i));
+    const float d = DistanceVector3(point, q);
+    if (best == -1 || d < best) {
+      best = d;
+      result = i;
+    }
+  }
+  return result;
+}
+
+void BoneOperations::SelectBoneVertices(int bone, float value) {
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    if (m_Model.BoneIndex(p, t, v) == bone) m_Model.SetSelected(p, t, v, value);
+  });
+  m_Model.Services().SelectionChanged();
+}
+
+void BoneOperations::cmdAssignVerticesToBone_Click() {
+  EditorServices& s = m_Model.Services();
+  const int bone = s.ActiveBone();
+  if (bone == -1) return;
+  s.AddToHistory(u"adopting vertices to bone");
+  const Vector3 bonePos = GetBoneObjectSpacePos(bone);
+  const Matrix3 axes = GetBoneAxes(bone);
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    if (!m_Model.IsVertexSelected(p, t, v)) return;
+    const int current = m_Model.BoneIndex(p, t, v);
+    if (current == bone) return;
+    UnbindVertex(p, t, v, current);
+    BindVertexToBone(p, t, v, axes, bonePos, bone);
+    TransformVertexToBoneSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
+  });
+  s.SetModified();
+  s.DrawVertexTable();
+}
+
+void BoneOperations::cmdAssignVerticesToClosestBone_Click() {
+  EditorServices& s = m_Model.Services();
+  s.AddToHistory(u"adopting vertices to closest bones");
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    if (!m_Model.IsVertexSelected(p, t, v)) return;
+    const int current = m_Model.BoneIndex(p, t, v);
+    const int closest = FindClosestBone(m_Model.Position(p, t, v));
+    if (closest == current || closest < 0) return;
+    UnbindVertex(p, t, v, current);
+    BindVertexToBoneIndex(p, t, v, closest);
+    TransformVertexToBoneSpace(p, t, v, GetBoneAxes(closest), true, s.TransformA(), s.TransformB());
+  });
+  s.SetModified();
+  s.DrawVertexTable();
+}
+
+void BoneOperations::cmdUnassignVerticesFromBone_Click() {
+  EditorServices& s = m_Model.Services();
+  s.AddToHistory(u"unadopting vertices from bone");
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    if (m_Model.IsVertexSelected(p, t, v)) UnbindVertex(p, t, v, m_Model.BoneIndex(p, t, v));
+  });
+  s.SetModified();
+  s.DrawVertexTable();
+}
+
+void BoneOperations::cmdSelectVerticesInBone_Click() {
+  EditorServices& s = m_Model.Services();
+  const int bone = s.ActiveBone();
+  if (bone == -1) return;
+  s.AddToHistory(u"selecting bone's vertices");
+  SelectBoneVertices(bone, 1.0f);
+  s.DrawVertexTable();
+}
+
+void BoneOperations::cmdDeselectVerticesInBone_Click() {
+  EditorServices& s = m_Model.Services();
+  const int bone = s.ActiveBone();
+  if (bone == -1) return;
+  s.AddToHistory(u"deselecting bone's vertices");
+  SelectBoneVertices(bone, 0.0f);
+  s.DrawVertexTable();
+}
+
+// Validation and order --------------------------------------------------------------------------
+
+bool BoneOperations::ValidateBone(int b, bool showMessages) {
+  bool valid = true;
+  const auto report = [&](const char16_t* text) {
+    valid = false;
+    if (showMessages) ShowPlainBox(text);
+  };
+  QUELMFacade& engine = m_Model.Engine();
+  const int model = m_Model.Model();
+
+  const Vector3 z = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
+  if (!IsUnitLength(z)) {
+    ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetZAxis, b, NormalizeVector3(z)); });
+    report(u"Validation: A bone's ZAxis was not normalized but have been fixed automatically.");
+  }
+  const Vector3 y = ReadBoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, b);
+  if (!IsUnitLength(y)) {
+    ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetYAxis, b, NormalizeVector3(y)); });
+    report(u"Validation: A bone's YAxis was not normalized but have been fixed automatically.");
+  }
+
+  {
+    const Vector3 z2 = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
+    const Vector3 y2 = ReadBoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, b);
+    const float d = DotProduct(NormalizeVector3(z2), NormalizeVector3(y2));
+    if (d < -kOrthogonal || d > kOrthogonal) {
+      // The Y axis is rebuilt from Z alone; the former roll is lost.
+      const Vector3 x = NormalizeVector3(CrossProduct(GetDefaultYAxis(z2), z2));
+      const Vector3 newY = NormalizeVector3(CrossProduct(z2, x));
+      ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetYAxis, b, newY); });
+      report(u"Validation: A bone's axis system was not orthogonal but have been fixed automatically.");
+    }
+  }
+
+  {
+    const float length = BoneLength(b);
+    const Vector3 z3 = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
+    if (length < 0) {
+      // Turned 180 degrees, so the bone keeps its end point.
+      ChangeBone(b, [&] {
+        engine.Model_Bone_SetLength(model, b, -length);
+        m_Model.Check();
+        SetBoneVector(&QUELMFacade::Model_Bone_SetZAxis, b, ScaleVector3(z3, -1));
+      });
+      report(u"Validation: A bone's length was negative and have been turned 180 degrees to get a positive length.");
+    }
+  }
+
+  int parent = BoneParent(b);
+  if (parent < -1 || parent > kHighestBoneIndex) {
+    engine.Model_Bone_SetParentIndex(model, b, -1);
+    m_Model.Check();
+    report(u"Validation: A bone's parent index was out of bound. The invalid index has been removed.");
+    parent = -1;
+  } else if (parent == b) {
+    engine.Model_Bone_SetParentIndex(model, b, -1);
+    m_Model.Check();
+    report(u"Validation: A bone had itself as a parent. It has been disconnected from itself.");
+    parent = -1;
+  }
+
+  if (parent >= 0) {
+    const Vector3 expected = AddVector3(GetBoneObjectSpacePos(parent), TransformToGlobal(GetBoneParentSpacePos(b), GetBoneAxes(parent)));
+    if (DistanceVector3(GetBoneObjectSpacePos(b), expected) > kPositionAgreement) {
+      valid = false;
+      const int answer = MsgBox(u"Validation: A bone's relative and absolute positions does not match. Do you want to "
+                                u"move the bone's absolute position to match the relative position?",
+                                MB_YESNO, WString());
+      if (answer == IDYES)
+        ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetObjectSpacePos, b, expected); });
+    }
+  }
+  return valid;
+}
+
+void BoneOperations::ValidateAllBones() {
+  // Messages are shown until a bone needs no repair; the bones after it are repaired quietly.
+  bool quiet = false;
+  SortBonesByInheritance();
+  for (int i = 0, count = GetBoneCount(); i < count; ++i) {
+    if (ValidateBone(i, !quiet)) quiet = true;
+  }
+  m_Model.Services().UpdateBoneList();
+}
+
+bool BoneOperations::AreBonesSorted() {
+  for (int i = 0, count = GetBoneCount(); i < count; ++i)
+    if (BoneParent(i) > i) return false;
+  return true;
+}
+
+void BoneOperations::SortBonesByInheritance() {
+  const int n = GetBoneCount();
+  const double limit = static_cast<double>(n) * n * n;
+  double steps = 0;
+  for (int i = n - 2; i >= 0;) {
+    const int p = BoneParent(i);
+    // A parent beyond the last bone cannot be swapped into place; the validation removes it.
+    if (p > i && p < n) {
+      m_Model.Engine().Model_Bone_SwapHierarchyOrder(m_Model.Model(), i, p);
+      m_Model.Check();
+      i = p;  // the moved child is looked at again in its new place
+    } else {
+      --i;
+    }
+    if (++steps > limit) {
+      MsgBox(u"The approximated worst case execution complexity for non cyclic skeletons was exceeded. You might "
+             u"have a cyclic dependency.",
+             MB_OK | MB_ICONERROR, u"Error!");
+      return;
+    }
+  }
+}
+
+void BoneOperations::cmdSortBones_Click() {
+  SortBonesByInheritance();
+  m_Model.Services().UpdateBoneList();
+}

@@ -1,0 +1,65 @@
+// The editor's bone operations on the edited model: the queries on one bone, the binding of
+// vertices to bones with the conversions of their normals and vectors between object and bone
+// space, and the validation and inheritance order of the bones.
+#pragma once
+#include "SDK_Tools/Vandrel/operations/ModelAccess.h"
+
+class BoneOperations {
+ public:
+  explicit BoneOperations(EditorServices& services) : m_Model(services) {}
+
+  // Queries.
+  Vector3 GetBoneObjectSpacePos(int bone);
+  Vector3 GetBoneParentSpacePos(int bone);
+  Vector3 GetBoneEndPos(int bone) { return GetBonePoint(bone, 1); }
+  Vector3 GetBonePoint(int bone, float fraction);
+  // The same point on the preview bone frame, with the model's length.
+  Vector3 GetBoneFramePoint(int boneFrame, int bone, float fraction);
+  bool BoneHasParent(int bone);
+  // Rows X, Y, Z with Y and Z as stored and X = normalize(Y x Z).
+  Matrix3 GetBoneAxes(int bone);
+  int GetBoneCount();
+  // (0, 0, 1) when |Z.z| < |Z.y|, otherwise (0, 1, 0).
+  static Vector3 GetDefaultYAxis(const Vector3& z);
+
+  // Vertices bound to bones.
+  void TransformVertexToObjectSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB);
+  void TransformVertexToBoneSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB);
+  void BindVertexToBone(int p, int t, int v, const Matrix3& axes, const Vector3& bonePos, int bone);
+  void BindVertexToBoneIndex(int p, int t, int v, int bone);
+  void UpdateVertexBoneData(int p, int t, int v);
+  void UnbindVertex(int p, int t, int v, int bone);
+  void BeforeBoneChange(int bone);
+  void AfterBoneChange(int bone);
+  int FindClosestBone(const Vector3& point);
+  void SelectBoneVertices(int bone, float value);
+
+  // The buttons of "Adopt vertices".
+  void cmdAssignVerticesToBone_Click();
+  void cmdAssignVerticesToClosestBone_Click();
+  void cmdUnassignVerticesFromBone_Click();
+  void cmdSelectVerticesInBone_Click();
+  void cmdDeselectVerticesInBone_Click();
+
+  // Validation and order.
+  bool ValidateBone(int bone, bool showMessages);
+  void ValidateAllBones();
+  bool AreBonesSorted();
+  void SortBonesByInheritance();
+  void cmdSortBones_Click();
+
+ private:
+  Vector3 ReadBoneVector(void (QUELMFacade::*method)(int, int), int bone);
+  float BoneLength(int bone);
+  int BoneParent(int bone);
+  void SetBoneVector(void (QUELMFacade::*method)(int, int, float, float, float), int bone, const Vector3& value);
+  // Repairs the bone between BeforeBoneChange and AfterBoneChange.
+  template <class F> void ChangeBone(int bone, F change) {
+    BeforeBoneChange(bone);
+    change();
+    AfterBoneChange(bone);
+  }
+  void ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB, bool toObject);
+
+  ModelAccess m_Model;
+};

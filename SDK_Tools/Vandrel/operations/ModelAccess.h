@@ -1,0 +1,63 @@
+// Reads and writes of the edited model's corners as the model operations make them: one engine
+// call per value, each followed by the engine message check, the vectors read back from the
+// registers; the walk over every corner in index order; and the selection helpers.
+#pragma once
+#include "SDK_Tools/Vandrel/operations/EditorServices.h"
+
+class ModelAccess {
+ public:
+  explicit ModelAccess(EditorServices& services) : m_S(services) {}
+
+  EditorServices& Services() { return m_S; }
+  QUELMFacade& Engine() { return m_S.Engine(); }
+  int Model() { return m_S.Model(); }
+  void Check() { m_S.Shell().CheckEngineMessages(); }
+
+  int PartCount() { return m_S.Shell().GetPartCount(m_S.Model()); }
+  int TriangleCount(int part) { return m_S.Shell().GetTriangleCount(m_S.Model(), part); }
+
+  // Calls f(part, triangle) for every triangle, or f(part, triangle, vertex) for every corner,
+  // parts and triangles ascending; the counts are read as the walk reaches them.
+  template <class F> void ForEachTriangle(F f) {
+    for (int p = 0, parts = PartCount(); p < parts; ++p)
+      for (int t = 0, triangles = TriangleCount(p); t < triangles; ++t) f(p, t);
+  }
+  template <class F> void ForEachCorner(F f) {
+    ForEachTriangle([&](int p, int t) {
+      for (int v = 0; v < 3; ++v) f(p, t, v);
+    });
+  }
+
+  // Selected: a selection value above 0.5.
+  bool IsVertexSelected(int p, int t, int v) { return m_S.Shell().IsVertexSelected(m_S.Model(), p, t, v); }
+  float Selection(int p, int t, int v);
+  bool IsTriangleFullySelected(int p, int t);
+  bool IsTrianglePartlySelected(int p, int t);
+  void SetSelected(int p, int t, int v, float value);
+  void SelectPartVertices(int part, float value);
+  // Every part's corners, then SelectionChanged.
+  void SelectAllVertices(float value);
+
+  Vector3 Position(int p, int t, int v) { return m_S.Shell().GetVertexPos(m_S.Model(), p, t, v); }
+  Vector3 Normal(int p, int t, int v);
+  Vector4 A(int p, int t, int v);
+  Vector4 B(int p, int t, int v);
+  Vector4 Color(int p, int t, int v);
+  Vector4 TexCoord(int p, int t, int v);
+  Vector4 BoneData(int p, int t, int v);
+  // W of the bone data rounded down; -1 for an unbound corner.
+  int BoneIndex(int p, int t, int v);
+
+  void SetPosition(int p, int t, int v, const Vector3& value);
+  void SetNormal(int p, int t, int v, const Vector3& value);
+  void SetA(int p, int t, int v, const Vector4& value);
+  void SetB(int p, int t, int v, const Vector4& value);
+  void SetColor(int p, int t, int v, const Vector4& value);
+  void SetTexCoord(int p, int t, int v, const Vector4& value);
+  void SetBoneData(int p, int t, int v, const Vector4& value);
+
+ private:
+  Vector4 Registers4() { return m_S.Shell().ReadVector4(); }
+
+  EditorServices& m_S;
+};

@@ -1,0 +1,85 @@
+#include "SDK_Tools/Vandrel/operations/VertexTransforms.h"
+
+#include <cmath>
+
+#include "SDK_Tools/Vandrel/modules/Math.h"
+
+float VertexTransforms::SnapToGrid(float value, float gridSize) {
+  if (!(gridSize > 0)) return value;
+  return std::floor(value / gridSize + 0.5f) * gridSize;
+}
+
+void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, const Vector3& b) {
+  EditorServices& s = m_Model.Services();
+  const float grid = s.GridSize();
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    const Vector3 pos = m_Model.Position(p, t, v);
+    const Vector3 normal = m_Model.Normal(p, t, v);
+    const float w = m_Model.Selection(p, t, v);
+    if (!(w > 0)) return;
+    Vector3 newPos = pos, newNormal = normal;
+    switch (mode) {
+      case 1: newPos = AddVector3(pos, a); break;
+      case 2: {
+        const Vector3 c{0, a.Y, a.Z};
+        newPos = AddVector3(RotateAroundX(SubtractVector3(pos, c), a.X), c);
+        newNormal = RotateAroundX(normal, a.X);
+        break;
+      }
+      case 3: {
+        const Vector3 c{a.X, 0, a.Z};
+        newPos = AddVector3(RotateAroundY(SubtractVector3(pos, c), a.Y), c);
+        newNormal = RotateAroundY(normal, a.Y);
+        break;
+      }
+      case 4: {
+        const Vector3 c{a.X, a.Y, 0};
+        newPos = AddVector3(RotateAroundZ(SubtractVector3(pos, c), a.Z), c);
+        newNormal = RotateAroundZ(normal, a.Z);
+        break;
+      }
+      case 5:
+        newPos = {(pos.X - b.X) * a.X + b.X, (pos.Y - b.Y) * a.Y + b.Y, (pos.Z - b.Z) * a.Z + b.Z};
+        break;
+      case 6: newPos.X = 2 * a.X - pos.X; newNormal.X = -normal.X; break;
+      case 7: newPos.Y = 2 * a.Y - pos.Y; newNormal.Y = -normal.Y; break;
+      case 8: newPos.Z = 2 * a.Z - pos.Z; newNormal.Z = -normal.Z; break;
+      case 9: newPos = {SnapToGrid(pos.X, grid), SnapToGrid(pos.Y, grid), SnapToGrid(pos.Z, grid)}; break;
+      default: break;
+    }
+    // The position moves fully; the normal turns only by the selection value.
+    m_Model.SetPosition(p, t, v, newPos);
+    m_Model.SetNormal(p, t, v, AddVector3(ScaleVector3(newNormal, w), ScaleVector3(normal, 1 - w)));
+    m_Bones.UpdateVertexBoneData(p, t, v);
+  });
+  s.SetModified();
+}
+
+void VertexTransforms::TransformSelectedTexCoords(int mode, const Vector2& a, const Vector2& b, int channel) {
+  EditorServices& s = m_Model.Services();
+  const float grid = s.GridSize();
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    Vector4 uv = m_Model.TexCoord(p, t, v);
+    if (!(m_Model.Selection(p, t, v) > 0)) return;
+    float& u = channel == 2 ? uv.Z : uv.X;
+    float& w = channel == 2 ? uv.W : uv.Y;
+    Vector2 q{u, w};
+    switch (mode) {
+      case 1: q = {q.X + a.X, q.Y + a.Y}; break;
+      case 2: {
+        const Vector2 r = RotateVector2({q.X - b.X, q.Y - b.Y}, a.X);
+        q = {r.X + b.X, r.Y + b.Y};
+        break;
+      }
+      case 3: q = {(q.X - b.X) * a.X + b.X, (q.Y - b.Y) * a.Y + b.Y}; break;
+      case 4: q.X = 2 * a.X - q.X; break;
+      case 5: q.Y = 2 * a.Y - q.Y; break;
+      case 6: q = {SnapToGrid(q.X, grid), SnapToGrid(q.Y, grid)}; break;
+      default: break;
+    }
+    u = q.X;
+    w = q.Y;
+    m_Model.SetTexCoord(p, t, v, uv);
+  });
+  s.SetModified();
+}

@@ -1,0 +1,495 @@
+// The Bones tab: its controls, the list and property display, and the bone editing.
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
+#include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/modules/Math.h"
+#include "SDK_Tools/Vandrel/modules/StringMethods.h"
+#include "platform/forms/QtText.h"
+#include "platform/os/MessageBox.h"
+
+namespace {
+
+// Two positions closer than this count as equal.
+constexpr float kSamePosition = 0.001f;
+// The step limit of the walk up the parents, one more than the bones a model can have.
+constexpr int kAncestorSteps = 65;
+
+struct PropertyGroup {
+  int First, Count;
+  const char16_t* Label;
+  const char16_t* Tip;  // %s stands for X, Y or Z in groups of three
+};
+
+constexpr PropertyGroup kGroups[] = {
+    {0, 1, u"Name", u"The name of the bone."},
+    {1, 1, u"Length", u"The length of the bone used for moving child bones"},
+    {2, 3, u"Object space position", u"The %s element in the absolute position"},
+    {5, 3, u"Parent space position", u"The %s element in the relative position"},
+    {8, 3, u"Z axis (primary)", u"The %s element in the bone's main direction"},
+    {11, 3, u"Y axis (rotation)", u"The %s element in the bone's secondary direction"},
+    {14, 3, u"User data", u"The %s element in the bone's user data"},
+};
+
+// Packed as red, green, blue.
+const QString kEditedStyle = QStringLiteral("background-color: rgb(255, 128, 0);");
+const QString kAppliedStyle = QStringLiteral("background-color: rgb(200, 255, 200);");
+const QString kDesignedStyle = QStringLiteral("background-color: rgb(192, 255, 192);");
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = {}) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  if (!tip.isEmpty()) button->setToolTip(tip);
+  return button;
+}
+
+// A frame from a main direction Z and a hint H: X = normalize(H x Z), Y = normalize(Z x X).
+Vector3 FrameYAxis(const Vector3& z, const Vector3& hint) {
+  const Vector3 x = NormalizeVector3(CrossProduct(hint, z));
+  return NormalizeVector3(CrossProduct(z, x));
+}
+
+}  // namespace
+
+BonePanel::BonePanel(EditorServices& services, GlobalData& data, QWidget* parent)
+    : QWidget(parent), m_S(services), m_Data(data), m_Bones(services) {
+  setObjectName(QStringLiteral("BonePanel"));
+  BuildControls();
+  // No bone until a model's bones are listed.
+  m_ShowBones->setVisible(false);
+  ShowBoneControls(-1);
+}
+
+void BonePanel::BuildControls() {
+  auto* layout = new QVBoxLayout(this);
+  m_List = new FormListBox(this);
+  m_List->setObjectName(QStringLiteral("listBones"));
+  m_List->OnClick = [this] { RefreshBonePanel(); };
+  layout->addWidget(m_List);
+
+  auto* order = new QHBoxLayout();
+  m_Earlier = MakeButton(this, "cmdMoveBoneEarlier", QStringLiteral("Earlier"));
+  m_Later = MakeButton(this, "cmdMoveBoneLater", QStringLiteral("Later"));
+  m_Delete = MakeButton(this, "cmdDeleteBone", QStringLiteral("Delete active bone"));
+  order->addWidget(m_Earlier);
+  order->addWidget(m_Later);
+  order->addWidget(m_Delete);
+  layout->addLayout(order);
+  m_Sort = MakeButton(this, "cmdSortBones", QStringLiteral("Sort by inheritance"),
+                      QStringLiteral("Sorting your bones by inheritance will reduce delays from reading before "
+                                     "writing when updating bone positions in this order"));
+  layout->addWidget(m_Sort);
+  m_ShowBones = new FormCheckBox(QStringLiteral("Show bones"), this);
+  m_ShowBones->setObjectName(QStringLiteral("chShowBones"));
+  m_ShowBones->SetValue(1);
+  m_ShowBones->OnClick = [this] {
+    const int count = Engine().Model_GetNumberOfBones(Model());
+    Check();
+    UpdateBoneVisibility(count);
+  };
+  layout->addWidget(m_ShowBones);
+  auto* deviationLabel = new QLabel(QStringLiteral("Preview bone animation"), this);
+  deviationLabel->setObjectName(QStringLiteral("lblAnimationDeviation"));
+  layout->addWidget(deviationLabel);
+  m_BoneDeviation = new FormScrollBar(Qt::Horizontal, this);
+  m_BoneDeviation->setObjectName(QString::fromLatin1(FormControlName(FormControl::scBoneDeviation)));
+  m_BoneDeviation->SetRange(0, 100);
+  m_BoneDeviation->SetValue(0);
+  layout->addWidget(m_BoneDeviation);
+
+  m_Frame = new QGroupBox(this);
+  m_Frame->setObjectName(QStringLiteral("frmBone"));
+  auto* grid = new QGridLayout(m_Frame);
+  int row = 0;
+  for (const PropertyGroup& group : kGroups) {
+    auto* label = new QLabel(ToQString(group.Label), m_Frame);
+    label->setObjectName(QStringLiteral("lblInfo"));
+    grid->addWidget(label, row++, 0, 1, 3);
+    for (int k = 0; k < group.Count; ++k) {
+      const int index = group.First + k;
+      auto* box = new FormTextBox(m_Frame);
+      box->setObjectName(QStringLiteral("txtBoneProperty%1").arg(index));
+      box->setToolTip(ToQString(group.Tip).replace(QStringLiteral("%s"), QString(QChar(u"XYZ"[k]))));
+      box->setStyleSheet(kDesignedStyle);
+      box->OnChange = [box] { box->setStyleSheet(kEditedStyle); };
+      connect(box, &QLineEdit::returnPressed, this, [this, index] { ApplyBoneProperty(index); });
+      m_Boxes[size_t(index)] = box;
+      grid->addWidget(box, row, group.Count == 3 ? k : 0, 1, group.Count == 3 ? 1 : 3);
+    }
+    ++row;
+    if (group.First == 2) {
+      // The parent sits between the object-space and the parent-space position.
+      auto* parentLabel = new QLabel(QStringLiteral("Parent"), m_Frame);
+      parentLabel->setObjectName(QStringLiteral("lblInfo"));
+      m_ParentName = new QLabel(QStringLiteral("None"), m_Frame);
+      m_ParentName->setObjectName(QStringLiteral("lblParentName"));
+      m_ParentName->setToolTip(QStringLiteral("Change the parent using the bone connecting tool."));
+      m_Disconnect = MakeButton(m_Frame, "cmdDisconnectBone", QStringLiteral("X"),
+                                QStringLiteral("Click here to remove the connection to this bone."));
+      grid->addWidget(parentLabel, row, 0);
+      grid->addWidget(m_ParentName, row, 1);
+      grid->addWidget(m_Disconnect, row++, 2);
+    }
+  }
+  layout->addWidget(m_Frame);
+
+  auto* adopt = new QGroupBox(QStringLiteral("Adopt vertices"), this);
+  adopt->setObjectName(QStringLiteral("frmAdoptBone"));
+  auto* adoptLayout = new QVBoxLayout(adopt);
+  auto* assign = MakeButton(adopt, "cmdAssignVerticesToBone", QStringLiteral("Assign selected vertices to active bone"));
+  auto* closest = MakeButton(adopt, "cmdAssignVerticesToClosestBone", QStringLiteral("Assign selected vertices to closest bone"));
+  auto* unassign = MakeButton(adopt, "cmdUnassignVerticesFromBone", QStringLiteral("Unassign selected vertices from any bone"));
+  m_SelectVertices = MakeButton(adopt, "cmdSelectVerticesInBone", QStringLiteral("Select it's vertices"));
+  m_DeselectVertices = MakeButton(adopt, "cmdDeselectVerticesInBone", QStringLiteral("Deselect it's vertices"));
+  m_TransformA = new FormCheckBox(QStringLiteral("Transform A vectors"), adopt);
+  m_TransformA->setObjectName(QStringLiteral("chTransformA"));
+  m_TransformA->setToolTip(QStringLiteral("Uncheck this if your A vectors are not in bone space."));
+  m_TransformA->SetValue(1);
+  m_TransformB = new FormCheckBox(QStringLiteral("Transform B vectors"), adopt);
+  m_TransformB->setObjectName(QStringLiteral("chTransformB"));
+  m_TransformB->setToolTip(QStringLiteral("Uncheck this if your B vectors are not in bone space."));
+  m_TransformB->SetValue(1);
+  for (QWidget* w : {static_cast<QWidget*>(assign), static_cast<QWidget*>(closest), static_cast<QWidget*>(unassign),
+                     static_cast<QWidget*>(m_SelectVertices), static_cast<QWidget*>(m_DeselectVertices),
+                     static_cast<QWidget*>(m_TransformA), static_cast<QWidget*>(m_TransformB)})
+    adoptLayout->addWidget(w);
+  layout->addWidget(adopt);
+  layout->addStretch(1);
+
+  const auto on = [this](QPushButton* button, void (BonePanel::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+  };
+  on(m_Delete, &BonePanel::cmdDeleteBone_Click);
+  on(m_Disconnect, &BonePanel::cmdDisconnectBone_Click);
+  on(m_Earlier, &BonePanel::cmdMoveBoneEarlier_Click);
+  on(m_Later, &BonePanel::cmdMoveBoneLater_Click);
+  connect(m_Sort, &QPushButton::clicked, this, [this] {
+    m_Bones.SortBonesByInheritance();
+    UpdateBoneList();
+  });
+  const auto onBones = [this](QPushButton* button, void (BoneOperations::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { (m_Bones.*handler)(); });
+  };
+  onBones(assign, &BoneOperations::cmdAssignVerticesToBone_Click);
+  onBones(closest, &BoneOperations::cmdAssignVerticesToClosestBone_Click);
+  onBones(unassign, &BoneOperations::cmdUnassignVerticesFromBone_Click);
+  onBones(m_SelectVertices, &BoneOperations::cmdSelectVerticesInBone_Click);
+  onBones(m_DeselectVertices, &BoneOperations::cmdDeselectVerticesInBone_Click);
+}
+
+// ---- engine reads and writes, each followed by the message check
+
+Vector3 BonePanel::BoneVector(void (QUELMFacade::*get)(int, int), int bone) {
+  (Engine().*get)(Model(), bone);
+  const Vector3 v = m_S.Shell().ReadVector3();
+  Check();
+  return v;
+}
+
+int BonePanel::Parent(int bone) {
+  const int parent = Engine().Model_Bone_GetParentIndex(Model(), bone);
+  Check();
+  return parent;
+}
+
+float BonePanel::Length(int bone) {
+  const float length = Engine().Model_Bone_GetLength(Model(), bone);
+  Check();
+  return length;
+}
+
+WString BonePanel::BoneName(int bone) {
+  Engine().Model_Bone_GetName_OutSB(Model(), bone);
+  const WString name = m_S.Shell().ReceiveString();
+  Check();
+  return name;
+}
+
+void BonePanel::SetObjectSpacePos(int bone, const Vector3& p) {
+  Engine().Model_Bone_SetObjectSpacePos(Model(), bone, p.X, p.Y, p.Z);
+  Check();
+}
+
+void BonePanel::SetParentSpacePos(int bone, const Vector3& p) {
+  Engine().Model_Bone_SetParentSpacePos(Model(), bone, p.X, p.Y, p.Z);
+  Check();
+}
+
+Vector3 BonePanel::PositionUnderParent(int bone, int parent) {
+  return AddVector3(m_Bones.GetBoneObjectSpacePos(parent),
+                    TransformToGlobal(m_Bones.GetBoneParentSpacePos(bone), m_Bones.GetBoneAxes(parent)));
+}
+
+// ---- property boxes
+
+void BonePanel::SetBonePropertyText(int index, const WString& text, bool edited) {
+  FormTextBox* box = m_Boxes[size_t(index)];
+  box->SetText(text);  // marks the box edited through its change handler
+  box->setStyleSheet(edited ? kEditedStyle : kAppliedStyle);
+}
+
+WString BonePanel::GetBonePropertyText(int index, bool edited) {
+  FormTextBox* box = m_Boxes[size_t(index)];
+  box->setStyleSheet(edited ? kEditedStyle : kAppliedStyle);
+  return box->Text();
+}
+
+void BonePanel::ShowNumber(int index, float value) {
+  SetBonePropertyText(index, SingleText(value), false);
+}
+
+void BonePanel::ShowVector(int first, const Vector3& v) {
+  ShowNumber(first, v.X);
+  ShowNumber(first + 1, v.Y);
+  ShowNumber(first + 2, v.Z);
+}
+
+float BonePanel::Number(int index) {
+  // Dots and commas both mark decimals; a text that is no finite number keeps the box's last.
+  if (const std::optional<float> value = ParseNumber(GetBonePropertyText(index, false)))
+    m_LastNumbers[size_t(index)] = *value;
+  return m_LastNumbers[size_t(index)];
+}
+
+// ---- list and display of the active bone
+
+void BonePanel::UpdateBoneList() {
+  if (!m_Data.ModelOpen) return;
+  const int n = m_Bones.GetBoneCount();
+  const int keep = m_List->ListIndex() == -1 ? n - 1 : m_List->ListIndex();
+  m_List->clear();
+  UpdateBoneVisibility(n);
+  for (int i = 0; i < n; ++i) m_List->AddItem(BoneName(i));
+  if (n > 0) m_List->SetListIndex(keep < n - 1 ? keep : n - 1);
+  m_ShowBones->setVisible(n > 0);
+  m_Sort->setEnabled(!m_Bones.AreBonesSorted());
+  RefreshBonePanel();
+}
+
+void BonePanel::RefreshBonePanel() {
+  if (!m_Data.ModelOpen) return;
+  const int b = ActiveBone();
+  const bool hasBone = b > -1;
+  if (hasBone) {
+    SetBonePropertyText(0, BoneName(b), false);
+    ShowNumber(1, Length(b));
+    ShowVector(2, m_Bones.GetBoneObjectSpacePos(b));
+    ShowVector(8, BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b));
+    ShowVector(11, BoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, b));
+    ShowVector(14, BoneVector(&QUELMFacade::Model_Bone_GetUserData_OutV3, b));
+    const int p = Parent(b);
+    const bool hasParent = p != -1;
+    m_ParentName->setText(hasParent ? ToQString(BoneName(p)) : QStringLiteral("None"));
+    m_Disconnect->setEnabled(hasParent);
+    for (int i = 5; i <= 7; ++i) m_Boxes[size_t(i)]->setEnabled(hasParent);
+    if (hasParent) {
+      ShowVector(5, m_Bones.GetBoneParentSpacePos(b));
+    } else {
+      for (int i = 5; i <= 7; ++i) SetBonePropertyText(i, u"N/A", false);
+    }
+  }
+  ShowBoneControls(b);
+}
+
+void BonePanel::ShowBoneControls(int b) {
+  const bool hasBone = b > -1;
+  if (!hasBone) m_Disconnect->setEnabled(false);
+  m_Frame->setVisible(hasBone);
+  m_Delete->setEnabled(hasBone);
+  m_SelectVertices->setEnabled(hasBone);
+  m_DeselectVertices->setEnabled(hasBone);
+  m_Earlier->setEnabled(hasBone && b > 0);
+  m_Later->setEnabled(hasBone && b < m_List->ListCount() - 1);
+}
+
+// ---- editing
+
+void BonePanel::ApplyBoneProperty(int index) {
+  const int b = ActiveBone();
+  if (b == -1 || index < 0 || index >= kPropertyCount) return;
+  QUELMFacade& engine = Engine();
+  const int model = Model();
+  if (index == 0) {
+    m_S.Shell().SendString(GetBonePropertyText(0, false));
+    engine.Model_Bone_SetName_InSB(model, b);
+    Check();
+  } else if (index == 1) {
+    const float length = Number(1);
+    m_Bones.BeforeBoneChange(b);
+    engine.Model_Bone_SetLength(model, b, length);
+    Check();
+    m_Bones.AfterBoneChange(b);
+    // Every direct child goes to the new end of its parent.
+    for (int j = 0, n = m_Bones.GetBoneCount(); j < n; ++j) {
+      if (Parent(j) != b) continue;
+      const Vector3 r = m_Bones.GetBoneParentSpacePos(j);
+      SetParentSpacePos(j, {r.X, r.Y, length});
+    }
+    UpdateChildBonePositions();
+  } else if (index <= 4) {
+    const Vector3 p = Numbers(2);
+    m_Bones.BeforeBoneChange(b);
+    SetObjectSpacePos(b, p);
+    m_Bones.AfterBoneChange(b);
+    UpdateParentSpacePos(b);
+    UpdateChildBonePositions();
+  } else if (index <= 7) {
+    SetParentSpacePos(b, Numbers(5));
+    UpdateObjectSpacePos(b);
+    UpdateChildBonePositions();
+  } else if (index <= 10) {
+    // A new main direction replaces the roll with the default one.
+    const Vector3 z = NormalizeVector3(Numbers(8));
+    const Vector3 y = FrameYAxis(z, BoneOperations::GetDefaultYAxis(z));
+    m_Bones.BeforeBoneChange(b);
+    engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
+    Check();
+    engine.Model_Bone_SetZAxis(model, b, z.X, z.Y, z.Z);
+    Check();
+    m_Bones.AfterBoneChange(b);
+    UpdateChildBonePositions();
+  } else if (index <= 13) {
+    // The typed direction made perpendicular to the bone's Z axis, which stays.
+    const Vector3 typed = NormalizeVector3(Numbers(11));
+    const Vector3 z = BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
+    const Vector3 y = FrameYAxis(z, typed);
+    m_Bones.BeforeBoneChange(b);
+    engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
+    Check();
+    m_Bones.AfterBoneChange(b);
+    UpdateChildBonePositions();
+  } else {
+    const Vector3 u = Numbers(14);
+    engine.Model_Bone_SetUserData(model, b, u.X, u.Y, u.Z);
+    Check();
+  }
+  m_S.SetModified();
+  UpdateBoneList();
+  m_List->SetListIndex(b);
+}
+
+WString BonePanel::GetNamelessName() {
+  ++m_NameCounter;
+  return u"Nameless #" + FromAnsi(std::to_string(m_NameCounter));
+}
+
+void BonePanel::CreateBone(const Vector3& start, const Vector3& end, const Vector3& upHint, const WString& name) {
+  if (m_Bones.GetBoneCount() >= kMaxBones) {
+    MessageBoxW(nullptr, u"The maximum number of bones is reached.", u"Error!", MB_ICONERROR);
+    return;
+  }
+  m_S.AddToHistory(u"creating bone");
+  m_S.Shell().SendString(name);
+  const int b = Engine().Model_Bone_Create_InSB(Model());
+  Check();
+  if (b < 0) return;
+  SetObjectSpacePos(b, start);
+  Engine().Model_Bone_SetLength(Model(), b, DistanceVector3(start, end));
+  Check();
+  const Vector3 z = NormalizeVector3(SubtractVector3(end, start));
+  const float d = DotProduct(z, NormalizeVector3(upHint));
+  const Vector3 hint = (d >= -0.99f && d <= 0.99f) ? upHint : BoneOperations::GetDefaultYAxis(z);
+  const Vector3 y = FrameYAxis(z, hint);
+  Engine().Model_Bone_SetZAxis(Model(), b, z.X, z.Y, z.Z);
+  Check();
+  Engine().Model_Bone_SetYAxis(Model(), b, y.X, y.Y, y.Z);
+  Check();
+  const int from = BoneDragFrom ? BoneDragFrom() : -1;
+  if (from >= 0) ConnectBones(b, from);
+  m_Bones.ValidateBone(b, true);
+  m_S.SetModified();
+  UpdateBoneList();
+  m_List->SetListIndex(m_List->ListCount() - 1);
+}
+
+bool BonePanel::IsBoneAncestor(int ancestor, int bone) {
+  int c = bone;
+  for (int step = 0; step < kAncestorSteps; ++step) {
+    if (c == -1) return false;
+    c = Parent(c);
+    if (c == ancestor) return true;
+  }
+  return false;
+}
+
+void BonePanel::ConnectBones(int child, int parent) {
+  m_S.AddToHistory(u"connecting bones");
+  Engine().Model_Bone_SetParentIndex(Model(), child, parent);
+  Check();
+  UpdateParentSpacePos(child);
+}
+
+void BonePanel::UpdateParentSpacePos(int bone) {
+  const int p = Parent(bone);
+  if (p < 0) return;
+  const Vector3 offset = SubtractVector3(m_Bones.GetBoneObjectSpacePos(bone), m_Bones.GetBoneObjectSpacePos(p));
+  SetParentSpacePos(bone, TransformToLocal(offset, m_Bones.GetBoneAxes(p)));
+}
+
+void BonePanel::UpdateObjectSpacePos(int bone) {
+  const int p = Parent(bone);
+  if (p < 0) return;
+  const Vector3 e = PositionUnderParent(bone, p);
+  m_Bones.BeforeBoneChange(bone);
+  SetObjectSpacePos(bone, e);
+  m_Bones.AfterBoneChange(bone);
+}
+
+void BonePanel::UpdateChildBonePositions() {
+  const int n = m_Bones.GetBoneCount();
+  bool changed = false;
+  for (int pass = 0; pass < n; ++pass) {
+    changed = false;
+    for (int j = 0; j < n; ++j) {
+      const int p = Parent(j);
+      if (p < 0) continue;
+      const Vector3 e = PositionUnderParent(j, p);
+      if (DistanceVector3(m_Bones.GetBoneObjectSpacePos(j), e) <= kSamePosition) continue;
+      changed = true;
+      m_Bones.BeforeBoneChange(j);
+      SetObjectSpacePos(j, e);
+      m_Bones.AfterBoneChange(j);
+    }
+    if (!changed) return;
+  }
+  if (changed)
+    MessageBoxW(nullptr,
+                u"The skeleton seems to have a cycle because the worst case execution complexity for non cyclic "
+                u"graphs was exceeded",
+                kEditorTitle, MB_OK);
+}
+
+void BonePanel::cmdDeleteBone_Click() {
+  const int b = ActiveBone();
+  if (b == -1) return;
+  m_S.AddToHistory(u"deleting bone");
+  m_Bones.BeforeBoneChange(b);
+  Engine().Model_Bone_Delete_PreserveOrder(Model(), b);
+  Check();
+  m_S.SetModified();
+  UpdateBoneList();
+}
+
+void BonePanel::cmdDisconnectBone_Click() {
+  const int b = ActiveBone();
+  if (b == -1) return;
+  m_S.AddToHistory(u"disconnecting bone from parent");
+  SetParentSpacePos(b, {0, 0, 0});
+  Engine().Model_Bone_SetParentIndex(Model(), b, -1);
+  Check();
+  RefreshBonePanel();
+}
+
+void BonePanel::MoveActiveBone(int step) {
+  const int i = ActiveBone(), j = i + step;
+  if (i < 0 || j < 0 || j >= m_List->ListCount()) return;
+  Engine().Model_Bone_SwapHierarchyOrder(Model(), std::min(i, j), std::max(i, j));
+  Check();
+  UpdateBoneList();
+  m_List->SetListIndex(j);
+}

@@ -1,0 +1,109 @@
+// The Bones tab of the settings panel: the list of the edited model's bones (its selection is
+// the active bone), the property boxes of the active bone, the buttons that delete, disconnect
+// and reorder bones and bind vertices to them, and the bone editing the mouse tools call. It
+// keeps every bone's object-space and parent-space positions consistent and moves descendants
+// along. It also places the three display instances of every bone (body, Y axis marker, link
+// to the parent) and shows or hides them with "Show bones".
+#pragma once
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "SDK_Tools/Vandrel/shell/GlobalData.h"
+#include "SDK_Tools/Vandrel/operations/BoneOperations.h"
+#include "platform/forms/FormControls.h"
+
+class BonePanel final : public QWidget {
+ public:
+  static constexpr int kPropertyCount = 17;
+  static constexpr int kMaxBones = 64;
+
+  // The three display instances of every bone slot; entries that are 0 are left alone.
+  struct DisplaySlots {
+    std::array<int, kMaxBones> Bodies{}, YAxisMarkers{}, Links{};
+  };
+
+  BonePanel(EditorServices& services, GlobalData& data, QWidget* parent = nullptr);
+
+  // What the shell supplies: the connect tool's bone under the drag start (-1 none by default).
+  std::function<int()> BoneDragFrom;
+  void SetDisplaySlots(const DisplaySlots& display) { m_Slots = display; }
+
+  BoneOperations& Operations() { return m_Bones; }
+  // The selected row of listBones, -1 when none.
+  int ActiveBone() const { return m_List->ListIndex(); }
+  bool TransformA() const { return m_TransformA->Value() == 1; }
+  // "Preview bone animation": the amplitude of the bone animation preview, 0..100; the preview is
+  // on from 1.
+  int BoneDeviation() const { return m_BoneDeviation->Value(); }
+  bool BonePreviewOn() const { return BoneDeviation() >= 1; }
+  bool TransformB() const { return m_TransformB->Value() == 1; }
+
+  void UpdateBoneList();
+  void RefreshBonePanel();
+  void ApplyBoneProperty(int index);
+  WString GetNamelessName();
+  void CreateBone(const Vector3& start, const Vector3& end, const Vector3& upHint, const WString& name);
+  bool IsBoneAncestor(int ancestor, int bone);
+  void ConnectBones(int child, int parent);
+  void UpdateParentSpacePos(int bone);
+  void UpdateObjectSpacePos(int bone);
+  void UpdateChildBonePositions();
+
+  void cmdDeleteBone_Click();
+  void cmdDisconnectBone_Click();
+  void cmdMoveBoneEarlier_Click() { MoveActiveBone(-1); }
+  void cmdMoveBoneLater_Click() { MoveActiveBone(1); }
+
+  // Bone display.
+  void UpdateBoneVisibility(int boneCount);
+  void PlaceBoneInstances();
+  void PlaceBoneInstance(int bone);
+
+  // The property boxes' text and colour (edited orange, shown or applied light green).
+  void SetBonePropertyText(int index, const WString& text, bool edited);
+  WString GetBonePropertyText(int index, bool edited);
+
+ private:
+  QUELMFacade& Engine() { return m_S.Engine(); }
+  int Model() const { return m_Data.Model; }
+  void Check() { m_S.Shell().CheckEngineMessages(); }
+  Vector3 BoneVector(void (QUELMFacade::*get)(int, int), int bone);
+  int Parent(int bone);
+  float Length(int bone);
+  WString BoneName(int bone);
+  void SetObjectSpacePos(int bone, const Vector3& p);
+  void SetParentSpacePos(int bone, const Vector3& p);
+  // The object-space position bone's parent-space position gives under its parent.
+  Vector3 PositionUnderParent(int bone, int parent);
+  // Numbers of boxes first .. first + 2; a box that does not convert keeps its last number.
+  float Number(int index);
+  Vector3 Numbers(int first) { return {Number(first), Number(first + 1), Number(first + 2)}; }
+  void ShowNumber(int index, float value);
+  void ShowVector(int first, const Vector3& v);
+  void MoveActiveBone(int step);
+  // The frame and the buttons as they follow the active bone b (-1 none).
+  void ShowBoneControls(int b);
+  void BuildControls();
+
+  EditorServices& m_S;
+  GlobalData& m_Data;
+  BoneOperations m_Bones;
+  DisplaySlots m_Slots;
+  unsigned m_NameCounter = 0;
+  std::array<float, kPropertyCount> m_LastNumbers{};
+
+  FormListBox* m_List = nullptr;
+  FormCheckBox* m_ShowBones = nullptr;
+  FormCheckBox* m_TransformA = nullptr;
+  FormScrollBar* m_BoneDeviation = nullptr;
+  FormCheckBox* m_TransformB = nullptr;
+  QPushButton *m_Sort = nullptr, *m_Delete = nullptr, *m_Earlier = nullptr, *m_Later = nullptr;
+  QPushButton *m_Disconnect = nullptr, *m_SelectVertices = nullptr, *m_DeselectVertices = nullptr;
+  QGroupBox* m_Frame = nullptr;
+  QLabel* m_ParentName = nullptr;
+  std::array<FormTextBox*, kPropertyCount> m_Boxes{};
+};

@@ -1,0 +1,232 @@
+// What the editor's shell (the form frmMain, its start-up, layout, files and undo history) offers
+// the views, tools and panels, and what it asks of them. The views and panels are objects of
+// their own made from the shell (EditorModules): the shell calls them through EditorViews and
+// EditorPanels at fixed points (start-up, layout, refreshes, Kiv's input, the render timer), and
+// they reach the form's state, the engine and the shell's services through EditorShell. Until
+// they exist the defaults below stand in: they do what the shell itself needs and no more.
+#pragma once
+#include <QAction>
+#include <QFrame>
+#include <QTabWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "hosts/engineshell/EngineShell.h"
+#include "SDK_Tools/Vandrel/foundation/EditorResources.h"
+#include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/foundation/Grid.h"
+#include "SDK_Tools/Vandrel/foundation/Mouse.h"
+#include "SDK_Tools/Vandrel/foundation/ToolIcon.h"
+#include "SDK_Tools/Vandrel/foundation/Vector2.h"
+#include "SDK_Tools/Vandrel/shell/GlobalData.h"
+
+// A rectangle in twips.
+struct ViewRect {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// One of the four views. The layout writes Visible, the rectangles and ViewSurface; the views
+// own the rest (zoom, centre and scale, mode, background).
+struct ViewInfo {
+  Vector2 Center;                 // (DrawWidth / 2, DrawHeight / 2)
+  float Scale = 0;                // twips per model unit
+  Vector2 UVCenter{0.5f, 0.5f};   // texture coordinate at Center in the UV views
+  float Zoom = 8;                 // model units across the drawing area's diagonal
+  int ViewMode = 0;               // 0 Left .. 5 Front, 6 3D, 7 UV1, 8 UV2
+  int ViewSurface = 0;            // the view's own draw surface, 0 when none
+  bool Visible = false;           // the view takes part in the current layout
+  float Left = 0, Top = 0, Width = 0, Height = 0;                  // whole view, on Kiv
+  float DrawLeft = 0, DrawTop = 0, DrawWidth = 0, DrawHeight = 0;  // below the mode strip
+  std::array<ViewRect, 9> ModeButtons;          // on Kiv
+  std::array<ViewRect, 16> BackgroundButtons;   // relative to the drawing area
+  int BackgroundIndex = 0;
+  int BackgroundTexture = 0;
+};
+
+// View modes.
+enum ViewModeIndex { kViewLeft, kViewRight, kViewTop, kViewBottom, kViewBack, kViewFront, kView3D, kViewUV1, kViewUV2 };
+
+// The display models, instances, cameras, light and surfaces that start-up makes for the whole
+// run; the views, tools and panels place, show and hide them.
+struct DisplayObjects {
+  int GridModel = 0, GridInstanceX = 0, GridInstanceY = 0, GridInstanceZ = 0;
+  int BallModel = 0, BallInstance = 0;
+  std::array<int, 256> BallInstances{};
+  int BoxModel = 0, BoxInstance = 0;
+  int ShapePreviewInstance = 0, ShapeDrawInstance = 0;
+  int LineModel = 0;
+  std::array<int, 256> LineInstancesA{}, LineInstancesB{};
+  int BoneModel = 0, BoneYAxisModel = 0;
+  std::array<int, 64> BoneInstances{}, BoneYAxisInstances{}, BoneLineInstances{};
+  int PlaneModel = 0, PlaneInstance = 0;
+  int FinalSurface = 0;
+  int PerspectiveCamera = 0, OrthogonalCamera = 0;
+  int SunLight = 0;
+};
+
+// One model vertex as the editor copies it around: 27 floats (position, UV1 UV2, colour,
+// normal, selected, A, B, bone data).
+using VertexRecord = std::array<float, 27>;
+
+// Form values that start-up gives their first state; their owners change them.
+struct FormValues {
+  std::array<ViewInfo, 4> Views;
+  Vector3 ViewTarget, DrawTarget;
+  float OrbitPitch = 45, OrbitYaw = 0, OrbitDistance = 3;
+  int PreviewDetailLevel = 2;      // 0 low, 1 medium, 2 high
+  float PreviewDetailValue = 2;
+  float AngleRounding = 15;
+  float ExtrudeDepth = 0.25f;
+  int HoveredBone = -1, BoneA = -1, BoneB = -1;
+  std::vector<VertexRecord> SmoothingVertices;  // 0..1000 at start-up, grown by the smoothing
+};
+
+class EditorShell;
+
+// The views and tools: what the shell calls of them.
+class EditorViews {
+ public:
+  virtual ~EditorViews() = default;
+  // Start-up: the grid instances' cell size, the first tool, the views' shared state.
+  virtual void UpdateGridInstances(float /*gridSize*/) {}
+  virtual void SelectTool(int /*toolIndex*/) {}
+  virtual void ResetViews();
+  // Start-up: the up-axis option's Click handler with the checked index.
+  virtual void OptUpAxis_Click(int /*index*/) {}
+  // The view area's mouse icon, a ToolIcon.
+  virtual void SetMouseIcon(int /*icon*/) {}
+  // Layout: Center and Scale of a view from its drawing area and zoom.
+  virtual void UpdateViewScale(int view);
+  // After a load: the grid menus and the views' backgrounds (Modified and the history are
+  // the shell's part of the reset).
+  virtual void ResetSession() {}
+  // Whether a part is drawn at the previewed detail level (and not hidden by "Hide other
+  // parts"); the UV templates draw only such parts.
+  virtual bool IsPartVisible(int part);
+  // Every tick of the render timer; the default fills the final surface and presents it.
+  virtual void RenderTimer_Timer();
+  // Kiv's stock events.
+  virtual void MouseDown(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
+  virtual void MouseMove(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
+  virtual void MouseUp(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
+  virtual void KeyDown(short /*keyCode*/, short /*shift*/) {}
+  virtual void KeyUp(short /*keyCode*/, short /*shift*/) {}
+
+ protected:
+  explicit EditorViews(EditorShell& shell) : m_Shell(shell) {}
+  EditorShell& m_Shell;
+};
+
+// The model panels and operations: what the shell calls of them.
+class EditorPanels {
+ public:
+  virtual ~EditorPanels() = default;
+  // Refreshes after New, Load, Save, merge, undo and redo, in this order.
+  virtual void UpdatePartList() {}
+  // The default shows the bone display slots of the edited model's bones.
+  virtual void UpdateBoneList();
+  virtual void UpdateShapeList() {}
+  virtual void UpdateModelPanel() {}
+  // Shows the first boneCount of the 64 bone display slots (when bones are shown); the default
+  // shows them and hides the rest, so no slot of a bone that does not exist is drawn.
+  virtual void UpdateBoneVisibility(int boneCount);
+  // The display model of a basic shape type at a detail (cells per sphere face edge, a quarter
+  // of the sides of cones and cylinders); the default gives the editor's box model.
+  virtual int GetBasicShapeModel(int shapeType, int detail);
+  // Places the display instances of the edited model's bones (every render tick).
+  virtual void PlaceBoneInstances() {}
+  // The shader channel that the 3D view renders (the parts panel's "Show" option).
+  virtual int ViewShaderChannel() { return 0; }
+  virtual void SetChosenColor(float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
+  // Saving: whether no bone's parent index lies above its own, and the sort that fixes it.
+  virtual bool AreBonesSorted() { return true; }
+  virtual void cmdSortBones_Click() {}
+  // listParts: the active part (-1 none) and selecting its last entry after New.
+  virtual int ActivePart() { return -1; }
+  virtual void SelectLastPart() {}
+  // chHideOtherParts.
+  virtual bool HideOtherParts() { return false; }
+  virtual void SetHideOtherParts(bool /*checked*/) {}
+  // The shader and texture browsers of the part page follow the model's folder.
+  virtual void SetBrowseFolders(const WString& /*folder*/) {}
+
+ protected:
+  explicit EditorPanels(EditorShell& shell) : m_Shell(shell) {}
+  EditorShell& m_Shell;
+};
+
+// The Wavefront OBJ importer: builds a model from a file through Model_ calls.
+class ModelImporter {
+ public:
+  virtual ~ModelImporter() = default;
+  virtual void InitImporter() {}
+  // The new model's reference, or 0 when no model was built (its messages say why).
+  virtual int ImportOBJ(const WString& path) = 0;
+};
+
+// What the views, panels and importer reach of the shell.
+class EditorShell {
+ public:
+  virtual ~EditorShell() = default;
+  virtual QUELMFacade& Engine() = 0;
+  virtual EngineShell& Shell() = 0;
+  virtual GlobalData& Data() = 0;
+  virtual FormValues& Form() = 0;
+  virtual DisplayObjects& Display() = 0;
+  virtual EditorResources& Resources() = 0;
+  virtual Mouse& MouseCapture() = 0;
+  virtual Grid& SpatialGrid() = 0;
+  virtual EditorViews& Views() = 0;
+  virtual EditorPanels& Panels() = 0;
+
+  // Records the edited model's state before an operation changes it (16 steps at most).
+  virtual void AddToHistory(const WString& description) = 0;
+  virtual void CheckEngineMessages() = 0;
+  // The window title, then the panels' lists and model panel.
+  virtual void UpdateTitleAndLists() = 0;
+  // Copies a file of the editor's "DefaultShaders" folder into the current folder unless a
+  // file of that name is there.
+  virtual void CopyDefaultShaders(const WString& fileName) = 0;
+  // Whether a virtual key is held (as Kiv last reported it).
+  virtual bool IsKeyDown(int virtualKey) const = 0;
+
+  // Queries on the edited model; each ends with the message check.
+  bool IsVertexSelected(int part, int triangle, int vertex) {
+    return Shell().IsVertexSelected(Data().Model, part, triangle, vertex);
+  }
+  int GetPartCount() { return Shell().GetPartCount(Data().Model); }
+  int GetTriangleCount(int part) { return Shell().GetTriangleCount(Data().Model, part); }
+
+  // The form's containers: the toolbar strip, the tool-option panel and the settings panel's
+  // tabs, into which the tools and panels put their controls.
+  virtual QFrame* ToolBar() = 0;
+  virtual QFrame* ToolOptions() = 0;
+  virtual QTabWidget* SettingsTabs() = 0;
+  // The frame of the views, whose mouse icon the tools choose.
+  virtual QFrame* ViewArea() = 0;
+  // A menu item by its control name (such as "mnuSelectAll", "mnuLow", "mnuShowXGrid"), or null;
+  // handlers of other owners connect to its triggered signal.
+  virtual QAction* MenuItem(const QString& name) = 0;
+  // The controls of the form that other owners read (FormControlTable), found under the form
+  // that holds the tool options.
+  FormControlTable& Controls() {
+    m_Controls.SetRoot(ToolOptions() ? ToolOptions()->window() : nullptr);
+    return m_Controls;
+  }
+
+ private:
+  FormControlTable m_Controls;
+};
+
+// How the shell makes the views, panels and importer; an empty factory leaves the default.
+struct EditorModules {
+  std::function<std::unique_ptr<EditorViews>(EditorShell&)> Views;
+  std::function<std::unique_ptr<EditorPanels>(EditorShell&)> Panels;
+  std::function<std::unique_ptr<ModelImporter>(EditorShell&)> Importer;
+
+  static std::unique_ptr<EditorViews> DefaultViews(EditorShell& shell);
+  static std::unique_ptr<EditorPanels> DefaultPanels(EditorShell& shell);
+  static std::unique_ptr<ModelImporter> DefaultImporter(EditorShell& shell);
+};

@@ -1,0 +1,300 @@
+// The whole editor, off-screen, as the program puts it together: the shell with the real views,
+// tools and operations. A one-triangle model opened from a file shows in the presented frame, the
+// Move tool drags a corner in a flat view and undo brings it back, and "Validate everything"
+// cleans the model through its menu entry. The settings panels are the real ones: the Parts,
+// Bones and Shapes tabs follow the opened model.
+#include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+
+namespace {
+
+TEST_F(EditorTest, TheOpenedModelShowsInThePresentedFrame) {
+  ASSERT_NE(Views().Tools(), nullptr);
+  OpenTriangleModel();
+  for (int i = 0; i < 3; ++i) m_Form->RenderTimer_Timer();
+  EXPECT_TRUE(BoxTexts().empty());
+  const ViewInfo& v3 = View(3);
+  ASSERT_TRUE(v3.Visible);
+  const QColor model = FinalAt(v3.DrawLeft + v3.DrawWidth / 2, v3.DrawTop + v3.DrawHeight / 2);
+  const QColor corner = FinalAt(v3.DrawLeft + 150, v3.DrawTop + 150);
+  EXPECT_GT(std::abs(model.red() - corner.red()) + std::abs(model.green() - corner.green()) +
+                std::abs(model.blue() - corner.blue()),
+            50);
+  // A presented frame is opaque everywhere: the swap chain shows colour only.
+  EXPECT_EQ(model.alpha(), 255);
+  EXPECT_EQ(corner.alpha(), 255);
+}
+
+TEST_F(EditorTest, TheMoveToolDragsACornerInAFlatViewAndUndoBringsItBack) {
+  OpenTriangleModel();
+  Trigger("mnuSelectAll");
+  m_Form->Views().SelectTool(kToolMove);
+  m_Form->RenderTimer_Timer();
+  // The Back view (2) looks along z: x to the right, y up.
+  const ViewInfo& v = View(2);
+  ASSERT_TRUE(v.Visible);
+  const ViewFrame frame{m_Form->Form().ViewTarget, m_Form->Form().DrawTarget};
+  const Vector2 from = WorldToView({0, 1, 0}, v, frame), to = WorldToView({0.5f, 1.5f, 0}, v, frame);
+  const float fx = v.DrawLeft + from.X, fy = v.DrawTop + from.Y, tx = v.DrawLeft + to.X, ty = v.DrawTop + to.Y;
+  EditorViews& views = m_Form->Views();
+  views.MouseMove(0, 0, fx, fy);
+  views.MouseDown(1, 0, fx, fy);
+  views.MouseMove(1, 0, tx, ty);
+  m_Form->RenderTimer_Timer();  // a frame with the drag preview
+  views.MouseUp(1, 0, tx, ty);
+  const Vector3 moved = Pos(0, 0, 1);
+  EXPECT_NEAR(moved.X, 0.5f, 1e-4);
+  EXPECT_NEAR(moved.Y, 1.5f, 1e-4);
+  EXPECT_NEAR(moved.Z, 0, 1e-4);
+  EXPECT_NEAR(Pos(0, 0, 0).X, -0.5f, 1e-4);  // every selected corner moved alike
+  EXPECT_TRUE(m_Form->Data().Modified);
+
+  Trigger("mnuUndo");
+  const Vector3 back = Pos(0, 0, 1);
+  EXPECT_NEAR(back.X, 0, 1e-4);
+  EXPECT_NEAR(back.Y, 1, 1e-4);
+  EXPECT_NEAR(Pos(0, 0, 0).X, -1, 1e-4);
+  m_Form->RenderTimer_Timer();
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorTest, ValidateEverythingRemovesDoubleTrianglesAndEmptyParts) {
+  OpenTriangleModel();
+  QUELMFacade& e = Engine();
+  ASSERT_GE(e.Model_Part_Triangle_CreateCopy(Model(), 0, 0, Model(), 0), 0);
+  m_Form->Shell().SendString(u"Empty");
+  ASSERT_EQ(e.Model_Part_Create_InSB(Model(), 1), 1);
+  m_Form->CheckEngineMessages();
+  ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
+
+  Trigger("mnuValidateEverything");
+  EXPECT_EQ(m_Form->GetPartCount(), 1);
+  EXPECT_EQ(m_Form->GetTriangleCount(0), 1);
+  const std::vector<std::u16string> texts = BoxTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), u"The validation is completed.");
+  EXPECT_TRUE(m_Form->Data().Modified);
+  // Each cleaning is one undo step: undoing the last brings the empty part back.
+  Trigger("mnuUndo");
+  EXPECT_EQ(m_Form->GetPartCount(), 2);
+  EXPECT_EQ(m_Form->GetTriangleCount(0), 1);
+}
+
+TEST_F(EditorTest, TheSettingsTabsHoldThePartsBonesAndShapesPanels) {
+  QTabWidget* tabs = m_Form->SettingsTabs();
+  ASSERT_NE(tabs, nullptr);
+  std::vector<QString> titles;
+  for (int i = 0; i < tabs->count(); ++i) titles.push_back(tabs->tabText(i));
+  for (const char* title : {"Parts", "Bones", "Shapes", "Paint", "Bound", "Filter"})
+    EXPECT_NE(std::find(titles.begin(), titles.end(), QString::fromLatin1(title)), titles.end()) << title;
+  for (const char* list : {"listParts", "listBones", "listShapes"}) EXPECT_NE(Control<FormListBox>(list), nullptr) << list;
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorTest, OpeningAModelWithTwoPartsFillsThePartListAndItsButtonsWorkOnTheActivePart) {
+  OpenModel("TwoParts.obj",
+            "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nv 2 -1 0\n"
+            "usemtl First\nf 1 2 3\nusemtl Second\nf 2 4 3\nf 1 3 4\n");
+  ASSERT_EQ(m_Form->GetPartCount(), 2);
+  auto* parts = Control<FormListBox>("listParts");
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->ListCount(), 2);
+  ASSERT_GE(m_Form->Panels().ActivePart(), 0);
+
+  // "Select" in the Parts tab selects every corner of the active part and no other.
+  parts->SetListIndex(1);
+  ASSERT_EQ(m_Form->Panels().ActivePart(), 1);
+  auto* select = Control<QPushButton>("cmdSelectVerticesInPart");
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->text(), QStringLiteral("Select it's vertices"));
+  EXPECT_EQ(Control<QPushButton>("cmdDeselectVerticesInPart")->text(), QStringLiteral("Deselect it's vertices"));
+  select->click();
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo selecting part's vertices");
+  for (int t = 0; t < m_Form->GetTriangleCount(1); ++t)
+    for (int v = 0; v < 3; ++v) EXPECT_TRUE(m_Form->IsVertexSelected(1, t, v)) << t << " " << v;
+  EXPECT_FALSE(m_Form->IsVertexSelected(0, 0, 0));
+  Control<QPushButton>("cmdDeselectVerticesInPart")->click();
+  EXPECT_FALSE(m_Form->IsVertexSelected(1, 0, 0));
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo deselecting part's vertices");
+  Trigger("mnuUndo");
+  EXPECT_TRUE(m_Form->IsVertexSelected(1, 0, 0));
+  m_Form->RenderTimer_Timer();
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// ---- Model files through the File menu ----
+
+TEST_F(EditorTest, AFileThatIsNotAModelShowsItsMessageOnceAndTheOpenModelStays) {
+  const WString good = WriteFile("Good.obj", PartsOBJ(2));
+  struct Case {
+    const char* Name;
+    std::string Text;
+  } cases[] = {
+      {"Scene.3ds", "3DS"},
+      {"Wrong.vqt", "VQT2\n<Part> Name(P)\n"},
+      {"Empty.vqt", ""},
+      {"BadVertex.obj", "v 1 2\nf 1 1 1\n"},
+      {"NoMaterials.obj", "mtllib Missing.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+  };
+  for (const Case& c : cases) {
+    LoadThroughMenu(good);
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << Boxes();
+    ASSERT_EQ(m_Form->GetPartCount(), 2);
+    m_Boxes.Clear();
+    LoadThroughMenu(WriteFile(c.Name, c.Text));
+    Ticks(3);
+    EXPECT_LE(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
+    // Either the file was a model after all (with a warning), or the previous one is still open.
+    if (m_Form->Data().ModelPath == good) {
+      EXPECT_EQ(m_Form->GetPartCount(), 2) << c.Name;
+    }
+  }
+  // The files that are no model at all never replace the open one.
+  for (const char* bad : {"Scene.3ds", "Wrong.vqt", "Empty.vqt"}) {
+    LoadThroughMenu(good);
+    LoadThroughMenu(FromUtf8((m_Data.Root() / bad).string()));
+    EXPECT_EQ(m_Form->Data().ModelPath, good) << bad;
+  }
+}
+
+TEST_F(EditorTest, ABadModelFileIsNeverBoundToTheEditorAndSaveLeavesItAsItWas) {
+  const std::string wrong = "VQT2\n<Part> Name(Kept)\n";
+  const WString path = WriteFile("Wrong.vqt", wrong);
+  // Without a model open: the message, and still no model.
+  LoadThroughMenu(path);
+  EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+  EXPECT_FALSE(m_Form->Data().ModelOpen);
+  EXPECT_TRUE(m_Form->Data().ModelPath.empty());
+  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuSave"))->isEnabled());
+  // With one open: it stays, and saving writes its own file only.
+  const WString good = WriteFile("Good.obj", PartsOBJ(1));
+  LoadThroughMenu(good);
+  LoadThroughMenu(path);
+  Trigger("mnuSave");
+  EXPECT_EQ(ReadFile(path), wrong);
+  EXPECT_EQ(m_Form->Data().ModelPath, good);
+}
+
+TEST_F(EditorTest, LoadingASmallerModelShowsNoMessageAboutThePreviousOne) {
+  LoadThroughMenu(WriteFile("Nineteen.obj", PartsOBJ(19)));
+  ASSERT_EQ(m_Form->GetPartCount(), 19);
+  auto* parts = Control<FormListBox>("listParts");
+  ASSERT_NE(parts, nullptr);
+  parts->SetListIndex(18);
+  Views().ChooseBackground(0, 1);
+  Ticks(2);
+  m_Boxes.Clear();
+  LoadThroughMenu(WriteFile("One.obj", PartsOBJ(1)));
+  Ticks(2);
+  EXPECT_TRUE(m_Boxes.Boxes().empty()) << Boxes();
+  EXPECT_EQ(m_Form->GetPartCount(), 1);
+  EXPECT_EQ(parts->ListCount(), 1);
+  EXPECT_EQ(m_Form->Panels().ActivePart(), 0);
+}
+
+TEST_F(EditorTest, ACancelledSaveCancelsTheCommandThatAskedForIt) {
+  const WString good = WriteFile("Good.obj", PartsOBJ(1));
+  LoadThroughMenu(good);
+  struct Case {
+    const char* Command;
+    void (frmMain::*Run)();
+  } cases[] = {{"Exit", &frmMain::mnuExit_Click}, {"New", &frmMain::mnuNew_Click}, {"Load", &frmMain::mnuLoad_Click}};
+  for (const Case& c : cases) {
+    m_Form->Data().Modified = true;
+    m_Boxes.Clear();
+    m_Boxes.Answer(IDYES);
+    FileDialogScript dialogs;  // the Save as dialog is cancelled
+    (m_Form.get()->*c.Run)();
+    EXPECT_FALSE(m_Form->Ended()) << c.Command;
+    EXPECT_EQ(dialogs.Requests().size(), 1u) << c.Command;  // the save's, and no other
+    EXPECT_TRUE(m_Form->Data().Modified) << c.Command;
+    EXPECT_EQ(m_Form->Data().ModelPath, good) << c.Command;
+  }
+}
+
+TEST_F(EditorTest, NewOntoAnExistingFileAsksOnceAndTheDialogsStartInTheModelsFolder) {
+  const WString good = WriteFile("Good.obj", PartsOBJ(1));
+  LoadThroughMenu(good);
+  const WString existing = WriteFile("Existing.vqt", "VQT1\n");
+  m_Boxes.Clear();
+  {
+    FileDialogScript dialogs({existing});
+    m_Form->mnuNew_Click();  // the editor's question is answered No
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_FALSE(dialogs.Requests()[0].Request.ConfirmOverwrite);
+    EXPECT_EQ(dialogs.Requests()[0].Request.InitDir, FromUtf8(m_Data.Root().string()));
+  }
+  ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+  EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"File already exist!");
+  EXPECT_EQ(ReadFile(existing), "VQT1\n");
+  EXPECT_EQ(m_Form->Data().ModelPath, good);
+
+  // New into a fresh folder: the model list shows the new file at once.
+  const fs::path folder = m_Data.Root() / "fresh";
+  fs::create_directories(folder);
+  {
+    FileDialogScript dialogs({FromUtf8((folder / "New.vqt").string())});
+    m_Form->mnuNew_Click();
+  }
+  ASSERT_TRUE(m_Form->Data().ModelOpen) << Boxes();
+  EXPECT_EQ(m_Form->ModelList()->ListCount(), 1);
+}
+
+// ---- The Paint tab ----
+
+TEST_F(EditorTest, ThePaintTabPaintsAndSetsValuesOnTheSelectedVerticesOneUndoStepEach) {
+  OpenModel("Two.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\nf 3 2 1\n");
+  QUELMFacade& e = Engine();
+  e.Model_Part_Vertice_SetSelected(Model(), 0, 1, 0, 0.5f);  // 0.5 is not selected
+  for (int v = 0; v < 3; ++v) e.Model_Part_Vertice_SetSelected(Model(), 0, 0, v, 1);
+  m_Form->CheckEngineMessages();
+  auto color = [&](int t, int v) {
+    e.Model_Part_Vertice_GetColor_OutV4(Model(), 0, t, v);
+    return m_Form->Shell().ReadVector4();
+  };
+
+  const Vector4 before = color(0, 1);
+  // A press on the chart's grey ramp picks that grey; alpha stays.
+  auto* chart = Control<PressFrame>("picColor");
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(chart->OnPress);
+  chart->OnPress(128 * 15, 105 * 15);
+  const QRgb grey = PaintPanel::ColorChart().pixel(128, 105);
+  auto* assign = Control<QPushButton>("cmdAssignColor0");
+  ASSERT_NE(assign, nullptr);
+  EXPECT_EQ(assign->text(), QStringLiteral("Assign to color"));
+  const int steps = m_Form->History().HistoryCount();
+  assign->click();
+  EXPECT_NEAR(color(0, 1).X, qRed(grey) / 255.0f, 1e-6);
+  EXPECT_NEAR(color(0, 1).W, 1, 1e-6);
+  EXPECT_NEAR(color(1, 0).X, before.X, 1e-6);  // the half-selected corner keeps its colour
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo painting vertices");
+  EXPECT_EQ(m_Form->History().HistoryCount(), steps + 1);
+  EXPECT_TRUE(m_Form->Data().Modified);
+
+  // "Modify" page: Z of vector A set to the typed value, with either decimal separator.
+  Control<FormOptionButton>("optModVector1")->click();
+  auto* value = Control<FormTextBox>("txtNewValue");
+  ASSERT_NE(value, nullptr);
+  value->SetText(u"0,25");
+  Control<QPushButton>("cmdSetValue2")->click();
+  e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
+  EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0.25f, 1e-6);
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo assigning vertice value");
+  EXPECT_EQ(m_Form->History().HistoryCount(), steps + 2);
+  EXPECT_EQ(Control<QLabel>("lblSelectedVertices")->text(), QStringLiteral("3"));
+  value->SetText(u"0.5");
+  Control<QPushButton>("cmdSetValue2")->click();
+  e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
+  EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0.5f, 1e-6);
+  EXPECT_TRUE(BoxTexts().empty());
+
+  Trigger("mnuUndo");
+  Trigger("mnuUndo");
+  e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
+  EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0, 1e-6);
+  Trigger("mnuUndo");
+  EXPECT_NEAR(color(0, 1).X, before.X, 1e-6);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The editor's model file commands: new (saved at once), load (the engine's model files, or OBJ
+// files through the importer), save, save as, save a copy and merge, with the model's instances
+// and bone frame and the default shaders copied beside new and imported models. The engine
+// reads and writes the model files; the editor only names them.
+#include <QDir>
+#include <QFileInfo>
+
+#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/StringMethods.h"
+#include "SDK_Tools/Vandrel/shell/frmMain.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
+#include "platform/os/ReplacingFile.h"
+
+namespace {
+
+constexpr const char16_t* kModelFilter = u"Orlen's Model Format (*.vqt)|*.vqt|Wavefront OBJ (*.obj)|*.obj";
+constexpr const char16_t* kSaveQuestion =
+    u"The model has been modified since the last save. Do you want to save the changes?";
+constexpr const char16_t* kDefaultShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply_1Tex.hlsl",
+                                               u"M_Multiply_2Tex.hlsl", u"M_Shadow_Solid.hlsl"};
+constexpr const char16_t* kObjShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply_1Tex.hlsl", u"M_Shadow_Solid.hlsl"};
+
+QString ToQ(const WString& text) { return QString::fromUtf16(text.c_str(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+// The dialogs start in the open model's folder, or in the folder last chosen in one.
+FileDialogRequest frmMain::ModelDialog(bool confirmOverwrite) const {
+  FileDialogRequest request;
+  request.Filter = kModelFilter;
+  request.FilterIndex = 1;
+  request.MaxFileSize = 260;
+  request.InitDir = m_Data.ModelOpen && !m_Data.ModelPath.empty() ? GetFolder(m_Data.ModelPath) : m_DialogFolder;
+  request.ConfirmOverwrite = confirmOverwrite;
+  return request;
+}
+
+WString frmMain::ChooseFile(FileDialogKind kind, bool confirmOverwrite) {
+  const FileDialogRequest request = ModelDialog(confirmOverwrite);
+  const WString path = kind == FileDialogKind::Open ? ShowOpen(request) : ShowSave(request);
+  if (!path.empty()) m_DialogFolder = GetFolder(path);
+  return path;
+}
+
+void frmMain::SetCurrentDirectory(const WString& folder) {
+  m_Shell.SendString(folder);
+  m_Engine.Engine_SetCurrentDirectory_InSB();
+  m_Shell.CheckEngineMessages();
+}
+
+// A Yes whose save did not happen (its dialog cancelled, or the engine could not write) stops
+// the command that asked as Cancel does, so the unsaved changes are never dropped.
+bool frmMain::AskToSave(const WString& title) {
+  if (!m_Data.Modified) return true;
+  const int answer = MsgBox(kSaveQuestion, MB_YESNOCANCEL, title);
+  if (answer == IDCANCEL) return false;
+  return answer != IDYES || SaveAs();
+}
+
+void frmMain::CreateModelInstances() {
+  GlobalData& d = m_Data;
+  for (int& instance : d.ModelInstance) instance = CreateInstance(d.Model);
+  m_Engine.Instance_SetMirrored(d.ModelInstance[1], true);
+  m_Shell.CheckEngineMessages();
+  ColorInstance(d.ModelInstance[1], 1, 0, 0, 1);
+  m_Shell.SetInstanceVisibility(d.ModelInstance[2], false);
+  d.BoneFrame = m_Engine.BoneFrame_CreateEmpty();
+  m_Shell.CheckEngineMessages();
+}
+
+// The model's references go first: from here on the views and the timer, which a box of the
+// engine's messages lets run, see no model and call the engine with none of them.
+void frmMain::CloseModel() {
+  if (!m_Data.ModelOpen) return;
+  m_Data.ModelOpen = false;
+  for (int& instance : m_Data.ModelInstance) {
+    m_Engine.Instance_Delete(instance);
+    m_Shell.CheckEngineMessages();
+    instance = 0;
+  }
+  m_Engine.BoneFrame_Delete(m_Data.BoneFrame);
+  m_Shell.CheckEngineMessages();
+  m_Data.BoneFrame = 0;
+  m_Engine.Model_Delete(m_Data.Model);
+  m_Shell.CheckEngineMessages();
+  m_Data.Model = 0;
+  m_Engine.Engine_RemoveUnusedResources();
+  m_Shell.CheckEngineMessages();
+  m_pPanels->UpdatePartList();  // the list of the closed model's parts empties
+}
+
+void frmMain::CopyDefaultShaders(const WString& fileName) {
+  // The current folder is the model's: the engine set it for the whole process.
+  if (QFileInfo::exists(ToQ(fileName))) return;
+  std::string bytes;
+  if (ReadFileBytes(m_AppPath + u"/DefaultShaders/" + fileName, bytes))
+    ReplaceFileContents(ResolvePath(fileName), bytes.data(), bytes.size());
+}
+
+// After New or Load made the model (or failed to: 0 or a negative reference, neither of them a
+// model to edit) the editor opens it, with its instances and the browse folders at its folder;
+// without a model the undo history is emptied too, so that no undo brings a closed model back.
+bool frmMain::SetOpenedModel(int model, const WString& path) {
+  if (model < 1) {
+    m_Data.Model = 0;
+    SetModelOpen(false);
+    m_Data.ModelPath.clear();
+    m_History.ClearHistory();
+    return false;
+  }
+  m_Data.Model = model;
+  CreateModelInstances();
+  SetModelOpen(true);
+  m_Data.ModelPath = path;
+  m_fileModels->SetPath(GetFolder(path));
+  m_pPanels->SetBrowseFolders(GetFolder(path));
+  return true;
+}
+
+void frmMain::mnuNew_Click() {
+  m_frmStart->setVisible(false);
+  if (!AskToSave(u"Save changes before creating new model?")) return;
+  // The editor asks about an existing file itself, so the dialog does not ask too.
+  const WString path = ChooseFile(FileDialogKind::Save, false);
+  if (!path.empty()) {
+    if (QFileInfo::exists(ToQ(path)) &&
+        MsgBox(u"The file already exist. Do you want to replace it with an empty model?", MB_YESNO,
+               u"File already exist!") != IDYES)
+      return;
+    CloseModel();
+    SetCurrentDirectory(GetFolder(path));
+    const int model = m_Engine.Model_CreateEmpty();
+    m_Shell.CheckEngineMessages();
+    if (SetOpenedModel(model, path)) {
+      for (const char16_t* shader : kDefaultShaders) CopyDefaultShaders(shader);
+      m_Shell.SendString(u"Nameless");
+      m_Engine.Model_Part_Create_InSB(m_Data.Model, 8);
+      m_Shell.CheckEngineMessages();
+      m_Shell.SendString(u"M_Multiply_1Tex");
+      m_Engine.Model_Part_SetShader_ByName_InSB(m_Data.Model, 0, 0);
+      m_Shell.CheckEngineMessages();
+      m_Shell.SendString(u"M_Shadow_Solid");
+      m_Engine.Model_Part_SetShader_ByName_InSB(m_Data.Model, 0, 1);
+      m_Shell.CheckEngineMessages();
+      m_pPanels->UpdatePartList();
+      m_pPanels->SelectLastPart();
+      m_Shell.SendString(m_Data.ModelPath);
+      m_Engine.Model_SaveToFile_InSB(m_Data.Model);
+      m_Shell.CheckEngineMessages();
+      m_Data.Modified = false;
+      m_History.ClearHistory();
+      m_fileModels->Refresh();  // the new file is in the folder now
+    }
+  }
+  UpdateTitleAndLists();
+}
+
+void frmMain::mnuLoad_Click() {
+  m_frmStart->setVisible(false);
+  m_pPanels->SetHideOtherParts(false);
+  if (!AskToSave(u"Save changes before loading another model?")) return;
+  const WString path = ChooseFile(FileDialogKind::Open, true);
+  if (path.empty()) return UpdateTitleAndLists();
+  // The file is read before the open model is closed: a file that is not a model leaves the
+  // edited model as it was, in its own folder.
+  const int model = OpenModelFile(path);
+  if (model < 1) {
+    if (m_Data.ModelOpen) SetCurrentDirectory(GetFolder(m_Data.ModelPath));
+    return UpdateTitleAndLists();
+  }
+  CloseModel();
+  const bool opened = SetOpenedModel(model, path);
+  // The lists follow the new model before the views' reset reads its active part.
+  UpdateTitleAndLists();
+  if (opened) ResetSession();
+}
+
+int frmMain::OpenModelFile(const WString& path) {
+  SetCurrentDirectory(GetFolder(path));
+  WString ext = GetExtension(path);
+  for (char16_t& c : ext)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  if (ext == u"VQT") {
+    m_Shell.SendString(path);
+    const int model = m_Engine.Model_LoadFromFile_InSB();
+    const bool reported = m_Engine.Message_GetCount() > 0;
+    m_Shell.CheckEngineMessages();
+    if (model < 1) return -1;
+    // The engine makes a model even of a file it refused as a whole; that empty model is not
+    // the file's content, and saving it would overwrite the file.
+    if (reported && IsEmptyModel(model)) {
+      m_Engine.Model_Delete(model);
+      m_Shell.CheckEngineMessages();
+      return -1;
+    }
+    return model;
+  }
+  if (ext == u"OBJ") {
+    for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
+    const int model = m_pImporter->ImportOBJ(path);
+    return model < 1 ? -1 : model;
+  }
+  MsgBox(u"This application can't load *." + ext + u" files.", MB_OK | MB_ICONEXCLAMATION, u"Unknown format!");
+  return -1;
+}
+
+bool frmMain::IsEmptyModel(int model) {
+  const bool empty = m_Shell.GetPartCount(model) == 0 && m_Shell.GetBoneCount(model) == 0 &&
+                     m_Shell.GetShapeCount(model) == 0;
+  return empty;
+}
+
+void frmMain::OfferBoneSorting() {
+  if (m_pPanels->AreBonesSorted()) return;
+  if (MsgBox(u"The bones are not sorted by inheritance. Do you want to sort them now?", MB_YESNO, WString()) == IDYES)
+    m_pPanels->cmdSortBones_Click();
+}
+
+bool frmMain::SaveModelTo(const WString& path) {
+  OfferBoneSorting();
+  m_Shell.SendString(path);
+  const bool saved = m_Engine.Model_SaveToFile_InSB(m_Data.Model) == 1;
+  m_Shell.CheckEngineMessages();
+  return saved;
+}
+
+// A save that failed (its messages were shown) leaves the model modified and its path as it
+// was, so that leaving the editor still asks about the changes.
+void frmMain::mnuSave_Click() {
+  if (!m_Data.ModelPath.empty() && SaveModelTo(m_Data.ModelPath)) m_Data.Modified = false;
+  UpdateTitleAndLists();
+}
+
+bool frmMain::SaveAs() {
+  const WString path = ChooseFile(FileDialogKind::Save, true);
+  const bool saved = !path.empty() && SaveModelTo(path);
+  if (saved) {
+    m_Data.ModelPath = path;
+    m_Data.Modified = false;
+    m_fileModels->Refresh();
+  }
+  UpdateTitleAndLists();
+  return saved;
+}
+
+void frmMain::mnuSaveCopy_Click() {
+  const WString path = ChooseFile(FileDialogKind::Save, true);
+  if (!path.empty() && SaveModelTo(path)) m_fileModels->Refresh();
+}
+
+void frmMain::cmdMerge_Click() {
+  if (m_fileModels->ListIndex() == -1) {
+    MsgBox(u"You must select a model to copy parts from.", MB_OK, WString());
+    return;
+  }
+  const int source = OpenModelFile(m_fileModels->Path() + u"/" + m_fileModels->FileName());
+  if (source >= 0) {
+    AddToHistory(u"merging model from file");
+    m_Engine.Model_CopyAllParts(source, m_Data.Model);
+    m_Shell.CheckEngineMessages();
+    m_Engine.Model_Delete(source);
+    m_Shell.CheckEngineMessages();
+    m_Data.Modified = true;
+  }
+  UpdateTitleAndLists();
+}

@@ -1,0 +1,489 @@
+// The editor form: its controls and menus, the start-up, the model-open state, the title and
+// the exit. The layout is in Layout.cpp, the model files in ModelFiles.cpp, the UV templates in
+// UVTemplate.cpp.
+#include "SDK_Tools/Vandrel/shell/frmMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QTime>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "engine/core/Identifiers.h"
+
+namespace {
+
+constexpr const char16_t* kTitle = u"Model editor for Orlen Tessek's graphics engine";
+
+int Pixels(float twips) { return static_cast<int>(twips / kTwips); }
+
+QRect TwipRect(float left, float top, float width, float height) {
+  return QRect(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+}
+
+QString ToQ(const WString& text) { return QString::fromUtf16(text.c_str(), static_cast<qsizetype>(text.size())); }
+
+// The menu bar: top menus, submenus and items, in order. A submenu's items follow it and name
+// it as their parent.
+enum class MenuKind { Top, Sub, Item };
+struct MenuEntry {
+  MenuKind Kind;
+  const char* Parent;
+  const char* Name;
+  const char16_t* Caption;
+  const char* Shortcut;
+  bool Checkable;
+  bool Checked;  // in the design
+  bool Enabled;  // in the design
+  bool ModelOnly;  // top menus shown only while a model is open
+};
+
+constexpr MenuEntry kMenus[] = {
+    {MenuKind::Top, "", "mnuFile", u"File", "", false, false, true, false},
+    {MenuKind::Item, "mnuFile", "mnuNew", u"Create and save new model", "", false, false, true, false},
+    {MenuKind::Item, "mnuFile", "mnuLoad", u"Load", "", false, false, true, false},
+    {MenuKind::Item, "mnuFile", "mnuSave", u"Save", "", false, false, false, false},
+    {MenuKind::Item, "mnuFile", "mnuSaveAs", u"Save as...", "", false, false, false, false},
+    {MenuKind::Item, "mnuFile", "mnuSaveCopy", u"Save as... (Copy)", "", false, false, false, false},
+    {MenuKind::Item, "mnuFile", "mnuExit", u"Exit", "", false, false, true, false},
+    {MenuKind::Top, "", "mnuHistory", u"History", "", false, false, true, true},
+    {MenuKind::Item, "mnuHistory", "mnuUndo", u"Undo", "Ctrl+Z", false, false, false, false},
+    {MenuKind::Item, "mnuHistory", "mnuRedo", u"Redo", "Ctrl+R", false, false, false, false},
+    {MenuKind::Top, "", "mnuHelpers", u"Helpers", "", false, false, true, true},
+    {MenuKind::Item, "mnuHelpers", "mnuShowXGrid", u"Show X=0 grid", "", true, false, true, false},
+    {MenuKind::Item, "mnuHelpers", "mnuShowYGrid", u"Show Y=0 grid", "", true, true, true, false},
+    {MenuKind::Item, "mnuHelpers", "mnuShowZGrid", u"Show Z=0 grid", "", true, false, true, false},
+    {MenuKind::Item, "mnuHelpers", "mnuBackFaces", u"Show red back faces", "", true, false, true, false},
+    {MenuKind::Top, "", "mnuTools", u"Tools", "", false, false, true, true},
+    {MenuKind::Item, "mnuTools", "mnuToolbar", u"Toolbar", "", true, false, true, false},
+    {MenuKind::Item, "mnuTools", "mnuToolOptions", u"Tool options", "", true, false, true, false},
+    {MenuKind::Item, "mnuTools", "mnuSettings", u"Settings and actions", "", true, false, true, false},
+    {MenuKind::Top, "", "mnuView", u"Layout", "", false, false, true, true},
+    {MenuKind::Item, "mnuView", "mnuView_Single", u"Single", "", true, false, true, false},
+    {MenuKind::Item, "mnuView", "mnuView_VerticalSplit", u"Vertical split", "", true, false, true, false},
+    {MenuKind::Item, "mnuView", "mnuView_HorizontalSplit", u"Horizontal split", "", true, false, true, false},
+    {MenuKind::Item, "mnuView", "mnuView_Quad", u"Quad", "Ctrl+Q", true, false, true, false},
+    {MenuKind::Top, "", "mnuSelect", u"Select", "", false, false, true, true},
+    {MenuKind::Item, "mnuSelect", "mnuSelectAll", u"All", "Ctrl+A", false, false, true, false},
+    {MenuKind::Item, "mnuSelect", "mnuSelectNothing", u"None", "Ctrl+N", false, false, true, false},
+    {MenuKind::Item, "mnuSelect", "mnuSelectVerticeInvert", u"Invert", "Ctrl+I", false, false, true, false},
+    {MenuKind::Item, "mnuSelect", "mnuSelectTriangleMinimum", u"Triangle minimum", "", false, false, true, false},
+    {MenuKind::Item, "mnuSelect", "mnuSelectTriangleMaximum", u"Triangle maximum", "", false, false, true, false},
+    {MenuKind::Top, "", "mnuModify", u"Modify", "", false, false, true, true},
+    {MenuKind::Sub, "mnuModify", "mnuTriangles", u"Triangles", "", false, false, true, false},
+    {MenuKind::Item, "mnuTriangles", "mnuDelete", u"Delete selected triangles", "", false, false, true, false},
+    {MenuKind::Item, "mnuTriangles", "mnuFlip", u"Flip sides", "", false, false, true, false},
+    {MenuKind::Sub, "mnuModify", "mnuAlign", u"Align", "", false, false, true, false},
+    {MenuKind::Item, "mnuAlign", "mnuAlignPosition", u"Align position to grid", "Ctrl+G", false, false, true, false},
+    {MenuKind::Item, "mnuAlign", "mnuAlignUV1", u"Align UV1 to grid", "", false, false, true, false},
+    {MenuKind::Item, "mnuAlign", "mnuAlignUV2", u"Align UV2 to grid", "", false, false, true, false},
+    {MenuKind::Sub, "mnuModify", "mnuNormals", u"Normals", "", false, false, true, false},
+    {MenuKind::Item, "mnuNormals", "mnuFacetedNormals", u"Generate faceted normals", "Ctrl+F", false, false, true, false},
+    {MenuKind::Item, "mnuNormals", "mnuSmoothNormals", u"Smooth existing normals", "Ctrl+S", false, false, true, false},
+    {MenuKind::Sub, "mnuModify", "mnuTangentSpace", u"Tangent space", "", false, false, true, false},
+    {MenuKind::Item, "mnuTangentSpace", "mnuFacetedTangentSpaceUV1", u"Generate faceted tangent space from UV1", "Ctrl+T", false, false, true, false},
+    {MenuKind::Item, "mnuTangentSpace", "mnuFacetedTangentSpaceUV2", u"Generate faceted tangent space from UV2", "", false, false, true, false},
+    {MenuKind::Item, "mnuTangentSpace", "mnuSmoothTangentSpace", u"Smooth existing tangent space", "", false, false, true, false},
+    {MenuKind::Item, "mnuModify", "mnuSmoothNormalsAndTangentSpace", u"Smooth normals and tangent space", "Ctrl+D", false, false, true, false},
+    {MenuKind::Sub, "mnuModify", "mnuSetToDefault", u"Set to default value to reduce file size", "", false, false, true, false},
+    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveUV1", u"Remove UV1", "", false, false, true, false},
+    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveUV2", u"Remove UV2", "", false, false, true, false},
+    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveNormal", u"Remove normal", "", false, false, true, false},
+    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveColor", u"Remove color", "", false, false, true, false},
+    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveA", u"Remove A", "", false, false, true, false},
+    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveB", u"Remove B", "", false, false, true, false},
+    {MenuKind::Top, "", "mnuValidate", u"Validate", "", false, false, true, true},
+    {MenuKind::Item, "mnuValidate", "mnuValidateEverything", u"Validate everything", "Ctrl+E", false, false, true, false},
+    {MenuKind::Sub, "mnuValidate", "mnuCleaning", u"Cleaning", "", false, false, true, false},
+    {MenuKind::Item, "mnuCleaning", "mnuRemoveInvisibleTriangles", u"Remove invisible triangles", "", false, false, true, false},
+    {MenuKind::Item, "mnuCleaning", "mnuRemoveDoubleTriangles", u"Remove double triangles", "", false, false, true, false},
+    {MenuKind::Item, "mnuCleaning", "mnuRemoveEmptyParts", u"Remove empty parts", "", false, false, true, false},
+    {MenuKind::Sub, "mnuValidate", "mnuBones", u"Bones", "", false, false, true, false},
+    {MenuKind::Item, "mnuBones", "mnuValidateBones", u"Validate bones", "", false, false, true, false},
+    {MenuKind::Top, "", "mnuPreview", u"Preview", "", false, false, true, true},
+    {MenuKind::Sub, "mnuPreview", "mnuDetailLevel", u"Detail level", "", false, false, true, false},
+    {MenuKind::Item, "mnuDetailLevel", "mnuLow", u"Low", "Ctrl+L", true, false, true, false},
+    {MenuKind::Item, "mnuDetailLevel", "mnuMedium", u"Medium", "Ctrl+M", true, false, true, false},
+    {MenuKind::Item, "mnuDetailLevel", "mnuHigh", u"High", "Ctrl+H", true, true, true, false},
+    {MenuKind::Item, "mnuPreview", "mnuPlayShaderAnimations", u"Play shader animations", "", true, false, true, false},
+    {MenuKind::Top, "", "mnuTexture", u"Texture", "", false, false, true, true},
+    {MenuKind::Item, "mnuTexture", "mnuExportUV1Template", u"Export UV1 template as \"Template_UV1.png\"", "", false, false, true, false},
+    {MenuKind::Item, "mnuTexture", "mnuExportUV2Template", u"Export UV2 template as \"Template_UV2.png\"", "", false, false, true, false},
+    {MenuKind::Item, "mnuTexture", "mnuBoxTextureProjection", u"Cube projection", "", false, false, true, false},
+};
+
+// The panels whose menu item shows or hides them.
+struct PanelSwitch {
+  const char* Menu;
+  QFrame* frmMain::*Frame;
+};
+
+}  // namespace
+
+frmMain::frmMain(const EditorOptions& options, EditorModules modules)
+    : m_Options(options),
+      m_Mouse(m_Engine, [this](int key) { return IsKeyDown(key); }),
+      m_History(m_Engine, m_Shell, m_Data, [this] { UpdateTitleAndLists(); }),
+      m_RenderTimer(this) {
+  m_AppPath = m_Options.AppPath ? *m_Options.AppPath : AppPath();
+  m_Shell.SetEditedObjects(&m_Data.Model, &m_Data.BoneFrame);
+  m_pViews = modules.Views ? modules.Views(*this) : EditorModules::DefaultViews(*this);
+  m_pPanels = modules.Panels ? modules.Panels(*this) : EditorModules::DefaultPanels(*this);
+  m_pImporter = modules.Importer ? modules.Importer(*this) : EditorModules::DefaultImporter(*this);
+  m_History.UpdateHistoryMenus = [this] { UpdateHistoryMenus(); };
+  m_PreviousKeySource = SetKeyStateSource([this](int key) { return IsKeyDown(key); });
+
+  BuildForm();
+  BuildMenus();
+  m_RenderTimer.SetInterval(10);
+  m_RenderTimer.SetEnabled(false);
+  m_RenderTimer.OnTimer = [this] { RenderTimer_Timer(); };
+
+  const HRESULT created = m_Kiv.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents);
+  if (SUCCEEDED(created)) m_Engine = QUELMFacade(m_Kiv.Control());
+  m_Kiv.SetEventHandler(this);
+}
+
+frmMain::~frmMain() {
+  SetKeyStateSource(m_PreviousKeySource);
+  m_RenderTimer.SetEnabled(false);
+  m_Kiv.SetEventHandler(nullptr);
+  m_Kiv.Destroy();
+}
+
+void frmMain::BuildForm() {
+  setWindowTitle(ToQ(kTitle));
+  m_FormArea = new QWidget(this);
+  setCentralWidget(m_FormArea);
+
+  m_frmTools = new QFrame(m_FormArea);
+  m_frmTools->setGeometry(TwipRect(0, 0, 16455, 615));
+  m_lblToolHelp = new QLabel(m_frmTools);
+  m_lblToolHelp->setGeometry(TwipRect(9300, 60, 7155, 495));
+  m_lblToolHelp->setWordWrap(true);
+
+  m_frmMainArea = new QFrame(m_FormArea);
+  m_frmMainArea->setGeometry(TwipRect(0, 600, 16455, 10710));
+  m_frmOptions = new QFrame(m_frmMainArea);
+  m_frmOptions->setGeometry(TwipRect(0, 0, 1935, 10635));
+  m_frmSettings = new QFrame(m_frmMainArea);
+  m_frmSettings->setGeometry(TwipRect(10500, 0, 5940, 9195));
+  auto* settingsLayout = new QVBoxLayout(m_frmSettings);
+  settingsLayout->setContentsMargins(0, 0, 0, 0);
+  m_SettingsTabs = new QTabWidget(m_frmSettings);
+  settingsLayout->addWidget(m_SettingsTabs);
+  m_frmViewArea = new QFrame(m_frmMainArea);
+  m_frmViewArea->setGeometry(TwipRect(1920, 0, 8535, 9915));
+  m_Kiv.setParent(m_frmViewArea);
+  m_Kiv.setGeometry(0, 0, m_frmViewArea->width(), m_frmViewArea->height());
+  BuildModelsPage();
+
+  m_frmStart = new QFrame(m_FormArea);
+  m_frmStart->setFrameShape(QFrame::Box);
+  m_frmStart->setGeometry(TwipRect(5700, 4140, 4455, 1755));
+  m_cmdLoad = new QPushButton(QStringLiteral("Load an existing model"), m_frmStart);
+  m_cmdLoad->setGeometry(TwipRect(240, 240, 3975, 555));
+  m_cmdNew = new QPushButton(QStringLiteral("Create and save a new model"), m_frmStart);
+  m_cmdNew->setGeometry(TwipRect(240, 960, 3975, 555));
+  connect(m_cmdLoad, &QPushButton::clicked, this, [this] { cmdLoad_Click(); });
+  connect(m_cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
+  m_frmStart->raise();
+
+  // The design's inner area, 17070 x 11535 twips, below the menu bar.
+  resize(Pixels(17070), Pixels(11535) + menuBar()->sizeHint().height());
+}
+
+// The merge page of the settings panel: the model files of the model's folder.
+void frmMain::BuildModelsPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new QLabel(QStringLiteral("Models in the same folder:"), page));
+  m_fileModels = new FileListBox(u"*.vqt;*.obj", page);
+  layout->addWidget(m_fileModels);
+  auto* update = new QPushButton(QStringLiteral("Update list"), page);
+  auto* merge = new QPushButton(QStringLiteral("Load parts from chosen model"), page);
+  layout->addWidget(update);
+  layout->addWidget(merge);
+  connect(update, &QPushButton::clicked, this, [this] { m_fileModels->Refresh(); });
+  connect(merge, &QPushButton::clicked, this, [this] { cmdMerge_Click(); });
+  m_SettingsTabs->addTab(page, QStringLiteral("Models"));
+}
+
+void frmMain::BuildMenus() {
+  QMap<QString, QMenu*> menus;
+  for (const MenuEntry& entry : kMenus) {
+    const QString name = QString::fromLatin1(entry.Name);
+    const QString caption = QString::fromUtf16(entry.Caption);
+    if (entry.Kind == MenuKind::Top) {
+      QMenu* menu = menuBar()->addMenu(caption);
+      menus[name] = menu;
+      m_TopMenus[name] = menu;
+      m_Menus[name] = menu->menuAction();
+      continue;
+    }
+    QMenu* parent = menus.value(QString::fromLatin1(entry.Parent));
+    if (entry.Kind == MenuKind::Sub) {
+      QMenu* sub = parent->addMenu(caption);
+      menus[name] = sub;
+      m_Menus[name] = sub->menuAction();
+      continue;
+    }
+    QAction* action = parent->addAction(caption);
+    action->setCheckable(entry.Checkable);
+    action->setChecked(entry.Checked);
+    action->setEnabled(entry.Enabled);
+    if (*entry.Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(entry.Shortcut)));
+    m_Menus[name] = action;
+  }
+
+  // The shell's own handlers; the other items are connected by their owners.
+  const std::pair<const char*, void (frmMain::*)()> handlers[] = {
+      {"mnuNew", &frmMain::mnuNew_Click},      {"mnuLoad", &frmMain::mnuLoad_Click},
+      {"mnuSave", &frmMain::mnuSave_Click},    {"mnuSaveAs", &frmMain::mnuSaveAs_Click},
+      {"mnuSaveCopy", &frmMain::mnuSaveCopy_Click}, {"mnuExit", &frmMain::mnuExit_Click},
+      {"mnuUndo", &frmMain::mnuUndo_Click},    {"mnuRedo", &frmMain::mnuRedo_Click},
+  };
+  for (const auto& [name, handler] : handlers)
+    connect(m_Menus[QString::fromLatin1(name)], &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+  for (const char* name : {"mnuToolbar", "mnuToolOptions", "mnuSettings"})
+    connect(m_Menus[QString::fromLatin1(name)], &QAction::triggered, this, [this, name] {
+      // The item has turned its mark over already; the switch turns it itself.
+      QAction* item = m_Menus[QString::fromLatin1(name)];
+      item->setChecked(!item->isChecked());
+      TogglePanel(QString::fromLatin1(name));
+    });
+  const std::pair<const char*, ViewLayout> layouts[] = {
+      {"mnuView_Single", ViewLayout::Single}, {"mnuView_VerticalSplit", ViewLayout::VerticalSplit},
+      {"mnuView_HorizontalSplit", ViewLayout::HorizontalSplit}, {"mnuView_Quad", ViewLayout::Quad}};
+  for (const auto& [name, layout] : layouts)
+    connect(m_Menus[QString::fromLatin1(name)], &QAction::triggered, this, [this, l = layout] { SetLayout(l); });
+  connect(m_Menus[QStringLiteral("mnuExportUV1Template")], &QAction::triggered, this,
+          [this] { ExportUVTemplate(m_Resources.Shaders.ShaderWireUV1, u"Template_UV1.png", 1024, 1024); });
+  connect(m_Menus[QStringLiteral("mnuExportUV2Template")], &QAction::triggered, this,
+          [this] { ExportUVTemplate(m_Resources.Shaders.ShaderWireUV2, u"Template_UV2.png", 1024, 1024); });
+}
+
+int frmMain::LoadDisplayModel(const WString& name) {
+  m_Shell.SendString(u"Graphics/" + name);
+  const int model = m_Engine.Model_LoadFromFile_InSB();
+  m_Shell.CheckEngineMessages();
+  return model;
+}
+
+int frmMain::CreateInstance(int model) {
+  const int instance = m_Engine.Instance_Create(model);
+  m_Shell.CheckEngineMessages();
+  return instance;
+}
+
+void frmMain::ColorInstance(int instance, float r, float g, float b, float a) {
+  m_Engine.Instance_SetColor(instance, r, g, b, a);
+  m_Shell.CheckEngineMessages();
+}
+
+// The display models and their instances, steps 6 to 11 of the start-up.
+void frmMain::LoadDisplayObjects() {
+  DisplayObjects& d = m_Display;
+  auto axis = [this](void (QUELMFacade::*set)(int, float, float, float), int instance, float x, float y, float z) {
+    (m_Engine.*set)(instance, x, y, z);
+    m_Shell.CheckEngineMessages();
+  };
+  auto hidden = [this](int model) {
+    const int instance = CreateInstance(model);
+    m_Shell.SetInstanceVisibility(instance, false);
+    return instance;
+  };
+
+  d.GridModel = LoadDisplayModel(u"Editor_Model_Grid");
+  d.GridInstanceX = CreateInstance(d.GridModel);
+  axis(&QUELMFacade::Instance_SetXAxis, d.GridInstanceX, 0, -1, 0);
+  axis(&QUELMFacade::Instance_SetYAxis, d.GridInstanceX, 1, 0, 0);
+  ColorInstance(d.GridInstanceX, 1, 0, 0, 1);
+  d.GridInstanceY = CreateInstance(d.GridModel);
+  ColorInstance(d.GridInstanceY, 0, 1, 0, 1);
+  d.GridInstanceZ = CreateInstance(d.GridModel);
+  axis(&QUELMFacade::Instance_SetYAxis, d.GridInstanceZ, 0, 0, 1);
+  axis(&QUELMFacade::Instance_SetZAxis, d.GridInstanceZ, 0, -1, 0);
+  ColorInstance(d.GridInstanceZ, 0, 0, 1, 1);
+
+  d.BallModel = LoadDisplayModel(u"Editor_Model_Ball");
+  d.BallInstance = CreateInstance(d.BallModel);
+  for (int& ball : d.BallInstances) {
+    ball = hidden(d.BallModel);
+    ColorInstance(ball, 0, 0, 1, 1);
+  }
+
+  d.BoxModel = LoadDisplayModel(u"Editor_Model_Box");
+  d.BoxInstance = CreateInstance(d.BoxModel);
+  d.ShapePreviewInstance = hidden(m_pPanels->GetBasicShapeModel(0, 0));
+  d.ShapeDrawInstance = hidden(m_pPanels->GetBasicShapeModel(0, 0));
+
+  d.LineModel = LoadDisplayModel(u"Editor_Model_Line");
+  for (size_t i = 0; i < d.LineInstancesA.size(); ++i) {
+    d.LineInstancesA[i] = hidden(d.LineModel);
+    ColorInstance(d.LineInstancesA[i], 0, 0, 1, 1);
+    d.LineInstancesB[i] = hidden(d.LineModel);
+    ColorInstance(d.LineInstancesB[i], 0, 0, 0.7f, 1);
+  }
+
+  d.BoneModel = LoadDisplayModel(u"Editor_Model_Bone");
+  d.BoneYAxisModel = LoadDisplayModel(u"Editor_Model_Bone_YAxis");
+  for (size_t i = 0; i < d.BoneInstances.size(); ++i) {
+    d.BoneInstances[i] = CreateInstance(d.BoneModel);
+    d.BoneYAxisInstances[i] = CreateInstance(d.BoneYAxisModel);
+    d.BoneLineInstances[i] = CreateInstance(d.LineModel);
+    ColorInstance(d.BoneLineInstances[i], 0, 0, 0.5f, 1);
+  }
+  m_pPanels->UpdateBoneVisibility(0);
+
+  d.PlaneModel = LoadDisplayModel(u"Editor_Model_Plane");
+  d.PlaneInstance = CreateInstance(d.PlaneModel);
+}
+
+void frmMain::Form_Load() {
+  m_Form.SmoothingVertices.assign(1001, VertexRecord{});
+  std::srand(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay()));
+  SetModelOpen(false);
+
+  const bool started = m_Engine.Control() && m_Engine.Engine_Initiate() != 0;
+  if (m_Engine.Control()) m_Shell.CheckEngineMessages();
+  if (!started) {
+    MsgBox(u"Failed to load engine.", MB_OK | MB_ICONERROR, u"Error!");
+    End(1);
+    return;
+  }
+  SetCurrentDirectory(m_AppPath);
+  m_Resources.LoadEditorTextures();
+  m_Resources.LoadEditorShaders();
+  LoadDisplayObjects();
+
+  m_Display.FinalSurface = m_Engine.DrawSurface_GetFinalOutput();
+  m_Shell.CheckEngineMessages();
+  m_Engine.Engine_SetAutomaticSwapChain(false);
+  m_Shell.CheckEngineMessages();
+  m_Display.PerspectiveCamera = m_Engine.Camera_Create();
+  m_Shell.CheckEngineMessages();
+  m_Engine.Camera_SetHorizontalFOV_InDegrees(m_Display.PerspectiveCamera, 90);
+  m_Shell.CheckEngineMessages();
+  m_Display.OrthogonalCamera = m_Engine.Camera_Create();
+  m_Shell.CheckEngineMessages();
+  m_Engine.Camera_SetOrthogonal(m_Display.OrthogonalCamera, true);
+  m_Shell.CheckEngineMessages();
+
+  m_pViews->UpdateGridInstances(0.25f);
+  m_pViews->SelectTool(0);
+  m_pViews->ResetViews();
+  m_Form.PreviewDetailLevel = 2;
+  m_Form.PreviewDetailValue = 2;
+  m_pViews->OptUpAxis_Click(5);
+  m_Form.HoveredBone = m_Form.BoneA = m_Form.BoneB = -1;
+  const int modes[4] = {kViewTop, kViewRight, kViewBack, kView3D};
+  for (size_t v = 0; v < 4; ++v) m_Form.Views[v].ViewMode = modes[v];
+
+  m_Engine.LightSource_SetAmbientLight(0.2f, 0.2f, 0.2f);
+  m_Shell.CheckEngineMessages();
+  m_Display.SunLight = m_Engine.LightSource_Create_Sun_Shadowless(0, 1, 0, 1, 1, 1);
+  m_Shell.CheckEngineMessages();
+  m_Engine.Enviroment_SetBackgroundColor(0.2f, 0.2f, 0.2f, 0);
+  m_Shell.CheckEngineMessages();
+  m_pPanels->SetChosenColor(1, 1, 1, 1);
+  m_pImporter->InitImporter();
+  UpdateTitleAndLists();
+  if (m_Options.StartRenderTimer) m_RenderTimer.SetEnabled(true);
+  m_Form.AngleRounding = 15;
+  m_Form.ExtrudeDepth = 0.25f;
+  m_pViews->SetMouseIcon(kIconCross);
+  m_Shell.CheckEngineMessages();
+}
+
+void frmMain::SetModelOpen(bool open) {
+  m_Data.ModelOpen = open;
+  for (const char* name : {"mnuSave", "mnuSaveAs", "mnuSaveCopy"}) m_Menus[QString::fromLatin1(name)]->setEnabled(open);
+  const PanelSwitch panels[] = {{"mnuSettings", &frmMain::m_frmSettings},
+                                {"mnuToolbar", &frmMain::m_frmTools},
+                                {"mnuToolOptions", &frmMain::m_frmOptions}};
+  for (const PanelSwitch& p : panels) {
+    QAction* item = m_Menus[QString::fromLatin1(p.Menu)];
+    item->setChecked(open);
+    (this->*p.Frame)->setVisible(item->isChecked());
+  }
+  for (const MenuEntry& entry : kMenus)
+    if (entry.ModelOnly) m_Menus[QString::fromLatin1(entry.Name)]->setVisible(open);
+  m_Menus[QStringLiteral("mnuView_Quad")]->setChecked(open);
+  for (const char* name : {"mnuView_Single", "mnuView_VerticalSplit", "mnuView_HorizontalSplit"})
+    m_Menus[QString::fromLatin1(name)]->setChecked(false);
+  Form_Resize();
+}
+
+void frmMain::UpdateTitleAndLists() {
+  setWindowTitle(ToQ(m_Data.ModelPath.empty() ? WString(kTitle) : WString(kTitle) + u" - " + m_Data.ModelPath));
+  m_pPanels->UpdatePartList();
+  m_pPanels->UpdateBoneList();
+  m_pPanels->UpdateShapeList();
+  m_pPanels->UpdateModelPanel();
+}
+
+void frmMain::UpdateHistoryMenus() {
+  QAction* undo = m_Menus[QStringLiteral("mnuUndo")];
+  undo->setEnabled(m_History.UndoEnabled());
+  undo->setText(ToQ(m_History.UndoCaption()));
+  m_Menus[QStringLiteral("mnuRedo")]->setEnabled(m_History.RedoEnabled());
+}
+
+void frmMain::ResetSession() {
+  m_Data.Modified = false;
+  m_History.ClearHistory();
+  m_pViews->ResetSession();
+}
+
+void frmMain::cmdLoad_Click() {
+  m_frmStart->setVisible(false);
+  mnuLoad_Click();
+}
+
+void frmMain::cmdNew_Click() {
+  m_frmStart->setVisible(false);
+  mnuNew_Click();
+}
+
+void frmMain::mnuExit_Click() {
+  if (AskToSave(u"Save changes before exiting?")) End(0);
+}
+
+void frmMain::RenderTimer_Timer() {
+  if (m_InRenderTimer) return;
+  m_InRenderTimer = true;
+  m_pViews->RenderTimer_Timer();
+  m_InRenderTimer = false;
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (!m_Ended) mnuExit_Click();
+  if (m_Ended) event->accept();
+  else event->ignore();
+}
+
+// Ends at once: the control releases every engine object when it is destroyed.
+void frmMain::End(int exitCode) {
+  if (m_Ended) return;
+  m_Ended = true;
+  m_ExitCode = exitCode;
+  m_RenderTimer.SetEnabled(false);
+  QCoreApplication::exit(exitCode);
+}
+
+void frmMain::MouseDown(short button, short shift, float x, float y) { m_pViews->MouseDown(button, shift, x, y); }
+void frmMain::MouseMove(short button, short shift, float x, float y) { m_pViews->MouseMove(button, shift, x, y); }
+void frmMain::MouseUp(short button, short shift, float x, float y) { m_pViews->MouseUp(button, shift, x, y); }
+
+void frmMain::KeyDown(short& keyCode, short shift) {
+  m_KeysDown.insert(keyCode);
+  m_pViews->KeyDown(keyCode, shift);
+}
+
+void frmMain::KeyUp(short& keyCode, short shift) {
+  m_KeysDown.erase(keyCode);
+  m_pViews->KeyUp(keyCode, shift);
+}

@@ -1,0 +1,188 @@
+// The model editor's one form: the engine control Kiv in the view area, the toolbar strip, the
+// tool-option and settings panels, the start panel and the menu bar. It starts the engine and
+// loads the editor's resources and display objects, lays out the panels and the one, two or
+// four views with their draw surfaces, runs the model file commands, the undo history and the
+// UV template export, and hands Kiv's input and the render timer to the views.
+#pragma once
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QPushButton>
+#include <optional>
+#include <set>
+
+#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/shell/FileListBox.h"
+#include "SDK_Tools/Vandrel/shell/History.h"
+#include "SDK_Tools/Vandrel/shell/Layout.h"
+#include "platform/forms/ControlSite.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/forms/FormRuntime.h"
+
+// How a run differs from the program's normal one.
+struct EditorOptions {
+  std::optional<WString> AppPath;  // the program's folder in place of the runtime's (tests)
+  bool StartRenderTimer = true;    // false: tests call RenderTimer_Timer themselves
+};
+
+class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
+ public:
+  explicit frmMain(const EditorOptions& options = {}, EditorModules modules = {});
+  ~frmMain() override;
+
+  // The Load event: the start-up.
+  void Form_Load();
+  // The Resize event: lays out the panels, the views and their surfaces.
+  void Form_Resize();
+  // True once the program has ended (failed engine start, Exit).
+  bool Ended() const { return m_Ended; }
+  int ExitCode() const { return m_ExitCode; }
+
+  // Model state that follows ModelOpen (menus, panels, layout).
+  void SetModelOpen(bool open);
+
+  // File menu and start panel.
+  void mnuNew_Click();
+  void mnuLoad_Click();
+  void mnuSave_Click();
+  void mnuSaveAs_Click() { SaveAs(); }
+  void mnuSaveCopy_Click();
+  void mnuExit_Click();
+  void cmdMerge_Click();
+  void cmdLoad_Click();
+  void cmdNew_Click();
+  // Opens a model file by its extension (VQT through the engine, OBJ through the importer);
+  // a negative result means no model.
+  int OpenModelFile(const WString& path);
+  void CloseModel();
+  // Opens the model New or Load made; false (and no model open) for a reference below 1.
+  bool SetOpenedModel(int model, const WString& path);
+  void CreateModelInstances();
+
+  // History menu.
+  void mnuUndo_Click() { m_History.Undo(); }
+  void mnuRedo_Click() { m_History.Redo(); }
+  void ClearHistory() { m_History.ClearHistory(); }
+  // Modified off and the history empty after a load, then the views' part of the reset.
+  void ResetSession();
+  const UndoHistory& History() const { return m_History; }
+
+  // Tools and Layout menus.
+  void TogglePanel(const QString& menuName);
+  void SetLayout(ViewLayout layout);
+  ViewLayout CurrentLayout() const;
+
+  // Texture menu: draws the visible parts of the hidden instance with a UV wireframe shader
+  // into a square surface and saves it in the model's folder.
+  void ExportUVTemplate(int shader, const WString& fileName, int width, int height);
+
+  // The render timer's tick (every 10 ms while enabled). A tick that comes while a box of the
+  // last one is open (its event loop runs the timer) is skipped.
+  void RenderTimer_Timer();
+  FormTimer& RenderTimer() { return m_RenderTimer; }
+
+  ControlSite& Kiv() { return m_Kiv; }
+  QFrame* StartPanel() { return m_frmStart; }
+  QFrame* SettingsPanel() { return m_frmSettings; }
+  QFrame* ViewArea() override { return m_frmViewArea; }
+  FileListBox* ModelList() { return m_fileModels; }
+  WString AppFolder() const { return m_AppPath; }
+
+  // EditorShell.
+  QUELMFacade& Engine() override { return m_Engine; }
+  EngineShell& Shell() override { return m_Shell; }
+  GlobalData& Data() override { return m_Data; }
+  FormValues& Form() override { return m_Form; }
+  DisplayObjects& Display() override { return m_Display; }
+  EditorResources& Resources() override { return m_Resources; }
+  Mouse& MouseCapture() override { return m_Mouse; }
+  Grid& SpatialGrid() override { return m_Grid; }
+  EditorViews& Views() override { return *m_pViews; }
+  EditorPanels& Panels() override { return *m_pPanels; }
+  void AddToHistory(const WString& description) override { m_History.AddToHistory(description); }
+  void CheckEngineMessages() override { m_Shell.CheckEngineMessages(); }
+  void UpdateTitleAndLists() override;
+  void CopyDefaultShaders(const WString& fileName) override;
+  bool IsKeyDown(int virtualKey) const override { return m_KeysDown.count(virtualKey) > 0; }
+  QFrame* ToolBar() override { return m_frmTools; }
+  QFrame* ToolOptions() override { return m_frmOptions; }
+  QTabWidget* SettingsTabs() override { return m_SettingsTabs; }
+  QAction* MenuItem(const QString& name) override { return m_Menus.value(name, nullptr); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  // Closing by the frame runs Exit and never closes by itself: only the program's end does.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildForm();
+  void BuildMenus();
+  void BuildModelsPage();
+  void LoadDisplayObjects();
+  int LoadDisplayModel(const WString& name);
+  int CreateInstance(int model);
+  void ColorInstance(int instance, float r, float g, float b, float a);
+  void UpdateHistoryMenus();
+  // The save questions of New, Load and Exit; false when the user cancelled.
+  bool AskToSave(const WString& title);
+  // Save as; true when the model was written.
+  bool SaveAs();
+  FileDialogRequest ModelDialog(bool confirmOverwrite) const;
+  // The chosen path of a model file dialog (empty: none).
+  WString ChooseFile(FileDialogKind kind, bool confirmOverwrite);
+  // No parts, bones or shapes.
+  bool IsEmptyModel(int model);
+  void OfferBoneSorting();
+  // True when the engine wrote the file.
+  bool SaveModelTo(const WString& path);
+  void SetCurrentDirectory(const WString& folder);
+  void DeleteViewSurfaces();
+  void End(int exitCode);
+
+  // ControlEvents of Kiv.
+  void MouseDown(short button, short shift, float x, float y) override;
+  void MouseMove(short button, short shift, float x, float y) override;
+  void MouseUp(short button, short shift, float x, float y) override;
+  void KeyDown(short& keyCode, short shift) override;
+  void KeyUp(short& keyCode, short shift) override;
+
+  EditorOptions m_Options;
+  WString m_AppPath;
+  QUELMFacade m_Engine;
+  EngineShell m_Shell{m_Engine};
+  GlobalData m_Data;
+  FormValues m_Form;
+  DisplayObjects m_Display;
+  EditorResources m_Resources{m_Engine, m_Shell};
+  Mouse m_Mouse;
+  Grid m_Grid;
+  UndoHistory m_History;
+  std::unique_ptr<EditorViews> m_pViews;
+  std::unique_ptr<EditorPanels> m_pPanels;
+  std::unique_ptr<ModelImporter> m_pImporter;
+  FormTimer m_RenderTimer;
+  std::set<int> m_KeysDown;
+  std::function<bool(int)> m_PreviousKeySource;  // the Math module's IsKeyDown reads Kiv's keys
+  bool m_Ended = false;
+  int m_ExitCode = 0;
+  bool m_InResize = false;
+  bool m_InRenderTimer = false;
+  WString m_DialogFolder;  // the folder of the last file chosen in a dialog
+
+  // The form's containers and controls (owned by Qt's parent chain).
+  QWidget* m_FormArea = nullptr;  // the inner area (ScaleWidth x ScaleHeight)
+  QFrame* m_frmTools = nullptr;
+  QLabel* m_lblToolHelp = nullptr;
+  QFrame* m_frmMainArea = nullptr;
+  QFrame* m_frmOptions = nullptr;
+  QFrame* m_frmSettings = nullptr;
+  QTabWidget* m_SettingsTabs = nullptr;
+  QFrame* m_frmViewArea = nullptr;
+  QFrame* m_frmStart = nullptr;
+  QPushButton* m_cmdLoad = nullptr;
+  QPushButton* m_cmdNew = nullptr;
+  FileListBox* m_fileModels = nullptr;
+  ControlSite m_Kiv;
+  QMap<QString, QAction*> m_Menus;
+  QMap<QString, QMenu*> m_TopMenus;
+};

@@ -1,0 +1,64 @@
+// The hosts' module beside their forms for talking to the engine beyond plain numbers: it shows
+// the engine's waiting messages in one box, moves text through the string buffer one ANSI code
+// at a time, reads vectors and matrices back from the vector registers and wraps the small
+// queries on models that the editor asks everywhere.
+#pragma once
+#include "hosts/engineshell/ValueRecords.h"
+#include "engine/core/QUELMFacade.h"
+#include "platform/os/WideText.h"
+
+// The title of the box that shows the engine's messages.
+inline constexpr const char16_t* kEngineMessagesTitle = u"Messages from the graphics engine!";
+
+class EngineShell {
+ public:
+  explicit EngineShell(QUELMFacade& engine) : m_Engine(engine) {}
+
+  // The editor's edited model and preview bone frame, which the queries naming no model use;
+  // the values are read at each call, so they follow the editor's changes.
+  void SetEditedObjects(const int* model, const int* boneFrame) {
+    m_pModel = model;
+    m_pBoneFrame = boneFrame;
+  }
+
+  // Shows every waiting message, oldest first and one empty line apart, in one modal box with
+  // the stop icon; with none waiting it makes one engine call and shows nothing.
+  void CheckEngineMessages();
+  // Sets the buffer's length, then writes each character's ANSI code (63 for a character the
+  // code page cannot hold) at its 1-based position.
+  void SendString(const WString& text);
+  // Reads the buffer's length once, then every code in rising order; a code outside 0..255,
+  // which no ANSI character has, becomes "?".
+  WString ReceiveString();
+
+  // Register readers, to be called right after the method that filled the registers.
+  Vector3 ReadVector3();
+  Vector4 ReadVector4();
+  Matrix4 ReadMatrix4();
+
+  // Queries; each ends with CheckEngineMessages.
+  int GetPartCount(int model);
+  int GetTriangleCount(int model, int part);
+  int GetBoneCount(int model);
+  int GetShapeCount(int model);
+  bool IsVertexSelected(int model, int part, int triangle, int vertex);
+  Vector3 GetVertexPos(int model, int part, int triangle, int vertex);
+  Vector3 GetShapePoint(int model, int shape, int point);
+  Vector3 GetConvexHullPoint(int shape, int index);
+  // The edited model's vertex's bone index, W of its bone data rounded down (-1: no bone).
+  int GetVertexBoneIndex(int part, int triangle, int vertex);
+  // A bone's axes as rows X, Y, Z with X = normalised Y x Z ((0, 0, 1) for parallel axes): of
+  // the edited model, or of the preview bone frame.
+  Matrix3 GetBoneAxes(int bone);
+  Matrix3 GetBoneFrameAxes(int bone);
+  // Sets the instance's visibility in all 16 shader channels, checking messages after each.
+  void SetInstanceVisibility(int instance, bool visible);
+
+ private:
+  int EditedModel() const { return m_pModel ? *m_pModel : 0; }
+  int PreviewBoneFrame() const { return m_pBoneFrame ? *m_pBoneFrame : 0; }
+
+  QUELMFacade& m_Engine;
+  const int* m_pModel = nullptr;
+  const int* m_pBoneFrame = nullptr;
+};

@@ -1,0 +1,229 @@
+// BMP, PNG and JPG files in memory: the variants of BMP that writers produce, round trips through
+// each writer, and malformed files of every format refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/ImageData.h"
+#include "platform/gpu/ImageFiles.h"
+
+namespace gpu {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Pixels = std::vector<uint32_t>;  // 0xAABBGGRR, as R8G8B8A8 bytes read in little-endian order
+
+void Put(Bytes& v, size_t at, uint32_t x, int size = 4) {
+  if (v.size() < at + size_t(size)) v.resize(at + size_t(size), 0);
+  for (int i = 0; i < size; ++i) v[at + size_t(i)] = uint8_t(x >> (8 * i));
+}
+
+// A BMP file: the info header (12 bytes for the old form, else 40 or more), then extra (masks
+// or palette), then the pixel rows as given, in file order.
+struct BmpSpec {
+  uint32_t infoSize = 40;
+  int32_t width = 2, height = 2;
+  uint32_t bits = 24, compression = 0, colorsUsed = 0;
+  Bytes extra, rows;
+  uint32_t headerMasks[4] = {};  // written into headers of 56 bytes or more
+};
+Bytes MakeBmp(const BmpSpec& s) {
+  Bytes f(14 + s.infoSize, 0);
+  f[0] = 'B';
+  f[1] = 'M';
+  Put(f, 10, uint32_t(14 + s.infoSize + s.extra.size()));
+  Put(f, 14, s.infoSize);
+  if (s.infoSize == 12) {
+    Put(f, 18, uint32_t(s.width), 2);
+    Put(f, 20, uint32_t(s.height), 2);
+    Put(f, 22, 1, 2);
+    Put(f, 24, s.bits, 2);
+  } else {
+    Put(f, 18, uint32_t(s.width));
+    Put(f, 22, uint32_t(s.height));
+    Put(f, 26, 1, 2);
+    Put(f, 28, s.bits, 2);
+    Put(f, 30, s.compression);
+    Put(f, 46, s.colorsUsed);
+    if (s.infoSize >= 56)
+      for (int i = 0; i < 4; ++i) Put(f, 54 + 4 * size_t(i), s.headerMasks[i]);
+  }
+  f.insert(f.end(), s.extra.begin(), s.extra.end());
+  f.insert(f.end(), s.rows.begin(), s.rows.end());
+  Put(f, 2, uint32_t(f.size()));
+  return f;
+}
+
+Pixels Read(const Bytes& file, uint32_t* width = nullptr) {
+  ImageData image;
+  if (!ReadRgbaImage(file.data(), file.size(), image) || image.subresources.size() != 1) return {};
+  if (width) *width = image.width;
+  const Bytes& b = image.subresources[0];
+  if (b.size() != size_t(image.width) * image.height * 4) return {};
+  Pixels p(b.size() / 4);
+  std::memcpy(p.data(), b.data(), b.size());
+  return p;
+}
+
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kWhite = 0xFFFFFFFF;
+// Palette entries and 24-bit pixels are stored blue, green, red.
+const Bytes kPalette = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+
+}  // namespace
+
+// Every variant holds the same picture, red and green on the top row, blue and white below,
+// unless it says otherwise; a positive height stores the bottom row first.
+TEST(RgbaCodecs, BmpVariantsReadTopRowFirst) {
+  const Pixels corners = {kRed, kGreen, kBlue, kWhite};
+  BmpSpec bgr;
+  bgr.rows = {255, 0, 0, 255, 255, 255, 0, 0, /**/ 0, 0, 255, 0, 255, 0, 0, 0};
+  BmpSpec topDown = bgr;
+  topDown.height = -2;
+  topDown.rows = {0, 0, 255, 0, 255, 0, 0, 0, /**/ 255, 0, 0, 255, 255, 255, 0, 0};
+  BmpSpec old = bgr;
+  old.infoSize = 12;
+  BmpSpec indexed8;
+  indexed8.bits = 8;
+  indexed8.colorsUsed = 4;
+  indexed8.extra = kPalette;
+  indexed8.rows = {2, 3, 0, 0, 0, 1, 0, 0};
+  BmpSpec indexed4 = indexed8;
+  indexed4.bits = 4;
+  indexed4.rows = {0x23, 0, 0, 0, 0x01, 0, 0, 0};
+  BmpSpec indexed1 = indexed8;  // red and green as the two colours, a 1 0 / 0 1 pattern
+  indexed1.bits = 1;
+  indexed1.colorsUsed = 2;
+  indexed1.rows = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
+  BmpSpec beyondPalette = indexed8;  // index 7 of a palette of 4: black
+  beyondPalette.rows = {2, 7, 0, 0, 0, 1, 0, 0};
+  BmpSpec rgb555;
+  rgb555.bits = 16;
+  rgb555.rows = {0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03};
+  BmpSpec rgb565 = rgb555;
+  rgb565.compression = 3;
+  for (uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) Put(rgb565.extra, rgb565.extra.size(), m);
+  rgb565.rows = {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07};
+  BmpSpec xrgb;  // 32 bits without masks: the fourth bytes all zero read as opaque
+  xrgb.bits = 32;
+  xrgb.rows = {255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0};
+  BmpSpec rgbaMasks = xrgb;  // masks in a 56-byte header, red in the low byte, alpha kept
+  rgbaMasks.infoSize = 56;
+  rgbaMasks.compression = 3;
+  rgbaMasks.headerMasks[0] = 0xFF;
+  rgbaMasks.headerMasks[1] = 0xFF00;
+  rgbaMasks.headerMasks[2] = 0xFF0000;
+  rgbaMasks.headerMasks[3] = 0xFF000000;
+  rgbaMasks.rows = {0, 0, 255, 255, 255, 255, 255, 128, 255, 0, 0, 255, 0, 255, 0, 255};
+  const struct {
+    const char* name;
+    BmpSpec spec;
+    Pixels expected;
+  } cases[] = {
+      {"24 bits bottom-up", bgr, corners},
+      {"24 bits top-down", topDown, corners},
+      {"12-byte header", old, corners},
+      {"8 bits", indexed8, corners},
+      {"4 bits", indexed4, corners},
+      {"1 bit", indexed1, {kRed, kGreen, kGreen, kRed}},
+      {"index past the palette", beyondPalette, {kRed, kGreen, kBlue, 0xFF000000}},
+      {"16 bits 5-5-5", rgb555, corners},
+      {"16 bits 5-6-5 masks after the header", rgb565, corners},
+      {"32 bits without alpha", xrgb, corners},
+      {"32 bits with masks and alpha", rgbaMasks, {kRed, kGreen, kBlue, 0x80FFFFFF}},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = MakeBmp(c.spec);
+    EXPECT_EQ(Read(file), c.expected) << c.name;
+    D3DX11_IMAGE_INFO info;
+    ASSERT_EQ(GetImageInfoFromMemory(file.data(), file.size(), &info), S_OK) << c.name;
+    EXPECT_EQ(info.Width, 2u) << c.name;
+    EXPECT_EQ(info.Height, 2u) << c.name;
+    EXPECT_EQ(info.ImageFileFormat, D3DX11_IFF_BMP) << c.name;
+  }
+}
+
+// Quadrants of 8 x 8 pixels, so that JPEG's blocks are each of one colour.
+TEST(RgbaCodecs, EachWriterRoundTripsThroughItsReader) {
+  constexpr uint32_t kSide = 16;
+  Pixels picture(kSide * kSide);
+  for (uint32_t y = 0; y < kSide; ++y)
+    for (uint32_t x = 0; x < kSide; ++x) picture[y * kSide + x] = (y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : 0x80FFFFFF));
+  const uint8_t* rgba = reinterpret_cast<const uint8_t*>(picture.data());
+  const struct {
+    RgbaFileFormat format;
+    D3DX11_IMAGE_FILE_FORMAT fileFormat;
+    int tolerance;
+    bool alpha;
+  } cases[] = {{RgbaFileFormat::Png, D3DX11_IFF_PNG, 0, true},
+               {RgbaFileFormat::Bmp, D3DX11_IFF_BMP, 0, false},
+               {RgbaFileFormat::Jpg, D3DX11_IFF_JPG, 3, false}};
+  for (const auto& c : cases) {
+    const Bytes file = WriteRgbaImage(c.format, rgba, kSide, kSide);
+    ImageData image;
+    D3DX11_IMAGE_FILE_FORMAT format;
+    ASSERT_EQ(ReadImageFromMemory(file.data(), file.size(), image, &format), S_OK) << c.fileFormat;
+    EXPECT_EQ(format, c.fileFormat);
+    ASSERT_EQ(image.width, kSide);
+    ASSERT_EQ(image.height, kSide);
+    const Bytes& got = image.subresources.at(0);
+    for (size_t i = 0; i < got.size(); ++i) {
+      const int want = i % 4 == 3 && !c.alpha ? 255 : rgba[i];
+      ASSERT_NEAR(got[i], want, c.tolerance) << "format " << c.fileFormat << " byte " << i;
+    }
+  }
+  EXPECT_TRUE(WriteRgbaImage(RgbaFileFormat::Png, rgba, 0, kSide).empty());
+  EXPECT_TRUE(WriteRgbaImage(RgbaFileFormat::Bmp, rgba, 16385, 1).empty());
+}
+
+TEST(RgbaCodecs, MalformedFilesAreRefused) {
+  const Pixels quad = {kRed, kGreen, kBlue, kWhite};
+  const uint8_t* rgba = reinterpret_cast<const uint8_t*>(quad.data());
+  const Bytes png = WriteRgbaImage(RgbaFileFormat::Png, rgba, 2, 2);
+  const Bytes jpg = WriteRgbaImage(RgbaFileFormat::Jpg, rgba, 2, 2);
+  Bytes badCrc = png;
+  badCrc[20] ^= 1;  // inside the header chunk
+  // Code lengths that count 257 codes in a table of at most 256.
+  const Bytes huffmanOverflow = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x14, 0x00, 0, 0, 0, 0, 0, 0, 0,
+                                 0,    0,    0,    0,    0,    0,    0,    0xFF, 0x02};
+  BmpSpec bmp;
+  bmp.rows = Bytes(16, 0);
+  auto bmpWith = [&](auto change) {
+    BmpSpec s = bmp;
+    change(s);
+    return MakeBmp(s);
+  };
+  Bytes bmpCut = MakeBmp(bmp);
+  bmpCut.pop_back();
+  Bytes bmpPlanes = MakeBmp(bmp);
+  bmpPlanes[26] = 2;
+  Bytes paletteCut = bmpWith([](BmpSpec& s) { s.bits = 8; s.colorsUsed = 200; s.extra = kPalette; s.rows.clear(); });
+  const std::pair<const char*, Bytes> cases[] = {
+      {"png signature only", Bytes(png.begin(), png.begin() + 8)},
+      {"png cut in half", Bytes(png.begin(), png.begin() + long(png.size() / 2))},
+      {"png bad crc", badCrc},
+      {"jpg huffman table overflow", huffmanOverflow},
+      {"jpg cut after the start", Bytes(jpg.begin(), jpg.begin() + 4)},
+      {"bmp header only", Bytes(bmpCut.begin(), bmpCut.begin() + 30)},
+      {"bmp pixels cut", bmpCut},
+      {"bmp 7 bits", bmpWith([](BmpSpec& s) { s.bits = 7; })},
+      {"bmp run-length", bmpWith([](BmpSpec& s) { s.bits = 8; s.compression = 1; })},
+      {"bmp masks on 24 bits", bmpWith([](BmpSpec& s) { s.compression = 3; })},
+      {"bmp zero width", bmpWith([](BmpSpec& s) { s.width = 0; })},
+      {"bmp too wide", bmpWith([](BmpSpec& s) { s.width = 16385; })},
+      {"bmp most negative height", bmpWith([](BmpSpec& s) { s.height = INT32_MIN; })},
+      {"bmp header size 20", bmpWith([](BmpSpec& s) { s.infoSize = 20; })},
+      {"bmp two planes", bmpPlanes},
+      {"bmp palette cut", paletteCut},
+      {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}},
+  };
+  for (const auto& [name, bytes] : cases) {
+    ImageData image;
+    EXPECT_EQ(ReadImageFromMemory(bytes.data(), bytes.size(), image, nullptr), E_FAIL) << name;
+    D3DX11_IMAGE_INFO info;
+    EXPECT_EQ(GetImageInfoFromMemory(bytes.data(), bytes.size(), &info), E_FAIL) << name;
+  }
+}
+
+}  // namespace gpu

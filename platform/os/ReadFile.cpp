@@ -1,0 +1,66 @@
+#include "platform/os/ReadFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/os/Paths.h"
+
+std::FILE* OpenNativeFileForReading(const std::string& nativePath) {
+  if (nativePath.empty()) return nullptr;
+  // Non-blocking, so that opening a FIFO without a writer returns at once instead of waiting;
+  // the type is then checked on what was opened.
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  // Reads of a regular file never wait; the flag is cleared anyway so that the stream behaves
+  // as one opened by fopen.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) ::close(fd);
+  return file;
+}
+
+std::FILE* OpenFileForReading(std::u16string_view path) {
+  if (path.empty()) return nullptr;
+  return OpenNativeFileForReading(ResolvePath(path));
+}
+
+bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize) {
+  bytes.clear();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNativeFileForReading(nativePath), std::fclose);
+  if (!file) return false;
+  struct stat st;
+  if (::fstat(::fileno(file.get()), &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= maxSize)
+    bytes.reserve(size_t(st.st_size));
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    if (n > maxSize - bytes.size()) {
+      bytes.clear();
+      return false;
+    }
+    bytes.append(chunk, n);
+  }
+  if (std::ferror(file.get())) {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize) {
+  bytes.clear();
+  if (path.empty()) return false;
+  return ReadNativeFileBytes(ResolvePath(path), bytes, maxSize);
+}

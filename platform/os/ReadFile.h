@@ -1,0 +1,20 @@
+// Every file the engine or a host reads is opened here. Only a regular file is opened: a FIFO,
+// a socket or a device would block the reader or never end, and a folder cannot be read. The
+// check is made on the opened descriptor, so a file swapped for a pipe between a check and the
+// open is refused too. Paths given wide are resolved as ResolvePath does.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The file opened for reading in binary mode, or null when it is missing, cannot be opened or
+// is not a regular file. The caller closes it with fclose.
+std::FILE* OpenFileForReading(std::u16string_view path);
+std::FILE* OpenNativeFileForReading(const std::string& nativePath);
+
+// The whole file's bytes; false (bytes empty) when it cannot be opened as above, a read fails,
+// or it is longer than maxSize bytes.
+bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize = SIZE_MAX);
+bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize = SIZE_MAX);

@@ -1,0 +1,107 @@
+#include "platform/os/ReplacingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file a chain of symbolic links ends at (the path itself when it is no link); empty for a
+// chain longer than the system follows.
+std::string LinkTarget(const std::string& path) {
+  constexpr int kMaxLinks = 40;
+  fs::path p(path);
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) return {};
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return {};
+}
+
+// Syncs the folder holding path, so that a rename in it is on the disk.
+bool SyncFolderOf(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::string path) : m_Path(std::move(path)) {}
+
+ReplacingFile::~ReplacingFile() {
+  if (m_File) std::fclose(m_File);
+  if (!m_Committed && !m_Temporary.empty()) ::unlink(m_Temporary.c_str());
+}
+
+bool ReplacingFile::Open() {
+  if (m_File || m_Path.empty()) return false;
+  m_Target = LinkTarget(m_Path);
+  if (m_Target.empty()) return false;
+  struct stat old;
+  mode_t mode = 0666;  // a new file gets what the process' umask leaves
+  if (::stat(m_Target.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return false;
+    mode = old.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  // A name of this process' own; one left behind by an earlier run is passed over.
+  constexpr int kAttempts = 100;
+  for (int i = 0; i < kAttempts && !m_File; ++i) {
+    const std::string name = m_Target + ".saving" + std::to_string(::getpid()) + "-" + std::to_string(i);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    m_Temporary = name;
+    if (mode != 0666) ::fchmod(fd, mode);
+    m_File = ::fdopen(fd, "wb");
+    if (!m_File) {
+      ::close(fd);
+      return false;
+    }
+  }
+  return m_File != nullptr;
+}
+
+void ReplacingFile::Write(const void* data, size_t size) {
+  if (!m_File) {
+    m_Failed = true;
+    return;
+  }
+  if (size && std::fwrite(data, 1, size, m_File) != size) m_Failed = true;
+}
+
+bool ReplacingFile::Commit() {
+  if (!m_File) return false;
+  // The bytes reach the disk before the name does: after a power loss the name holds either the
+  // old file or the whole new one, never an empty file.
+  bool ok = !m_Failed && std::fflush(m_File) == 0 && ::fsync(::fileno(m_File)) == 0;
+  ok = std::fclose(m_File) == 0 && ok;
+  m_File = nullptr;
+  if (!ok || ::rename(m_Temporary.c_str(), m_Target.c_str()) != 0) return false;
+  m_Committed = true;
+  // The new file is in place; a folder that cannot be synced is reported, the file stays.
+  return SyncFolderOf(m_Target);
+}
+
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size) {
+  ReplacingFile file(path);
+  if (!file.Open()) return false;
+  file.Write(data, size);
+  return file.Commit();
+}

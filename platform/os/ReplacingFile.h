@@ -1,0 +1,34 @@
+// Saving a file so that it is never seen half-written: the bytes go to a new file in the folder
+// of the file they replace, reach the disk, and take its name in one rename; the folder is then
+// synced so that the rename outlives a power loss too. A symbolic link is written through: the
+// file it names is replaced and the link stays a link.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class ReplacingFile {
+ public:
+  // path is a native path; nothing is touched before Open.
+  explicit ReplacingFile(std::string path);
+  // A file that was not committed is removed; the old one stays as it was.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Creates the new file beside the one it replaces (with that one's permissions). False when
+  // the path names something other than a regular file or a link to one, or nothing can be made.
+  bool Open();
+  // Appends; a write that falls short makes Commit fail.
+  void Write(const void* data, size_t size);
+  // Puts the new file in place; false (the old file kept) when anything failed.
+  bool Commit();
+
+ private:
+  std::string m_Path, m_Target, m_Temporary;
+  std::FILE* m_File = nullptr;
+  bool m_Failed = false, m_Committed = false;
+};
+
+// The whole file at once, as ReplacingFile writes it.
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size);
