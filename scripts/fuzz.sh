@@ -13,14 +13,14 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DQUELM_FUZZ=ON -DQUELM_SANITIZE=ON -DQUELM_BENCH=OFF >/dev/null
 [ -s build-fuzz/fuzz_targets.txt ] || { echo "no fuzz targets"; exit 0; }
 cmake --build build-fuzz --target fuzz_all -j "$(nproc)"
-# One target's run; its lines go to $2, and it fails when the fuzzer found something.
+# One target's run with its options ($4); its lines go to $3, and it fails when the fuzzer found something.
 fuzz_one() {
-  local name=$1 corpus=$2 out=$3 exe work
+  local name=$1 corpus=$2 out=$3 options=$4 exe work
   exe=$(find build-fuzz -type f -name "$name" -perm -u+x | head -n 1)
   work=$(mktemp -d)
   echo "fuzzing $name for ${secs}s" > "$out"
   if ! "$exe" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -rss_limit_mb=4096 -timeout=20 -artifact_prefix="$work/" \
-      "$work" "$corpus" > "$work/log" 2>&1; then
+      ${options:-} "$work" "$corpus" > "$work/log" 2>&1; then
     grep -v '^INFO' "$work/log" | tail -n 40 >> "$out"
     for f in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
       [ -f "$f" ] && { echo "input: $f"; base64 -w0 "$f"; echo; } >> "$out"
@@ -36,10 +36,10 @@ fuzz_one() {
 logs=$(mktemp -d)
 jobs=$(nproc)
 n=0
-while read -r name corpus; do
+while read -r name corpus options; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   n=$((n + 1))
-  ( fuzz_one "$name" "$corpus" "$logs/$n.log" || touch "$logs/$n.failed" ) &
+  ( fuzz_one "$name" "$corpus" "$logs/$n.log" "${options:-}" || touch "$logs/$n.failed" ) &
 done < build-fuzz/fuzz_targets.txt
 wait
 failed=0

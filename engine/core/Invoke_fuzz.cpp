@@ -9,6 +9,7 @@
 // earlier result (live, deleted since, or of another kind than the call wants).
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,6 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/Module.h"
-#include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
 #include "platform/os/Window.h"
 
@@ -34,8 +34,10 @@ bool Skipped(DISPID id) {
          id == static_cast<DISPID>(Id::Engine_SetCurrentDirectoryRelativeToApplicationPath_InSB);
 }
 
-// Names the string buffer can be given: the media files with and without extensions, a FIFO,
-// a folder, a missing file, names to save under and names the checks refuse.
+// Names the string buffer can be given, in the media folder: the media files with and without
+// extensions, a FIFO, a folder, a missing file, names to save under and names the checks refuse.
+// They are given whole (the process's current folder stays where the fuzzer was started, whose
+// own paths may be relative).
 constexpr const char16_t* kFileNames[] = {
     u"Media/DefaultTexture",  u"Media/DefaultTexture.png", u"Media\\DefaultMaterialShader", u"Media/ShadowCaster.hlsl",
     u"Media/Model_Room.vqt",  u"media/MODEL_ROOM",         u"Media/Beep.wav",               u"Media/Pipe",
@@ -73,7 +75,7 @@ bool MakeMediaFolder() {
   }
   for (const char* name : {"Pipe.dds", "Pipe.hlsl", "Pipe.vqt", "Pipe.wav"}) ::mkfifo((root / "Media" / name).c_str(), 0600);
   static const bool once = std::atexit(RemoveMediaFolder) == 0;
-  return once && SetCurrentDirectoryW(FromUtf8(root.string()).c_str());
+  return once;
 }
 
 struct Reader {
@@ -151,7 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned method = in.Byte() << 8;
     method |= in.Byte();
     if (method == 0xFFFE) {
-      PutName(*ctrl, kFileNames[in.Byte() % std::size(kFileNames)]);
+      static const WString root = FromUtf8(MediaRoot().string()) + u"/";
+      const char16_t* name = kFileNames[in.Byte() % std::size(kFileNames)];
+      PutName(*ctrl, *name ? (root + name).c_str() : name);
       continue;
     }
     const DISPID id = method == 0xFFFF ? in.Int() : quelm_methods::kMethods[method % quelm_methods::kMethodCount].dispid;
@@ -176,10 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // so lengths stay small whatever their kind (the engine's bound is tested on its own).
     if (id == static_cast<DISPID>(Id::SetLengthOfStringBuffer))
       for (VARIANT& v : args) {
-        const int32_t length = v.vt == VT_R8 ? int32_t(v.dblVal) : v.vt == VT_R4 ? int32_t(v.fltVal) : v.lVal;
+        constexpr int kMaxLength = 1 << 12;
+        const double asked = v.vt == VT_R8 ? v.dblVal : v.vt == VT_R4 ? double(v.fltVal) : double(v.lVal);
         v = VARIANT{};
         v.vt = VT_I4;
-        v.lVal = length % (1 << 12);
+        v.lVal = std::isfinite(asked) ? LONG(std::fmod(asked, kMaxLength)) : 0;
       }
     DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     VARIANT result{};
@@ -188,5 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result.lVal > 0 && kept.size() < 32)
       kept.push_back(result.lVal);
   }
+  // Each input starts with an empty queue, so that its messages are queued, not dropped.
+  while (char16_t* text = ctrl->Queue().TakeFirst()) MessageQueue::FreeText(text);
   return 0;
 }

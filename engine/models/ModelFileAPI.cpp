@@ -75,10 +75,11 @@ int CQUELMCtrl::Model_SaveToFile_InSB(int Model) {
   if (!LookUp(u"Model_SaveToFile_InSB", model)) return 0;
   EngineModelResources resources(m_EngineCore);
   VQTWriter writer(m_pMessageQueue, &resources);
-  char* text = writer.FeedTextToGeneratorString(model.p->Model);
-  if (!text) return -1;  // the old file stays as it was
-  const bool saved = SaveModelTextReplacing(m_FileNameBuffer, text);
-  delete[] text;
+  size_t size = 0;
+  char* bytes = writer.FeedFileBytes(model.p->Model, size);
+  if (!bytes) return -1;  // the old file stays as it was
+  const bool saved = SaveModelBytesReplacing(m_FileNameBuffer, bytes, size);
+  delete[] bytes;
   if (!saved) {
     m_pMessageQueue->InsertFormatted(u"Model_SaveToFile_InSB: The model could not be saved to \"%s\".", m_FileNameBuffer);
     return 0;
