@@ -9,6 +9,7 @@ struct Camera_Struct;
 struct Instance_Struct;
 struct LightSource_Struct;
 struct Shader_Struct;
+struct CBEveryRender;
 
 // ---- cameras and the render pipeline (ResizeResultSurface is in DrawSurfaces.h) ----
 // Fills the camera's matrices, half tangents, near and far for an output of the given aspect
@@ -16,6 +17,9 @@ struct Shader_Struct;
 void PrepareCamera(EngineCore& engine, Camera_Struct* camera, float aspect);
 // One viewport (x, y, width, height) with depth range 0 to 1.
 void DefineViewport(EngineCore& engine, float x, float y, float width, float height);
+// Writes cbEveryRender and tells the device which light types its light list holds, so that the
+// material shaders are compiled for those types only.
+void UploadEveryRender(EngineCore& engine, const CBEveryRender& cb);
 // Presents the swap chain and marks it presented.
 void PresentSwapChain(EngineCore& engine);
 // The camera's part of the per-render constants: its matrices (transposed for the shaders'

@@ -16,6 +16,7 @@
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DrawSurfaceLogic.h"
 #include "engine/render/DrawSurfaces.h"
+#include "engine/render/LightSource.h"
 #include "engine/render/RenderPasses.h"
 #include "engine/render/ShaderTexts.h"
 
@@ -120,9 +121,7 @@ void StepLightSources(RenderState& s) {
   s.engine.m_LastNumberOfCulledLightSources = lights.m_Count - n;
 }
 
-void StepUploadConstants(RenderState& s) {
-  s.engine.m_pImmediateContext->UpdateSubresource(s.engine.m_pCBEveryRender, 0, nullptr, &s.image, 0, 0);
-}
+void StepUploadConstants(RenderState& s) { UploadEveryRender(s.engine, s.image); }
 
 void StepChooseRenderTarget(RenderState& s) {
   DrawSurface_Struct& out = *s.request.output;
@@ -373,6 +372,15 @@ void EngineCore::RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSu
     context->OMSetDepthStencilState(m_pDepthStencilDisableDepthWrite, 0);
     RenderInstanceClass(*this, camera, shaderChannel, true);
   });
+}
+
+void UploadEveryRender(EngineCore& engine, const CBEveryRender& cb) {
+  engine.m_pImmediateContext->UpdateSubresource(engine.m_pCBEveryRender, 0, nullptr, &cb, 0, 0);
+  // A type outside the kinds adds no light, as it does in the shaders compiled for all types.
+  int32_t types = 0;
+  for (int i = 0; i < cb.NumberOfLights && i < kMaxNumberOfLights; i++)
+    if (cb.Lights[i].Type >= 0 && cb.Lights[i].Type < kLightKindCount) types |= 1 << cb.Lights[i].Type;
+  engine.m_pImmediateContext->SetShaderValueSet(types);
 }
 
 // ---- the two render methods ----

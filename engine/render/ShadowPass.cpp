@@ -110,7 +110,7 @@ void RenderLightShadow(EngineCore& engine, LightSource_Struct* light) {
   FillEveryRender(engine, *light, lightCamera, (region.MaxU - region.MinU) * atlasWidth,
                   (region.MaxV - region.MinV) * atlasHeight, everyRender);
   gpu::DeviceContext* context = engine.m_pImmediateContext;
-  context->UpdateSubresource(engine.m_pCBEveryRender, 0, nullptr, &everyRender, 0, 0);
+  UploadEveryRender(engine, everyRender);
 
   const float size = atlasWidth * (region.MaxU - region.MinU);
   light->ShadowOffset = MaxValue(light->WidthSlope, light->HeightSlope) * 7.5f / size;
