@@ -1,11 +1,12 @@
 // One call through IDispatch::Invoke (DISPID lookup, argument coercion, result) against the
 // direct call of the member function, for a register setter, a string-buffer write and a
-// reference-table query.
+// reference-table query; and the same setter and query through the host's typed facade.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/CQUELMCtrl.h"
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
+#include "engine/core/QUELMFacade.h"
 
 namespace {
 
@@ -73,12 +74,34 @@ void BM_Direct_Engine_GetTypeFromID(benchmark::State& state) {
   }
 }
 
+void BM_Facade_SetX1(benchmark::State& state) {
+  Control c;
+  QUELMFacade engine(c.ctrl);
+  float v = 1.5f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    engine.SetX1(v);
+    benchmark::ClobberMemory();
+  }
+}
+void BM_Facade_Engine_GetTypeFromID(benchmark::State& state) {
+  Control c;
+  QUELMFacade engine(c.ctrl);
+  int id = c.camera;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(id);
+    benchmark::DoNotOptimize(engine.Engine_GetTypeFromID(id));
+  }
+}
+
 BENCHMARK(BM_Invoke_SetX1);
 BENCHMARK(BM_Direct_SetX1);
 BENCHMARK(BM_Invoke_WriteToStringBuffer);
 BENCHMARK(BM_Direct_WriteToStringBuffer);
 BENCHMARK(BM_Invoke_Engine_GetTypeFromID);
 BENCHMARK(BM_Direct_Engine_GetTypeFromID);
+BENCHMARK(BM_Facade_SetX1);
+BENCHMARK(BM_Facade_Engine_GetTypeFromID);
 
 }  // namespace
 

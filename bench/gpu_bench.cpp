@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RawGl.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/HlslCompiler.h"
 #include "platform/gpu/ImageData.h"
@@ -318,29 +319,16 @@ void LayerFrame(benchmark::State& state) {
   state.counters["triangles"] = double(grid.size() / 3);
 }
 
-GLuint Program(std::initializer_list<std::pair<GLenum, const char*>> stages) {
-  GLuint p = glCreateProgram();
-  for (auto [type, text] : stages) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    glAttachShader(p, s);
-    glDeleteShader(s);
-  }
-  glLinkProgram(p);
-  return p;
-}
-
 void RawGlFrame(benchmark::State& state) {
   // A device only for its GL context; everything below is plain GL.
   Ref<Device> device;
   Ref<DeviceContext> ctx;
   if (FAILED(Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
   device->MakeCurrent();
-  const GLuint main = Program({{GL_VERTEX_SHADER, kGlslVs}, {GL_FRAGMENT_SHADER, kGlslFs}});
-  const GLuint shadowProgram = Program({{GL_VERTEX_SHADER, kGlslShadowVs}});
+  const GLuint main = RawGlProgram({{GL_VERTEX_SHADER, kGlslVs}, {GL_FRAGMENT_SHADER, kGlslFs}});
+  const GLuint shadowProgram = RawGlProgram({{GL_VERTEX_SHADER, kGlslShadowVs}});
   const std::vector<Vertex> grid = MakeGrid();
-  GLuint vbo, ubo, vao, tex, colour, depth, shadow, fbo, shadowFbo, linear, comparison;
+  GLuint vbo, ubo, vao, tex;
   glCreateBuffers(1, &vbo);
   glNamedBufferStorage(vbo, GLsizeiptr(grid.size() * sizeof(Vertex)), grid.data(), 0);
   glCreateBuffers(1, &ubo);
@@ -357,29 +345,9 @@ void RawGlFrame(benchmark::State& state) {
   glCreateTextures(GL_TEXTURE_2D, 1, &tex);
   glTextureStorage2D(tex, 1, GL_RGBA8, 256, 256);
   glTextureSubImage2D(tex, 0, 0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, checker.data());
-  glCreateTextures(GL_TEXTURE_2D, 1, &colour);
-  glTextureStorage2D(colour, 1, GL_RGBA8, kWidth, kHeight);
-  glCreateTextures(GL_TEXTURE_2D, 1, &depth);
-  glTextureStorage2D(depth, 1, GL_DEPTH_COMPONENT32F, kWidth, kHeight);
-  glCreateTextures(GL_TEXTURE_2D, 1, &shadow);
-  glTextureStorage2D(shadow, 1, GL_DEPTH_COMPONENT32F, kShadowSize, kShadowSize);
-  glCreateFramebuffers(1, &fbo);
-  glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, colour, 0);
-  glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, depth, 0);
-  glCreateFramebuffers(1, &shadowFbo);
-  glNamedFramebufferTexture(shadowFbo, GL_DEPTH_ATTACHMENT, shadow, 0);
-  glNamedFramebufferDrawBuffer(shadowFbo, GL_NONE);
-  glCreateSamplers(1, &linear);
-  glSamplerParameteri(linear, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glSamplerParameteri(linear, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glCreateSamplers(1, &comparison);
-  glSamplerParameteri(comparison, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glSamplerParameteri(comparison, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(comparison, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(comparison, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(comparison, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glSamplerParameteri(comparison, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
-  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  RawGlTargets targets(kWidth, kHeight, kShadowSize);
+  const GLuint colour = targets.colour, shadow = targets.shadow, fbo = targets.fbo, shadowFbo = targets.shadowFbo,
+               linear = targets.linear, comparison = targets.comparison;
   std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
   const float clear[4] = {0.2f, 0.3f, 0.4f, 1};
   const float one = 1;
@@ -416,12 +384,9 @@ void RawGlFrame(benchmark::State& state) {
   SaveFrame("raw.png", pixels.data(), kWidth * 4);
   glDeleteProgram(main);
   glDeleteProgram(shadowProgram);
-  const GLuint buffers[2] = {vbo, ubo}, textures[4] = {tex, colour, depth, shadow}, fbos[2] = {fbo, shadowFbo},
-               samplers[2] = {linear, comparison};
+  const GLuint buffers[2] = {vbo, ubo};
   glDeleteBuffers(2, buffers);
-  glDeleteTextures(4, textures);
-  glDeleteFramebuffers(2, fbos);
-  glDeleteSamplers(2, samplers);
+  glDeleteTextures(1, &tex);
   glDeleteVertexArrays(1, &vao);
   state.counters["triangles"] = double(grid.size() / 3);
 }
@@ -503,7 +468,7 @@ void RawGlSmallDraws(benchmark::State& state) {
   Ref<DeviceContext> ctx;
   if (FAILED(Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
   device->MakeCurrent();
-  const GLuint program = Program({{GL_VERTEX_SHADER, R"(#version 450
+  const GLuint program = RawGlProgram({{GL_VERTEX_SHADER, R"(#version 450
 layout(std140, binding = 1) uniform Object { mat4 ObjectToImage; vec4 InstanceColor; vec4 Padding; };
 layout(location = 0) in vec3 pos;
 void main() { gl_Position = vec4(pos, 1) * ObjectToImage; })"},

@@ -10,13 +10,14 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/RawGl.h"
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/Module.h"
 #include "platform/gpu/Gpu.h"
@@ -31,23 +32,26 @@ constexpr int kInstances = kSide * kSide;
 constexpr int kPasses = 2;  // the sun's depth map and the camera's view
 constexpr uint32_t kWidth = 800, kHeight = 600, kShadowSize = 2048;
 
-// One box, twelve triangles, in the model file format.
+// One box of twelve triangles, which both paths draw.
+constexpr float kBoxCorners[8][3] = {{-0.4f, 0, -0.4f}, {0.4f, 0, -0.4f}, {-0.4f, 0.8f, -0.4f}, {0.4f, 0.8f, -0.4f},
+                                     {-0.4f, 0, 0.4f},  {0.4f, 0, 0.4f},  {-0.4f, 0.8f, 0.4f},  {0.4f, 0.8f, 0.4f}};
+constexpr int kBoxTriangles[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 4, 6}, {0, 6, 2},
+                                      {1, 3, 7}, {1, 7, 5}, {2, 6, 7}, {2, 7, 3}, {0, 1, 5}, {0, 5, 4}};
+
+// The box in the model file format.
 std::string BoxModel() {
-  static const float kCorner[8][3] = {{-0.4f, 0, -0.4f}, {0.4f, 0, -0.4f}, {-0.4f, 0.8f, -0.4f}, {0.4f, 0.8f, -0.4f},
-                                      {-0.4f, 0, 0.4f},  {0.4f, 0, 0.4f},  {-0.4f, 0.8f, 0.4f},  {0.4f, 0.8f, 0.4f}};
-  static const int kFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 4, 6, 2}, {1, 3, 7, 5}, {2, 6, 7, 3}, {0, 1, 5, 4}};
   std::string text = "VQT1\nFilterType(None)\nCullingType(AABB)\n<Part> Name(Box)\n\tShader[1](ShadowCaster)\n";
-  for (const auto& f : kFaces)
-    for (const std::array<int, 3>& tri : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
-      text += "\t<Triangle>\n\t\t";
-      for (int k = 0; k < 3; ++k) {
-        const float* p = kCorner[tri[k]];
-        const std::string i = "[" + std::to_string(k) + "](";
-        text += "X" + i + std::to_string(p[0]) + ") Y" + i + std::to_string(p[1]) + ") Z" + i + std::to_string(p[2]) +
-                ") U1" + i + std::to_string(k & 1) + ") V1" + i + std::to_string(k >> 1) + ") ";
-      }
-      text += "\n";
+  for (const auto& t : kBoxTriangles) {
+    text += "\t<Triangle>\n\t\t";
+    for (int k = 0; k < 3; ++k) {
+      const float* p = kBoxCorners[t[k]];
+      char corner[160];
+      std::snprintf(corner, sizeof corner, "X[%d](%g) Y[%d](%g) Z[%d](%g) U1[%d](%d) V1[%d](%d) ", k, p[0], k, p[1], k,
+                    p[2], k, k & 1, k, k >> 1);
+      text += corner;
     }
+    text += "\n";
+  }
   return text;
 }
 
@@ -154,19 +158,6 @@ void EngineShadowedInstances(benchmark::State& state) {
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-GLuint Program(std::initializer_list<std::pair<GLenum, const char*>> stages) {
-  GLuint p = glCreateProgram();
-  for (auto [type, text] : stages) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    glAttachShader(p, s);
-    glDeleteShader(s);
-  }
-  glLinkProgram(p);
-  return p;
-}
-
 const char* kBlocks = R"(#version 450
 layout(std140, binding = 0) uniform Render { mat4 WorldToImage; mat4 WorldToLight; };
 layout(std140, binding = 1) uniform Object { mat4 ObjectToWorld; vec4 InstanceColor; vec4 Extra; };
@@ -222,25 +213,19 @@ void main() {
   vec4 albedo = texture(tex0, vUV) * vColor;
   colour = vec4(albedo.rgb * (0.05 + diffuse) + specular * 0.15, albedo.a);
 })";
-  const GLuint depthProgram = Program({{GL_VERTEX_SHADER, depthVs.c_str()}});
-  const GLuint mainProgram = Program({{GL_VERTEX_SHADER, mainVs.c_str()}, {GL_FRAGMENT_SHADER, mainFs.c_str()}});
+  const GLuint depthProgram = RawGlProgram({{GL_VERTEX_SHADER, depthVs.c_str()}});
+  const GLuint mainProgram = RawGlProgram({{GL_VERTEX_SHADER, mainVs.c_str()}, {GL_FRAGMENT_SHADER, mainFs.c_str()}});
   // The box in the engine's vertex layout: 108 bytes a vertex, position, texture coordinate,
   // colour and normal first.
   constexpr int kFloats = 27;
   std::vector<float> box;
-  {
-    static const float kCorner[8][3] = {{-0.4f, 0, -0.4f}, {0.4f, 0, -0.4f}, {-0.4f, 0.8f, -0.4f}, {0.4f, 0.8f, -0.4f},
-                                        {-0.4f, 0, 0.4f},  {0.4f, 0, 0.4f},  {-0.4f, 0.8f, 0.4f},  {0.4f, 0.8f, 0.4f}};
-    static const int kTris[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 4, 6}, {0, 6, 2},
-                                     {1, 3, 7}, {1, 7, 5}, {2, 6, 7}, {2, 7, 3}, {0, 1, 5}, {0, 5, 4}};
-    for (const auto& t : kTris)
-      for (int k = 0; k < 3; ++k) {
-        float v[kFloats] = {kCorner[t[k]][0], kCorner[t[k]][1], kCorner[t[k]][2], 1, float(k & 1), float(k >> 1), 0, 0,
-                            1, 1, 1, 1, 0, 1, 0};
-        box.insert(box.end(), v, v + kFloats);
-      }
-  }
-  GLuint vbo, renderUbo, objectUbo, vao, tex, colour, depthTex, shadow, fbo, shadowFbo, linear, comparison;
+  for (const auto& t : kBoxTriangles)
+    for (int k = 0; k < 3; ++k) {
+      const float* p = kBoxCorners[t[k]];
+      const float v[kFloats] = {p[0], p[1], p[2], 1, float(k & 1), float(k >> 1), 0, 0, 1, 1, 1, 1, 0, 1, 0};
+      box.insert(box.end(), v, v + kFloats);
+    }
+  GLuint vbo, renderUbo, objectUbo, vao, tex;
   glCreateBuffers(1, &vbo);
   glNamedBufferStorage(vbo, GLsizeiptr(box.size() * sizeof(float)), box.data(), 0);
   glCreateBuffers(1, &renderUbo);
@@ -258,26 +243,9 @@ void main() {
   glCreateTextures(GL_TEXTURE_2D, 1, &tex);
   glTextureStorage2D(tex, 1, GL_RGBA8, 64, 64);
   glTextureSubImage2D(tex, 0, 0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glCreateTextures(GL_TEXTURE_2D, 1, &colour);
-  glTextureStorage2D(colour, 1, GL_RGBA8, kWidth, kHeight);
-  glCreateTextures(GL_TEXTURE_2D, 1, &depthTex);
-  glTextureStorage2D(depthTex, 1, GL_DEPTH_COMPONENT32F, kWidth, kHeight);
-  glCreateTextures(GL_TEXTURE_2D, 1, &shadow);
-  glTextureStorage2D(shadow, 1, GL_DEPTH_COMPONENT32F, kShadowSize, kShadowSize);
-  glCreateFramebuffers(1, &fbo);
-  glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, colour, 0);
-  glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, depthTex, 0);
-  glCreateFramebuffers(1, &shadowFbo);
-  glNamedFramebufferTexture(shadowFbo, GL_DEPTH_ATTACHMENT, shadow, 0);
-  glNamedFramebufferDrawBuffer(shadowFbo, GL_NONE);
-  glCreateSamplers(1, &linear);
-  glSamplerParameteri(linear, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glCreateSamplers(1, &comparison);
-  glSamplerParameteri(comparison, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glSamplerParameteri(comparison, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(comparison, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glSamplerParameteri(comparison, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
-  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  RawGlTargets targets(kWidth, kHeight, kShadowSize);
+  const GLuint colour = targets.colour, shadow = targets.shadow, fbo = targets.fbo, shadowFbo = targets.shadowFbo,
+               linear = targets.linear, comparison = targets.comparison;
   // Top-down camera and sun over the grid, matrices written for row vectors as the engine does.
   float render[32] = {};
   const float ys = 1 / std::tan(0.5236f), xs = ys * kHeight / kWidth;
@@ -329,12 +297,9 @@ void main() {
   state.counters["covered"] = Covered(pixels.data(), kWidth * 4);
   glDeleteProgram(depthProgram);
   glDeleteProgram(mainProgram);
-  const GLuint buffers[3] = {vbo, renderUbo, objectUbo}, textures[4] = {tex, colour, depthTex, shadow}, fbos[2] = {fbo, shadowFbo},
-               samplers[2] = {linear, comparison};
+  const GLuint buffers[3] = {vbo, renderUbo, objectUbo};
   glDeleteBuffers(3, buffers);
-  glDeleteTextures(4, textures);
-  glDeleteFramebuffers(2, fbos);
-  glDeleteSamplers(2, samplers);
+  glDeleteTextures(1, &tex);
   glDeleteVertexArrays(1, &vao);
   state.counters["per_instance_pass"] = benchmark::Counter(double(state.iterations()) * kInstances * kPasses,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -142,7 +142,8 @@ void BM_VQT_Parse(benchmark::State& state) {
   Rates(state, f.VqtText.size());
 }
 
-// The whole save: the text built and written over the old file.
+// The whole save as Model_SaveToFile_InSB does it: the file's bytes built and written over the
+// old file.
 void BM_VQT_SaveFile(benchmark::State& state) {
   const Files& f = TheFiles();
   MessageQueue queue;
@@ -154,8 +155,9 @@ void BM_VQT_SaveFile(benchmark::State& state) {
   const WString out = FromUtf8((f.Dir / "Saved.vqt").string());
   for (auto _ : state) {
     VQTWriter writer(&queue, &none);
-    char* saved = writer.FeedTextToGeneratorString(model);
-    SaveModelTextReplacing(out.c_str(), saved);
+    size_t size = 0;
+    char* saved = writer.FeedFileBytes(model, size);
+    SaveModelBytesReplacing(out.c_str(), saved, size);
     delete[] saved;
   }
   Rates(state, f.VqtText.size());

@@ -24,12 +24,12 @@ function(quelm_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
-# quelm_fuzz(NAME SOURCES ... LIBS ... CORPUS dir)
+# quelm_fuzz(NAME SOURCES ... LIBS ... CORPUS dir [OPTIONS -flag=value ...])
 # A libFuzzer target (LLVMFuzzerTestOneInput). With QUELM_FUZZ (clang) it is a real fuzzer, run
-# briefly by scripts/fuzz.sh; otherwise it is built with a small driver that feeds every corpus
-# file once, registered with ctest as a regression test.
+# briefly by scripts/fuzz.sh with its OPTIONS; otherwise it is built with a small driver that
+# feeds every corpus file once, registered with ctest as a regression test.
 function(quelm_fuzz name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS;OPTIONS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   if(QUELM_FUZZ)
@@ -44,5 +44,6 @@ function(quelm_fuzz name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing/FuzzCorpusMain.cpp)
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
   endif()
-  file(APPEND ${PROJECT_BINARY_DIR}/fuzz_targets.txt "${name} ${F_CORPUS}\n")
+  list(JOIN F_OPTIONS " " options)
+  file(APPEND ${PROJECT_BINARY_DIR}/fuzz_targets.txt "${name} ${F_CORPUS} ${options}\n")
 endfunction()

@@ -65,7 +65,13 @@ const DispatchMap& Map() {
               [](const DispatchEntry& a, const DispatchEntry& b) { return a.dispid < b.dispid; });
     return sorted;
   }();
-  static const DispatchMap map(entries.data(), entries.size());
+  // Every DISPID of the table is at most kMaxDispid: Invoke finds an entry in one lookup.
+  static const std::vector<int16_t> positions = [] {
+    std::vector<int16_t> byDispid(kMaxDispid + 1, -1);
+    for (size_t i = 0; i < entries.size(); ++i) byDispid[entries[i].dispid] = static_cast<int16_t>(i);
+    return byDispid;
+  }();
+  static const DispatchMap map(entries.data(), entries.size(), {positions.data(), positions.size()});
   return map;
 }
 

@@ -1,24 +1,81 @@
-// Invoke with arbitrary DISPIDs and arguments: every call must come back with a result code,
-// never crash, and leave the control usable. Input: a sequence of calls, each two method bytes
-// (a method of the table, or a raw DISPID in four more bytes when both are 255), an argument
-// count, then per argument a kind byte and four value bytes.
+// Invoke with arbitrary DISPIDs and arguments on a started engine: every call must come back
+// with a result code, never crash, and leave the control usable. Each input gets a control of
+// its own on a headless window, started as the host tests start it, in a media folder holding a
+// texture, shaders, a model, a sound and a FIFO named like a texture.
+// Input: a sequence of steps. Each begins with two method bytes: a method of the table; a raw
+// DISPID in four more bytes (255 255); or a file name from the table below put into the string
+// buffer (255 254, then a byte choosing the name). A call goes on with an argument count, then
+// per argument a kind byte and four value bytes; the kind may be a reference kept from an
+// earlier result (live, deleted since, or of another kind than the call wants).
+#include <sys/stat.h>
+
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/Module.h"
+#include "platform/os/WideText.h"
+#include "platform/os/Window.h"
 
 namespace {
 
-// Calls whose effects reach past the control (sound device, the process's current folder) or
-// whose legal sizes are too large to allocate in a fuzzing run.
+using Id = quelm_dispatch::Id;
+
+// Calls that would undo the setting the input runs in (the start, the process's current folder).
 bool Skipped(DISPID id) {
-  using Id = quelm_dispatch::Id;
   return id == static_cast<DISPID>(Id::Engine_Initiate) ||
          id == static_cast<DISPID>(Id::Engine_SetCurrentDirectory_InSB) ||
          id == static_cast<DISPID>(Id::Engine_SetCurrentDirectoryRelativeToApplicationPath_InSB);
+}
+
+// Names the string buffer can be given, in the media folder: the media files with and without
+// extensions, a FIFO, a folder, a missing file, names to save under and names the checks refuse.
+// They are given whole (the process's current folder stays where the fuzzer was started, whose
+// own paths may be relative).
+constexpr const char16_t* kFileNames[] = {
+    u"Media/DefaultTexture",  u"Media/DefaultTexture.png", u"Media\\DefaultMaterialShader", u"Media/ShadowCaster.hlsl",
+    u"Media/Model_Room.vqt",  u"media/MODEL_ROOM",         u"Media/Beep.wav",               u"Media/Pipe",
+    u"Media/Pipe.vqt",        u"Media/Pipe.wav",           u"Media",                        u"Media/Missing",
+    u"Saved/Out.png",         u"Saved/Out.jpg",            u"Saved/Out.bmp",                u"Saved/Out.dds",
+    u"Saved/Out.vqt",         u"Saved/Out.wav",            u"Saved/Out.tvk",                u"Bad(1)",
+    u"",
+};
+
+namespace fs = std::filesystem;
+
+fs::path MediaRoot() { return fs::temp_directory_path() / ("quelm_invoke_fuzz_" + std::to_string(::getpid())); }
+void RemoveMediaFolder() {
+  std::error_code ignored;
+  fs::remove_all(MediaRoot(), ignored);
+}
+
+// The media folder, made anew for each start (an input may have saved over its files) and
+// removed at the process's exit; the current folder stays there.
+bool MakeMediaFolder() {
+  const fs::path root = MediaRoot();
+  std::error_code ignored;
+  fs::remove_all(root / "Media", ignored);
+  fs::create_directories(root / "Media");
+  fs::create_directories(root / "Saved");
+  for (const char* name : {"DefaultTexture.png", "DefaultMaterialShader.hlsl", "ShadowCaster.hlsl", "Model_Room.vqt"})
+    fs::copy_file(fs::path(QUELM_FUZZ_MEDIA) / name, root / "Media" / name, fs::copy_options::overwrite_existing);
+  // A mono 16-bit wave of 8 samples.
+  static const uint8_t kWave[] = {'R', 'I', 'F', 'F', 52, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+                                  0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 16, 0, 0, 0,
+                                  0, 0, 0, 16, 0, 32, 0, 16, 0, 0, 0, 240, 0, 224, 0, 240};
+  if (std::FILE* f = std::fopen((root / "Media" / "Beep.wav").c_str(), "wb")) {
+    std::fwrite(kWave, 1, sizeof kWave, f);
+    std::fclose(f);
+  }
+  for (const char* name : {"Pipe.dds", "Pipe.hlsl", "Pipe.vqt", "Pipe.wav"}) ::mkfifo((root / "Media" / name).c_str(), 0600);
+  static const bool once = std::atexit(RemoveMediaFolder) == 0;
+  return once;
 }
 
 struct Reader {
@@ -36,33 +93,100 @@ struct Reader {
   }
 };
 
+void PutName(CQUELMCtrl& ctrl, const char16_t* name) {
+  const WString text(name);
+  VARIANT length{};
+  length.vt = VT_I4;
+  length.lVal = LONG(text.size());
+  DISPPARAMS params{&length, nullptr, 1, 0};
+  VARIANT result{};
+  ctrl.Invoke(static_cast<DISPID>(Id::SetLengthOfStringBuffer), GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+  for (size_t i = 0; i < text.size(); ++i) {
+    VARIANT args[2]{};  // reverse order: the character, then its 1-based position
+    args[0].vt = VT_I2;
+    args[0].iVal = SHORT(text[i]);
+    args[1].vt = VT_I4;
+    args[1].lVal = LONG(i + 1);
+    DISPPARAMS two{args, nullptr, 2, 0};
+    ctrl.Invoke(static_cast<DISPID>(Id::WriteToStringBuffer), GUID_NULL, 0, DISPATCH_METHOD, &two, &result, nullptr, nullptr);
+  }
+}
+
+// Starting takes far longer than an input's calls, so a started control serves a number of
+// inputs before a new one is started; one that an input stopped is replaced at once.
+CQUELMCtrl* StartedControl() {
+  constexpr int kInputsPerStart = 64;
+  static HeadlessWindow window{32, 24};
+  static CQUELMCtrl* ctrl = nullptr;
+  static int inputs = 0;
+  if (ctrl && (++inputs >= kInputsPerStart || !ctrl->m_EngineCore.m_Running)) {
+    ctrl->Release();
+    ctrl = nullptr;
+  }
+  if (!ctrl) {
+    if (!MakeMediaFolder()) __builtin_trap();
+    inputs = 0;
+    ctrl = new CQUELMCtrl(TheQUELMApp());
+    ctrl->SetWindow(&window);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT started{};
+    ctrl->Invoke(static_cast<DISPID>(Id::Engine_Initiate), GUID_NULL, 0, DISPATCH_METHOD, &none, &started, nullptr, nullptr);
+  }
+  return ctrl;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto* ctrl = new CQUELMCtrl(TheQUELMApp());
+  CQUELMCtrl* ctrl = StartedControl();
+  // Results of earlier calls, kept as references for later ones.
+  std::vector<int32_t> kept;
   Reader in{data, size};
-  for (int call = 0; call < 64 && in.size > 0; ++call) {
+  for (int step = 0; step < 64 && in.size > 0; ++step) {
     unsigned method = in.Byte() << 8;
     method |= in.Byte();
-    DISPID id = method == 0xFFFF ? in.Int() : quelm_methods::kMethods[method % quelm_methods::kMethodCount].dispid;
+    if (method == 0xFFFE) {
+      static const WString root = FromUtf8(MediaRoot().string()) + u"/";
+      const char16_t* name = kFileNames[in.Byte() % std::size(kFileNames)];
+      PutName(*ctrl, *name ? (root + name).c_str() : name);
+      continue;
+    }
+    const DISPID id = method == 0xFFFF ? in.Int() : quelm_methods::kMethods[method % quelm_methods::kMethodCount].dispid;
     if (Skipped(id)) continue;
-    std::vector<VARIANT> args(in.Byte() % 6);
+    std::vector<VARIANT> args(in.Byte() % 7);
     for (VARIANT& v : args) {
-      static constexpr VARTYPE kKinds[] = {VT_I4, VT_R4, VT_I2, VT_BOOL, VT_R8, VT_EMPTY, 99};
+      static constexpr VARTYPE kKinds[] = {VT_I4, VT_R4, VT_I2, VT_BOOL, VT_R8, VT_EMPTY, 99, VT_I4 | 0x8000};
       v = VARIANT{};
-      v.vt = kKinds[in.Byte() % std::size(kKinds)];
-      int32_t bits = in.Int();
+      const VARTYPE kind = kKinds[in.Byte() % std::size(kKinds)];
+      const int32_t bits = in.Int();
+      if (kind == (VT_I4 | 0x8000)) {  // a kept reference, or 0 before there is one
+        v.vt = VT_I4;
+        v.lVal = kept.empty() ? 0 : kept[uint32_t(bits) % kept.size()];
+        continue;
+      }
+      v.vt = kind;
       if (v.vt == VT_R8) v.dblVal = static_cast<double>(bits) * 0.25;
       else if (v.vt == VT_R4) std::memcpy(&v.fltVal, &bits, 4);
       else v.lVal = bits;
-      // A text as long as the largest legal buffer would take gigabytes.
-      if (id == static_cast<DISPID>(quelm_dispatch::Id::SetLengthOfStringBuffer)) v.lVal %= 1 << 16;
     }
+    // The harness's own speed: a string buffer of the largest legal length takes a long memset,
+    // so lengths stay small whatever their kind (the engine's bound is tested on its own).
+    if (id == static_cast<DISPID>(Id::SetLengthOfStringBuffer))
+      for (VARIANT& v : args) {
+        constexpr int kMaxLength = 1 << 12;
+        const double asked = v.vt == VT_R8 ? v.dblVal : v.vt == VT_R4 ? double(v.fltVal) : double(v.lVal);
+        v = VARIANT{};
+        v.vt = VT_I4;
+        v.lVal = std::isfinite(asked) ? LONG(std::fmod(asked, kMaxLength)) : 0;
+      }
     DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     VARIANT result{};
     UINT argErr = 0;
-    ctrl->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, &argErr);
+    if (ctrl->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, &argErr) == S_OK && result.vt == VT_I4 &&
+        result.lVal > 0 && kept.size() < 32)
+      kept.push_back(result.lVal);
   }
-  ctrl->Release();
+  // Each input starts with an empty queue, so that its messages are queued, not dropped.
+  while (char16_t* text = ctrl->Queue().TakeFirst()) MessageQueue::FreeText(text);
   return 0;
 }

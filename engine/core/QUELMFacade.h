@@ -57,8 +57,11 @@ class QUELMFacade {
     }
     if constexpr (!std::is_void_v<R>) {
       if (FAILED(m_LastResult)) return R{};
-      VARIANT typed{};
-      if (FAILED(VariantChangeType(&typed, &out, 0, quelm_methods::VtOf<R>::value))) return R{};
+      // The control answers with the method's own type; only another type is converted.
+      VARIANT typed = out;
+      if (out.vt != quelm_methods::VtOf<R>::value &&
+          FAILED(VariantChangeType(&typed, &out, 0, quelm_methods::VtOf<R>::value)))
+        return R{};
       if constexpr (std::is_same_v<R, float>) return typed.fltVal;
       else if constexpr (std::is_same_v<R, short>) return typed.iVal;
       else return typed.lVal;

@@ -51,5 +51,8 @@ quelm_test(quelm12_module_tests SOURCES ${QUELM_CORE}/Module_test.cpp LIBS quelm
 add_dependencies(quelm12_module_tests QUELM12)
 target_compile_definitions(quelm12_module_tests PRIVATE QUELM12_PATH="$<TARGET_FILE:QUELM12>")
 
+# The started engine outlives each input, so what an input creates stays allocated; the check for
+# leaks after each such input would scan the whole heap every time. Leaks still show at the exit.
 quelm_fuzz(quelm_invoke_fuzz SOURCES ${QUELM_CORE}/Invoke_fuzz.cpp LIBS quelm_engine_all
-  CORPUS ${QUELM_CORE}/fuzz/invoke)
+  CORPUS ${QUELM_CORE}/fuzz/invoke OPTIONS -detect_leaks=0)
+target_compile_definitions(quelm_invoke_fuzz PRIVATE QUELM_FUZZ_MEDIA="${PROJECT_SOURCE_DIR}/SDK_Examples/CommonMediaFiles")

@@ -69,9 +69,13 @@ const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file) {
   return GetByteOrderMarkName_Bytes(head);
 }
 
-bool SaveModelTextReplacing(const char16_t* path, const char* text) {
+bool SaveModelBytesReplacing(const char16_t* path, const char* bytes, size_t size) {
   // Resolved as a later load resolves it, so that an existing file of another letter case is
   // the one replaced.
+  return ReplaceFileContents(ResolvePath(path), bytes, size);
+}
+
+bool SaveModelTextReplacing(const char16_t* path, const char* text) {
   const std::string bytes = ToTextMode(text ? text : "");
-  return ReplaceFileContents(ResolvePath(path), bytes.data(), bytes.size());
+  return SaveModelBytesReplacing(path, bytes.data(), bytes.size());
 }

@@ -17,5 +17,8 @@ ModelFileBytes LoadModelFileBytes(const char16_t* path);
 // null (as GetByteOrderMarkName names them).
 const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file);
 
+// Writes the file's bytes as they are (VQTWriter::FeedFileBytes gives them) to path; false,
+// with path untouched, on failure.
+bool SaveModelBytesReplacing(const char16_t* path, const char* bytes, size_t size);
 // Writes text (LF line ends) in text mode to path; false, with path untouched, on failure.
 bool SaveModelTextReplacing(const char16_t* path, const char* text);

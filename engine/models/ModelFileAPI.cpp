@@ -121,9 +121,10 @@ int CQUELMCtrl::Model_SaveToFile_InSB(int Model) {
     }
     EngineModelResources resources(m_EngineCore);
     VQTWriter writer(m_pMessageQueue, &resources);
-    std::unique_ptr<char[]> text(writer.FeedTextToGeneratorString(model.p->Model));
-    if (!text) return;  // the old file stays as it was
-    if (!SaveModelTextReplacing(m_FileNameBuffer, text.get())) {
+    size_t size = 0;
+    std::unique_ptr<char[]> bytes(writer.FeedFileBytes(model.p->Model, size));
+    if (!bytes) return;  // the old file stays as it was
+    if (!SaveModelBytesReplacing(m_FileNameBuffer, bytes.get(), size)) {
       m_pMessageQueue->InsertFormatted(u"Model_SaveToFile_InSB: The model could not be saved to \"%s\".", m_FileNameBuffer);
       result = 0;
       return;

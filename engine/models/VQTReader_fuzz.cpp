@@ -1,6 +1,7 @@
 // Fuzz target for the model file reader: any bytes as a model file, read both as the file's raw
 // bytes and as the text that text mode makes of them, which must give the same model; then the
-// writer on what was read and the reader once more on the written text.
+// writer on what was read (whose file bytes must be the text-mode form of its text) and the
+// reader once more on the written text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fromBytes.UpdateGeometry();
   const std::string saved = Saved(writer, model);
   if (Saved(writer, fromBytes) != saved) std::abort();
+  size_t fileSize = 0;
+  char* file = writer.FeedFileBytes(model, fileSize);
+  if ((file ? std::string(file, fileSize) : std::string()) != (file ? ToTextMode(saved) : std::string())) std::abort();
+  delete[] file;
   ModelClass reread(&queue);
   reader.Parser_AddModelDataFromString(&reread, Widen(saved).c_str(), u"Model.vqt");
   return 0;

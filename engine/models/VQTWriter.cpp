@@ -77,6 +77,17 @@ bool CanStoreName(const char16_t* name) {
   return true;
 }
 
+// The "%f" text of a finite value without its trailing zeros, and without the point when no
+// decimal is left (as RemoveTrailingZeros leaves it). Returns the length.
+int FormatFiniteTrimmed(float value, char* buffer) {
+  int length = FormatFinite(std::bit_cast<uint32_t>(value), buffer);
+  const int point = length - 7;  // six decimals always follow the point
+  while (length > point + 1 && buffer[length - 1] == '0') --length;
+  if (length == point + 1) length = point;
+  buffer[length] = 0;
+  return length;
+}
+
 // Whether value is written as the text of def ("0", "1" or "-1"), so that leaving it out reads
 // back the same. Deciding by the text rather than by a band narrower than six decimals keeps a
 // save of a loaded save identical to it. NaN has no readable form and counts as the default.
@@ -85,8 +96,7 @@ bool WritesAsDefault(float value, float def) {
   if (def == 0) return std::fabs(value) <= 5e-7f;  // the largest float that prints as 0.000000
   if (std::fabs(value - def) > 1e-6f) return false;
   char text[64];
-  FormatFloatFixed6(value, text);
-  RemoveTrailingZeros(text);
+  FormatFiniteTrimmed(value, text);
   return std::strcmp(text, def > 0 ? "1" : "-1") == 0;
 }
 
@@ -108,21 +118,49 @@ int FormatFloatFixed6(float value, char* buffer) {
   return FormatFinite(bits, buffer);
 }
 
+char* VQTWriter::Room(size_t n) {
+  if (m_OutOfMemory || m_BadName) return nullptr;
+  if (m_Capacity - m_Length >= n) return m_Text + m_Length;
+  size_t capacity = m_Capacity * 2;
+  if (capacity < m_Length + n + 1) capacity = m_Length + n + 1;
+  char* grown = new (std::nothrow) char[capacity];
+  if (!grown) {
+    m_OutOfMemory = true;
+    return nullptr;
+  }
+  if (m_Length) std::memcpy(grown, m_Text, m_Length);
+  delete[] m_Text;
+  m_Text = grown;
+  m_Capacity = capacity;
+  return m_Text + m_Length;
+}
+
 void VQTWriter::Append(std::string_view text) {
-  if (!m_Measuring) std::memcpy(m_Text + m_Length, text.data(), text.size());
+  char* out = Room(text.size());
+  if (!out) return;
+  std::memcpy(out, text.data(), text.size());
   m_Length += text.size();
+}
+
+void VQTWriter::Line(std::string_view indent) {
+  Append(m_CrLf ? std::string_view("\r\n") : std::string_view("\n"));
+  if (!indent.empty()) Append(indent);
 }
 
 void VQTWriter::AppendName(const char16_t* name, const char16_t* kind) {
   if (!name) name = u"";
-  if (m_Measuring) {
-    if (!m_BadName && !CanStoreName(name)) m_BadName = name, m_BadKind = kind;
-    m_Length += size_t(TextLength(name));
-    return;
-  }
+  if (!m_BadName && !CanStoreName(name)) m_BadName = name, m_BadKind = kind;
+  const size_t length = size_t(TextLength(name));
+  char* out = Room(2 * length);  // each LF may become CR LF
+  if (!out) return;
   // One byte a character; a character beyond 255 has no byte of its own and becomes "?"
   // rather than its low byte, which could be a bracket.
-  for (; *name; ++name) m_Text[m_Length++] = *name > 255 ? '?' : char(*name);
+  char* p = out;
+  for (; *name; ++name) {
+    if (*name == u'\n' && m_CrLf) *p++ = '\r';
+    *p++ = *name > 255 ? '?' : char(*name);
+  }
+  m_Length += size_t(p - out);
 }
 
 void VQTWriter::AppendFloat(float value) {
@@ -131,14 +169,14 @@ void VQTWriter::AppendFloat(float value) {
   if (std::isnan(value)) return Append("0");
   if (std::isinf(value)) return Append(value > 0 ? "1000000000000000000000000000000000000000"
                                                  : "-1000000000000000000000000000000000000000");
-  FormatFloatFixed6(value, m_NumberText);
-  RemoveTrailingZeros(m_NumberText);
-  Append(m_NumberText);
+  char* out = Room(64);  // the longest "%f" text of a float is 48 characters
+  if (out) m_Length += size_t(FormatFiniteTrimmed(value, out));
 }
 
 void VQTWriter::AppendInt(int value) {
   // "%i": the digits of the magnitude, with a sign for negative values.
-  char* end = m_NumberText + sizeof m_NumberText;
+  char digits[16];
+  char* end = digits + sizeof digits;
   char* p = end;
   unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
   do {
@@ -187,68 +225,83 @@ void VQTWriter::Statements(const std::string_view (&names)[3], const ModelFloat3
 }
 
 char* VQTWriter::FeedTextToGeneratorString(ModelClass& model) {
-  m_Measuring = true;
-  m_Length = 0;
+  size_t size = 0;
+  return Feed(model, false, size);
+}
+
+char* VQTWriter::FeedFileBytes(ModelClass& model, size_t& size) { return Feed(model, true, size); }
+
+char* VQTWriter::Feed(ModelClass& model, bool crlf, size_t& size) {
+  size = 0;
+  m_CrLf = crlf;
+  m_OutOfMemory = false;
   m_Text = nullptr;
+  m_Length = m_Capacity = 0;
   m_BadName = m_BadKind = nullptr;
+  // A first guess of the size (a vertex takes some 60 to 200 characters), grown when short.
+  size_t vertices = 0;
+  for (int p = 0; p < model.m_PartCount; ++p) vertices += size_t(model.m_Parts[p].VertexCount > 0 ? model.m_Parts[p].VertexCount : 0);
+  Room(4096 + 96 * vertices);
   Walk(model);
-  m_MeasuredLength = m_Length;
+  char* text = m_Text;
+  const size_t length = m_Length;
+  m_Text = nullptr;
   if (m_BadName) {
+    delete[] text;
     if (m_pQueue)
       m_pQueue->InsertFormatted(u"FeedTextToGeneratorString: The %s name \"%s\" holds a bracket or a character "
                                 u"that a model file can not store.\n",
                                 m_BadKind, m_BadName);
     return nullptr;
   }
-  m_Text = new (std::nothrow) char[m_MeasuredLength + 1];
-  if (!m_Text) {
+  if (m_OutOfMemory || !text) {
+    delete[] text;
     if (m_pQueue) m_pQueue->Insert(u"FeedTextToGeneratorString: Allocation error while allocating a new string.\n");
     return nullptr;
   }
-  m_Measuring = false;
-  m_Length = 0;
-  Walk(model);
-  m_Text[m_MeasuredLength] = 0;
-  char* text = m_Text;
-  m_Text = nullptr;
+  text[length] = 0;  // Room always leaves one more character
+  size = length;
   return text;
 }
 
 void VQTWriter::Walk(ModelClass& m) {
-  Append("VQT1\nFilterType(");
+  Append("VQT1");
+  Line("FilterType(");
   Append(m.m_FilterType == 1 ? "Alpha" : "None");
-  Append(")\nCullingType(");
+  Append(")");
+  Line("CullingType(");
   Append(m.m_CullingType == 1 ? "AABB" : m.m_CullingType == 2 ? "Radius" : "None");
-  Append(")\n");
+  Append(")");
+  Line();
   if (!WritesAsDefault(m.m_BoundMultiplier, 1.0f)) {
     Statement("BoundMultiplier", m.m_BoundMultiplier);
-    Append("\n");
+    Line();
   }
 
   for (int b = 0; b < m.m_BoneCount; ++b) {
     const ModelBone& bone = m.m_Bones[b];
     NameStatement("<Bone> Name", bone.Name, u"bone");
-    Append("\n\t");
+    Line("\t");
     Statement("Length", bone.Length);
-    Append("\n\t");
+    Line("\t");
     Statements({"ObjectSpaceX", " ObjectSpaceY", " ObjectSpaceZ"}, bone.ObjectSpacePos);
-    Append("\n\t");
+    Line("\t");
     if (bone.ParentIndex != -1) {
       IntStatement("ParentIndex", bone.ParentIndex);
-      Append("\n\t");
+      Line("\t");
       Statements({"ParentSpaceX", " ParentSpaceY", " ParentSpaceZ"}, bone.ParentSpacePos);
-      Append("\n\t");
+      Line("\t");
     }
     Statements({"YAxisX", " YAxisY", " YAxisZ"}, bone.YAxis);
-    Append("\n\t");
+    Line("\t");
     Statements({"ZAxisX", " ZAxisY", " ZAxisZ"}, bone.ZAxis);
-    Append("\n");
+    Line();
     const float user[3] = {bone.UserData.X, bone.UserData.Y, bone.UserData.Z};
     const char* userNames[3] = {"\tUserDataX", "\tUserDataY", "\tUserDataZ"};
     for (int i = 0; i < 3; ++i) {
       if (!WritesAsDefault(user[i], 0.0f)) {
         Statement(userNames[i], user[i]);
-        Append("\n");
+        Line();
       }
     }
   }
@@ -256,59 +309,59 @@ void VQTWriter::Walk(ModelClass& m) {
   for (int s = 0; s < m.m_ShapeCount; ++s) {
     const ModelShape& shape = m.m_Shapes[s];
     NameStatement("<Shape> Name", shape.Name, u"shape");
-    Append("\n\t");
+    Line("\t");
     IntStatement("ShapeType", shape.ShapeType);
-    Append("\n\t");
+    Line("\t");
     IntStatement("CollisionType", shape.CollisionType);
     const std::pair<std::string_view, float> sizes[4] = {
         {"Radius", shape.Radius}, {"HalfWidth", shape.HalfWidth}, {"HalfHeight", shape.HalfHeight}, {"HalfDepth", shape.HalfDepth}};
     for (const auto& [name, value] : sizes) {
-      Append("\n\t");
+      Line("\t");
       Statement(name, value);
     }
-    Append("\n\t");
+    Line("\t");
     Statements({"PosX", " PosY", " PosZ"}, shape.Pos);
-    Append("\n\t");
+    Line("\t");
     Statements({"XAxisX", " XAxisY", " XAxisZ"}, shape.XAxis);
-    Append("\n\t");
+    Line("\t");
     Statements({"YAxisX", " YAxisY", " YAxisZ"}, shape.YAxis);
-    Append("\n\t");
+    Line("\t");
     Statements({"ZAxisX", " ZAxisY", " ZAxisZ"}, shape.ZAxis);
-    Append("\n");
+    Line();
     for (int p = 0; p < shape.PointCount; ++p) {
       Append("\t<Point> ");
       const ModelShapePoint& point = shape.Points[p];
       Statements({"X", " Y", " Z"}, ModelFloat3{point.X, point.Y, point.Z});
-      Append("\n");
+      Line();
     }
   }
 
   for (int pi = 0; pi < m.m_PartCount; ++pi) {
     const ModelPart& part = m.m_Parts[pi];
     NameStatement("<Part> Name", part.Name, u"part");
-    Append("\n");
+    Line();
     for (int c = 0; c < ModelClass::kChannels; ++c) {
       if (!part.Shader[c] || !m_pLoader) continue;
       NameStatement("\tShader", m_pLoader->ShaderFileName(part.Shader[c]), u"shader", c);
-      Append("\n");
+      Line();
     }
     for (int c = 0; c < ModelClass::kChannels; ++c) {
       if (part.Texture[c] && m_pLoader) {
         NameStatement("\tTexture", m_pLoader->TextureFileName(part.Texture[c]), u"texture", c);
-        Append("\n");
+        Line();
       }
       if (part.TextureOverride[c] != -1) {
         IntStatement("\tTextureOverride", part.TextureOverride[c], c);
-        Append("\n");
+        Line();
       }
     }
     if (part.MinDetailLevel != 0) {
       IntStatement("\tMinDetailLevel", part.MinDetailLevel);
-      Append("\n");
+      Line();
     }
     if (part.MaxDetailLevel != 2) {
       IntStatement("\tMaxDetailLevel", part.MaxDetailLevel);
-      Append("\n");
+      Line();
     }
     // The groups of a vertex in file order: first float, count, names.
     struct Group {
@@ -327,7 +380,8 @@ void VQTWriter::Walk(ModelClass& m) {
     };
     static constexpr std::string_view kPosNames[3] = {"X", " Y", " Z"};
     for (int t = 0; t < part.VertexCount / 3; ++t) {
-      Append("\t<Triangle>\n");
+      Append("\t<Triangle>");
+      Line();
       for (int v = 0; v < 3; ++v) {
         const float* d = part.Vertices[3 * t + v].Data;
         Append("\t\t");
@@ -337,7 +391,7 @@ void VQTWriter::Walk(ModelClass& m) {
           if (GroupIsDefault(values, g.Defaults, g.Count)) continue;
           for (int i = 0; i < g.Count; ++i) Statement(g.Names[i], values[i], v);
         }
-        Append("\n");
+        Line();
       }
     }
   }

@@ -1,5 +1,6 @@
-// The VQT model text writer: turns a model into the complete text of a "VQT1" file. It walks
-// the model twice, first only counting, then filling one allocation of exactly that size.
+// The VQT model text writer: turns a model into the complete text of a "VQT1" file, with LF
+// line ends as the reader takes it or with the CR LF of the file on disk, in one walk over the
+// model into a buffer that grows as it fills.
 #pragma once
 #include <cstddef>
 #include <string_view>
@@ -20,10 +21,19 @@ class VQTWriter {
   // The file text, zero-terminated, for the caller to delete[]; null after a queued message
   // when it cannot be allocated or a name holds a character the format cannot store.
   char* FeedTextToGeneratorString(ModelClass& model);
+  // The same text as the file stores it (Windows text mode: every LF, in names too, as CR LF),
+  // zero-terminated, with its length in size; null as above.
+  char* FeedFileBytes(ModelClass& model, size_t& size);
 
  private:
+  char* Feed(ModelClass& model, bool crlf, size_t& size);
   void Walk(ModelClass& m);
+  // Room for n more characters at the end, or null once the text has failed (no memory, or a
+  // name the format cannot store: the rest is not worth writing).
+  char* Room(size_t n);
   void Append(std::string_view text);
+  // A line end, then indent.
+  void Line(std::string_view indent = {});
   void AppendName(const char16_t* name, const char16_t* kind);
   void AppendFloat(float value);
   void AppendInt(int value);
@@ -36,11 +46,11 @@ class VQTWriter {
 
   MessageQueue* m_pQueue;
   ModelResourceLoader* m_pLoader;
-  bool m_Measuring = false;
-  size_t m_MeasuredLength = 0;
+  bool m_CrLf = false;
+  bool m_OutOfMemory = false;
   char* m_Text = nullptr;
   size_t m_Length = 0;
+  size_t m_Capacity = 0;
   const char16_t* m_BadName = nullptr;  // the first name that cannot be stored, and its kind
   const char16_t* m_BadKind = nullptr;
-  char m_NumberText[64] = {};  // room for any float in "%f" form
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -560,6 +561,91 @@ TEST_F(VQTFixture, RandomModelsRoundTrip) {
     }
     EXPECT_EQ(Save(back), text);
   }
+}
+
+// A model with numbers of every kind: zeros of both signs, subnormals, values around the
+// six-decimal rounding edge and around the defaults 0, 1 and -1, halves, large and huge values,
+// infinities and NaN; and names with line ends and characters a byte cannot hold.
+void BuildVariedModel(ModelClass& m, StubLoader& loader) {
+  static constexpr float kKinds[] = {0.0f, -0.0f, 1.0f, -1.0f, 1.4e-45f, -1e-38f, 4.9999997e-7f, 5e-7f, 5.0000006e-7f,
+                                     -5e-7f, 1e-6f, 0.99999994f, 0.9999995f, 1.0000001f, -0.9999996f, -1.0000005f,
+                                     0.5f, 0.1f, -2.5f, 1234.5678f, 16777217.0f, 1e24f, 3.4028235e38f, -3.4028235e38f,
+                                     INFINITY, -INFINITY, NAN};
+  uint32_t state = 2463534242u;  // xorshift: the same numbers everywhere
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state;
+  };
+  auto value = [&] {
+    const uint32_t r = next();
+    if (r % 3 == 0) return std::bit_cast<float>(next());  // any bit pattern
+    return kKinds[r % std::size(kKinds)];
+  };
+  m.m_FilterType = 1;
+  m.m_CullingType = 2;
+  m.m_BoundMultiplier = 0.99999994f;
+  for (const char16_t* name : {u"root", u"arm\nleft", u"\x0141ok\r"}) {
+    const int b = m.CreateNewBone(name);
+    m.Bone_SetLength(b, value());
+    m.Bone_SetObjectSpacePos(b, value(), value(), value());
+    m.Bone_SetParentIndex(b, b - 1);
+    m.Bone_SetParentSpacePos(b, value(), value(), value());
+    m.Bone_SetYAxis(b, value(), value(), value());
+    m.Bone_SetZAxis(b, value(), value(), value());
+    m.Bone_SetUserData(b, value(), value(), value());
+  }
+  for (int type = 0; type < 9; ++type) {
+    const int s = m.CreateNewShape(type % 2 ? u"shape ]x>" : u"s\n2", type);
+    m.Shape_SetCollisionType(s, type - 4);
+    m.Shape_SetRadius(s, value());
+    m.Shape_SetHalfWidth(s, value());
+    m.Shape_SetHalfHeight(s, value());
+    m.Shape_SetHalfDepth(s, value());
+    m.Shape_SetPos(s, value(), value(), value());
+    m.Shape_SetYAxis(s, value(), value(), value());
+    for (int p = type % 4; p > 0; --p) m.Shape_InsertPointToShape(s, value(), value(), value());
+  }
+  for (int p = 0; p < 3; ++p) {
+    const int part = m.CreateNewPart(p == 1 ? u"line\r\nend" : u"part", 0);
+    for (int c = 0; c < 16; ++c) {
+      if ((c + p) % 3 == 0) m.SetPartTexture(part, c, loader.Add(loader.Textures, u"tex\n" + Widen(std::to_string(c))));
+      if ((c + p) % 4 == 0) m.SetPartShader(part, c, loader.Add(loader.Shaders, u"s\x0100" + Widen(std::to_string(c))));
+      if ((c + p) % 5 == 0) m.SetPartTextureOverride(part, c, c - 1);
+    }
+    m.SetPartMinDetailLevel(part, p % 3);
+    m.SetPartMaxDetailLevel(part, 2 - p % 2);
+    for (int t = 0; t < 40; ++t) {
+      const int tri = m.InsertTriangleToPart(part);
+      for (int v = 0; v < 3; ++v) {
+        ModelVertex vx = DefaultVertex;
+        for (float& f : vx.Data)
+          if (next() % 2) f = value();
+        m.Vertice_SetAll(part, tri, v, vx);
+      }
+    }
+  }
+}
+
+TEST_F(VQTFixture, SavedBytesAreTheReviewedOnes) {
+  ModelClass m(&queue);
+  BuildVariedModel(m, loader);
+  const fs::path dir = fs::temp_directory_path() / ("quelm_vqt_saved_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const WString path = Widen((dir / "varied.vqt").string());
+  // As the model's save writes it; the golden file was written by the text-mode translation of
+  // the reader's text, which the bytes must still equal.
+  size_t size = 0;
+  char* bytes = writer.FeedFileBytes(m, size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(bytes, size), ToTextMode(Save(m)));
+  ASSERT_TRUE(SaveModelBytesReplacing(path.c_str(), bytes, size));
+  delete[] bytes;
+  const std::string saved = ReadBytes(dir / "varied.vqt"), golden = ReadBytes(kData / "golden/varied_saved.vqt");
+  fs::remove_all(dir);
+  ASSERT_EQ(saved.size(), golden.size());
+  EXPECT_TRUE(saved == golden) << "first difference at byte "
+                               << std::mismatch(saved.begin(), saved.end(), golden.begin()).first - saved.begin();
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(VQTFixture, CopiesAreWhole) {

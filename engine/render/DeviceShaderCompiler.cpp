@@ -2,16 +2,20 @@
 
 #include <glslang/build_info.h>
 
+#include "engine/render/LightSource.h"
 #include "platform/gpu/HlslCompiler.h"
+#include "platform/gpu/SpirvValueSet.h"
 
 namespace {
-constexpr uint32_t kEnableStrictness = 2048;
 
 #define QUELM_STRINGIFY2(x) #x
 #define QUELM_STRINGIFY(x) QUELM_STRINGIFY2(x)
-// The byte code is GLSL with the layer's binding tables, made by this front end; a change of
-// either makes older cache files stale.
-constexpr char kFormatTag[] = "QGS2 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
+// The light list's types, for which the device compiles material shaders per render.
+constexpr gpu::ValueSetMember kLightTypes = {0, "Lights", "Type", kLightKindCount};
+
+// The byte code is GLSL with the layer's binding tables and the light-type set, made by this
+// front end; a change of any makes older cache files stale.
+constexpr char kFormatTag[] = "QGS3 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
     GLSLANG_VERSION_MINOR) "." QUELM_STRINGIFY(GLSLANG_VERSION_PATCH);
 }  // namespace
 
@@ -21,8 +25,7 @@ bool DeviceShaderCompiler::Compile(const char* text, size_t length, const char* 
                                    std::vector<uint8_t>& byteCode, std::string& errors) {
   gpu::Blob* code = nullptr;
   gpu::Blob* messages = nullptr;
-  const gpu::HRESULT hr = gpu::D3DX11CompileFromMemory(text, length, nullptr, nullptr, nullptr, entry, profile,
-                                                       kEnableStrictness, 0, nullptr, &code, &messages, nullptr);
+  const gpu::HRESULT hr = gpu::CompileHlsl(text, length, nullptr, entry, profile, &kLightTypes, &code, &messages, nullptr);
   if (messages) {
     const char* bytes = static_cast<const char*>(messages->GetBufferPointer());
     errors.assign(bytes, messages->GetBufferSize());

@@ -1,5 +1,6 @@
-// The engine's HLSL compiler: the platform's D3DX-style compile entry, called as the engine
-// calls it (no file name, no macros or includes, strictness flag only).
+// The engine's HLSL compiler: the platform's compiler, called as the engine calls it (no file
+// name, no macros or includes), whose shaders read the light list's types through the value set
+// that the render pipeline gives the device.
 #pragma once
 #include "engine/render/ShaderCompiler.h"
 

@@ -35,6 +35,7 @@ enum LightKind : int32_t {
   LightKind_Spot_Atlas_Shadow = 5,
   LightKind_Sun_Shadow_SingleLayer = 6,
 };
+constexpr int32_t kLightKindCount = 7;
 
 // A new light of the kind filled from the arguments (the creators' table), in the light
 // collection; a shadow-casting kind sizes the depth atlas at 1024 when it has no size yet. Null

@@ -4,10 +4,12 @@
 #pragma once
 
 class EngineCore;
+struct CBEveryRender;
 struct Camera_Struct;
 struct Instance_Struct;
 struct LightSource_Struct;
 struct Shader_Struct;
+struct CBEveryRender;
 
 // ---- cameras and the render pipeline (ResizeResultSurface is in DrawSurfaces.h) ----
 // Fills the camera's matrices, half tangents, near and far for an output of the given aspect
@@ -15,12 +17,22 @@ struct Shader_Struct;
 void PrepareCamera(EngineCore& engine, Camera_Struct* camera, float aspect);
 // One viewport (x, y, width, height) with depth range 0 to 1.
 void DefineViewport(EngineCore& engine, float x, float y, float width, float height);
+// Writes cbEveryRender and tells the device which light types its light list holds, so that the
+// material shaders are compiled for those types only.
+void UploadEveryRender(EngineCore& engine, const CBEveryRender& cb);
 // Presents the swap chain and marks it presented.
 void PresentSwapChain(EngineCore& engine);
+// The camera's part of the per-render constants: its matrices (transposed for the shaders'
+// row vectors), world-to-image, position and cutting plane. The scene's camera and a light's
+// camera both fill it here.
+void FillCameraBlock(const Camera_Struct& camera, CBEveryRender& block);
 
 // ---- visibility ----
 // True when the light (its shader block) can affect the camera's view.
 bool IsBoundingShapeVisible(const Camera_Struct* camera, const LightSource_Struct* light);
+// Keeps the light's VisibleInLastRender for the camera being rendered (enabled and its bounding
+// shape visible) and answers it.
+bool UpdateLightVisibility(const Camera_Struct* camera, LightSource_Struct& light);
 // True when the instance may be visible to the camera.
 bool IsInstanceVisible(const Camera_Struct* camera, const Instance_Struct* instance,
                        bool testFarPlane, bool testCuttingPlane);
@@ -44,9 +56,12 @@ struct DrawInstanceOptions {
 void DrawInstance(EngineCore& engine, Instance_Struct* instance, const DrawInstanceOptions& options);
 
 // ---- light sources and shadows ----
-// The shadow pass of one light for the camera being rendered; also keeps the light's
-// VisibleInLastRender.
-void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_Struct* light);
+// Whether the light, visible in this render, casts shadows that have no depth map yet (maps are
+// kept until the shadows are cleared).
+bool NeedsShadowMap(const LightSource_Struct& light);
+// The shadow pass of one light that needs a shadow map: its region of the depth atlas and the
+// shadow casters drawn into it.
+void RenderLightShadow(EngineCore& engine, LightSource_Struct* light);
 
 // ---- debug drawing ----
 // Draws the camera's debug views into the bound render target.

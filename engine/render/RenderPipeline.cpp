@@ -16,6 +16,7 @@
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DrawSurfaceLogic.h"
 #include "engine/render/DrawSurfaces.h"
+#include "engine/render/LightSource.h"
 #include "engine/render/RenderPasses.h"
 #include "engine/render/ShaderTexts.h"
 
@@ -71,18 +72,15 @@ void StepPrepareCamera(RenderState& s) {
   PrepareCamera(s.engine, s.request.camera, float(out.m_Width) / float(out.m_Height));
 }
 
-// Every light's visibility for this render, and the shadow pass of each visible shadow caster
-// that has no depth map yet (maps are kept until the shadows are cleared).
+// Every light's visibility for this render, and the shadow pass of each visible light that
+// needs a shadow map.
 void StepRenderDepthMaps(RenderState& s) {
   if (!s.scene()) return;
   StructCollection& lights = s.engine.m_LightSources;
   for (int i = 0; i < lights.m_Count; i++) {
     LightSource_Struct* light = lights.Get<LightSource_Struct>(i);
-    if (!light) continue;
-    light->VisibleInLastRender = light->Enabled && IsBoundingShapeVisible(s.request.camera, light) ? 1 : 0;
-    if (light->VisibleInLastRender && light->ShadowTransparency < 0.999f && light->CanCastShadows == 1 &&
-        light->HasShadowAllocation == 0)
-      RenderLightShadow(s.engine, s.request.camera, light);
+    if (light && UpdateLightVisibility(s.request.camera, *light) && NeedsShadowMap(*light))
+      RenderLightShadow(s.engine, light);
   }
 }
 
@@ -101,18 +99,7 @@ void StepSurfaceSettings(RenderState& s) {
   s.image.Dimensions = {float(s.request.output->m_Width), float(s.request.output->m_Height)};
 }
 
-void StepCameraSettings(RenderState& s) {
-  const Camera_Struct& c = *s.request.camera;
-  ToTransposed(c.m_CameraToImage, s.image.CameraToImage);
-  s.image.CameraPos_WorldSpace = {c.m_Position[0], c.m_Position[1], c.m_Position[2]};
-  s.image.EnableCuttingPlane = c.m_HasCuttingPlane ? 1.0f : 0.0f;
-  if (c.m_HasCuttingPlane)
-    s.image.CuttingPlane = {c.m_CuttingPlane[0], c.m_CuttingPlane[1], c.m_CuttingPlane[2], c.m_CuttingPlane[3]};
-  ToTransposed(c.m_WorldToCamera_NoRefraction, s.image.WorldToCamera_NoRefraction);
-  ToTransposed(c.m_WorldToCamera, s.image.WorldToCamera);
-  const Matrix4 worldToImage = MultiplyMatrices(ToMatrix(c.m_WorldToCamera), ToMatrix(c.m_CameraToImage));
-  ToTransposed(worldToImage.m, s.image.WorldToImage);
-}
+void StepCameraSettings(RenderState& s) { FillCameraBlock(*s.request.camera, s.image); }
 
 // The first 64 visible lights in collection order; a shadow caster without a depth map goes in
 // as its shadowless kind. Lights past the 64th are not looked at and count as culled.
@@ -134,9 +121,7 @@ void StepLightSources(RenderState& s) {
   s.engine.m_LastNumberOfCulledLightSources = lights.m_Count - n;
 }
 
-void StepUploadConstants(RenderState& s) {
-  s.engine.m_pImmediateContext->UpdateSubresource(s.engine.m_pCBEveryRender, 0, nullptr, &s.image, 0, 0);
-}
+void StepUploadConstants(RenderState& s) { UploadEveryRender(s.engine, s.image); }
 
 void StepChooseRenderTarget(RenderState& s) {
   DrawSurface_Struct& out = *s.request.output;
@@ -244,6 +229,18 @@ void Camera_Render(EngineCore& engine, const CameraRenderRequest& request) {
   RenderState state{engine, request, image};
   const CallGuards guard{engine.m_pStepFault, engine.m_pMessageQueue, nullptr};
   for (const PipelineStep& step : kSteps) guard(step.failure, [&] { step.run(state); });
+}
+
+void FillCameraBlock(const Camera_Struct& c, CBEveryRender& block) {
+  ToTransposed(c.m_WorldToCamera_NoRefraction, block.WorldToCamera_NoRefraction);
+  ToTransposed(c.m_WorldToCamera, block.WorldToCamera);
+  ToTransposed(c.m_CameraToImage, block.CameraToImage);
+  const Matrix4 worldToImage = MultiplyMatrices(ToMatrix(c.m_WorldToCamera), ToMatrix(c.m_CameraToImage));
+  ToTransposed(worldToImage.m, block.WorldToImage);
+  block.CameraPos_WorldSpace = {c.m_Position[0], c.m_Position[1], c.m_Position[2]};
+  block.EnableCuttingPlane = c.m_HasCuttingPlane ? 1.0f : 0.0f;
+  if (c.m_HasCuttingPlane)
+    block.CuttingPlane = {c.m_CuttingPlane[0], c.m_CuttingPlane[1], c.m_CuttingPlane[2], c.m_CuttingPlane[3]};
 }
 
 void AssignDefaultResources(EngineCore& e) {
@@ -375,6 +372,15 @@ void EngineCore::RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSu
     context->OMSetDepthStencilState(m_pDepthStencilDisableDepthWrite, 0);
     RenderInstanceClass(*this, camera, shaderChannel, true);
   });
+}
+
+void UploadEveryRender(EngineCore& engine, const CBEveryRender& cb) {
+  engine.m_pImmediateContext->UpdateSubresource(engine.m_pCBEveryRender, 0, nullptr, &cb, 0, 0);
+  // A type outside the kinds adds no light, as it does in the shaders compiled for all types.
+  int32_t types = 0;
+  for (int i = 0; i < cb.NumberOfLights && i < kMaxNumberOfLights; i++)
+    if (cb.Lights[i].Type >= 0 && cb.Lights[i].Type < kLightKindCount) types |= 1 << cb.Lights[i].Type;
+  engine.m_pImmediateContext->SetShaderValueSet(types);
 }
 
 // ---- the two render methods ----

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/render/RenderPipelineTestSupport.h"
@@ -101,6 +102,78 @@ class LitScene : public MaterialFolderTest {
 
   int m_Caster = 0;
 };
+
+// The device compiles the material shaders for the light types of each render's light list. A
+// light of each type, alone in the list, lights the scene exactly as it does beside a black light
+// of every type, which the shaders compiled for all seven types draw.
+TEST_F(LitScene, EachLightTypeDrawsAsBesideAllTypes) {
+  Place(Box({3, 0, 3}, true), {0, 0, 0}, 0.8f, 0.8f, 0.8f);
+  Place(Box({0.5f, 0.5f, 0.5f}, false), {-0.8f, 0.5f, 0}, 1.0f, 0.55f, 0.25f);
+  const int camera = Int(Id::Camera_Create);
+  Invoke(Id::Camera_Place, {I(camera), F(0.5f), F(3.5f), F(-5.5f), F(0), F(0.3f), F(0), F(0), F(1), F(0)});
+  const int surface = Int(Id::DrawSurface_CreateFixed, {I(kWidth), I(kHeight), I(1), I(0)});
+  // The atlas spotlights project a light atlas of quarters in grey, red, green and blue.
+  const uint8_t atlas[16] = {200, 200, 200, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+  const std::vector<uint8_t> png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, atlas, 2, 2);
+  std::ofstream(m_Dir / "Atlas.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  PutText("Atlas.png");
+  Invoke(Id::Texture_UseAsLightProjectionAtlas, {I(Int(Id::Texture_Load_InSB))});
+  using Make = std::function<int(float)>;
+  // Each light shines on the ground and the box; c is its colour's every channel.
+  const Make kinds[] = {
+      [this](float c) {
+        return Int(Id::LightSource_Create_Point_Shadowless, {F(1.5f), F(1.2f), F(-1.5f), F(5), F(c), F(c), F(c)});
+      },
+      [this](float c) {
+        return Int(Id::LightSource_Create_Sun_Shadowless, {F(0.3f), F(-1), F(0.4f), F(c), F(c), F(c)});
+      },
+      [this](float c) {
+        return Int(Id::LightSource_Create_Spotlight_RoundAndSoft_Shadowless,
+                     {F(-2.5f), F(4), F(-1.5f), F(0.5f), F(-0.8f), F(0.3f), F(0), F(1), F(0), F(15), F(c), F(c), F(c),
+                      F(1.2f), F(1.2f)});
+      },
+      [this](float c) {
+        return Int(Id::LightSource_Create_Spotlight_Atlas_Shadowless,
+                     {F(-2.5f), F(4), F(-1.5f), F(0.5f), F(-0.8f), F(0.3f), F(0), F(1), F(0), F(15), F(c), F(c), F(c),
+                      F(1.2f), F(1.2f), F(0), F(1), F(0), F(1)});
+      },
+      [this](float c) {
+        return Int(Id::LightSource_Create_Spotlight_RoundAndSoft_Shadowcasting,
+                     {F(-2.5f), F(4), F(-1.5f), F(0.5f), F(-0.8f), F(0.3f), F(0), F(1), F(0), F(15), F(c), F(c), F(c),
+                      F(1.2f), F(1.2f), F(0.5f), F(0.2f), I(2)});
+      },
+      [this](float c) {
+        return Int(Id::LightSource_Create_Spotlight_Atlas_Shadowcasting,
+                     {F(2.5f), F(4), F(-1.5f), F(-0.5f), F(-0.8f), F(0.3f), F(0), F(1), F(0), F(15), F(c), F(c), F(c),
+                      F(1.2f), F(1.2f), F(0), F(1), F(0), F(1), F(0.5f), F(0.2f), I(2)});
+      },
+      [this](float c) {
+        return Int(Id::LightSource_Create_Sun_Shadowcasting_SingleLayer,
+                     {F(0), F(5), F(0), F(0.2f), F(-1), F(0.1f), F(0), F(0), F(1), F(0.5f), F(20), F(c), F(c), F(c),
+                      F(4), F(4), F(0.3f), I(2), F(0.5f), F(0.2f)});
+      },
+  };
+  auto render = [&] {
+    Invoke(Id::Camera_RenderScene, {I(camera), I(surface), I(0)});
+    const DrawSurface_Struct* s = m_Ctrl->m_EngineCore.DrawSurfacePointerFromID(surface);
+    return ReadTexels<std::array<float, 4>>(s->m_pColorBuffer, gpu::DXGI_FORMAT_R32G32B32A32_FLOAT, kWidth, kHeight);
+  };
+  const auto dark = render();
+  for (size_t type = 0; type < std::size(kinds); type++) {
+    Invoke(Id::LightSource_ClearShadows);
+    std::vector<int> lights = {kinds[type](0.9f)};
+    const auto alone = render();
+    for (const Make& make : kinds) lights.push_back(make(0));
+    const auto besideAll = render();
+    ASSERT_EQ(Strings{}, Messages()) << "type " << type;
+    ASSERT_EQ(size_t(kWidth * kHeight), alone.size());
+    EXPECT_NE(dark, alone) << "type " << type << " lights the scene";
+    size_t differ = 0;
+    for (size_t i = 0; i < alone.size(); i++) differ += alone[i] != besideAll[i];
+    EXPECT_EQ(0u, differ) << "pixels of type " << type << " alone that differ beside all types";
+    for (int light : lights) Invoke(Id::LightSource_Delete, {I(light)});
+  }
+}
 
 TEST_F(LitScene, MatchesTheReviewedImage) {
   Place(Box({3, 0, 3}, true), {0, 0, 0}, 0.8f, 0.8f, 0.8f);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
 #include "engine/core/Module.h"
+#include "platform/gpu/Gpu.h"
 #include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
 #include "platform/os/Window.h"
@@ -51,6 +53,32 @@ class RenderTest : public ::testing::Test {
   // X1, Y1, Z1, W1.
   std::array<float, 4> Register1() const {
     return {m_Ctrl->m_Registers[0], m_Ctrl->m_Registers[1], m_Ctrl->m_Registers[2], m_Ctrl->m_Registers[3]};
+  }
+
+  // The texture's texels as rows of T, read through a staging copy; empty when it cannot be.
+  template <class T>
+  std::vector<T> ReadTexels(gpu::Texture2D* texture, gpu::DXGI_FORMAT format, int w, int h) {
+    gpu::D3D11_TEXTURE2D_DESC desc;
+    desc.Width = uint32_t(w);
+    desc.Height = uint32_t(h);
+    desc.Format = format;
+    desc.Usage = gpu::D3D11_USAGE_STAGING;
+    desc.CPUAccessFlags = gpu::D3D11_CPU_ACCESS_READ;
+    gpu::Texture2D* staging = nullptr;
+    std::vector<T> out;
+    if (!texture || gpu::FAILED(m_Ctrl->m_EngineCore.m_pd3dDevice->CreateTexture2D(&desc, nullptr, &staging))) return out;
+    gpu::DeviceContext* context = m_Ctrl->m_EngineCore.m_pImmediateContext;
+    context->CopyResource(staging, texture);
+    gpu::D3D11_MAPPED_SUBRESOURCE mapped;
+    if (gpu::SUCCEEDED(context->Map(staging, 0, gpu::D3D11_MAP_READ, 0, &mapped))) {
+      out.resize(size_t(w) * size_t(h));
+      for (int row = 0; row < h; ++row)
+        std::memcpy(&out[size_t(row) * size_t(w)], static_cast<const char*>(mapped.pData) + size_t(row) * mapped.RowPitch,
+                    sizeof(T) * size_t(w));
+      context->Unmap(staging, 0);
+    }
+    staging->Release();
+    return out;
   }
 
   HeadlessWindow m_Window{101, 51};

@@ -146,6 +146,36 @@ TEST_F(ResourceAPI, TextureCornersDrawnOverASurfaceKeepTheirPlaces) {
   EXPECT_EQ(Strings{}, Messages());
 }
 
+TEST_F(ResourceAPI, RefusedCachedByteCodeIsCompiledAgainAndRewritten) {
+  // Damaged.hlsl is Water.hlsl under another name, so Water's cache files have its keys; copied
+  // with their byte code damaged, they pass the header checks and the device refuses them.
+  WriteText("Water.hlsl", kMaterial);
+  WriteText("Damaged.hlsl", kMaterial);
+  ASSERT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Water"));
+  const fs::path cache = m_Dir / "Media" / "Precompiled";
+  auto bytesOf = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const char* stage : {"VSO", "PSO"}) {
+    std::vector<uint8_t> bytes = bytesOf(cache / (std::string("Water.") + stage));
+    ASSERT_GT(bytes.size(), 32u);
+    std::fill(bytes.begin() + 24, bytes.end(), uint8_t('x'));
+    std::ofstream(cache / (std::string("Damaged.") + stage), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  const int damaged = Load(Id::Shader_LoadAsMaterial_InSB, "Media/Damaged");
+  ASSERT_NE(0, damaged);
+  EXPECT_EQ(Strings{}, Messages());
+  const Shader_Struct* record = m_Ctrl->m_EngineCore.ShaderPointerFromID(damaged, false);
+  EXPECT_TRUE(record->m_Compiled);
+  EXPECT_NE(nullptr, record->m_pVS);
+  EXPECT_NE(nullptr, record->m_pPS);
+  for (const char* stage : {"VSO", "PSO"})
+    EXPECT_EQ(bytesOf(cache / (std::string("Water.") + stage)), bytesOf(cache / (std::string("Damaged.") + stage)))
+        << stage << " is written again";
+}
+
 TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
   // As for shaders: every step made to throw in turn gives no texture and the step's own text.
   Write("Kept.png", Corners(gpu::RgbaFileFormat::Png));

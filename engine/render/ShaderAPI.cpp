@@ -83,7 +83,9 @@ enum class Created { Yes, Refused, Stopped };
 
 // Compiles one stage and creates its object with create(byteCode); the byte code is destroyed
 // here, after the input layout (for the vertex stage) has been made from it. Each step runs
-// under the stage's guard text; a step that throws fails the stage.
+// under the stage's guard text; a step that throws fails the stage. Byte code from the cache that
+// the device refuses (a damaged file with a current header) is compiled again from the source,
+// which rewrites the cache file.
 template <class Create>
 StageOutcome BuildStage(EngineCore& engine, int type, const char16_t* path, const char16_t* source, const Stage& stage,
                         bool optional, Create&& create) {
@@ -91,32 +93,34 @@ StageOutcome BuildStage(EngineCore& engine, int type, const char16_t* path, cons
   const CallGuards guard{engine.m_pStepFault, queue, path};
   DeviceShaderCompiler compiler;
   ShaderCompileContext context{queue, &compiler};
-  ByteArray* byteCode = nullptr;
-  int result = ShaderCompile_Failed;
-  if (!guard(stage.compileGuard, [&] {
-        result = CompileShaderFromFile(context, type, source, stage.cacheExtension, stage.entry, stage.profile,
-                                       &byteCode, optional);
-      })) {
-    delete byteCode;
-    return StageOutcome::Failed;
+  for (;;) {
+    ByteArray* byteCode = nullptr;
+    int result = ShaderCompile_Failed;
+    if (!guard(stage.compileGuard, [&] {
+          result = CompileShaderFromFile(context, type, source, stage.cacheExtension, stage.entry, stage.profile,
+                                         &byteCode, optional);
+        })) {
+      delete byteCode;
+      return StageOutcome::Failed;
+    }
+    if (result == ShaderCompile_Failed) return StageOutcome::NotCompiled;
+    if (result == ShaderCompile_EntryPointMissing) return StageOutcome::Missing;
+    if (!byteCode) {
+      queue->InsertFormatted(stage.nullResult, source);
+      return StageOutcome::Failed;
+    }
+    Created created = Created::Refused;
+    const bool ran = guard(stage.createGuard, [&] { created = create(*byteCode); });
+    const bool good = created == Created::Yes;
+    const bool released = guard(good ? stage.releaseGoodGuard : stage.releaseFailedGuard, [&] { delete byteCode; });
+    if (!released) delete byteCode;  // the guard stopped before the release
+    if (!ran || !released || created == Created::Stopped) return StageOutcome::Failed;
+    if (good) return StageOutcome::Built;
+    if (!context.m_FromCache) break;
+    context.m_ReadCache = false;
   }
-  if (result == ShaderCompile_Failed) return StageOutcome::NotCompiled;
-  if (result == ShaderCompile_EntryPointMissing) return StageOutcome::Missing;
-  if (!byteCode) {
-    queue->InsertFormatted(stage.nullResult, source);
-    return StageOutcome::Failed;
-  }
-  Created created = Created::Refused;
-  const bool ran = guard(stage.createGuard, [&] { created = create(*byteCode); });
-  const bool good = created == Created::Yes;
-  const bool released = guard(good ? stage.releaseGoodGuard : stage.releaseFailedGuard, [&] { delete byteCode; });
-  if (!released) delete byteCode;  // the guard stopped before the release
-  if (!ran || !released || created == Created::Stopped) return StageOutcome::Failed;
-  if (!good) {
-    queue->Insert(stage.createFailure);
-    return StageOutcome::Failed;
-  }
-  return StageOutcome::Built;
+  queue->Insert(stage.createFailure);
+  return StageOutcome::Failed;
 }
 
 bool FileExists(const char16_t* path) {

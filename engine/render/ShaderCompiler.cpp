@@ -163,7 +163,8 @@ int CompileShaderFromFile(ShaderCompileContext& context, int kind, const char16_
 
   const uint64_t key = ShaderCacheKey(combined, context.m_pCompiler->FormatTag());
   const uint32_t keyLow = uint32_t(key), keyHigh = uint32_t(key >> 32);
-  if (LoadPrecompiledShader(cachePath, context, keyLow, keyHigh, result)) return ShaderCompile_Done;
+  context.m_FromCache = context.m_ReadCache && LoadPrecompiledShader(cachePath, context, keyLow, keyHigh, result);
+  if (context.m_FromCache) return ShaderCompile_Done;
 
   const int outcome = RunCompiler(
       context, combined, entry, profile, path, allowMissingEntryPoint,

@@ -28,6 +28,11 @@ class HlslCompiler {
 struct ShaderCompileContext {
   MessageQueue* m_pMessageQueue = nullptr;
   HlslCompiler* m_pCompiler = nullptr;
+  // False: a file-based stage is compiled even when its cache file is current (and the file is
+  // rewritten), for byte code from the cache that the device refused.
+  bool m_ReadCache = true;
+  // Set by CompileShaderFromFile: whether the byte code it gave came from the cache.
+  bool m_FromCache = false;
 };
 
 enum ShaderCompileResult : int {

@@ -18,23 +18,10 @@ namespace {
 
 Float3 ToFloat3(const float v[3]) { return {v[0], v[1], v[2]}; }
 void CopyMatrix(float to[16], const Matrix4& from) { std::memcpy(to, from.m, sizeof from.m); }
-CBMatrix Transposed(const float m[16]) {
-  CBMatrix result;
-  std::memcpy(result.m, MatrixFromColumns(m).m, sizeof result.m);
-  return result;
-}
-
-// The light camera's part of cbEveryRender; the light list is left empty.
+// The light camera's cbEveryRender; the light list is left empty.
 void FillEveryRender(EngineCore& engine, const LightSource_Struct& light, const Camera_Struct& camera,
                      float width, float height, CBEveryRender& cb) {
-  cb.WorldToCamera_NoRefraction = Transposed(camera.m_WorldToCamera_NoRefraction);
-  cb.WorldToCamera = Transposed(camera.m_WorldToCamera);
-  cb.CameraToImage = Transposed(camera.m_CameraToImage);
-  const Matrix4 worldToImage =
-      MultiplyMatrices(MatrixFromColumns(camera.m_CameraToImage), MatrixFromColumns(camera.m_WorldToCamera));
-  std::memcpy(cb.WorldToImage.m, worldToImage.m, sizeof worldToImage.m);
-  cb.CameraPos_WorldSpace = {light.Pos[0], light.Pos[1], light.Pos[2]};
-  cb.EnableCuttingPlane = 0.0f;
+  FillCameraBlock(camera, cb);
   const float* fog = engine.m_BackgroundColor;
   cb.FogColor = {fog[0], fog[1], fog[2], fog[3]};
   cb.SceneSettingsA = {light.Radius, 0.0f, light.NearClip, 0.0f};
@@ -87,13 +74,12 @@ Camera_Struct MakeLightCamera(const LightSource_Struct& light) {
   return c;
 }
 
-void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_Struct* light) {
-  if (!light->Enabled || !IsBoundingShapeVisible(camera, light)) {
-    light->VisibleInLastRender = 0;
-    return;
-  }
-  light->VisibleInLastRender = 1;
-  if (!(light->ShadowTransparency < 0.999f) || light->CanCastShadows != 1 || light->HasShadowAllocation != 0) return;
+bool NeedsShadowMap(const LightSource_Struct& light) {
+  return light.ShadowTransparency < 0.999f && light.CanCastShadows == 1 && light.HasShadowAllocation == 0;
+}
+
+void RenderLightShadow(EngineCore& engine, LightSource_Struct* light) {
+  if (!light || !NeedsShadowMap(*light)) return;
   DepthBuffer& atlas = engine.m_DepthAtlas;
   // Without an atlas to draw into, a region would be a map that does not exist: the light stays
   // shadowless rather than reading an empty atlas as full shadow.
@@ -124,7 +110,7 @@ void RenderLightShadow(EngineCore& engine, Camera_Struct* camera, LightSource_St
   FillEveryRender(engine, *light, lightCamera, (region.MaxU - region.MinU) * atlasWidth,
                   (region.MaxV - region.MinV) * atlasHeight, everyRender);
   gpu::DeviceContext* context = engine.m_pImmediateContext;
-  context->UpdateSubresource(engine.m_pCBEveryRender, 0, nullptr, &everyRender, 0, 0);
+  UploadEveryRender(engine, everyRender);
 
   const float size = atlasWidth * (region.MaxU - region.MinU);
   light->ShadowOffset = MaxValue(light->WidthSlope, light->HeightSlope) * 7.5f / size;

@@ -147,7 +147,7 @@ class ShadowPass : public FolderRenderTest {
   // The whole atlas, row by row from the top.
   std::vector<float> Atlas() {
     const DepthBuffer& atlas = Engine().m_DepthAtlas;
-    return Read<float>(atlas.pTexture, gpu::DXGI_FORMAT_R32_FLOAT, atlas.Width, atlas.Height);
+    return ReadTexels<float>(atlas.pTexture, gpu::DXGI_FORMAT_R32_FLOAT, atlas.Width, atlas.Height);
   }
   // The atlas depth at atlas coordinates (u, v).
   float AtlasAt(const std::vector<float>& atlas, float u, float v) {
@@ -162,31 +162,6 @@ class ShadowPass : public FolderRenderTest {
   float RegionNearCorner(const std::vector<float>& atlas, const LightSource_Struct* l) {
     const float* r = l->DepthAtlasRect;
     return AtlasAt(atlas, r[0] + 0.2f * (r[1] - r[0]), r[2] + 0.2f * (r[3] - r[2]));
-  }
-
-  template <class T>
-  std::vector<T> Read(gpu::Texture2D* texture, gpu::DXGI_FORMAT format, int w, int h) {
-    gpu::D3D11_TEXTURE2D_DESC desc;
-    desc.Width = uint32_t(w);
-    desc.Height = uint32_t(h);
-    desc.Format = format;
-    desc.Usage = gpu::D3D11_USAGE_STAGING;
-    desc.CPUAccessFlags = gpu::D3D11_CPU_ACCESS_READ;
-    gpu::Texture2D* staging = nullptr;
-    std::vector<T> out;
-    if (!texture || gpu::FAILED(Engine().m_pd3dDevice->CreateTexture2D(&desc, nullptr, &staging))) return out;
-    gpu::DeviceContext* context = Engine().m_pImmediateContext;
-    context->CopyResource(staging, texture);
-    gpu::D3D11_MAPPED_SUBRESOURCE mapped;
-    if (gpu::SUCCEEDED(context->Map(staging, 0, gpu::D3D11_MAP_READ, 0, &mapped))) {
-      out.resize(size_t(w) * size_t(h));
-      for (int row = 0; row < h; ++row)
-        std::memcpy(&out[size_t(row) * size_t(w)], static_cast<const char*>(mapped.pData) + size_t(row) * mapped.RowPitch,
-                    sizeof(T) * size_t(w));
-      context->Unmap(staging, 0);
-    }
-    staging->Release();
-    return out;
   }
 
   // The rendered image's pixel where a world point lands (the camera as the last render left it).
@@ -227,7 +202,7 @@ TEST_F(ShadowPass, ReferenceImageOfTheShadowedScene) {
   Render();
   ASSERT_EQ(Strings{}, Messages());
   const DrawSurface_Struct* s = Engine().DrawSurfacePointerFromID(m_Surface);
-  const auto pixels = Read<std::array<float, 4>>(s->m_pColorBuffer, gpu::DXGI_FORMAT_R32G32B32A32_FLOAT, kSize, kSize);
+  const auto pixels = ReadTexels<std::array<float, 4>>(s->m_pColorBuffer, gpu::DXGI_FORMAT_R32G32B32A32_FLOAT, kSize, kSize);
   ASSERT_EQ(size_t(kSize * kSize), pixels.size());
   std::vector<uint8_t> rgba(pixels.size() * 4);
   for (size_t i = 0; i < pixels.size(); ++i)

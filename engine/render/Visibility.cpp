@@ -179,6 +179,11 @@ bool IsBoundingShapeVisible(const Camera_Struct* camera, const LightSource_Struc
   }
 }
 
+bool UpdateLightVisibility(const Camera_Struct* camera, LightSource_Struct& light) {
+  light.VisibleInLastRender = light.Enabled && IsBoundingShapeVisible(camera, &light) ? 1 : 0;
+  return light.VisibleInLastRender != 0;
+}
+
 void EngineCore::UpdateAutomaticDetailLevels(float x, float y, float z) {
   const float mh = m_MediumHighDetailLimit, lm = m_LowMediumDetailLimit;
   // The float level blends over the last fifth before each limit.

@@ -2,6 +2,7 @@
 // IUnknown and IClassFactory. Objects are C++ classes with virtual methods; a server library
 // and its host are built by the same compiler, so the vtables match across dlopen.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,11 +67,10 @@ struct GUID {
   uint16_t Data3;
   uint8_t Data4[8];
 
+  // The eight bytes as one word: every Invoke compares its interface id.
   friend constexpr bool operator==(const GUID& a, const GUID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-    for (int i = 0; i < 8; ++i)
-      if (a.Data4[i] != b.Data4[i]) return false;
-    return true;
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           std::bit_cast<uint64_t>(a.Data4) == std::bit_cast<uint64_t>(b.Data4);
   }
 };
 using IID = GUID;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/com/DispatchMap.h"
@@ -164,6 +166,19 @@ TEST(DispatchMap, RefusesBadCallsWithoutCallingTheMember) {
   EXPECT_EQ(kMap.Invoke(&t, 20, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), DISP_E_BADPARAMCOUNT);
   DISPPARAMS none{};
   EXPECT_EQ(kMap.Invoke(&t, 40, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), E_OUTOFMEMORY);
+}
+
+TEST(DispatchMap, AnIndexByDispidFindsWhatTheSearchFinds) {
+  static constexpr auto kPositions = [] {
+    std::array<int16_t, 41> positions{};
+    for (auto& p : positions) p = -1;
+    for (int16_t i = 0; i < 4; ++i) positions[kEntries[i].dispid] = i;
+    return positions;
+  }();
+  constexpr DispatchMap indexed(kEntries, 4, {kPositions.data(), kPositions.size()});
+  for (DISPID id : {INT32_MIN, -1, 0, 9, 10, 11, 20, 30, 39, 40, 41, 1000000}) {
+    EXPECT_EQ(indexed.Find(id), kMap.Find(id)) << id;
+  }
 }
 
 TEST(TypeInfo, FindsMethodsAndParametersByNameWithoutRegardToCase) {

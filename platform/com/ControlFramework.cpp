@@ -163,7 +163,8 @@ HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
                             DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                             UINT* puArgErr) {
   if (!(riid == GUID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  const DispatchMap* map = GetDispatchMap();
+  if (!m_pDispatchMap) m_pDispatchMap = GetDispatchMap();
+  const DispatchMap* map = m_pDispatchMap;
   if (!map) return DISP_E_MEMBERNOTFOUND;
   if (pVarResult) *pVarResult = VARIANT{};
   // The map's thunks cast back to the class that declared the members: the most-derived one.

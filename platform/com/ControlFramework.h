@@ -199,6 +199,9 @@ class COleControl : public IDispatch, public IConnectionPointContainer {
  private:
   void FireMouse(DISPID dispid, SHORT nButton, SHORT nShiftState, LONG x, LONG y);
 
+  // GetDispatchMap's answer, asked once at the first Invoke (a map never changes).
+  const DispatchMap* m_pDispatchMap = nullptr;
+
   // The container's interfaces, answered for the control it lives in (and sharing its count).
   class ContainerSide final : public IOleObject,
                               public IOleInPlaceObject,

@@ -4,6 +4,7 @@
 // result. Nothing is allocated per call.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -99,11 +100,19 @@ struct DispThunk<Method> {
   static constexpr DispatchEntry Entry(DISPID id) { return {id, &Invoke}; }
 };
 
-// The entries of one object's dispatch interface, in strictly increasing DISPID order.
+// For a map whose DISPIDs are small numbers: the position of each DISPID's entry, indexed by
+// DISPID from 0 to count - 1, -1 where the map has none. It covers every entry of its map.
+struct DispatchIndex {
+  const int16_t* positions = nullptr;
+  size_t count = 0;
+};
+
+// The entries of one object's dispatch interface, in strictly increasing DISPID order. With an
+// index a lookup is one load; without one it is a binary search.
 class DispatchMap {
  public:
-  constexpr DispatchMap(const DispatchEntry* entries, size_t count)
-      : m_Entries(entries), m_Count(count) {}
+  constexpr DispatchMap(const DispatchEntry* entries, size_t count, DispatchIndex index = {})
+      : m_Entries(entries), m_Count(count), m_Index(index) {}
   template <size_t N>
   constexpr explicit DispatchMap(const DispatchEntry (&entries)[N]) : DispatchMap(entries, N) {}
 
@@ -115,6 +124,11 @@ class DispatchMap {
   constexpr size_t Count() const { return m_Count; }
 
   constexpr const DispatchEntry* Find(DISPID id) const {
+    if (m_Index.positions) {
+      if (static_cast<size_t>(id) >= m_Index.count) return nullptr;  // negative ones too
+      const int position = m_Index.positions[id];
+      return position < 0 ? nullptr : &m_Entries[position];
+    }
     size_t lo = 0, hi = m_Count;
     while (lo < hi) {
       size_t mid = lo + (hi - lo) / 2;
@@ -149,4 +163,5 @@ class DispatchMap {
  private:
   const DispatchEntry* m_Entries;
   size_t m_Count;
+  DispatchIndex m_Index;
 };

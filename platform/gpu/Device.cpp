@@ -48,7 +48,7 @@ SamplerState::~SamplerState() { m_pDevice->DeleteSampler(m_Gl); }
 Shader::~Shader() {
   m_pDevice->ForgetShader(m_Id);
   m_pDevice->DeleteShader(m_GlShader);
-  m_pDevice->DeleteShader(m_GlShaderAfterGeometry);
+  for (auto& [key, gl] : m_Variants) m_pDevice->DeleteShader(gl);
 }
 
 InputLayout::~InputLayout() { m_pDevice->DeleteVertexArray(m_Vao); }

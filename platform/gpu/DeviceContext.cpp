@@ -127,7 +127,7 @@ void DeviceContext::ForgetView(uint64_t id) {
 
 void DeviceContext::ForgetShader(uint64_t id) {
   for (auto it = m_Programs.begin(); it != m_Programs.end();) {
-    if (std::find(it->first.begin(), it->first.end(), id) != it->first.end()) {
+    if (std::find(it->first.begin(), it->first.begin() + kStageCount, id) != it->first.begin() + kStageCount) {
       if (m_UsedProgram == it->second.program) m_UsedProgram = 0;
       m_pDevice->DeleteProgram(it->second.program);
       it = m_Programs.erase(it);
@@ -373,9 +373,12 @@ void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clea
 // --- drawing --------------------------------------------------------------------------------
 
 LinkedProgram* DeviceContext::CurrentProgram() {
-  const std::array<uint64_t, 3> key = {m_Stages[0].shader ? m_Stages[0].shader->m_Id : 0,
+  bool readsValueSet = false;
+  for (const auto& s : m_Stages) readsValueSet = readsValueSet || (s.shader && s.shader->m_HasValueSet);
+  const int32_t valueSet = readsValueSet ? m_ValueSet : kAllValues;
+  const std::array<uint64_t, 4> key = {m_Stages[0].shader ? m_Stages[0].shader->m_Id : 0,
                                        m_Stages[1].shader ? m_Stages[1].shader->m_Id : 0,
-                                       m_Stages[2].shader ? m_Stages[2].shader->m_Id : 0};
+                                       m_Stages[2].shader ? m_Stages[2].shader->m_Id : 0, uint32_t(valueSet)};
   auto found = m_Programs.find(key);
   if (found != m_Programs.end()) return &found->second;
   LinkedProgram p;
@@ -385,7 +388,7 @@ LinkedProgram* DeviceContext::CurrentProgram() {
   bool compiled = true;
   for (const auto& s : m_Stages) {
     if (!s.shader) continue;
-    const uint32_t gl = m_pDevice->GlShaderFor(*s.shader.get(), afterGeometry);
+    const uint32_t gl = m_pDevice->GlShaderFor(*s.shader.get(), afterGeometry, valueSet);
     if (gl) glAttachShader(p.program, gl);
     else compiled = false;
   }

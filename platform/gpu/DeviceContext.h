@@ -19,6 +19,10 @@ class DeviceContext {
   void IASetVertexBuffers(uint32_t startSlot, uint32_t numBuffers, Buffer* const* ppBuffers, const uint32_t* pStrides,
                           const uint32_t* pOffsets);
 
+  // The values that the value-set member of the shaders (SpirvValueSet.h) takes in the draws
+  // that follow, bit v for value v; kAllValues when they are not known. Each set compiles the
+  // shaders that read the member once more, on the first draw with it.
+  void SetShaderValueSet(int32_t valueSet) { m_ValueSet = valueSet; }
   void VSSetShader(VertexShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
   void GSSetShader(GeometryShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
   void PSSetShader(PixelShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
@@ -107,7 +111,9 @@ class DeviceContext {
   // Key: view ids of the colour targets, then of the depth view (0 where none).
   using FramebufferKey = std::array<uint64_t, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1>;
   std::map<FramebufferKey, uint32_t> m_Framebuffers;
-  std::map<std::array<uint64_t, 3>, LinkedProgram> m_Programs;
+  // Key: the shader ids of the three stages, then the value set the program was made for.
+  std::map<std::array<uint64_t, 4>, LinkedProgram> m_Programs;
+  int32_t m_ValueSet = kAllValues;
   std::map<uint32_t, uint32_t> m_ZeroTextures;  // target -> 1x1 texture of zeros
   uint32_t m_ZeroBuffer = 0;                     // unbound constant buffers read zeros
   uint32_t m_EmptyVao = 0;

@@ -264,6 +264,7 @@ HRESULT Device::CreateShader(const void* pBytecode, size_t length, ShaderStage s
   T* shader = new T(this, std::move(r));
   shader->m_Id = NextId();
   shader->m_GlShader = CompileGlShader(stage, shader->m_Reflection.glsl);
+  shader->m_HasValueSet = HasValueSet(shader->m_Reflection.glsl);
   if (!shader->m_GlShader) {
     shader->Release();
     return E_INVALIDARG;
@@ -290,11 +291,17 @@ uint32_t Device::CompileGlShader(ShaderStage stage, const std::string& glsl) {
   return name;
 }
 
-uint32_t Device::GlShaderFor(Shader& shader, bool afterGeometry) {
-  if (!afterGeometry || shader.m_Reflection.stage != ShaderStage::Pixel) return shader.m_GlShader;
-  if (!shader.m_GlShaderAfterGeometry)
-    shader.m_GlShaderAfterGeometry = CompileGlShader(ShaderStage::Pixel, PixelGlslAfterGeometry(shader.m_Reflection.glsl));
-  return shader.m_GlShaderAfterGeometry;
+uint32_t Device::GlShaderFor(Shader& shader, bool afterGeometry, int32_t valueSet) {
+  const ShaderReflection& r = shader.m_Reflection;
+  afterGeometry = afterGeometry && r.stage == ShaderStage::Pixel;
+  if (!shader.m_HasValueSet) valueSet = kAllValues;
+  if (!afterGeometry && valueSet == kAllValues) return shader.m_GlShader;
+  uint32_t& gl = shader.m_Variants[{afterGeometry, valueSet}];
+  if (!gl) {
+    const std::string glsl = afterGeometry ? PixelGlslAfterGeometry(r.glsl) : r.glsl;
+    gl = CompileGlShader(r.stage, valueSet == kAllValues ? glsl : GlslForValueSet(glsl, valueSet));
+  }
+  return gl;
 }
 
 HRESULT Device::CreateVertexShader(const void* pBytecode, size_t length, void*, VertexShader** pp) {

@@ -216,7 +216,10 @@ class Shader : public DeviceChild {
   friend class DeviceContext;
   ShaderReflection m_Reflection;
   uint32_t m_GlShader = 0;
-  uint32_t m_GlShaderAfterGeometry = 0;  // a pixel shader fed by a geometry shader, made on first use
+  // GL shaders made on first use: a pixel shader fed by a geometry shader, and the shader for a
+  // value set of its own (SpirvValueSet.h); keyed by (after a geometry shader, value set).
+  std::map<std::pair<bool, int32_t>, uint32_t> m_Variants;
+  bool m_HasValueSet = false;
   uint64_t m_Id = 0;
 };
 class VertexShader final : public Shader { friend class Device; using Shader::Shader; };
@@ -300,8 +303,8 @@ class Device final : public Unknown {
   HRESULT CreateShader(const void* pBytecode, size_t length, ShaderStage stage, T** ppShader);
   // A compiled GL shader object of the stage, or 0 with the driver's log kept.
   uint32_t CompileGlShader(ShaderStage stage, const std::string& glsl);
-  // The GL shader object that links the shader after the stages before it.
-  uint32_t GlShaderFor(Shader& shader, bool afterGeometry);
+  // The GL shader object that links the shader after the stages before it, for the value set.
+  uint32_t GlShaderFor(Shader& shader, bool afterGeometry, int32_t valueSet);
 
   std::unique_ptr<GlContext> m_Gl;
   std::unique_ptr<DeviceContext> m_Context;

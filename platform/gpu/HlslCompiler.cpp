@@ -16,6 +16,7 @@
 
 #include "platform/gpu/ShaderBlob.h"
 #include "platform/gpu/SpirvLayout.h"
+#include "platform/gpu/SpirvValueSet.h"
 
 namespace gpu {
 
@@ -147,7 +148,9 @@ uint32_t GlTarget(const spirv_cross::SPIRType& t) {
 
 // SPIR-V to GLSL with the layer's names: blocks and sampler pairs carry their registers, varyings
 // their semantics, so separately compiled stages link by semantic as D3D matches them.
-bool CrossCompile(std::vector<uint32_t> spirv, const ProfileInfo& profile, ShaderReflection& r, std::string& error) {
+bool CrossCompile(std::vector<uint32_t> spirv, const ProfileInfo& profile, const ValueSetMember* valueSet,
+                  ShaderReflection& r, std::string& error) {
+  if (valueSet) SpecializeValueSet(spirv, *valueSet);
   std::map<uint32_t, BlockPlan> plans;
   if (!RepackUniformBlocks(spirv, plans)) { error = "a constant buffer has a layout the layer cannot repack"; return false; }
   try {
@@ -262,6 +265,12 @@ HRESULT Finish(HRESULT hr, HRESULT* pHResult) {
 HRESULT D3DX11CompileFromMemory(const char* pSrcData, size_t SrcDataLen, const char* pFileName, const void*, void*,
                                 const char* pFunctionName, const char* pProfile, uint32_t, uint32_t, void*, Blob** ppShader,
                                 Blob** ppErrorMsgs, HRESULT* pHResult) {
+  return CompileHlsl(pSrcData, SrcDataLen, pFileName, pFunctionName, pProfile, nullptr, ppShader, ppErrorMsgs, pHResult);
+}
+
+HRESULT CompileHlsl(const char* pSrcData, size_t SrcDataLen, const char* pFileName, const char* pFunctionName,
+                    const char* pProfile, const ValueSetMember* pValueSet, Blob** ppShader, Blob** ppErrorMsgs,
+                    HRESULT* pHResult) {
   if (ppShader) *ppShader = nullptr;
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (!pSrcData || !pFunctionName || !*pFunctionName || !pProfile || !ppShader || SrcDataLen > (64u << 20))
@@ -308,7 +317,7 @@ HRESULT D3DX11CompileFromMemory(const char* pSrcData, size_t SrcDataLen, const c
   ShaderReflection r;
   r.stage = profile->stage;
   std::string error;
-  if (!CrossCompile(std::move(spirv), *profile, r, error)) return fail(fileName + "(1,1): error X3000: " + error + "\n");
+  if (!CrossCompile(std::move(spirv), *profile, pValueSet, r, error)) return fail(fileName + "(1,1): error X3000: " + error + "\n");
   const std::vector<uint8_t> bytes = SerializeShader(r);
   *ppShader = Blob::Create(bytes.data(), bytes.size());
   return Finish(S_OK, pHResult);

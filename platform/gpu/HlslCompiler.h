@@ -30,4 +30,11 @@ HRESULT D3DX11CompileFromMemory(const char* pSrcData, size_t SrcDataLen, const c
                                 void* pInclude, const char* pFunctionName, const char* pProfile, uint32_t Flags1,
                                 uint32_t Flags2, void* pPump, Blob** ppShader, Blob** ppErrorMsgs, HRESULT* pHResult);
 
+struct ValueSetMember;
+// The same compiler, whose shaders read the given constant-buffer member through the value-set
+// mask (SpirvValueSet.h), which DeviceContext::SetShaderValueSet chooses for each draw.
+HRESULT CompileHlsl(const char* pSrcData, size_t SrcDataLen, const char* pFileName, const char* pFunctionName,
+                    const char* pProfile, const ValueSetMember* pValueSet, Blob** ppShader, Blob** ppErrorMsgs,
+                    HRESULT* pHResult);
+
 }  // namespace gpu

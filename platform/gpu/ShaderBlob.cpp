@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/gpu/SpirvValueSet.h"
+
 namespace gpu {
 namespace {
 
@@ -66,6 +68,21 @@ std::string PixelGlslAfterGeometry(const std::string& glsl) {
 
 bool WritesGeometryVaryings(const std::string& glsl) {
   return FindPrefixedName(glsl, kGeometryVaryingPrefix, 0) != std::string::npos;
+}
+
+namespace {
+// SPIRV-Cross writes a specialisation constant as a macro that a definition before it overrides.
+std::string ValueSetMacro() { return "SPIRV_CROSS_CONSTANT_ID_" + std::to_string(kValueSetSpecId); }
+}  // namespace
+
+bool HasValueSet(const std::string& glsl) { return glsl.find("#ifndef " + ValueSetMacro() + "\n") != std::string::npos; }
+
+std::string GlslForValueSet(const std::string& glsl, int32_t valueSet) {
+  // The definition goes right after the #version line, which must stay first.
+  const size_t line = glsl.find('\n');
+  const std::string define = "#define " + ValueSetMacro() + " " + std::to_string(valueSet) + "\n";
+  if (line == std::string::npos) return glsl;
+  return glsl.substr(0, line + 1) + define + glsl.substr(line + 1);
 }
 
 std::vector<uint8_t> SerializeShader(const ShaderReflection& r) {

@@ -28,6 +28,11 @@ enum class FormControl : int {
   chAutoNormals, opTool14, optShape0, optShape1, optShape2, optShape3,
   // The bone panel's.
   chTransformA, chTransformB, cmdSortBones,
+  // The parts panel's choice of the shader channel that the 3D view renders.
+  optVisibleShaderChannel0, optVisibleShaderChannel1, optVisibleShaderChannel2, optVisibleShaderChannel3,
+  optVisibleShaderChannel4, optVisibleShaderChannel5, optVisibleShaderChannel6, optVisibleShaderChannel7,
+  optVisibleShaderChannel8, optVisibleShaderChannel9, optVisibleShaderChannel10, optVisibleShaderChannel11,
+  optVisibleShaderChannel12, optVisibleShaderChannel13, optVisibleShaderChannel14, optVisibleShaderChannel15,
   kCount
 };
 
@@ -72,6 +77,22 @@ inline constexpr std::array<FormControlEntry, size_t(FormControl::kCount)> kForm
     VANDREL_CONTROL(chTransformA, Button),
     VANDREL_CONTROL(chTransformB, Button),
     VANDREL_CONTROL(cmdSortBones, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel0, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel1, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel2, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel3, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel4, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel5, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel6, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel7, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel8, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel9, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel10, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel11, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel12, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel13, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel14, Button),
+    VANDREL_CONTROL(optVisibleShaderChannel15, Button),
 }};
 
 #undef VANDREL_CONTROL

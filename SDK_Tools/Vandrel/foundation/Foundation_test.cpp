@@ -3,9 +3,12 @@
 // font cell rounding.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "SDK_Tools/Vandrel/foundation/EditorResources.h"
 #include "SDK_Tools/Vandrel/foundation/Grid.h"
 #include "SDK_Tools/Vandrel/foundation/Mouse.h"
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/foundation/PlaneMath.h"
 #include "engine/core/Identifiers.h"
 #include "platform/com/testing/TempRegistry.h"
@@ -19,6 +22,35 @@ std::vector<int> Results(const Grid& grid) {
   std::vector<int> out;
   for (int i = 0; i < grid.GridResultCount(); ++i) out.push_back(grid.GetGridResult(i));
   return out;
+}
+
+// Numbers take the locale's separator when shown, and either separator when read.
+TEST(VandrelNumbers, ShownWithTheLocalesSeparatorAndReadWithEither) {
+  const QLocale previous;
+  for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(locale);
+    const char16_t sep = locale.decimalPoint().at(0).unicode();
+    auto shown = [sep](std::u16string text) {
+      for (char16_t& c : text)
+        if (c == u'.') c = sep;
+      return text;
+    };
+    const struct {
+      double Value;
+      int Decimals;
+      const char16_t* Text;
+    } rounded[] = {{0.123456, 4, u"0.1235"}, {0.33333, 4, u"0.3333"}, {2, 4, u"2"},      {-0.00001, 4, u"0"},
+                   {-1.5, 4, u"-1.5"},       {7, 0, u"7"},            {1e-5, 4, u"0"},   {123.45678, 4, u"123.4568"}};
+    for (const auto& c : rounded) EXPECT_EQ(RoundedText(c.Value, c.Decimals), shown(c.Text)) << c.Value;
+    const std::pair<float, const char16_t*> singles[] = {
+        {2.5f, u"2.5"}, {1, u"1"}, {0.1f, u"0.1"}, {41.67208f, u"41.67208"}, {-0.0f, u"0"}, {1e10f, u"1E+10"}, {1.5e-8f, u"1.5E-08"}};
+    for (const auto& [value, text] : singles) EXPECT_EQ(SingleText(value), shown(text)) << value;
+  }
+  QLocale::setDefault(previous);
+  const std::pair<const char16_t*, std::optional<float>> typed[] = {
+      {u"0.5", 0.5f}, {u"0,5", 0.5f}, {u" -2 ", -2.0f}, {u"+3", 3.0f}, {u"1e2", 100.0f}, {u"", std::nullopt},
+      {u"abc", std::nullopt}, {u"1.5.5", std::nullopt}, {u"1.5x", std::nullopt}, {u"1e99", std::nullopt}, {u"inf", std::nullopt}, {u"1e39", std::nullopt}};
+  for (const auto& [text, value] : typed) EXPECT_EQ(ParseNumber(text), value) << ToUtf8(text);
 }
 
 TEST(VandrelGrid, PositionsFallIntoClampedCells) {

@@ -1,26 +1,75 @@
-// The model's triangles as a wireframe in the instance colour.
+// The model's triangles as a wireframe in the instance colour, with the drag preview applied.
 struct VS_to_PS {
 	float4 Pos : SV_POSITION;
 	float4 Color : COLOR;
-	float3 Weights : TEXCOORD0;
-	float Keep : TEXCOORD1;
+	float Keep : TEXCOORD0;
 };
 
-VS_to_PS VS(VS_structure In, uint Id : SV_VertexID) {
+// The tools' pending drag, from the instance's user data (zero when none): Arg[0] = (A, mode),
+// Arg[1] = (B, 0) for a vertex transform. It moves the corners whose selection is above 0: mode 1
+// moves by A, 2 to 4 rotate about the X, Y or Z axis through A by A's component of that axis in
+// degrees, 5 scales by A about B. A texture-coordinate drag (Arg[1].w is its channel) leaves
+// positions alone.
+float3 PreviewPosition(float3 P, float Selected) {
+	if (!(Selected > 0.0) || Arg[1].w != 0.0) {
+		return P;
+	}
+	int Mode = (int)round(Arg[0].w);
+	float3 A = Arg[0].xyz;
+	float3 B = Arg[1].xyz;
+	if (Mode == 1) {
+		return P + A;
+	}
+	if (Mode == 5) {
+		return (P - B) * A + B;
+	}
+	if (Mode < 2 || Mode > 4) {
+		return P;
+	}
+	float3 D;
+	float Angle;
+	if (Mode == 2) {
+		D = P - float3(0.0, A.y, A.z);
+		Angle = radians(A.x);
+	} else if (Mode == 3) {
+		D = P - float3(A.x, 0.0, A.z);
+		Angle = radians(A.y);
+	} else {
+		D = P - float3(A.x, A.y, 0.0);
+		Angle = radians(A.z);
+	}
+	float C = cos(Angle);
+	float S = sin(Angle);
+	if (Mode == 2) {
+		return float3(D.x, D.y * C - D.z * S, D.y * S + D.z * C) + float3(0.0, A.y, A.z);
+	}
+	if (Mode == 3) {
+		return float3(D.x * C + D.z * S, D.y, -D.x * S + D.z * C) + float3(A.x, 0.0, A.z);
+	}
+	return float3(D.x * C - D.y * S, D.x * S + D.y * C, D.z) + float3(A.x, A.y, 0.0);
+}
+
+VS_to_PS VS(VS_structure In) {
 	VS_to_PS Out;
-	float4 Corner = float4(In.Pos.xyz, 1.0);
+	float4 Corner = float4(PreviewPosition(In.Pos.xyz, In.Selected), 1.0);
 	Out.Pos = mul(mul(Corner, ObjectToWorld), WorldToImage);
 	Out.Color = InstanceColor;
 	Out.Keep = 1.0;
-	uint C = Id % 3;
-	Out.Weights = float3(C == 0 ? 1.0 : 0.0, C == 1 ? 1.0 : 0.0, C == 2 ? 1.0 : 0.0);
 	return Out;
 }
 
+// Each triangle as the line loop of its three edges, so that a face seen edge-on still shows as
+// its edge.
+[maxvertexcount(4)]
+void GS(triangle VS_to_PS Input[3], inout LineStream<VS_to_PS> Stream) {
+	for (int i = 0; i < 4; i++) {
+		Stream.Append(Input[i % 3]);
+	}
+	Stream.RestartStrip();
+}
+
 float4 PS(VS_to_PS In) : SV_TARGET {
-	float3 Width = max(fwidth(In.Weights), float3(0.00001, 0.00001, 0.00001));
-	float3 Distance = In.Weights / Width;
-	if (In.Keep < 0.5 || min(Distance.x, min(Distance.y, Distance.z)) > 1.0) {
+	if (In.Keep < 0.5) {
 		discard;
 	}
 	return In.Color;

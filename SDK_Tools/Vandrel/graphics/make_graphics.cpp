@@ -237,9 +237,11 @@ int main(int argc, char** argv) {
   ok &= WritePng(QStringLiteral("Editor_DefaultTexture.png"), Filled(64, 64, [](int x, int y) {
     return ((x / 8 + y / 8) % 2) ? QColor(235, 235, 235) : QColor(200, 200, 200);
   }));
+  // The grids carry their lines in colour on black, opaque: the flat views tint them with the
+  // input colour and the UV views add them to the background texture.
   for (int size : {8, 16, 32, 64, 128})
     ok &= WritePng(QStringLiteral("Editor_2DGrid_%1.png").arg(size), Filled(size, size, [](int x, int y) {
-      return x == 0 || y == 0 ? QColor(255, 255, 255, 96) : QColor(255, 255, 255, 0);
+      return x == 0 || y == 0 ? QColor(255, 255, 255) : QColor(0, 0, 0);
     }));
   ok &= WritePng(QStringLiteral("Editor_FontAtlas_LucidaConsole_10.png"), FontAtlas());
   ok &= WritePng(QStringLiteral("Editor_Tab.png"), Filled(32, 20, [](int x, int y) {

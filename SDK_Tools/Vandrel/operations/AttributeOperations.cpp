@@ -1,3 +1,4 @@
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/operations/AttributeOperations.h"
 
 #include <charconv>
@@ -99,26 +100,11 @@ void AttributeOperations::cmdAssignColor_Click(int index, bool autoDeselect) {
   if (index == kTargetColor && autoDeselect) m_Model.SelectAllVertices(0);
 }
 
-bool AttributeOperations::ParseTypedNumber(const WString& text, float& value) {
-  std::string ascii;
-  for (char16_t c : text) {
-    if (c == u' ' || c == u'\t') continue;
-    if (c > 127) return false;
-    ascii += c == u',' ? '.' : static_cast<char>(c);
-  }
-  if (ascii.empty()) return false;
-  const char* first = ascii.data();
-  if (*first == '+') ++first;
-  const char* last = ascii.data() + ascii.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last && std::isfinite(value);
-}
-
 void AttributeOperations::cmdSetValue_Click(int index, const WString& newValue, int chosenVector) {
   EditorServices& s = m_Model.Services();
   s.AddToHistory(u"assigning vertice value");
-  float value = 0;
-  if (!ParseTypedNumber(newValue, value) || index < 0 || index > 3 || chosenVector < kTargetColor ||
+  const std::optional<float> typed = ParseNumber(newValue);
+  if (!typed || index < 0 || index > 3 || chosenVector < kTargetColor ||
       chosenVector > kTargetB) {
     MsgBox(u"cmdSetValue_Click: Invalid input.", MB_OK | MB_ICONINFORMATION, u"Error");
     return;
@@ -127,7 +113,7 @@ void AttributeOperations::cmdSetValue_Click(int index, const WString& newValue, 
     if (!m_Model.IsVertexSelected(p, t, v)) return;
     Vector4 vector = ReadTarget(p, t, v, chosenVector);
     float* components[4] = {&vector.X, &vector.Y, &vector.Z, &vector.W};
-    *components[index] = value;
+    *components[index] = *typed;
     WriteTarget(p, t, v, chosenVector, vector);
   });
   s.SetModified();

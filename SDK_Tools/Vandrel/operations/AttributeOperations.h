@@ -36,8 +36,6 @@ class AttributeOperations {
   // Sets component index (0 X .. 3 W) of the chosen vector to the typed number ("." and ","
   // both separate the decimals).
   void cmdSetValue_Click(int index, const WString& newValue, int chosenVector);
-  // Parses a typed decimal number; false when the text is not one.
-  static bool ParseTypedNumber(const WString& text, float& value);
 
   // "Set to default value to reduce file size".
   void mnuRemoveUV1_Click();

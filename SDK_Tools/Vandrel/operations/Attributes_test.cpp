@@ -83,20 +83,6 @@ TEST_F(AttributesTest, PaintingAndTypedValuesReachSelectedVerticesOnly) {
   EXPECT_TRUE(NoEngineMessages());
 }
 
-TEST(TypedNumbers, BothSeparatorsAndNothingElse) {
-  const struct {
-    const char16_t* text;
-    bool ok;
-    float value;
-  } cases[] = {{u"0.5", true, 0.5f}, {u"0,5", true, 0.5f}, {u" -2 ", true, -2}, {u"+3", true, 3}, {u"1e2", true, 100},
-               {u"", false, 0},      {u"abc", false, 0},   {u"1.5x", false, 0}, {u"inf", false, 0}, {u"1e99", false, 0}};
-  for (const auto& c : cases) {
-    float value = 0;
-    EXPECT_EQ(AttributeOperations::ParseTypedNumber(c.text, value), c.ok) << ToUtf8(c.text);
-    if (c.ok) EXPECT_FLOAT_EQ(value, c.value);
-  }
-}
-
 TEST(ChosenColour, ChartBarsAndSwatch) {
   EXPECT_EQ(AttributeOperations::FloatToByte(0.5f), 128);  // 127.5 rounds to even
   EXPECT_EQ(AttributeOperations::FloatToByte(1.7f), 255);

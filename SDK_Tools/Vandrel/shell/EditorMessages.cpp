@@ -1,7 +1,18 @@
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QStyle>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,29 +37,72 @@ struct Answer {
 constexpr Answer kAnswers[] = {
     {QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
 
-QMessageBox::Icon IconOf(unsigned type) {
+std::optional<QStyle::StandardPixmap> IconOf(unsigned type) {
   switch (type & 0xF0) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONERROR: return QStyle::SP_MessageBoxCritical;
+    case MB_ICONWARNING: return QStyle::SP_MessageBoxWarning;
+    case MB_ICONINFORMATION: return QStyle::SP_MessageBoxInformation;
+    default: return std::nullopt;
   }
 }
 
 }  // namespace
 
-int ShowEditorBox(HWND, const char16_t* text, const char16_t* caption, unsigned type) {
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(caption ? QString::fromUtf16(caption) : QString());
-  box.setText(text ? QString::fromUtf16(text) : QString());
-  box.setIcon(IconOf(type));
+std::unique_ptr<QDialog> BuildEditorBox(const char16_t* text, const char16_t* caption, unsigned type) {
+  auto box = std::make_unique<QDialog>(QApplication::activeWindow());
+  box->setWindowTitle(caption ? QString::fromUtf16(caption) : QString());
+  auto* layout = new QVBoxLayout(box.get());
+  auto* row = new QHBoxLayout;
+  if (const std::optional<QStyle::StandardPixmap> icon = IconOf(type)) {
+    auto* picture = new QLabel(box.get());
+    const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
+    picture->setPixmap(box->style()->standardIcon(*icon, nullptr, box.get()).pixmap(size, size));
+    row->addWidget(picture, 0, Qt::AlignTop);
+  }
+  auto* label = new QLabel(text ? QString::fromUtf16(text) : QString());
+  label->setObjectName(QStringLiteral("lblText"));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The text scrolls once it is taller than the screen leaves room for beside the buttons.
+  auto* scroll = new QScrollArea(box.get());
+  scroll->setObjectName(QStringLiteral("scrText"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(label);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  row->addWidget(scroll, 1);
+  layout->addLayout(row);
+
   const ButtonSet* set = &kButtonSets[0];
   for (const ButtonSet& s : kButtonSets)
     if (s.Type == (type & kButtonMask)) set = &s;
-  box.setStandardButtons(set->Buttons);
-  box.setEscapeButton(set->Escape);
-  const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::StandardButtons(int(set->Buttons)), box.get());
+  buttons->setObjectName(QStringLiteral("buttons"));
+  layout->addWidget(buttons);
+  QDialog* dialog = box.get();
+  QObject::connect(buttons, &QDialogButtonBox::clicked, dialog,
+                   [dialog, buttons](QAbstractButton* b) { dialog->done(int(buttons->standardButton(b))); });
+
+  const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize textSize = label->sizeHint();
+  const int width = std::min(textSize.width() + scroll->verticalScrollBar()->sizeHint().width() + 8, room.width() * 3 / 4);
+  const int frame = 64;  // the window frame and title around the box
+  const int reserve = buttons->sizeHint().height() + layout->contentsMargins().top() +
+                      layout->contentsMargins().bottom() + layout->spacing() + frame;
+  scroll->setMinimumSize(width, std::min(textSize.height(), std::max(room.height() - reserve, 40)));
+  dialog->setMaximumHeight(room.height() - frame);
+  return box;
+}
+
+int ShowEditorBox(HWND, const char16_t* text, const char16_t* caption, unsigned type) {
+  const std::unique_ptr<QDialog> box = BuildEditorBox(text, caption, type);
+  const ButtonSet* set = &kButtonSets[0];
+  for (const ButtonSet& s : kButtonSets)
+    if (s.Type == (type & kButtonMask)) set = &s;
+  int pressed = box->exec();
+  if (pressed == QDialog::Rejected) pressed = int(set->Escape);  // Escape, or closed by the frame
   for (const Answer& a : kAnswers)
-    if (a.Button == pressed) return a.Id;
+    if (int(a.Button) == pressed) return a.Id;
   return set->Escape == QMessageBox::Ok ? IDOK : (set->Escape == QMessageBox::No ? IDNO : IDCANCEL);
 }

@@ -1,6 +1,9 @@
 // Message-box buttons and answers beyond the os layer's OK box, and the editor's Qt box that
 // shows them. Boxes go through the os layer's replaceable sink, so tests answer them.
 #pragma once
+#include <QDialog>
+#include <memory>
+
 #include "platform/forms/FormRuntime.h"
 
 constexpr unsigned MB_OKCANCEL = 0x1;
@@ -11,6 +14,10 @@ constexpr unsigned kButtonMask = 0xF;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+
+// The box ShowEditorBox shows: the icon and the text, which scrolls where it would make the box
+// taller than the screen, above the buttons. Its result is the pressed QMessageBox button.
+std::unique_ptr<QDialog> BuildEditorBox(const char16_t* text, const char16_t* caption, unsigned type);
 
 // A modal Qt box with the buttons and icon of type; answers IDOK, IDCANCEL, IDYES or IDNO
 // (closing it by its frame answers Cancel, or No where there is no Cancel, or OK).

@@ -3,13 +3,15 @@
 // and bone frame and the default shaders copied beside new and imported models. The engine
 // reads and writes the model files; the editor only names them.
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/os/Paths.h"
+#include "platform/os/ReadFile.h"
+#include "platform/os/ReplacingFile.h"
 
 namespace {
 
@@ -92,7 +94,9 @@ void frmMain::CloseModel() {
 void frmMain::CopyDefaultShaders(const WString& fileName) {
   // The current folder is the model's: the engine set it for the whole process.
   if (QFileInfo::exists(ToQ(fileName))) return;
-  QFile::copy(ToQ(m_AppPath + u"/DefaultShaders/" + fileName), ToQ(fileName));
+  std::string bytes;
+  if (ReadFileBytes(m_AppPath + u"/DefaultShaders/" + fileName, bytes))
+    ReplaceFileContents(ResolvePath(fileName), bytes.data(), bytes.size());
 }
 
 // After New or Load made the model (or failed to: 0 or a negative reference, neither of them a

@@ -5,7 +5,11 @@
 // begins with a new model in a fresh folder.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -106,6 +110,28 @@ TEST(VandrelLayout, ModeButtonsCoverTheStripAndSurfacesMatchTheDrawingArea) {
   EXPECT_EQ(view.BackgroundButtons[3].Width, 480);
   EXPECT_EQ(SurfacePixels(7.5f * 15), 8);  // halves go to the even neighbour
   EXPECT_EQ(SurfacePixels(8.5f * 15), 8);
+}
+
+// ---- The message box ----
+
+TEST(VandrelMessageBox, AVeryLongTextScrollsAndTheBoxFitsTheScreen) {
+  OffscreenApp();
+  std::u16string text;
+  for (int i = 0; i < 300; ++i) text += u"Model_Part_GetTextureName_OutSB: PartIndex is out of bound.\r\n";
+  const std::unique_ptr<QDialog> box = BuildEditorBox(text.c_str(), kEngineMessagesTitle, MB_OK | MB_ICONERROR);
+  box->show();
+  const QRect screen = box->screen()->availableGeometry();
+  EXPECT_LE(box->frameGeometry().height(), screen.height());
+  auto* buttons = box->findChild<QDialogButtonBox*>(QStringLiteral("buttons"));
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_LE(buttons->mapTo(box.get(), QPoint(0, buttons->height())).y(), box->height());
+  auto* scroll = box->findChild<QScrollArea*>(QStringLiteral("scrText"));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  // A short text shows whole.
+  const std::unique_ptr<QDialog> small = BuildEditorBox(u"The validation is completed.", u"", MB_OK);
+  small->show();
+  EXPECT_EQ(small->findChild<QScrollArea*>(QStringLiteral("scrText"))->verticalScrollBar()->maximum(), 0);
 }
 
 // ---- The editor on a real engine ------------------------------------------------------------

@@ -183,15 +183,6 @@ DetailLevel DetailFromScroll(int value, int max) {
   return {level, int(std::floor(level + 0.5f))};
 }
 
-WString SingleText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", double(value));
-  WString result = FromUtf8(text);
-  const char16_t point = char16_t(QLocale().decimalPoint().at(0).unicode());
-  for (char16_t& c : result)
-    if (c == u'.') c = point;
-  return result;
-}
 
 WString RotationLabel(float angle) {
   return SingleText(std::fabs(angle)) + (angle < 0 ? u"\u00B0 CCW" : u"\u00B0 CW");

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/shell/EditorShell.h"
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
 
@@ -77,6 +78,3 @@ struct DetailLevel {
 DetailLevel DetailFromScroll(int value, int max);
 // The rotate tool's label: |angle| then "° CW" (0 or more) or "° CCW".
 WString RotationLabel(float angle);
-// A Single written as the form runtime writes it: up to seven significant digits, no trailing
-// zeros.
-WString SingleText(float value);

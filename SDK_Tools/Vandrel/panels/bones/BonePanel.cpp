@@ -1,4 +1,5 @@
 // The Bones tab: its controls, the list and property display, and the bone editing.
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
 
 #include <QGridLayout>
@@ -239,7 +240,7 @@ WString BonePanel::GetBonePropertyText(int index, bool edited) {
 }
 
 void BonePanel::ShowNumber(int index, float value) {
-  SetBonePropertyText(index, FromQString(QString::number(double(value), 'g', 7)), false);
+  SetBonePropertyText(index, SingleText(value), false);
 }
 
 void BonePanel::ShowVector(int first, const Vector3& v) {
@@ -250,11 +251,8 @@ void BonePanel::ShowVector(int first, const Vector3& v) {
 
 float BonePanel::Number(int index) {
   // Dots and commas both mark decimals; a text that is no finite number keeps the box's last.
-  QString text = ToQString(DotToComma(GetBonePropertyText(index, false)));
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const float value = text.trimmed().toFloat(&ok);
-  if (ok && std::isfinite(value)) m_LastNumbers[size_t(index)] = value;
+  if (const std::optional<float> value = ParseNumber(GetBonePropertyText(index, false)))
+    m_LastNumbers[size_t(index)] = *value;
   return m_LastNumbers[size_t(index)];
 }
 

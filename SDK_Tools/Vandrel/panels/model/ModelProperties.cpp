@@ -6,7 +6,7 @@
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/panels/table/PanelControls.h"
-#include "SDK_Tools/Vandrel/panels/table/PanelText.h"
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/operations/AttributeOperations.h"
 #include "platform/forms/FormControls.h"
 #include "platform/forms/QtText.h"
@@ -133,7 +133,7 @@ void ModelPropertiesPanel::UpdateModelPanel() {
   if (!data.ModelOpen) return;
   QUELMFacade& engine = m_Services.Engine();
   EngineShell& shell = m_Services.Shell();
-  SetModelPropertyText(0, ShortText(engine.Model_GetBoundMultiplier(data.Model)), false);
+  SetModelPropertyText(0, SingleText(engine.Model_GetBoundMultiplier(data.Model)), false);
   engine.Model_GetFilterName_OutSB(data.Model);
   m_lblUsedFilter->setText(ToQString(shell.ReceiveString()));
   engine.Model_GetCullingName_OutSB(data.Model);
@@ -152,11 +152,8 @@ void ModelPropertiesPanel::UpdateModelPanel() {
 
 void ModelPropertiesPanel::ApplyModelProperty(short index) {
   if (index == 0) {
-    const WString text = GetModelPropertyText(0, false);
-    float multiplier = 0;
-    // The editor's numbers use a decimal comma; a typed point is taken as one.
-    if (AttributeOperations::ParseTypedNumber(DotToComma(text), multiplier)) {
-      m_Services.Engine().Model_SetBoundMultiplier(m_Services.Data().Model, multiplier);
+    if (const std::optional<float> multiplier = ParseNumber(GetModelPropertyText(0, false))) {
+      m_Services.Engine().Model_SetBoundMultiplier(m_Services.Data().Model, *multiplier);
       m_Services.CheckEngineMessages();
     }
   }

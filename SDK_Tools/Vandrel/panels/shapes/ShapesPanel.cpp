@@ -80,32 +80,9 @@ constexpr VectorProperty kVectors[] = {
 
 QColor FromPacked(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
-// The text of a typed number made ready for the C conversion: blanks trimmed, "." and ","
-// both the decimal separator, a leading "+" dropped.
-std::string NumberText(const WString& text) {
-  const WString trimmed = TrimBlanks(DotToComma(text));
-  std::string out;
-  out.reserve(trimmed.size());
-  for (char16_t c : trimmed) {
-    if (c > 127) return {};
-    out.push_back(c == u',' ? '.' : static_cast<char>(c));
-  }
-  if (!out.empty() && out[0] == '+') out.erase(0, 1);
-  return out;
-}
-
-template <class T> std::optional<T> ParseWhole(const WString& text) {
-  const std::string s = NumberText(text);
-  if (s.empty()) return std::nullopt;
-  T value{};
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 // A point or offset component as the point list shows it: rounded to four decimals.
 WString Rounded4(float value) {
-  return SingleToText(static_cast<float>(std::nearbyint(static_cast<double>(value) * 10000.0) / 10000.0));
+  return SingleText(static_cast<float>(std::nearbyint(static_cast<double>(value) * 10000.0) / 10000.0));
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
@@ -131,21 +108,8 @@ void SetTextBoxEdited(QWidget* box, bool edited) {
   SetBackColor(box, edited ? kTextBoxEditedColor : kTextBoxAppliedColor);
 }
 
-WString SingleToText(float value) {
-  if (value == 0) return u"0";  // no "-0"
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
-  WString result = FromAnsi(text);
-  const char16_t point = static_cast<char16_t>(QLocale().decimalPoint().at(0).unicode());
-  for (char16_t& c : result)
-    if (c == u'.') c = point;
-  return result;
-}
-
-std::optional<float> TextToSingle(const WString& text) { return ParseWhole<float>(text); }
-
 std::optional<int> TextToFloorLong(const WString& text) {
-  const std::optional<double> value = ParseWhole<double>(text);
+  const std::optional<double> value = ParseDouble(text);
   if (!value) return std::nullopt;
   const double whole = std::floor(*value);
   if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) return std::nullopt;
@@ -267,9 +231,9 @@ void ShapesPanel::UpdateShapeList() {
 }
 
 void ShapesPanel::ShowVector(int firstBox, const Vector3& v) {
-  SetShapePropertyText(firstBox, SingleToText(v.X), false);
-  SetShapePropertyText(firstBox + 1, SingleToText(v.Y), false);
-  SetShapePropertyText(firstBox + 2, SingleToText(v.Z), false);
+  SetShapePropertyText(firstBox, SingleText(v.X), false);
+  SetShapePropertyText(firstBox + 1, SingleText(v.Y), false);
+  SetShapePropertyText(firstBox + 2, SingleText(v.Z), false);
 }
 
 void ShapesPanel::UpdateShapePanel() {
@@ -285,7 +249,7 @@ void ShapesPanel::UpdateShapePanel() {
     for (const ScalarProperty& p : kScalars) {
       const float value = (Engine().*p.Get)(Model(), s);
       Check();
-      SetShapePropertyText(p.Box, SingleToText(value), false);
+      SetShapePropertyText(p.Box, SingleText(value), false);
     }
     const int collisionType = Engine().Model_Shape_GetCollisionType(Model(), s);
     Check();
@@ -341,9 +305,9 @@ WString ShapesPanel::GetShapePropertyText(int index, bool edited) {
 }
 
 std::optional<Vector3> ShapesPanel::BoxVector(int firstBox) {
-  const std::optional<float> x = TextToSingle(GetShapePropertyText(firstBox, false));
-  const std::optional<float> y = TextToSingle(GetShapePropertyText(firstBox + 1, false));
-  const std::optional<float> z = TextToSingle(GetShapePropertyText(firstBox + 2, false));
+  const std::optional<float> x = ParseNumber(GetShapePropertyText(firstBox, false));
+  const std::optional<float> y = ParseNumber(GetShapePropertyText(firstBox + 1, false));
+  const std::optional<float> z = ParseNumber(GetShapePropertyText(firstBox + 2, false));
   if (!x || !y || !z) return std::nullopt;
   return Vector3{*x, *y, *z};
 }
@@ -371,7 +335,7 @@ void ShapesPanel::ApplyShapeProperty(int index) {
   } else {
     for (const ScalarProperty& p : kScalars) {
       if (p.Box != index) continue;
-      if (const std::optional<float> value = TextToSingle(GetShapePropertyText(index, false))) {
+      if (const std::optional<float> value = ParseNumber(GetShapePropertyText(index, false))) {
         (Engine().*p.Set)(Model(), s, *value);
         Check();
       }

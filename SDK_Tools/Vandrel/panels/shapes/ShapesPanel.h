@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/operations/ConvexHullOperation.h"
 #include "SDK_Tools/Vandrel/operations/EditorServices.h"
 #include "platform/forms/FormControls.h"
@@ -64,11 +65,6 @@ void SetBackColor(QWidget* box, int packedRgb);
 int BackColor(const QWidget* box);
 void SetTextBoxEdited(QWidget* box, bool edited);
 
-// Number texts as the panel shows and reads them: a single in its shortest form of at most seven
-// significant digits with the locale's decimal separator; typed texts have every "." made ","
-// and the comma taken as the decimal separator whatever the locale, so "1.5" and "1,5" agree.
-WString SingleToText(float value);
-std::optional<float> TextToSingle(const WString& text);
 // A typed number's integer part towards minus infinity (2.7 gives 2, -0.5 gives -1).
 std::optional<int> TextToFloorLong(const WString& text);
 

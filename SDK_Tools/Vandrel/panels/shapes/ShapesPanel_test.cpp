@@ -184,15 +184,6 @@ TEST_F(ShapesPanelTest, TypedNumbersConvertOrSkipTheWrite) {
   ExpectNear3(ShapePos(0), {0, 0, 0});
   EXPECT_EQ(m_Panel.PropertyBox(1)->Text(), u"0");
 
-  EXPECT_EQ(TextToSingle(u"1.5"), 1.5f);
-  EXPECT_EQ(TextToSingle(u"1,5"), 1.5f);
-  EXPECT_EQ(TextToSingle(u"+2"), 2.0f);
-  EXPECT_FALSE(TextToSingle(u"1.5.5"));
-  EXPECT_FALSE(TextToSingle(u"inf"));
-  EXPECT_FALSE(TextToSingle(u"1e39"));
-  EXPECT_EQ(SingleToText(0.1f), u"0.1");
-  EXPECT_EQ(SingleToText(1e10f), u"1E+10");
-  EXPECT_EQ(SingleToText(-0.0f), u"0");
   EXPECT_TRUE(NoEngineMessages());
 }
 

@@ -10,7 +10,7 @@
 #include "SDK_Tools/Vandrel/modules/Math.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/panels/table/PanelControls.h"
-#include "SDK_Tools/Vandrel/panels/table/PanelText.h"
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "platform/forms/QtText.h"
 #include "platform/os/MessageBox.h"
 

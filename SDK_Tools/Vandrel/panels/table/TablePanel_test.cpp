@@ -10,13 +10,21 @@
 #include <string>
 
 #include "SDK_Tools/Vandrel/panels/model/ModelProperties.h"
-#include "SDK_Tools/Vandrel/panels/table/PanelText.h"
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/panels/table/TablePanel.h"
 #include "SDK_Tools/Vandrel/panels/table/TablePanelGroup.h"
 #include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
 #include "platform/forms/QtText.h"
 
 namespace {
+
+// A number text as the editor shows it under the test's locale.
+WString Shown(const char16_t* text) {
+  WString shown = text;
+  for (char16_t& c : shown)
+    if (c == u'.') c = DecimalSeparator();
+  return shown;
+}
 
 class TestTableServices final : public TablePanelServices {
  public:
@@ -68,7 +76,7 @@ class TablePanelTest : public OperationsTest {
     return part;
   }
   bool Selected(int p, int t, int v) { return m_Engine.Model_Part_Vertice_GetSelected(Model(), p, t, v) > 0.5f; }
-  bool HasText(const char16_t* text) const {
+  bool HasText(const WString& text) const {
     for (const auto& printed : m_Panel->PrintedTexts())
       if (printed.Text == text) return true;
     return false;
@@ -86,18 +94,6 @@ class TablePanelTest : public OperationsTest {
   std::unique_ptr<VertexTablePanel> m_Panel;
 };
 
-TEST(PanelTextTest, RoundsToFourDecimalsWithADecimalComma) {
-  struct Case {
-    double value;
-    int decimals;
-    const char16_t* text;
-  } cases[] = {{0.123456, 4, u"0,1235"}, {0.33333, 4, u"0,3333"}, {2, 4, u"2"},       {-0.00001, 4, u"0"},
-               {-1.5, 4, u"-1,5"},       {7, 0, u"7"},           {1e-5, 4, u"0"},     {123.45678, 4, u"123,4568"}};
-  for (const Case& c : cases) EXPECT_EQ(RoundedText(c.value, c.decimals), WString(c.text)) << c.value;
-  EXPECT_EQ(ShortText(2.5f), WString(u"2,5"));
-  EXPECT_EQ(ShortText(1.0f), WString(u"1"));
-}
-
 TEST_F(TablePanelTest, DrawsThreeRowsPerTriangleWithTheChosenContent) {
   const int part = AddStrip(2);
   m_Engine.Model_Part_Vertice_SetPos(Model(), part, 1, 2, 0.123456f, -4, 8);
@@ -108,7 +104,7 @@ TEST_F(TablePanelTest, DrawsThreeRowsPerTriangleWithTheChosenContent) {
   EXPECT_EQ(m_Panel->TableValueColumns(), 3);
   // Two triangles, three corners, two index numbers and three values each.
   EXPECT_EQ(m_Panel->PrintedTexts().size(), 2u * 3u * 5u);
-  EXPECT_TRUE(HasText(u"0,1235"));
+  EXPECT_TRUE(HasText(Shown(u"0.1235")));
   EXPECT_TRUE(HasText(u"-4"));
   EXPECT_FALSE(Find<QLabel>(m_Panel->TrianglesPage(), "lblCol5")->isVisibleTo(m_Panel->TrianglesPage()));
 
@@ -128,7 +124,7 @@ TEST_F(TablePanelTest, DrawsThreeRowsPerTriangleWithTheChosenContent) {
   EXPECT_EQ(m_Panel->TableValueColumns(), 4);
   EXPECT_EQ(Find<QLabel>(m_Panel->TrianglesPage(), "lblCol2")->text(), QStringLiteral("U1"));
   EXPECT_TRUE(Find<QLabel>(m_Panel->TrianglesPage(), "lblCol5")->isVisibleTo(m_Panel->TrianglesPage()));
-  EXPECT_TRUE(HasText(u"0,125"));
+  EXPECT_TRUE(HasText(Shown(u"0.125")));
   EXPECT_TRUE(NoEngineMessages());
 }
 
@@ -254,7 +250,7 @@ TEST_F(TablePanelTest, SelectionChangeRedrawsOnlyTheSelectionContent) {
   m_Panel->DrawVertexTable();
   m_Engine.Model_Part_Vertice_SetPos(Model(), part, 0, 0, 9.5f, 0, 0);
   m_Panel->SelectionChanged();
-  EXPECT_FALSE(HasText(u"9,5"));
+  EXPECT_FALSE(HasText(Shown(u"9.5")));
 
   Find<FormOptionButton>(m_Panel->TrianglesPage(), "chTableContent7")->SetValue(true);
   EXPECT_EQ(m_Panel->TableValueColumns(), 1);
@@ -284,9 +280,9 @@ TEST_F(TablePanelTest, RangeDisplayCountsVerticesAboveOneHalf) {
   m_Engine.Model_Part_Vertice_SetSelected(Model(), part, 0, 2, 0.5f);
   m_Panel->SelectionChanged();
   EXPECT_EQ(count(), QStringLiteral("2"));
-  EXPECT_EQ(range(0), QStringLiteral("0,3333 to 0,9"));
-  EXPECT_EQ(range(1), QStringLiteral("0,25 to 1"));
-  EXPECT_EQ(range(3), QStringLiteral("0,5 to 0,5"));
+  EXPECT_EQ(range(0), ToQString(Shown(u"0.3333 to 0.9")));
+  EXPECT_EQ(range(1), ToQString(Shown(u"0.25 to 1")));
+  EXPECT_EQ(range(3), ToQString(Shown(u"0.5 to 0.5")));
 
   m_Engine.Model_Part_Vertice_SetB(Model(), part, 0, 0, 3, 0, 0, 0);
   Find<FormOptionButton>(page, "optModVector2")->SetValue(true);
@@ -337,17 +333,18 @@ TEST_F(ModelPropertiesTest, CullingAndFilterButtonsSetTheModelAndMarkItModified)
 TEST_F(ModelPropertiesTest, MultiplierTakesCommaOrPointAndIgnoresLetters) {
   for (const char16_t* typed : {u"2,5", u"2.5"}) {
     m_Engine.Model_SetBoundMultiplier(Model(), 1);
+    m_Properties->UpdateModelPanel();
     Multiplier()->SetText(typed);
     EXPECT_EQ(Multiplier()->palette().color(QPalette::Base), QColor(255, 128, 0));
     m_Properties->ApplyModelProperty(0);
     EXPECT_FLOAT_EQ(m_Engine.Model_GetBoundMultiplier(Model()), 2.5f);
-    EXPECT_EQ(Multiplier()->Text(), WString(u"2,5"));
+    EXPECT_EQ(Multiplier()->Text(), Shown(u"2.5"));
     EXPECT_EQ(Multiplier()->palette().color(QPalette::Base), QColor(200, 255, 200));
   }
   Multiplier()->SetText(u"abc");
   emit Multiplier()->returnPressed();
   EXPECT_FLOAT_EQ(m_Engine.Model_GetBoundMultiplier(Model()), 2.5f);
-  EXPECT_EQ(Multiplier()->Text(), WString(u"2,5"));
+  EXPECT_EQ(Multiplier()->Text(), Shown(u"2.5"));
   EXPECT_FALSE(m_Table.Global.Modified);
   EXPECT_TRUE(Boxes().empty());
 }

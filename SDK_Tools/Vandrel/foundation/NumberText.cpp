@@ -1,0 +1,70 @@
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace {
+
+// A C-formatted number with its zeros after the decimal point dropped (before any exponent),
+// "-0" made "0" and the point made the locale's separator.
+WString Shown(std::string text) {
+  const size_t exponent = std::min(text.find_first_of("eE"), text.size());
+  std::string mantissa = text.substr(0, exponent);
+  if (mantissa.find('.') != std::string::npos) {
+    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+    if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+  }
+  text = mantissa + text.substr(exponent);
+  if (text == "-0") text = "0";
+  WString shown = FromAnsi(text.c_str());
+  const char16_t separator = DecimalSeparator();
+  std::replace(shown.begin(), shown.end(), u'.', separator);
+  return shown;
+}
+
+WString NotFinite(double value) { return FromAnsi(std::isnan(value) ? "NaN" : (value > 0 ? "Inf" : "-Inf")); }
+
+}  // namespace
+
+char16_t DecimalSeparator() { return static_cast<char16_t>(QLocale().decimalPoint().at(0).unicode()); }
+
+WString SingleText(float value) {
+  if (!std::isfinite(value)) return NotFinite(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
+  return Shown(text);
+}
+
+WString RoundedText(double value, int decimals) {
+  if (!std::isfinite(value)) return NotFinite(value);
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 7), value);
+  return Shown(text);
+}
+
+std::optional<double> ParseDouble(const WString& text) {
+  std::string s;
+  for (char16_t c : text) {
+    if (c > 127) return std::nullopt;
+    s.push_back(c == u',' ? '.' : static_cast<char>(c));
+  }
+  const size_t first = s.find_first_not_of(" \t"), last = s.find_last_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  s = s.substr(first, last - first + 1);
+  if (s[0] == '+') s.erase(0, 1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<float> ParseNumber(const WString& text) {
+  const std::optional<double> value = ParseDouble(text);
+  if (!value || std::fabs(*value) > double(std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(*value);
+}

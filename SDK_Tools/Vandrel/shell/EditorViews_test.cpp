@@ -1,0 +1,231 @@
+// What the views and tools compute reaches the screen of the assembled editor: every control
+// that they read exists on the form, the drag preview moves the selected corners in the views,
+// collision shapes are drawn with their own models, the bones' display follows the bones and
+// the animation preview, the 3D view renders the chosen shader channel, the cursor follows the
+// tool, the grids show their lines and a face seen edge-on shows as its edge.
+#include <QCursor>
+
+#include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+
+namespace {
+
+// The colour the flat views draw the active part's wireframe in: green, or cyan for the selection.
+bool IsWire(const QColor& c) { return c.green() > 90 && c.red() < 60; }
+// The shapes' colour: orange.
+bool IsShape(const QColor& c) { return c.red() > 90 && c.red() > c.green() + 30 && c.blue() < 60; }
+
+class FixedClock final : public FormClock {
+ public:
+  explicit FixedClock(float seconds) : m_Seconds(seconds) {}
+  float Timer() const override { return m_Seconds; }
+
+ private:
+  float m_Seconds;
+};
+
+class EditorViewsTest : public EditorTest {
+ protected:
+  FormControlTable& Controls() { return m_Form->Controls(); }
+  ViewFrame Frame() { return {m_Form->Form().ViewTarget, m_Form->Form().DrawTarget}; }
+  // Whether a pixel of the presented frame within r pixels of a point of a view (in twips on the
+  // view's drawing area) matches.
+  template <class Match>
+  bool NearPixel(int view, const Vector2& at, int r, Match match) {
+    const ViewInfo& v = View(view);
+    const QImage& frame = m_Form->Kiv().LastFrame();
+    if (frame.isNull()) return false;
+    const int cx = int((v.DrawLeft + at.X) / 15), cy = int((v.DrawTop + at.Y) / 15);
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int x = cx + dx, y = cy + dy;
+        if (x >= 0 && y >= 0 && x < frame.width() && y < frame.height() && match(frame.pixelColor(x, y))) return true;
+      }
+    return false;
+  }
+  template <class Match>
+  bool NearWorld(int view, const Vector3& p, int r, Match match) {
+    return NearPixel(view, WorldToView(p, View(view), Frame()), r, match);
+  }
+  Vector3 InstancePosition(int instance) {
+    Engine().Instance_GetPosition_OutV3(instance);
+    return m_Form->Shell().ReadVector3();
+  }
+  void ExpectNear3(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
+    EXPECT_NEAR(a.X, b.X, tolerance);
+    EXPECT_NEAR(a.Y, b.Y, tolerance);
+    EXPECT_NEAR(a.Z, b.Z, tolerance);
+  }
+  int AddBone(const Vector3& position, float length) {
+    m_Form->Shell().SendString(u"Bone");
+    const int bone = Engine().Model_Bone_Create_InSB(Model());
+    Engine().Model_Bone_SetObjectSpacePos(Model(), bone, position.X, position.Y, position.Z);
+    Engine().Model_Bone_SetLength(Model(), bone, length);
+    m_Form->CheckEngineMessages();
+    m_Form->UpdateTitleAndLists();
+    return bone;
+  }
+};
+
+TEST_F(EditorViewsTest, EveryControlOfTheTableIsOnTheAssembledForm) {
+  for (const FormControlEntry& entry : kFormControls)
+    ASSERT_NE(m_Form->findChild<QObject*>(QString::fromLatin1(entry.Name)), nullptr) << entry.Name;
+  EXPECT_TRUE(Controls().Missing().empty());
+  // The panels' display options start as their panels give them.
+  const std::pair<FormControl, bool> checks[] = {{FormControl::chShowModel, true},   {FormControl::chShowShapes, true},
+                                                 {FormControl::chShowBounds, false}, {FormControl::chPositionOnly, false},
+                                                 {FormControl::chAutoNormals, false}, {FormControl::optVisibleShaderChannel0, true}};
+  for (const auto& [id, checked] : checks) EXPECT_EQ(Controls().Button(id)->isChecked(), checked) << FormControlName(id);
+  EXPECT_EQ(Controls().Slider(FormControl::chDetailLevel)->value(), 100);
+  EXPECT_EQ(Controls().Slider(FormControl::chDetailLevel)->maximum(), 100);
+  EXPECT_EQ(Controls().Label(FormControl::lblDetailLevelFloat)->text(), QStringLiteral("2.0"));
+  EXPECT_EQ(Controls().Slider(FormControl::scBoneDeviation)->value(), 0);
+  EXPECT_EQ(Controls().Slider(FormControl::scBoneDeviation)->maximum(), 100);
+  // The detail bar drives the previewed level and its label.
+  Controls().Slider(FormControl::chDetailLevel)->setValue(75);
+  EXPECT_FLOAT_EQ(m_Form->Form().PreviewDetailValue, 1.5f);
+  EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 2);
+  EXPECT_EQ(Controls().Label(FormControl::lblDetailLevelFloat)->text(), QStringLiteral("1.5"));
+}
+
+TEST_F(EditorViewsTest, TheDragPreviewMovesTheSelectedCornerInTheFlatViews) {
+  OpenTriangleModel();
+  Engine().Model_Part_Vertice_SetSelected(Model(), 0, 0, 1, 1);  // the top corner (0, 1, 0) alone
+  m_Form->Views().SelectTool(kToolMove);
+  m_Form->RenderTimer_Timer();
+  // The Back view (2) looks along z: x to the right, y up.
+  const ViewInfo& v = View(2);
+  const Vector2 from = WorldToView({0, 1, 0}, v, Frame()), to = WorldToView({0.5f, 1.5f, 0}, v, Frame());
+  EXPECT_TRUE(NearWorld(2, {0.5f, 0, 0}, 1, IsWire));  // the right edge before the drag
+  EditorViews& views = m_Form->Views();
+  views.MouseMove(0, 0, v.DrawLeft + from.X, v.DrawTop + from.Y);
+  views.MouseDown(1, 0, v.DrawLeft + from.X, v.DrawTop + from.Y);
+  views.MouseMove(1, 0, v.DrawLeft + to.X, v.DrawTop + to.Y);
+  m_Form->RenderTimer_Timer();
+  // The edges to the moved corner run to (0.5, 1.5); the bottom edge stays.
+  EXPECT_TRUE(NearWorld(2, {0.75f, 0.25f, 0}, 1, IsWire));
+  EXPECT_TRUE(NearWorld(2, {-0.25f, 0.25f, 0}, 1, IsWire));
+  EXPECT_FALSE(NearWorld(2, {0.5f, 0, 0}, 1, IsWire));
+  EXPECT_TRUE(NearWorld(2, {0.4f, -1, 0}, 1, IsWire));
+  // The model itself is untouched until the release.
+  EXPECT_NEAR(Pos(0, 0, 1).Y, 1, 1e-5);
+  views.MouseUp(1, 0, v.DrawLeft + to.X, v.DrawTop + to.Y);
+  EXPECT_NEAR(Pos(0, 0, 1).Y, 1.5f, 1e-4);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorViewsTest, ASphereShapeIsDrawnWithTheSphereModel) {
+  OpenTriangleModel();
+  Controls().Button(FormControl::chShowModel)->click();  // the shape alone
+  m_Form->Shell().SendString(u"Ball");
+  const int shape = Engine().Model_Shape_Create_InSB(Model(), 1);
+  Engine().Model_Shape_SetRadius(Model(), shape, 1);
+  m_Form->CheckEngineMessages();
+  m_Form->RenderTimer_Timer();
+  // In the Back view the sphere reaches (1, 0) but not the corner region a box would fill.
+  EXPECT_TRUE(NearWorld(2, {0.98f, 0, 0}, 2, IsShape));
+  EXPECT_FALSE(NearWorld(2, {1, 0.6f, 0}, 2, IsShape));
+  EXPECT_FALSE(NearWorld(2, {0.5f, -1, 0}, 2, IsWire));  // no model drawn
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorViewsTest, TheBoneDisplayFollowsTheBoneAndTheAnimationPreview) {
+  OpenTriangleModel();
+  const int bone = AddBone({2, 3, 4}, 1);
+  m_Form->RenderTimer_Timer();
+  const DisplayObjects& d = m_Form->Display();
+  ExpectNear3(InstancePosition(d.BoneInstances[size_t(bone)]), {2, 3, 4});
+  EXPECT_NE(Engine().Instance_GetVisibility(d.BoneInstances[size_t(bone)], 0), 0);
+
+  // "Preview bone animation" at 50 poses the preview frame halfway to the wave of the clock.
+  const FixedClock clock(0.75f);
+  Views().SetClock(&clock);
+  Controls().Slider(FormControl::scBoneDeviation)->setValue(50);
+  m_Form->RenderTimer_Timer();
+  Views().SetClock(nullptr);
+  auto wave = [](float rate) { return std::sin(0.75f * rate); };
+  const Vector3 y{0, 1, 0}, z{0, 0, 1};  // the new bone's own axes
+  const Vector3 a{wave(2.3578f), wave(1.9572f), wave(1.5427f)}, b{wave(1.4725f), wave(2.1845f), wave(2.5633f)};
+  const Matrix3 expected = ModelViews::OrthonormalizeAxes(z * 0.5f + b * 0.5f, y * 0.5f + a * 0.5f);
+  Engine().BoneFrame_GetZAxis_OutV3(m_Form->Data().BoneFrame, bone);
+  ExpectNear3(m_Form->Shell().ReadVector3(), expected.ZAxis, 1e-4f);
+  Engine().BoneFrame_GetYAxis_OutV3(m_Form->Data().BoneFrame, bone);
+  ExpectNear3(m_Form->Shell().ReadVector3(), expected.YAxis, 1e-4f);
+  // The display follows the preview: the body's Z axis is the frame's, times the length.
+  Engine().Instance_GetZAxis_OutV3(d.BoneInstances[size_t(bone)]);
+  ExpectNear3(m_Form->Shell().ReadVector3(), expected.ZAxis, 1e-4f);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorViewsTest, The3DViewRendersTheChosenShaderChannel) {
+  OpenTriangleModel();
+  // Channel 3 draws world positions as colours: the corner at x = 1 comes out red.
+  Engine().Model_Part_SetShader(Model(), 0, 3, m_Form->Resources().Shaders.ShaderPosition);
+  m_Form->CheckEngineMessages();
+  const ViewInfo& v3 = View(3);
+  auto positionColours = [&] {
+    m_Form->RenderTimer_Timer();
+    const QImage& frame = m_Form->Kiv().LastFrame();
+    for (int y = int(v3.DrawTop / 15); y < int((v3.DrawTop + v3.DrawHeight) / 15); ++y)
+      for (int x = int(v3.DrawLeft / 15); x < int((v3.DrawLeft + v3.DrawWidth) / 15); ++x) {
+        const QColor c = frame.pixelColor(x, y);
+        if (c.red() > 150 && c.blue() < 10) return true;
+      }
+    return false;
+  };
+  EXPECT_FALSE(positionColours());
+  Controls().Button(FormControl::optVisibleShaderChannel3)->click();
+  EXPECT_TRUE(positionColours());
+  Controls().Button(FormControl::optVisibleShaderChannel0)->click();
+  EXPECT_FALSE(positionColours());
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorViewsTest, TheViewAreaCursorFollowsTheTool) {
+  OpenTriangleModel();
+  const std::pair<int, Qt::CursorShape> cases[] = {
+      {kToolMove, Qt::SizeAllCursor}, {kToolRotate, Qt::PointingHandCursor}, {kToolScale, Qt::SizeFDiagCursor},
+      {kToolSelectVertices, Qt::CrossCursor}};
+  for (const auto& [tool, shape] : cases) {
+    m_Form->Views().SelectTool(tool);
+    Views().Tools()->MouseTimer_Timer();
+    EXPECT_EQ(m_Form->ViewArea()->cursor().shape(), shape) << tool;
+  }
+}
+
+TEST_F(EditorViewsTest, TheGridShowsItsLinesInTheFlatAndUVViews) {
+  OpenTriangleModel();
+  m_Form->Form().Views[1].ViewMode = kViewUV1;
+  m_Form->RenderTimer_Timer();
+  const float grid = Views().GridSize();
+  auto brightness = [](const QColor& c) { return c.red() + c.green() + c.blue(); };
+  auto at = [&](int view, const Vector2& p) {
+    return brightness(m_Form->Kiv().LastFrame().pixelColor(int((View(view).DrawLeft + p.X) / 15), int((View(view).DrawTop + p.Y) / 15)));
+  };
+  // The Back view: a line at x = 2 cells below the model is brighter than the black middle of a cell.
+  const Vector2 line = WorldToView({2 * grid, -1.6f, 0}, View(2), Frame());
+  const Vector2 cell = WorldToView({2.5f * grid, -1.6f + 0.5f * grid, 0}, View(2), Frame());
+  int brightest = 0;
+  NearPixel(2, line, 1, [&](const QColor& c) { brightest = std::max(brightest, brightness(c)); return false; });
+  EXPECT_LT(at(2, cell), 30);
+  EXPECT_GT(brightest, at(2, cell) + 60);
+  // The UV view shows the part's light default texture with the grid's lines darker on it.
+  const Vector2 uvLine = UVToView({3 * grid, 0.5f * grid}, View(1)), uvCell = UVToView({3.5f * grid, 0.5f * grid}, View(1));
+  int darkest = 765;
+  NearPixel(1, uvLine, 1, [&](const QColor& c) { darkest = std::min(darkest, brightness(c)); return false; });
+  EXPECT_GT(at(1, uvCell), 3 * 180);
+  EXPECT_LT(at(1, uvCell), 3 * 250);  // not white
+  EXPECT_LT(darkest, 3 * 150);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorViewsTest, AFaceSeenEdgeOnShowsAsItsEdge) {
+  // A square in the plane y = 0.5: flat in the Top view, edge-on in the Back and Right views.
+  OpenModel("Flat.obj", "v -1 0.5 -1\nv 1 0.5 -1\nv 1 0.5 1\nv -1 0.5 1\nf 1 2 3 4\n");
+  m_Form->RenderTimer_Timer();
+  for (const float x : {-0.6f, 0.3f, 0.8f}) EXPECT_TRUE(NearWorld(2, {x, 0.5f, 0}, 1, IsWire)) << x;
+  for (const float z : {-0.6f, 0.3f}) EXPECT_TRUE(NearWorld(1, {0, 0.5f, z}, 1, IsWire)) << z;
+  EXPECT_FALSE(NearWorld(2, {0.3f, 0.8f, 0}, 1, IsWire));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+}  // namespace

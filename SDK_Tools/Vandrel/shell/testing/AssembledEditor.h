@@ -1,0 +1,129 @@
+// The editor as the program puts it together (the form with its wiring, nothing made by the
+// test), off-screen with the render timer left to the test, and the helpers its tests share: a
+// model opened from an OBJ text, controls by their object names, pixels of the presented frame.
+#pragma once
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "SDK_Tools/Vandrel/panels/paint/PaintPanel.h"
+#include "SDK_Tools/Vandrel/shell/EditorWiring.h"
+#include "SDK_Tools/Vandrel/shell/frmMain.h"
+#include "SDK_Tools/Vandrel/shell/testing/AnsweringBoxes.h"
+#include "SDK_Tools/Vandrel/shell/testing/EditorDataFolder.h"
+#include "SDK_Tools/Vandrel/views/ModelViews.h"
+#include "platform/forms/FormControls.h"
+#include "platform/com/testing/TempRegistry.h"
+#include "platform/forms/ServerRegistration.h"
+#include "platform/forms/testing/OffscreenApp.h"
+#include "platform/os/MessageBox.h"
+
+namespace fs = std::filesystem;
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
+    ASSERT_FALSE(m_Data.Root().empty());
+    m_Form = std::make_unique<frmMain>(m_Data.Options(), VandrelModules());
+    m_Wiring = std::make_unique<EditorWiring>(*m_Form);
+    m_Form->resize(1000, 700);
+    m_Form->show();
+    m_Form->Form_Load();
+    ASSERT_FALSE(m_Form->Ended());
+  }
+  void TearDown() override {
+    m_Wiring.reset();
+    m_Form.reset();
+  }
+
+  QUELMFacade& Engine() { return m_Form->Engine(); }
+  ModelViews& Views() { return static_cast<ModelViews&>(m_Form->Views()); }
+  const ViewInfo& View(int v) { return m_Form->Form().Views[size_t(v)]; }
+  int Model() { return m_Form->Data().Model; }
+
+  // Loads an OBJ file the way the Load command does after its dialog.
+  void OpenModel(const char* fileName, const char* text) {
+    const fs::path file = m_Data.Root() / fileName;
+    std::ofstream(file) << text;
+    const WString path = FromUtf8(file.string());
+    m_Form->CloseModel();
+    ASSERT_TRUE(m_Form->SetOpenedModel(m_Form->OpenModelFile(path), path));
+    m_Form->ResetSession();
+    m_Form->UpdateTitleAndLists();
+  }
+  void OpenTriangleModel() {
+    OpenModel("Triangle.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\n");
+    ASSERT_EQ(m_Form->GetPartCount(), 1);
+    ASSERT_EQ(m_Form->GetTriangleCount(0), 1);
+  }
+  template <class T>
+  T* Control(const char* name) {
+    return m_Form->findChild<T*>(QString::fromLatin1(name));
+  }
+  Vector3 Pos(int part, int triangle, int corner) {
+    return m_Form->Shell().GetVertexPos(Model(), part, triangle, corner);
+  }
+  // A pixel of the presented frame at a point given in twips on the control.
+  QColor FinalAt(float x, float y) {
+    const QImage& frame = m_Form->Kiv().LastFrame();
+    EXPECT_FALSE(frame.isNull());
+    return frame.isNull() ? QColor() : frame.pixelColor(int(x / 15), int(y / 15));
+  }
+  void Trigger(const char* menu) {
+    QAction* item = m_Form->MenuItem(QString::fromLatin1(menu));
+    ASSERT_NE(item, nullptr) << menu;
+    ASSERT_TRUE(item->isEnabled()) << menu;
+    item->trigger();
+  }
+  std::vector<std::u16string> BoxTexts() {
+    std::vector<std::u16string> texts;
+    for (const MessageBoxRecorder::Box& box : m_Boxes.Boxes()) texts.push_back(box.text);
+    return texts;
+  }
+  std::string Boxes() { return ToUtf8(m_Boxes.Texts()); }
+
+  // A file of the test's folder with the text given; its path.
+  WString WriteFile(const char* fileName, const std::string& text) {
+    const fs::path file = m_Data.Root() / fileName;
+    std::ofstream(file, std::ios::binary) << text;
+    return FromUtf8(file.string());
+  }
+  std::string ReadFile(const WString& path) {
+    std::ifstream in(ToUtf8(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // File > Load as the user does it: the open dialog answers path.
+  void LoadThroughMenu(const WString& path) {
+    FileDialogScript dialogs({path});
+    m_Form->mnuLoad_Click();
+  }
+  // An OBJ model with one triangle in each of parts parts.
+  static std::string PartsOBJ(int parts) {
+    std::string text = "v -1 -1 0\nv 0 1 0\nv 1 -1 0\n";
+    for (int p = 0; p < parts; ++p) text += "usemtl Part" + std::to_string(p) + "\nf 1 2 3\n";
+    return text;
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) m_Form->RenderTimer_Timer();
+  }
+
+  OffscreenAppFirst m_AppFirst;
+  TempRegistry m_Registry;
+  ServerRegistration m_Registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
+  // Boxes let the render timer run while they are open, as a modal box does.
+  AnsweringBoxes m_Boxes{[this] {
+    if (m_Form) m_Form->RenderTimer_Timer();
+  }};
+  EditorDataFolder m_Data{VANDREL_APP_DIR, "vandrel_editor_test"};
+  std::unique_ptr<frmMain> m_Form;
+  std::unique_ptr<EditorWiring> m_Wiring;
+};
+

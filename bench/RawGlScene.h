@@ -1,0 +1,36 @@
+// The example program's scene written directly in OpenGL 4.5, as the yardstick of the engine's
+// frame: the room model's triangles, the example texture with mipmaps, a camera at the example's
+// pose, two shadow-casting round spotlights whose 1024 x 1024 depth maps share a 2048 x 2048
+// atlas and are drawn again every frame, the example material's lighting for those lights in a
+// hand-written shader, and the frame read back to memory.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/GlContext.h"
+
+struct ScenePose;
+
+class RawGlScene {
+ public:
+  ~RawGlScene();
+  // Reads the room and the texture from the media folder; the reason when it cannot, else "".
+  std::string Create(const std::string& mediaFolder, int width, int height);
+  // One frame at the pose: both depth maps, the room, the read-back.
+  void RenderFrame(const ScenePose& pose);
+  // The last frame, width x height RGBA rows from the top.
+  const std::vector<uint8_t>& Pixels() const { return m_Pixels; }
+
+ private:
+  std::unique_ptr<gpu::GlContext> m_Gl;
+  int m_Width = 0, m_Height = 0;
+  int m_VertexCount = 0;
+  uint32_t m_Main = 0, m_Depth = 0;  // programs
+  uint32_t m_Vbo = 0, m_Ubo = 0, m_Vao = 0;
+  uint32_t m_Texture = 0, m_Colour = 0, m_DepthBuffer = 0, m_Atlas = 0;
+  uint32_t m_Fbo = 0, m_AtlasFbo = 0;
+  uint32_t m_Mipmap = 0, m_Sharp = 0, m_Shadow = 0;  // samplers
+  std::vector<uint8_t> m_Pixels;
+};

@@ -1,0 +1,222 @@
+#include "platform/gpu/SpirvValueSet.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace gpu {
+namespace {
+
+enum : uint32_t {
+  OpName = 5, OpMemberName = 6, OpTypeBool = 20, OpTypeInt = 21, OpTypeArray = 28, OpTypeStruct = 30,
+  OpTypePointer = 32, OpConstant = 43, OpSpecConstant = 50, OpFunction = 54, OpVariable = 59, OpLoad = 61,
+  OpAccessChain = 65, OpInBoundsAccessChain = 66, OpDecorate = 71, OpCompositeExtract = 81,
+  OpLogicalAnd = 167, OpSelect = 169, OpIEqual = 170, OpINotEqual = 171, OpBitwiseAnd = 199,
+  DecSpecId = 1, DecBlock = 2, DecBinding = 33, StorageUniform = 2,
+};
+
+uint32_t Word(uint32_t op, uint32_t count) { return count << 16 | op; }
+
+std::string LiteralString(const uint32_t* w, uint32_t words) {
+  const char* s = reinterpret_cast<const char*>(w);
+  return std::string(s, strnlen(s, size_t(words) * 4));
+}
+
+class ValueSetPass {
+ public:
+  ValueSetPass(std::vector<uint32_t>& words, const ValueSetMember& m) : m_W(words), m_M(m) {}
+
+  bool Run() {
+    if (m_W.size() < 5 || m_W[0] != 0x07230203u || !m_M.array || !m_M.member || m_M.count == 0 || m_M.count > 31)
+      return false;
+    if (!Scan() || !FindMember()) return false;
+    if (!FindReads() || m_Targets.empty()) return false;
+    Rewrite();
+    return true;
+  }
+
+ private:
+  template <class F>
+  bool Walk(F&& visit) {
+    for (size_t i = 5; i < m_W.size();) {
+      const uint32_t count = m_W[i] >> 16, op = m_W[i] & 0xffff;
+      if (count == 0 || i + count > m_W.size()) return false;
+      visit(i, op, count, &m_W[i]);
+      i += count;
+    }
+    return true;
+  }
+
+  bool Scan() {
+    return Walk([&](size_t i, uint32_t op, uint32_t count, const uint32_t* w) {
+      switch (op) {
+        case OpMemberName:
+          if (count >= 4) m_MemberNames[{w[1], w[2]}] = LiteralString(w + 3, count - 3);
+          break;
+        case OpTypeBool:
+          if (count >= 2) m_Bool = w[1];
+          break;
+        case OpTypeInt:
+          if (count >= 4 && w[2] == 32) m_Ints.insert(w[1]);
+          break;
+        case OpTypeArray:
+          if (count >= 4) m_ArrayElement[w[1]] = w[2];
+          break;
+        case OpTypeStruct:
+          if (count >= 2) m_Structs[w[1]].assign(w + 2, w + count);
+          break;
+        case OpTypePointer:
+          if (count >= 4 && w[2] == StorageUniform) m_PointerTarget[w[1]] = w[3];
+          break;
+        case OpConstant:
+          if (count >= 4 && m_Ints.count(w[1])) m_Constants[w[2]] = w[3];
+          break;
+        case OpVariable:
+          if (count >= 4 && w[3] == StorageUniform && m_PointerTarget.count(w[1])) m_Variables[w[2]] = m_PointerTarget[w[1]];
+          break;
+        case OpDecorate:
+          if (count >= 3 && w[2] == DecBlock) m_Blocks.insert(w[1]);
+          if (count >= 4 && w[2] == DecBinding) m_Bindings[w[1]] = w[3];
+          if (!m_FirstDecorate) m_FirstDecorate = i;
+          break;
+        case OpFunction:
+          if (!m_FirstFunction) m_FirstFunction = i;
+          break;
+        default: break;
+      }
+    });
+  }
+
+  // Index of the member named `name` in struct `type`, or false.
+  bool MemberIndex(uint32_t type, const char* name, uint32_t& index) const {
+    for (const auto& [key, text] : m_MemberNames)
+      if (key.first == type && text == name) { index = key.second; return true; }
+    return false;
+  }
+
+  bool FindMember() {
+    for (const auto& [var, block] : m_Variables) {
+      auto b = m_Bindings.find(var);
+      if (b == m_Bindings.end() || b->second != m_M.slot || !m_Blocks.count(block)) continue;
+      auto members = m_Structs.find(block);
+      uint32_t a, t;
+      if (members == m_Structs.end() || !MemberIndex(block, m_M.array, a) || a >= members->second.size()) continue;
+      auto element = m_ArrayElement.find(members->second[a]);
+      if (element == m_ArrayElement.end()) continue;
+      auto fields = m_Structs.find(element->second);
+      if (fields == m_Structs.end() || !MemberIndex(element->second, m_M.member, t) || t >= fields->second.size() ||
+          !m_Ints.count(fields->second[t]))
+        continue;
+      m_Variable = var;
+      m_ArrayIndex = a;
+      m_FieldIndex = t;
+      return m_FirstFunction != 0 && m_FirstDecorate != 0;
+    }
+    return false;
+  }
+
+  bool IsConstant(uint32_t id, uint32_t value) const {
+    auto c = m_Constants.find(id);
+    return c != m_Constants.end() && c->second == value;
+  }
+
+  // The member's reads: loads through a pointer to it, and extractions from a loaded element.
+  bool FindReads() {
+    std::set<uint32_t> elementPointers, fieldPointers, elementValues;
+    return Walk([&](size_t i, uint32_t op, uint32_t count, const uint32_t* w) {
+      if ((op == OpAccessChain || op == OpInBoundsAccessChain) && count >= 5) {
+        const uint32_t base = w[3], indexes = count - 4;
+        const uint32_t* x = w + 4;
+        if (base == m_Variable && indexes >= 2 && IsConstant(x[0], m_ArrayIndex)) {
+          if (indexes == 2) elementPointers.insert(w[2]);
+          else if (indexes == 3 && IsConstant(x[2], m_FieldIndex)) fieldPointers.insert(w[2]);
+        } else if (elementPointers.count(base) && indexes == 1 && IsConstant(x[0], m_FieldIndex)) {
+          fieldPointers.insert(w[2]);
+        }
+      } else if (op == OpLoad && count >= 4) {
+        if (fieldPointers.count(w[3])) m_Targets[i] = w[1];
+        else if (elementPointers.count(w[3])) elementValues.insert(w[2]);
+      } else if (op == OpCompositeExtract && count == 5 && elementValues.count(w[3]) && w[4] == m_FieldIndex) {
+        m_Targets[i] = w[1];
+      }
+    });
+  }
+
+  uint32_t NewId() { return m_W[3]++; }
+
+  void Rewrite() {
+    // Declarations: the bool type when the module has none, the constants and the mask.
+    std::vector<uint32_t> decls;
+    const uint32_t intType = m_Targets.begin()->second;
+    if (!m_Bool) {
+      m_Bool = NewId();
+      decls.insert(decls.end(), {Word(OpTypeBool, 2), m_Bool});
+    }
+    auto constant = [&](uint32_t value) {
+      auto found = m_NewConstants.find(value);
+      if (found != m_NewConstants.end()) return found->second;
+      const uint32_t id = NewId();
+      decls.insert(decls.end(), {Word(OpConstant, 4), intType, id, value});
+      return m_NewConstants[value] = id;
+    };
+    const uint32_t all = constant(0xFFFFFFFFu), zero = constant(0);
+    std::vector<uint32_t> bits(m_M.count), values(m_M.count);
+    for (uint32_t v = 0; v < m_M.count; ++v) bits[v] = constant(1u << v), values[v] = constant(v);
+    const uint32_t mask = NewId();
+    decls.insert(decls.end(), {Word(OpSpecConstant, 4), intType, mask, 0xFFFFFFFFu});
+
+    std::vector<uint32_t> out(m_W.begin(), m_W.begin() + 5);
+    for (size_t i = 5; i < m_W.size();) {
+      const uint32_t count = m_W[i] >> 16;
+      if (i == m_FirstDecorate) out.insert(out.end(), {Word(OpDecorate, 4), mask, DecSpecId, kValueSetSpecId});
+      if (i == m_FirstFunction) out.insert(out.end(), decls.begin(), decls.end());
+      auto target = m_Targets.find(i);
+      if (target == m_Targets.end()) {
+        out.insert(out.end(), m_W.begin() + long(i), m_W.begin() + long(i + count));
+        i += count;
+        continue;
+      }
+      const uint32_t type = target->second, result = m_W[i + 2], read = NewId();
+      out.insert(out.end(), m_W.begin() + long(i), m_W.begin() + long(i + count));
+      out[out.size() - count + 2] = read;
+      auto op = [&](uint32_t code, uint32_t resultType, std::initializer_list<uint32_t> operands, uint32_t id = 0) {
+        if (!id) id = NewId();
+        out.insert(out.end(), {Word(code, uint32_t(3 + operands.size())), resultType, id});
+        out.insert(out.end(), operands);
+        return id;
+      };
+      // A value in the set stays itself, any other becomes -1 ...
+      uint32_t inSet = all;
+      for (uint32_t v = m_M.count; v-- > 0;) {
+        const uint32_t has = op(OpINotEqual, m_Bool, {op(OpBitwiseAnd, type, {mask, bits[v]}), zero});
+        const uint32_t is = op(OpIEqual, m_Bool, {read, values[v]});
+        inSet = op(OpSelect, type, {op(OpLogicalAnd, m_Bool, {has, is}), values[v], inSet});
+      }
+      // ... a set of one value makes the read that constant, and the full mask leaves it alone.
+      for (uint32_t v = 0; v < m_M.count; ++v) inSet = op(OpSelect, type, {op(OpIEqual, m_Bool, {mask, bits[v]}), values[v], inSet});
+      op(OpSelect, type, {op(OpIEqual, m_Bool, {mask, all}), read, inSet}, result);
+      i += count;
+    }
+    out[3] = m_W[3];  // the bound, raised by the ids made above
+    m_W = std::move(out);
+  }
+
+  std::vector<uint32_t>& m_W;
+  const ValueSetMember& m_M;
+  std::map<std::pair<uint32_t, uint32_t>, std::string> m_MemberNames;
+  std::set<uint32_t> m_Ints, m_Blocks;
+  std::map<uint32_t, uint32_t> m_ArrayElement, m_PointerTarget, m_Constants, m_Variables, m_Bindings, m_NewConstants;
+  std::map<uint32_t, std::vector<uint32_t>> m_Structs;
+  std::map<size_t, uint32_t> m_Targets;  // word index of a read -> its result type
+  uint32_t m_Bool = 0, m_Variable = 0, m_ArrayIndex = 0, m_FieldIndex = 0;
+  size_t m_FirstDecorate = 0, m_FirstFunction = 0;
+};
+
+}  // namespace
+
+bool SpecializeValueSet(std::vector<uint32_t>& spirv, const ValueSetMember& member) {
+  return ValueSetPass(spirv, member).Run();
+}
+
+}  // namespace gpu
