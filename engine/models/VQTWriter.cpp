@@ -1,5 +1,6 @@
 #include "engine/models/VQTWriter.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,18 @@
 
 namespace {
 
+// "00" to "99": two digits a step.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[2 * i] = char('0' + i / 10), pairs[2 * i + 1] = char('0' + i % 10);
+  return pairs;
+}();
+
 char* WriteDigits(char* out, unsigned __int128 n) {
+  if (n < 10) {
+    *out++ = char('0' + int(n));
+    return out;
+  }
   char tmp[48];
   int len = 0;
   for (uint64_t small = uint64_t(n); n == small;) {  // the common case needs no 128-bit division
@@ -59,10 +71,10 @@ int FormatFinite(uint32_t bits, char* buffer) {
     }  // beyond 63 bits of shift the value is far below half a millionth
     out = WriteDigits(out, q / 1000000u);
     *out++ = '.';
-    uint64_t frac = q % 1000000u;
-    for (int i = 5; i >= 0; --i) {
-      out[i] = char('0' + frac % 10);
-      frac /= 10;
+    uint32_t frac = uint32_t(q % 1000000u);
+    for (int i = 4; i >= 0; i -= 2) {
+      std::memcpy(out + i, &kDigitPairs[2 * (frac % 100)], 2);
+      frac /= 100;
     }
     out += 6;
   }
@@ -99,6 +111,50 @@ bool WritesAsDefault(float value, float def) {
   FormatFiniteTrimmed(value, text);
   return std::strcmp(text, def > 0 ? "1" : "-1") == 0;
 }
+
+// Writers into room already made: each returns the end of what it wrote.
+char* Put(char* out, std::string_view text) {
+  for (char c : text) *out++ = c;  // names of a few characters: no call for the copy
+  return out;
+}
+
+// "%i": the digits of the magnitude, with a sign for negative values.
+char* PutInt(char* out, int value) {
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+  do {
+    *--p = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--p = '-';
+  return Put(out, std::string_view(p, size_t(end - p)));
+}
+
+// "%f" words infinities and NaN as letters, which read back as 0: infinity is written as digits
+// that read back as infinity, NaN as the 0 it would read back as. At most 48 characters.
+char* PutFloat(char* out, float value) {
+  if (std::isnan(value)) return Put(out, "0");
+  if (std::isinf(value))
+    return Put(out, value > 0 ? "1000000000000000000000000000000000000000" : "-1000000000000000000000000000000000000000");
+  return out + FormatFiniteTrimmed(value, out);
+}
+
+// "<name>[<index>](", the index left out when negative.
+char* PutOpening(char* out, std::string_view name, int index) {
+  out = Put(out, name);
+  if (index >= 0) {
+    *out++ = '[';
+    out = PutInt(out, index);
+    *out++ = ']';
+  }
+  *out++ = '(';
+  return out;
+}
+
+// The room a statement of a number takes beyond its name: index, brackets and the number.
+constexpr size_t kStatementRoom = 80;
 
 bool GroupIsDefault(const float* values, const float* defaults, int count) {
   for (int i = 0; i < count; ++i)
@@ -163,57 +219,26 @@ void VQTWriter::AppendName(const char16_t* name, const char16_t* kind) {
   m_Length += size_t(p - out);
 }
 
-void VQTWriter::AppendFloat(float value) {
-  // "%f" words these as letters, which read back as 0: infinity is written as digits that read
-  // back as infinity, NaN as the 0 it would read back as.
-  if (std::isnan(value)) return Append("0");
-  if (std::isinf(value)) return Append(value > 0 ? "1000000000000000000000000000000000000000"
-                                                 : "-1000000000000000000000000000000000000000");
-  char* out = Room(64);  // the longest "%f" text of a float is 48 characters
-  if (out) m_Length += size_t(FormatFiniteTrimmed(value, out));
-}
-
-void VQTWriter::AppendInt(int value) {
-  // "%i": the digits of the magnitude, with a sign for negative values.
-  char digits[16];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
-  do {
-    *--p = char('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (value < 0) *--p = '-';
-  Append(std::string_view(p, size_t(end - p)));
-}
-
-void VQTWriter::Index(int index) {
-  if (index < 0) return;
-  Append("[");
-  AppendInt(index);
-  Append("]");
-}
-
 void VQTWriter::Statement(std::string_view name, float value, int index) {
-  Append(name);
-  Index(index);
-  Append("(");
-  AppendFloat(value);
-  Append(")");
+  char* out = Room(name.size() + kStatementRoom);
+  if (!out) return;
+  char* p = PutFloat(PutOpening(out, name, index), value);
+  *p++ = ')';
+  m_Length += size_t(p - out);
 }
 
 void VQTWriter::IntStatement(std::string_view name, int value, int index) {
-  Append(name);
-  Index(index);
-  Append("(");
-  AppendInt(value);
-  Append(")");
+  char* out = Room(name.size() + kStatementRoom);
+  if (!out) return;
+  char* p = PutInt(PutOpening(out, name, index), value);
+  *p++ = ')';
+  m_Length += size_t(p - out);
 }
 
 void VQTWriter::NameStatement(std::string_view name, const char16_t* text, const char16_t* kind, int index) {
-  Append(name);
-  Index(index);
-  Append("(");
+  char* out = Room(name.size() + kStatementRoom);
+  if (!out) return;
+  m_Length += size_t(PutOpening(out, name, index) - out);
   AppendName(text, kind);
   Append(")");
 }
@@ -241,7 +266,7 @@ char* VQTWriter::Feed(ModelClass& model, bool crlf, size_t& size) {
   // A first guess of the size (a vertex takes some 60 to 200 characters), grown when short.
   size_t vertices = 0;
   for (int p = 0; p < model.m_PartCount; ++p) vertices += size_t(model.m_Parts[p].VertexCount > 0 ? model.m_Parts[p].VertexCount : 0);
-  Room(4096 + 96 * vertices);
+  Room(4096 + 128 * vertices);
   Walk(model);
   char* text = m_Text;
   const size_t length = m_Length;

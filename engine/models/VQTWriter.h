@@ -35,10 +35,7 @@ class VQTWriter {
   // A line end, then indent.
   void Line(std::string_view indent = {});
   void AppendName(const char16_t* name, const char16_t* kind);
-  void AppendFloat(float value);
-  void AppendInt(int value);
   // "<name>[<index>](<value>)", the index left out when negative.
-  void Index(int index);
   void Statement(std::string_view name, float value, int index = -1);
   void IntStatement(std::string_view name, int value, int index = -1);
   void NameStatement(std::string_view name, const char16_t* text, const char16_t* kind, int index = -1);

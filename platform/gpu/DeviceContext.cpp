@@ -173,8 +173,11 @@ void DeviceContext::SetShaderResources(ShaderStage stage, uint32_t start, uint32
   auto& slots = m_Stages[uint32_t(stage)].views;
   if (start >= slots.size() || num > slots.size() - start || (num && !pp)) return;
   for (uint32_t i = 0; i < num; ++i) {
-    // A resource bound as output cannot be read at the same time: D3D binds null instead.
+    // A view already in its slot is left there without looking at the outputs again: binding a
+    // resource as output takes it out of every slot, so a bound view is never an output.
     ShaderResourceView* v = Own(pp[i]);
+    if (v == slots[start + i].get()) continue;
+    // A resource bound as output cannot be read at the same time: D3D binds null instead.
     slots[start + i] = v && !BoundAsOutput(v->m_Resource.get()) ? v : nullptr;
   }
 }

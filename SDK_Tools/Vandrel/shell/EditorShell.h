@@ -107,6 +107,9 @@ class EditorViews {
   virtual bool IsPartVisible(int part);
   // Every tick of the render timer; the default fills the final surface and presents it.
   virtual void RenderTimer_Timer();
+  // Whether the views change from one tick to the next by themselves (an animation), so that
+  // the timer draws them though nothing else changed; the default says always.
+  virtual bool Animating() { return true; }
   // Kiv's stock events.
   virtual void MouseDown(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
   virtual void MouseMove(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
@@ -189,6 +192,9 @@ class EditorShell {
   // Copies a file of the editor's "DefaultShaders" folder into the current folder unless a
   // file of that name is there.
   virtual void CopyDefaultShaders(const WString& fileName) = 0;
+  // Something the views show has changed without input (an operation, a refresh): the render
+  // timer draws again.
+  virtual void Redraw() = 0;
   // Whether a virtual key is held (as Kiv last reported it).
   virtual bool IsKeyDown(int virtualKey) const = 0;
 

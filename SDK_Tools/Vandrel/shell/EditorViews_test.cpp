@@ -3,7 +3,9 @@
 // collision shapes are drawn with their own models, the bones' display follows the bones and
 // the animation preview, the 3D view renders the chosen shader channel, the cursor follows the
 // tool, the grids show their lines and a face seen edge-on shows as its edge.
+#include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
 
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
 
@@ -226,6 +228,33 @@ TEST_F(EditorViewsTest, AFaceSeenEdgeOnShowsAsItsEdge) {
   for (const float z : {-0.6f, 0.3f}) EXPECT_TRUE(NearWorld(1, {0, 0.5f, z}, 1, IsWire)) << z;
   EXPECT_FALSE(NearWorld(2, {0.3f, 0.8f, 0}, 1, IsWire));
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorViewsTest, TheTimerDrawsOnlyAfterAChangeOrWhileAnimating) {
+  OpenTriangleModel();
+  auto drawnBy = [&](int ticks) {
+    const int before = m_Form->Kiv().PresentCount();
+    for (int i = 0; i < ticks; ++i) m_Form->RenderTimer_Tick();
+    return m_Form->Kiv().PresentCount() - before;
+  };
+  drawnBy(5);
+  EXPECT_EQ(drawnBy(5), 0);  // at rest
+  // A mouse move over the views draws the ticks after it.
+  QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), QPointF(20, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&m_Form->Kiv(), &move);
+  EXPECT_GT(drawnBy(5), 0);
+  EXPECT_EQ(drawnBy(5), 0);
+  // An operation that changes the model asks for a frame itself.
+  Trigger("mnuSelectAll");
+  EXPECT_GT(drawnBy(1), 0);
+  drawnBy(5);
+  // The bone preview animates: every tick draws while it is on.
+  Controls().Slider(FormControl::scBoneDeviation)->setValue(30);
+  drawnBy(5);
+  EXPECT_EQ(drawnBy(5), 5);
+  Controls().Slider(FormControl::scBoneDeviation)->setValue(0);
+  drawnBy(5);
+  EXPECT_EQ(drawnBy(5), 0);
 }
 
 }  // namespace

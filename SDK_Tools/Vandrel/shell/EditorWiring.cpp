@@ -148,6 +148,7 @@ void ShellEditorServices::DrawVertexTable() {
   else m_Shell.Panels().UpdateModelPanel();
 }
 void ShellEditorServices::SelectionChanged() {
+  m_Shell.Redraw();
   if (m_pPanels) m_pPanels->Table.SelectionChanged();
 }
 int ShellEditorServices::ActiveBone() { return m_pPanels ? m_pPanels->Bones.ActiveBone() : -1; }

@@ -32,7 +32,10 @@ class ShellEditorServices final : public EditorServices {
   EngineShell& Shell() override { return m_Shell.Shell(); }
   int Model() override { return m_Shell.Data().Model; }
   void AddToHistory(const WString& description) override { m_Shell.AddToHistory(description); }
-  void SetModified() override { m_Shell.Data().Modified = true; }
+  void SetModified() override {
+    m_Shell.Data().Modified = true;
+    m_Shell.Redraw();
+  }
   void SetPanels(EditorPanelSet* panels) { m_pPanels = panels; }
 
   void DrawVertexTable() override;

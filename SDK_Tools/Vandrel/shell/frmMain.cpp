@@ -4,6 +4,7 @@
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QTime>
@@ -139,7 +140,8 @@ frmMain::frmMain(const EditorOptions& options, EditorModules modules)
   BuildMenus();
   m_RenderTimer.SetInterval(10);
   m_RenderTimer.SetEnabled(false);
-  m_RenderTimer.OnTimer = [this] { RenderTimer_Timer(); };
+  m_RenderTimer.OnTimer = [this] { RenderTimer_Tick(); };
+  qApp->installEventFilter(this);
 
   const HRESULT created = m_Kiv.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents);
   if (SUCCEEDED(created)) m_Engine = QUELMFacade(m_Kiv.Control());
@@ -235,6 +237,7 @@ void frmMain::BuildMenus() {
     action->setChecked(entry.Checked);
     action->setEnabled(entry.Enabled);
     if (*entry.Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(entry.Shortcut)));
+    connect(action, &QAction::triggered, this, [this] { Redraw(); });  // every item may change the views
     m_Menus[name] = action;
   }
 
@@ -418,6 +421,7 @@ void frmMain::SetModelOpen(bool open) {
 }
 
 void frmMain::UpdateTitleAndLists() {
+  Redraw();
   setWindowTitle(ToQ(m_Data.ModelPath.empty() ? WString(kTitle) : WString(kTitle) + u" - " + m_Data.ModelPath));
   m_pPanels->UpdatePartList();
   m_pPanels->UpdateBoneList();
@@ -450,6 +454,25 @@ void frmMain::cmdNew_Click() {
 
 void frmMain::mnuExit_Click() {
   if (AskToSave(u"Save changes before exiting?")) End(0);
+}
+
+void frmMain::RenderTimer_Tick() {
+  if (m_RedrawTicks == 0 && !m_Options.RedrawEveryTick && !m_pViews->Animating()) return;
+  if (m_RedrawTicks > 0) --m_RedrawTicks;
+  RenderTimer_Timer();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+    case QEvent::Resize: case QEvent::Show: case QEvent::Hide: case QEvent::WindowStateChange:
+      Redraw();
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::RenderTimer_Timer() {

@@ -23,6 +23,8 @@
 struct EditorOptions {
   std::optional<WString> AppPath;  // the program's folder in place of the runtime's (tests)
   bool StartRenderTimer = true;    // false: tests call RenderTimer_Timer themselves
+  // The render timer draws on every tick instead of only after a change (to measure the cost).
+  bool RedrawEveryTick = false;
 };
 
 class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
@@ -76,9 +78,16 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // into a square surface and saves it in the model's folder.
   void ExportUVTemplate(int shader, const WString& fileName, int width, int height);
 
-  // The render timer's tick (every 10 ms while enabled). A tick that comes while a box of the
-  // last one is open (its event loop runs the timer) is skipped.
+  // The render timer's tick (every 10 ms while enabled): draws the views when something they
+  // show may have changed since the last frame (Redraw) or while the views animate.
+  void RenderTimer_Tick();
+  // Draws the views. A call that comes while a box of the last one is open (its event loop runs
+  // the timer) is skipped.
   void RenderTimer_Timer();
+  // Something the views show has changed: the next ticks draw.
+  void Redraw() override { m_RedrawTicks = kRedrawTicks; }
+  // How many ticks will still draw without a further change.
+  int PendingRedraws() const { return m_RedrawTicks; }
   FormTimer& RenderTimer() { return m_RenderTimer; }
 
   ControlSite& Kiv() { return m_Kiv; }
@@ -99,7 +108,10 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   Grid& SpatialGrid() override { return m_Grid; }
   EditorViews& Views() override { return *m_pViews; }
   EditorPanels& Panels() override { return *m_pPanels; }
-  void AddToHistory(const WString& description) override { m_History.AddToHistory(description); }
+  void AddToHistory(const WString& description) override {
+    Redraw();
+    m_History.AddToHistory(description);
+  }
   void CheckEngineMessages() override { m_Shell.CheckEngineMessages(); }
   void UpdateTitleAndLists() override;
   void CopyDefaultShaders(const WString& fileName) override;
@@ -111,6 +123,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Input anywhere in the program (mouse, keys, wheel) and window changes ask for a redraw.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Closing by the frame runs Exit and never closes by itself: only the program's end does.
   void closeEvent(QCloseEvent* event) override;
 
@@ -167,6 +181,10 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   int m_ExitCode = 0;
   bool m_InResize = false;
   bool m_InRenderTimer = false;
+  // A change draws this many ticks: the one after the change and one more for what the first
+  // frame itself updates (the tools' cursors).
+  static constexpr int kRedrawTicks = 2;
+  int m_RedrawTicks = kRedrawTicks;
   WString m_DialogFolder;  // the folder of the last file chosen in a dialog
 
   // The form's containers and controls (owned by Qt's parent chain).

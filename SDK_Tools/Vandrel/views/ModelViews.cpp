@@ -263,6 +263,20 @@ void ModelViews::RenderTimer_Timer() {
   }
 }
 
+// The animations: the bone preview, the shader clock, the pulsing draw target of its tool in a
+// flat view and the pulsing chosen texture tab of a UV view.
+bool ModelViews::Animating() {
+  if (!m_Shell.Data().ModelOpen) return false;
+  if (m_ShaderAnimation != 0 || Controls().Value(FormControl::scBoneDeviation, 0) >= 1) return true;
+  const bool tabs = Controls().ListCount(FormControl::fileSelectTexture) > 1;
+  for (int view = 0; view < 4; ++view) {
+    const int mode = View(view).Visible ? Mode(view) : -1;
+    if (State().Tool == kToolDrawTarget && mode >= kViewLeft && mode <= kViewFront) return true;
+    if (tabs && (mode == kViewUV1 || mode == kViewUV2)) return true;
+  }
+  return false;
+}
+
 void ModelViews::RenderView(int view) {
   ViewInfo& v = View(view);
   if (!v.Visible) return;

@@ -40,6 +40,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   bool IsPartVisible(int part) override { return EditorViews::IsPartVisible(part); }
   void RenderTimer_Timer() override;
   void SetMouseIcon(int icon) override;
+  bool Animating() override;
   void MouseDown(short button, short shift, float x, float y) override;
   void MouseMove(short button, short shift, float x, float y) override;
   void MouseUp(short button, short shift, float x, float y) override;
