@@ -1,12 +1,16 @@
 include(GoogleTest)
 enable_testing()
 
+# Every test program fails when a thread is still running at its exit (see the source).
+add_library(quelm_exit_thread_check OBJECT ${PROJECT_SOURCE_DIR}/testing/ExitThreadCheck.cpp)
+
 # quelm_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])
 # One GoogleTest executable, registered with ctest case by case.
 function(quelm_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                        quelm_exit_thread_check)
   set(props ENVIRONMENT "QUELM_TEST=1")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
@@ -42,6 +46,7 @@ function(quelm_fuzz name)
     add_dependencies(fuzz_all ${name})
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing/FuzzCorpusMain.cpp)
+    target_link_libraries(${name} PRIVATE quelm_exit_thread_check)
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
   endif()
   list(JOIN F_OPTIONS " " options)

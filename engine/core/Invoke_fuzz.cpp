@@ -117,12 +117,19 @@ void PutName(CQUELMCtrl& ctrl, const char16_t* name) {
 CQUELMCtrl* StartedControl() {
   constexpr int kInputsPerStart = 64;
   static HeadlessWindow window{32, 24};
-  static CQUELMCtrl* ctrl = nullptr;
+  // Released at exit, before the window, so that no engine thread outlives the run.
+  struct Kept {
+    CQUELMCtrl* ctrl = nullptr;
+    void Release() {
+      if (ctrl) ctrl->Release();
+      ctrl = nullptr;
+    }
+    ~Kept() { Release(); }
+  };
+  static Kept kept;
+  CQUELMCtrl*& ctrl = kept.ctrl;
   static int inputs = 0;
-  if (ctrl && (++inputs >= kInputsPerStart || !ctrl->m_EngineCore.m_Running)) {
-    ctrl->Release();
-    ctrl = nullptr;
-  }
+  if (ctrl && (++inputs >= kInputsPerStart || !ctrl->m_EngineCore.m_Running)) kept.Release();
   if (!ctrl) {
     if (!MakeMediaFolder()) __builtin_trap();
     inputs = 0;

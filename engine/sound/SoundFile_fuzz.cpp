@@ -11,11 +11,17 @@
 #include "platform/os/WideText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static audio::Device* device = [] {
-    audio::Device* d = nullptr;
-    audio::CreateLoopbackDevice(44100, &d);
-    return d;
-  }();
+  // One device for the whole run, closed at exit so that its thread has ended before the
+  // leak check.
+  struct Owner {
+    audio::Device* device = nullptr;
+    Owner() { audio::CreateLoopbackDevice(44100, &device); }
+    ~Owner() {
+      if (device) device->Release();
+    }
+  };
+  static Owner owner;
+  audio::Device* device = owner.device;
   if (!device || size < 1) return 0;
   const bool tvk = data[0] & 1, is3D = data[0] & 2, editable = data[0] & 4;
   const std::string path = "/tmp/quelm_sound_fuzz_" + std::to_string(getpid()) + (tvk ? ".tvk" : ".wav");

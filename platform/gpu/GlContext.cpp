@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 
 namespace gpu {
 namespace {
@@ -15,6 +17,31 @@ namespace {
 std::atomic<uint64_t> g_NextSerial{1};
 thread_local uint64_t t_CurrentSerial = 0;
 
+// The surfaceless display is one per process and shared by every context. It stays initialised
+// while the process runs (terminating it would end every other device's context too, and would
+// drop the driver's compiled shaders), and is terminated at exit once no context is left: the
+// driver's worker threads end with it, so nothing of the driver still runs when the process's
+// last checks (the leak checker's among them) begin. A context destroyed later than that (by an
+// object destroyed after the exit handler) terminates the display itself.
+std::mutex g_DisplayMutex;
+EGLDisplay g_Display = EGL_NO_DISPLAY;
+int g_LiveContexts = 0;
+bool g_Exiting = false;
+
+void TerminateDisplayLocked() {
+  if (g_Display == EGL_NO_DISPLAY || g_LiveContexts != 0 || !g_Exiting) return;
+  eglTerminate(g_Display);
+  eglReleaseThread();
+  g_Display = EGL_NO_DISPLAY;
+  t_CurrentSerial = 0;
+}
+
+void AtExit() {
+  std::lock_guard<std::mutex> lock(g_DisplayMutex);
+  g_Exiting = true;
+  TerminateDisplayLocked();
+}
+
 }  // namespace
 
 std::unique_ptr<GlContext> GlContext::Create() {
@@ -23,20 +50,28 @@ std::unique_ptr<GlContext> GlContext::Create() {
     return nullptr;
   EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY) return nullptr;
-  // The display stays initialised for the process: terminating it would end every other
-  // device's context too.
-  EGLint major = 0, minor = 0;
-  if (!eglInitialize(display, &major, &minor)) return nullptr;
-  if (!eglBindAPI(EGL_OPENGL_API)) return nullptr;
-  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-  EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-  if (context == EGL_NO_CONTEXT) return nullptr;
-  std::unique_ptr<GlContext> gl(new GlContext);
-  gl->m_Display = display;
-  gl->m_Context = context;
-  gl->m_Serial = g_NextSerial.fetch_add(1);
-  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+  std::unique_ptr<GlContext> gl;
+  {
+    std::lock_guard<std::mutex> lock(g_DisplayMutex);
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return nullptr;
+    if (g_Display == EGL_NO_DISPLAY) {
+      static const int registered = std::atexit(AtExit);
+      (void)registered;
+      g_Display = display;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) return nullptr;
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) return nullptr;
+    gl.reset(new GlContext);
+    gl->m_Display = display;
+    gl->m_Context = context;
+    gl->m_Serial = g_NextSerial.fetch_add(1);
+    ++g_LiveContexts;
+  }
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl->m_Context)) {
     t_CurrentSerial = 0;  // a failed switch leaves the thread's binding unknown
     return nullptr;       // the destructor destroys the context
   }
@@ -51,6 +86,9 @@ GlContext::~GlContext() {
   }
   // Current on another thread, the context lives on until that thread releases it.
   eglDestroyContext(m_Display, m_Context);
+  std::lock_guard<std::mutex> lock(g_DisplayMutex);
+  --g_LiveContexts;
+  TerminateDisplayLocked();
 }
 
 void GlContext::MakeCurrent() {

@@ -200,11 +200,11 @@ void Importer_WavefrontOBJ::ParseMTLLine(const WString& Line) {
 
 FaceCorner Importer_WavefrontOBJ::ParseFaceCorner(const WString& Token) {
   FaceCorner corner;
-  int* const slots[3] = {&corner.PositionIndex, &corner.TexCoordIndex, &corner.NormalIndex};
+  int* const fields[3] = {&corner.PositionIndex, &corner.TexCoordIndex, &corner.NormalIndex};
   size_t slot = 0, start = 0;
   for (size_t i = 0; i <= Token.size(); ++i) {
     if (i < Token.size() && Token[i] != u'/') continue;
-    if (slot < 3) *slots[slot] = RoundIndex(LeadingNumber(Token.substr(start, i - start)));
+    if (slot < 3) *fields[slot] = RoundIndex(LeadingNumber(Token.substr(start, i - start)));
     ++slot;
     start = i + 1;
   }
