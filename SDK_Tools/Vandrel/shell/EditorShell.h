@@ -212,7 +212,7 @@ class EditorShell {
   virtual QTabWidget* SettingsTabs() = 0;
   // The frame of the views, whose mouse icon the tools choose.
   virtual QFrame* ViewArea() = 0;
-  // A menu item by its control name (such as "mnuSelectAll", "mnuLow", "mnuShowXGrid"), or null;
+  // A menu item by its control name (such as "mnuSelectAll", "mnuDetailLow", "mnuShowXGrid"), or null;
   // handlers of other owners connect to its triggered signal.
   virtual QAction* MenuItem(const QString& name) = 0;
   // The controls of the form that other owners read (FormControlTable), found under the form

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/tools/Tools.h"
 
@@ -61,15 +62,6 @@ constexpr ToolInfo kTools[kToolCount] = {
 
 constexpr short kAngleRoundings[4] = {1, 5, 15, 45};
 
-// The form's number formatting under a comma locale: the shortest digits, a decimal comma.
-WString FormatNumber(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
-  WString result = FromAnsi(text);
-  for (char16_t& c : result)
-    if (c == u'.') c = u',';
-  return result;
-}
 
 }  // namespace
 
@@ -189,7 +181,7 @@ void Tools::optAngleRounding_Click(int index) {
 
 void Tools::scExtrudeDepth_Change() {
   m_State.ExtrudeDepth = std::pow(0.5f, static_cast<float>(m_Options.ExtrudeDepthValue));
-  m_Panels.ExtrudeDepthLabel = u"Depth = " + FormatNumber(m_State.ExtrudeDepth);
+  m_Panels.ExtrudeDepthLabel = u"Depth = " + SingleText(m_State.ExtrudeDepth);
   UpdateExtrudeOffset();
   PanelsChanged();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/tools/testing/ToolsFixture.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(ToolsTest, OptionEventsAndTheMouseIcon) {
     m_Tools.scExtrudeDepth_Change();
     EXPECT_EQ(m_Tools.State().ExtrudeDepth, depth);
   }
-  EXPECT_EQ(m_Tools.Panels().ExtrudeDepthLabel, u"Depth = 0,0625");
+  EXPECT_EQ(m_Tools.Panels().ExtrudeDepthLabel, WString(u"Depth = 0") + DecimalSeparator() + u"0625");
   m_Tools.optAngleRounding_Click(3);
   EXPECT_EQ(m_Tools.State().AngleRounding, 45);
   m_Tools.Options().Edges = true;

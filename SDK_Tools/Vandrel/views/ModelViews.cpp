@@ -53,8 +53,8 @@ ModelViews::~ModelViews() = default;
 std::unique_ptr<EditorViews> CreateModelViews(EditorShell& shell) { return std::make_unique<ModelViews>(shell); }
 
 void ModelViews::ConnectMenus() {
-  m_MenusConnected = m_Shell.MenuItem(QStringLiteral("mnuLow")) != nullptr;
-  const std::pair<const char*, int> levels[] = {{"mnuLow", 0}, {"mnuMedium", 1}, {"mnuHigh", 2}};
+  m_MenusConnected = m_Shell.MenuItem(QStringLiteral("mnuDetailLow")) != nullptr;
+  const std::pair<const char*, int> levels[] = {{"mnuDetailLow", 0}, {"mnuDetaiMedium", 1}, {"mnuDetaiHigh", 2}};
   for (const auto& [name, level] : levels)
     if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name)))
       QObject::connect(item, &QAction::triggered, item, [this, level = level] { mnuDetail_Click(level); });

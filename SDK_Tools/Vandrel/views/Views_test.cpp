@@ -228,7 +228,7 @@ TEST_F(ViewsTest, DisplayOptionsAndPreviewDetail) {
   EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->isChecked());
 
   // Medium sets the scroll value 50 and level 1; Low while the bar stands at 0 keeps the float.
-  m_Form->MenuItem(QStringLiteral("mnuMedium"))->trigger();
+  m_Form->MenuItem(QStringLiteral("mnuDetaiMedium"))->trigger();
   EXPECT_EQ(views.DetailScrollValue(), 50);
   EXPECT_EQ(m_Form->Form().PreviewDetailValue, 1);
   EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 1);
@@ -237,7 +237,7 @@ TEST_F(ViewsTest, DisplayOptionsAndPreviewDetail) {
   EXPECT_EQ(views.DetailLabel(), u"1.5");
   views.chDetailLevel_Change(0);
   m_Form->Form().PreviewDetailValue = 0.25f;
-  m_Form->MenuItem(QStringLiteral("mnuLow"))->trigger();
+  m_Form->MenuItem(QStringLiteral("mnuDetailLow"))->trigger();
   EXPECT_EQ(m_Form->Form().PreviewDetailValue, 0.25f);
   EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 0);
 
@@ -485,7 +485,7 @@ TEST_F(ViewsTest, TheToolPanelsDisplayOptionControlsReachTheViews) {
   detail->setValue(74);
   EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 1);
   EXPECT_EQ(detailLabel->text(), QStringLiteral("1.48"));
-  m_Form->MenuItem(QStringLiteral("mnuHigh"))->trigger();
+  m_Form->MenuItem(QStringLiteral("mnuDetaiHigh"))->trigger();
   EXPECT_EQ(detail->value(), 100);
   EXPECT_EQ(m_Form->Form().PreviewDetailValue, 2);
 
