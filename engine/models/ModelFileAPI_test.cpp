@@ -11,6 +11,7 @@
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/core/DispatchTestSupport.h"
+#include "engine/core/Guard.h"
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "engine/core/TextFunctions.h"
@@ -167,6 +168,60 @@ TEST_F(ModelFileAPI, SaveFailuresKeepTheOldFile) {
   ASSERT_EQ(long_messages.size(), 2u);
   EXPECT_EQ(long_messages[0], "Model_SaveToFile_InSB: The filename in the string buffer is too long.");
   EXPECT_EQ(ReadBytes(dir / "Keep.vqt"), "old");
+}
+
+TEST_F(ModelFileAPI, AFileStepThatThrowsQueuesItsGuardText) {
+  // Each step of the load and the save made to throw in turn: its text, with the resolved name
+  // (the string buffer's text before it is resolved), and the load goes on where it can.
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  WriteBytes(dir / "Models/Car.vqt", "VQT1\r\n<Part> Name(Body)\r\n");
+  const std::string resolved = Path("Models/Car.vqt");
+  struct Case {
+    const char* step;
+    int result;  // -2: a new model's reference
+    bool unresolved = false;
+  } loads[] = {{"measuring the length of the filename", -2, true},
+               {"replacing the file extension", -1, true},  // nothing is named: nothing is found
+               {"loading the text", -1},
+               {"reading the byte order mark", -2},
+               {"creating an empty model", 0},
+               {"creating geometry from file content", -2},
+               {"releasing an allocation of the file content", -2},
+               {"saving the filename to a fixed size string", -2},
+               {"getting the returned ID", -1}};
+  for (const Case& c : loads) {
+    ctrl->m_FileNameBuffer[0] = 0;
+    const std::string name = c.unresolved ? Path("Models/Car") : resolved;
+    const std::u16string text = u"Model_LoadFromFile_InSB: The model \"%s\" could not be loaded because of access violation while " +
+                                FromUtf8(c.step) + u".";
+    StepFault fault{text.c_str()};
+    ctrl->m_EngineCore.m_pStepFault = &fault;
+    const int result = Load(Path("Models/Car"));
+    ctrl->m_EngineCore.m_pStepFault = nullptr;
+    if (c.result == -2) EXPECT_GT(result, 1) << c.step;
+    else EXPECT_EQ(result, c.result) << c.step;
+    const Msgs messages = Taken();
+    ASSERT_FALSE(messages.empty()) << c.step;
+    EXPECT_EQ(messages[0], "Model_LoadFromFile_InSB: The model \"" + name +
+                               "\" could not be loaded because of access violation while " + c.step + ".");
+  }
+  const int id = Load(Path("Models/Car"));
+  ASSERT_GT(id, 1);
+  Taken();
+  const std::u16string measuring =
+      u"Model_SaveToFile_InSB: The model \"%s\" could not be saved because of access violation while measuring the length of the filename.";
+  const std::u16string saving = u"Model_SaveToFile_InSB: The model \"%s\" could not be saved because of access violation.";
+  StepFault fault{measuring.c_str()};
+  ctrl->m_EngineCore.m_pStepFault = &fault;
+  EXPECT_EQ(Save(id, Path("Out")), 1) << "the save goes on";
+  fault.text = saving.c_str();
+  EXPECT_EQ(Save(id, Path("Other")), -1);
+  ctrl->m_EngineCore.m_pStepFault = nullptr;
+  EXPECT_EQ(Taken(), (Msgs{"Model_SaveToFile_InSB: The model \"" + Path("Out") +
+                               "\" could not be saved because of access violation while measuring the length of the filename.",
+                           "Model_SaveToFile_InSB: The model \"" + Path("Out.vqt") +
+                               "\" could not be saved because of access violation."}));
+  EXPECT_FALSE(fs::exists(dir / "Other.vqt"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/core/Guard.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
 #include "engine/models/ModelResourceLoader.h"
@@ -72,20 +73,26 @@ struct Property {
   FloatSetter SetFloat = nullptr;
   IntSetter SetInt = nullptr;
   PointSetter SetPoint = nullptr;
+  const char16_t* Guard = nullptr;  // the guard text of the property's step, where it has one
 };
 
-Property P(const char* n, Kind k) { return {MakeKey(n), k}; }
+// The guard text of a property's step.
+#define G(step) u"Parser_SetProperty: Access violation while " step u". Property = \"%s\", index = %i and content = \"%s\".\n"
+
+Property P(const char* n, Kind k, const char16_t* g = nullptr) { return {MakeKey(n), k, 0, nullptr, nullptr, nullptr, nullptr, g}; }
 Property V(const char* n, int f, const char16_t* s) { return {MakeKey(n), Kind::Vertex, f, s}; }
-Property F(const char* n, FloatSetter s) { return {MakeKey(n), Kind::Float, 0, nullptr, s}; }
-Property I(const char* n, IntSetter s) { return {MakeKey(n), Kind::Int, 0, nullptr, nullptr, s}; }
+Property F(const char* n, FloatSetter s, const char16_t* g) { return {MakeKey(n), Kind::Float, 0, nullptr, s, nullptr, nullptr, g}; }
+Property I(const char* n, IntSetter s, const char16_t* g) { return {MakeKey(n), Kind::Int, 0, nullptr, nullptr, s, nullptr, g}; }
 Property PT(const char* n, PointSetter s) { return {MakeKey(n), Kind::PointFloat, 0, nullptr, nullptr, nullptr, s}; }
 
 using M = ModelClass;
 const Property kMain[] = {P("FILTERTYPE", Kind::Filter), P("CULLINGTYPE", Kind::Culling),
                           P("BOUNDMULTIPLIER", Kind::BoundMultiplier)};
-const Property kPart[] = {P("NAME", Kind::Name), P("SHADER", Kind::Shader), P("TEXTURE", Kind::Texture),
-                          P("TEXTUREOVERRIDE", Kind::TextureOverride), P("MINDETAILLEVEL", Kind::MinDetail),
-                          P("MAXDETAILLEVEL", Kind::MaxDetail)};
+const Property kPart[] = {P("NAME", Kind::Name, G("setting a part name")), P("SHADER", Kind::Shader, G("assigning a shader")),
+                          P("TEXTURE", Kind::Texture, G("assigning a texture")),
+                          P("TEXTUREOVERRIDE", Kind::TextureOverride, G("setting texture override")),
+                          P("MINDETAILLEVEL", Kind::MinDetail, G("setting texture MinDetailLevel")),
+                          P("MAXDETAILLEVEL", Kind::MaxDetail, G("setting texture MaxDetailLevel"))};
 // In the order the writer emits them, so the common ones are found first.
 const Property kTriangle[] = {
     V("X", 0, u"Vertice_SetPos_X"), V("Y", 1, u"Vertice_SetPos_Y"), V("Z", 2, u"Vertice_SetPos_Z"),
@@ -124,22 +131,32 @@ const auto kVertexNames = [] {
 }();
 
 const Property kBone[] = {
-    P("NAME", Kind::Name), F("LENGTH", &M::Bone_SetLength), I("PARENTINDEX", &M::Bone_SetParentIndex),
-    F("OBJECTSPACEX", &M::Bone_SetObjectSpacePosX), F("OBJECTSPACEY", &M::Bone_SetObjectSpacePosY),
-    F("OBJECTSPACEZ", &M::Bone_SetObjectSpacePosZ), F("PARENTSPACEX", &M::Bone_SetParentSpaceX),
-    F("PARENTSPACEY", &M::Bone_SetParentSpaceY), F("PARENTSPACEZ", &M::Bone_SetParentSpaceZ),
-    F("YAXISX", &M::Bone_SetYAxisX), F("YAXISY", &M::Bone_SetYAxisY), F("YAXISZ", &M::Bone_SetYAxisZ),
-    F("ZAXISX", &M::Bone_SetZAxisX), F("ZAXISY", &M::Bone_SetZAxisY), F("ZAXISZ", &M::Bone_SetZAxisZ),
-    F("USERDATAX", &M::Bone_SetUserDataX), F("USERDATAY", &M::Bone_SetUserDataY),
-    F("USERDATAZ", &M::Bone_SetUserDataZ)};
+    P("NAME", Kind::Name, G("setting a bone name")), F("LENGTH", &M::Bone_SetLength, G("setting length")),
+    I("PARENTINDEX", &M::Bone_SetParentIndex, G("setting parent index")),
+    F("OBJECTSPACEX", &M::Bone_SetObjectSpacePosX, G("setting ObjectSpaceX")),
+    F("OBJECTSPACEY", &M::Bone_SetObjectSpacePosY, G("setting ObjectSpaceY")),
+    F("OBJECTSPACEZ", &M::Bone_SetObjectSpacePosZ, G("setting ObjectSpaceZ")),
+    F("PARENTSPACEX", &M::Bone_SetParentSpaceX, G("setting ParentSpaceX")),
+    F("PARENTSPACEY", &M::Bone_SetParentSpaceY, G("setting ParentSpaceY")),
+    F("PARENTSPACEZ", &M::Bone_SetParentSpaceZ, G("setting ParentSpaceZ")),
+    F("YAXISX", &M::Bone_SetYAxisX, G("setting YAxisX")), F("YAXISY", &M::Bone_SetYAxisY, G("setting YAxisY")),
+    F("YAXISZ", &M::Bone_SetYAxisZ, G("setting YAxisZ")), F("ZAXISX", &M::Bone_SetZAxisX, G("setting ZAxisX")),
+    F("ZAXISY", &M::Bone_SetZAxisY, G("setting ZAxisY")), F("ZAXISZ", &M::Bone_SetZAxisZ, G("setting ZAxisZ")),
+    F("USERDATAX", &M::Bone_SetUserDataX, G("setting UserDataX")),
+    F("USERDATAY", &M::Bone_SetUserDataY, G("setting UserDataY")),
+    F("USERDATAZ", &M::Bone_SetUserDataZ, G("setting UserDataZ"))};
 const Property kShape[] = {
-    P("NAME", Kind::Name), I("SHAPETYPE", &M::Shape_SetShapeType), I("COLLISIONTYPE", &M::Shape_SetCollisionType),
-    F("RADIUS", &M::Shape_SetRadius), F("HALFWIDTH", &M::Shape_SetHalfWidth), F("HALFHEIGHT", &M::Shape_SetHalfHeight),
-    F("HALFDEPTH", &M::Shape_SetHalfDepth), F("POSX", &M::Shape_SetPosX), F("POSY", &M::Shape_SetPosY),
-    F("POSZ", &M::Shape_SetPosZ), F("XAXISX", &M::Shape_SetXAxisX), F("XAXISY", &M::Shape_SetXAxisY),
-    F("XAXISZ", &M::Shape_SetXAxisZ), F("YAXISX", &M::Shape_SetYAxisX), F("YAXISY", &M::Shape_SetYAxisY),
-    F("YAXISZ", &M::Shape_SetYAxisZ), F("ZAXISX", &M::Shape_SetZAxisX), F("ZAXISY", &M::Shape_SetZAxisY),
-    F("ZAXISZ", &M::Shape_SetZAxisZ)};
+    P("NAME", Kind::Name, G("setting a shape name")), I("SHAPETYPE", &M::Shape_SetShapeType, G("setting shape type")),
+    I("COLLISIONTYPE", &M::Shape_SetCollisionType, G("setting collision type")),
+    F("RADIUS", &M::Shape_SetRadius, G("setting radius")), F("HALFWIDTH", &M::Shape_SetHalfWidth, G("setting half width")),
+    F("HALFHEIGHT", &M::Shape_SetHalfHeight, G("setting half height")),
+    F("HALFDEPTH", &M::Shape_SetHalfDepth, G("setting half depth")), F("POSX", &M::Shape_SetPosX, G("setting position x")),
+    F("POSY", &M::Shape_SetPosY, G("setting position Y")), F("POSZ", &M::Shape_SetPosZ, G("setting position z")),
+    F("XAXISX", &M::Shape_SetXAxisX, G("setting x axis x")), F("XAXISY", &M::Shape_SetXAxisY, G("setting x axis Y")),
+    F("XAXISZ", &M::Shape_SetXAxisZ, G("setting x axis z")), F("YAXISX", &M::Shape_SetYAxisX, G("setting y axis x")),
+    F("YAXISY", &M::Shape_SetYAxisY, G("setting y axis Y")), F("YAXISZ", &M::Shape_SetYAxisZ, G("setting y axis z")),
+    F("ZAXISX", &M::Shape_SetZAxisX, G("setting z axis x")), F("ZAXISY", &M::Shape_SetZAxisY, G("setting z axis Y")),
+    F("ZAXISZ", &M::Shape_SetZAxisZ, G("setting z axis z"))};
 const Property kPoint[] = {PT("X", &M::Shape_SetPointX), PT("Y", &M::Shape_SetPointY), PT("Z", &M::Shape_SetPointZ)};
 
 const std::pair<Key, int> kNamespaceNames[] = {{MakeKey("PART"), VQTReader::Part},
@@ -152,19 +169,29 @@ struct NamespaceInfo {
   const Property* Properties;
   int Count;
   const char16_t* Unknown;
+  const char16_t* Guard;  // around setting any of its properties
 };
 template <size_t N>
-constexpr NamespaceInfo Info(const Property (&p)[N], const char16_t* unknown) {
-  return {p, int(N), unknown};
+constexpr NamespaceInfo Info(const Property (&p)[N], const char16_t* unknown, const char16_t* guard) {
+  return {p, int(N), unknown, guard};
 }
+#define QUELM_NAMESPACE_GUARD(detected, kind)                                                        \
+  u"Parser_SetProperty: Access violation " detected u"while setting a " kind u" property called \"%s\" " \
+  u"using index %i containing the value \"%s\".\n"
 const NamespaceInfo kNamespaces[] = {
-    Info(kMain, u"\"%s\" is not a known property in the \"Main\" namespace.\n"),
-    Info(kPart, u"\"%s\" is not a known property in the \"Part\" namespace.\n"),
-    Info(kTriangle, u"\"%s\" is not a known property in the \"Triangle\" namespace."),
-    Info(kBone, u"\"%s\" is not a known property in the \"Bone\" namespace.\n"),
-    Info(kShape, u"\"%s\" is not a known property in the \"Shape\" namespace.\n"),
-    Info(kPoint, u"\"%s\" is not a known property in the \"Point\" namespace.\n"),
+    Info(kMain, u"\"%s\" is not a known property in the \"Main\" namespace.\n", QUELM_NAMESPACE_GUARD("", "part")),
+    Info(kPart, u"\"%s\" is not a known property in the \"Part\" namespace.\n",
+         QUELM_NAMESPACE_GUARD("was detected ", "part")),
+    Info(kTriangle, u"\"%s\" is not a known property in the \"Triangle\" namespace.",
+         QUELM_NAMESPACE_GUARD("was detected ", "triangle")),
+    Info(kBone, u"\"%s\" is not a known property in the \"Bone\" namespace.\n",
+         QUELM_NAMESPACE_GUARD("was detected ", "part")),
+    Info(kShape, u"\"%s\" is not a known property in the \"Shape\" namespace.\n",
+         QUELM_NAMESPACE_GUARD("was detected ", "shape")),
+    Info(kPoint, u"\"%s\" is not a known property in the \"Point\" namespace.\n",
+         QUELM_NAMESPACE_GUARD("was detected ", "point")),
 };
+#undef QUELM_NAMESPACE_GUARD
 
 // What each character does to the tokenizer. Closing brackets only end the bracket they close,
 // so outside one they are ordinary characters of a word.
@@ -315,6 +342,34 @@ void VQTReader::Report(const char16_t* format, ...) {
   va_end(args);
 }
 
+template <class Step, class... Args>
+bool VQTReader::Guard(const char16_t* text, Step&& step, Args... args) {
+  try {
+    ThrowIfInjected(m_pStepFault, text);
+    step();
+    return true;
+  } catch (...) {
+    Report(text, args...);
+    return false;
+  }
+}
+
+template <typename Char, class Step>
+bool VQTReader::PropertyGuard(const char16_t* text, const Char* value, int valueLength, Step&& step) {
+  try {
+    ThrowIfInjected(m_pStepFault, text);
+    step();
+    return true;
+  } catch (...) {
+    // As much of the value as a message shows.
+    const int kept = std::max(0, std::min(valueLength, int(MessageQueue::kMaxMessageLength)));
+    WString valueText(size_t(kept), u'\0');
+    for (int i = 0; i < kept; ++i) valueText[size_t(i)] = char16_t(std::make_unsigned_t<Char>(value[i]));
+    Report(text, m_PropertyName, m_Index, valueText.c_str());
+    return false;
+  }
+}
+
 void VQTReader::Parser_AddModelDataFromString(ModelClass* model, const char16_t* text,
                                               const char16_t* modelFileName) {
   Parse(model, text, modelFileName, false);
@@ -332,8 +387,13 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
   if (!text) return Report(u"Parser_AddModelDataFromString: ModelData == NULL");
   if (!modelFileName) return Report(u"Parser_AddModelDataFromString: ModelName == NULL");
   const uint8_t* classes = textMode ? kFileClasses.Of : kStringClasses.Of;
-  CopyToFixedString(modelFileName, m_ModelFolder);
-  GetFolderFromPath(m_ModelFolder);
+  m_ModelFolder[0] = 0;
+  Guard(u"Model_LoadFromFile_InSB: The model \"%s\" could not be parsed because of access violation while getting the path from the filename.",
+        [&] {
+          CopyToFixedString(modelFileName, m_ModelFolder);
+          GetFolderFromPath(m_ModelFolder);
+        },
+        modelFileName);
   m_pModel = model;
   m_TextMode = textMode;
   m_StatementState = 0;
@@ -346,12 +406,25 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
   // them, so the magic matches only when the first four characters are it).
   char16_t head[4];
   int headLength = 0;
-  for (const Char* p = text; headLength < 4 && ClassOf(classes, *p) != kEnd; ++p)
-    if (!(textMode && p[0] == '\r' && p[1] == '\n')) head[headLength++] = char16_t(std::make_unsigned_t<Char>(*p));
+  if (!Guard(u"Parser_AddModelDataFromString: The model \"%s\" could not be parsed because of access violation while getting the byte order mark.",
+             [&] {
+               for (const Char* p = text; headLength < 4 && ClassOf(classes, *p) != kEnd; ++p)
+                 if (!(textMode && p[0] == '\r' && p[1] == '\n'))
+                   head[headLength++] = char16_t(std::make_unsigned_t<Char>(*p));
+             },
+             modelFileName))
+    return;
   if (headLength < 4)
     return Report(u"Parser_AddModelDataFromString: The file can't contain the name of the file format because it's too short.");
   if (std::memcmp(head, u"VQT1", sizeof head) != 0)
     return Report(u"Parser_AddModelDataFromString: The file does not start with \"VQT1\".");
+  Guard(u"Parser_AddModelDataFromString: The model \"%s\" could not be parsed because of access violation while tokenizing.",
+        [&] { Tokenize(text, classes); }, modelFileName);
+  if (m_StatementState != 0) Report(u"The last statement in the model \"%s\" was not finished.", modelFileName);
+}
+
+template <typename Char>
+void VQTReader::Tokenize(const Char* text, const uint8_t* classes) {
 
   // Words end at a separator or an opening bracket; a bracket runs to its closing bracket, but
   // an opening bracket inside it ends it there and starts the next token.
@@ -394,7 +467,6 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
       break;
     }
   }
-  if (m_StatementState != 0) Report(u"The last statement in the model \"%s\" was not finished.", modelFileName);
 }
 
 // The statements model files consist of, such as "NX[2](-0.015498)": vertex values of the
@@ -542,6 +614,11 @@ const Char* VQTReader::TextModeToken(const Char* first, int& length) {
 template <typename Char>
 void VQTReader::Parser_ReadToken(const Char* first, const Char* last) {
   if (last < first) return;
+  Guard(u"Parser_ReadToken: Access violation was detected.", [&] { ReadToken(first, last); });
+}
+
+template <typename Char>
+void VQTReader::ReadToken(const Char* first, const Char* last) {
   // Tokens are bounded by the text, which the file readers keep below 2 GB characters.
   int length = int(std::min<ptrdiff_t>(last - first + 1, INT32_MAX));
   const Char head = *first;
@@ -549,66 +626,76 @@ void VQTReader::Parser_ReadToken(const Char* first, const Char* last) {
   const bool bracketed = opened && length >= 2 && *last == ClosingOf(head);
   if (bracketed && head == '(') {
     if (m_StatementState != 1) return Report(u"Unexpected property!");
-    Parser_SetProperty(first + 1, length - 2);
+    Guard(u"Parser_ReadToken: Access violation while reading property.", [&] { Parser_SetProperty(first + 1, length - 2); });
     m_StatementState = 0;
     m_Index = 0;
   } else if (bracketed && head == '[') {
     if (m_StatementState != 1) return Report(u"Unexpected index!");
-    m_Index = SaturateToInt(ReadNumber(first + 1, length - 2, m_Wide));
+    Guard(u"Parser_ReadToken: Access violation while reading index.",
+          [&] { m_Index = SaturateToInt(ReadNumber(first + 1, length - 2, m_Wide)); });
   } else if (bracketed) {
     if (m_StatementState != 0) return Report(u"Change of namespace before finishing the last statement!");
-    first = TextModeToken(first, length);
-    if (length > 259) return Report(u"Name of namespace is too long!");
-    CopyRange(first + 1, length - 2, m_NamespaceName);
-    Parser_ChangeNamespace(m_NamespaceName);
+    Guard(u"Parser_ReadToken: Access violation while reading namespace.", [&] {
+      first = TextModeToken(first, length);
+      if (length > 259) return Report(u"Name of namespace is too long!");
+      CopyRange(first + 1, length - 2, m_NamespaceName);
+      Parser_ChangeNamespace(m_NamespaceName);
+    });
   } else if (m_StatementState == 0) {
-    // Only a cut-off bracket can hold a line end; a plain word ends at one.
-    if (opened) first = TextModeToken(first, length);
-    if (length > 259) return Report(u"Name of property is too long!");
-    CopyRange(first, length, m_PropertyName);
-    Key key;
-    m_PropertyKeyValid = PackName(m_PropertyName, key);
-    m_PropertyKey[0] = key.Lo;
-    m_PropertyKey[1] = key.Hi;
-    m_StatementState = 1;
+    Guard(u"Parser_ReadToken: Access violation while reading identifier.", [&] {
+      // Only a cut-off bracket can hold a line end; a plain word ends at one.
+      if (opened) first = TextModeToken(first, length);
+      if (length > 259) return Report(u"Name of property is too long!");
+      CopyRange(first, length, m_PropertyName);
+      Key key;
+      m_PropertyKeyValid = PackName(m_PropertyName, key);
+      m_PropertyKey[0] = key.Lo;
+      m_PropertyKey[1] = key.Hi;
+      m_StatementState = 1;
+    });
   }
   // A second word inside a statement is ignored.
 }
 
 void VQTReader::Parser_ChangeNamespace(const char16_t* name) {
-  // Case is ignored as EqualsIgnoreCase ignores it, which never maps a character beyond
-  // ASCII onto an ASCII letter.
-  Key key;
-  int target = -1;
-  if (PackName(name, key))
-    for (const auto& [k, ns] : kNamespaceNames)
-      if (k == key) target = ns;
-  if (target < 0) return Report(u"Unknown namespace \"%s\"!", name);
-  EnterNamespace(target);
+  Guard(u"Parser_ChangeNamespace: Access violation was detected when cahnging to namespace \"%s\".", [&] {
+    // Case is ignored as EqualsIgnoreCase ignores it, which never maps a character beyond
+    // ASCII onto an ASCII letter.
+    Key key;
+    int target = -1;
+    if (PackName(name, key))
+      for (const auto& [k, ns] : kNamespaceNames)
+        if (k == key) target = ns;
+    if (target < 0) return Report(u"Unknown namespace \"%s\"!", name);
+    EnterNamespace(target);
+  }, name);
 }
 
 void VQTReader::EnterNamespace(int target) {
   ModelClass* m = m_pModel;
   int created = -1;  // without a model nothing is created, and every property says so
+  auto create = [&](const char16_t* guard, auto&& make) { Guard(guard, [&] { created = make(); }); };
   if (m) switch (target) {
     case Part:
-      created = m->CreateNewPart(u"", 8);
+      create(u"Parser_ChangeNamespace: Access violation while creating a part.", [&] { return m->CreateNewPart(u"", 8); });
       break;
     case Bone:
-      created = m->CreateNewBone(u"");
+      create(u"Parser_ChangeNamespace: Access violation while creating a bone.", [&] { return m->CreateNewBone(u""); });
       break;
     case Triangle:
       if (m_Namespace != Part && m_Namespace != Triangle)
         return Report(u"Triangles must be created as members of a part!");
       // A refused part leaves nothing to add triangles to.
-      created = m_PartRefused ? -1 : m->InsertTriangleToPart(m->m_PartCount - 1);
+      create(u"Parser_ChangeNamespace: Access violation while creating a triangle in a part.",
+             [&] { return m_PartRefused ? -1 : m->InsertTriangleToPart(m->m_PartCount - 1); });
       break;
     case Shape:
-      created = m->CreateNewShape(u"", 0);
+      create(u"Parser_ChangeNamespace: Access violation while creating a shape.", [&] { return m->CreateNewShape(u"", 0); });
       break;
     case Point:
       if (m_Namespace != Shape && m_Namespace != Point) return Report(u"Points must be created as members of shapes.");
-      created = m_ShapeRefused ? -1 : m->Shape_InsertPointToShape(m->m_ShapeCount - 1, 0, 0, 0);
+      create(u"Parser_ChangeNamespace: Access violation while creating a point in a shape.",
+             [&] { return m_ShapeRefused ? -1 : m->Shape_InsertPointToShape(m->m_ShapeCount - 1, 0, 0, 0); });
       break;
   }
   m_Namespace = target;
@@ -619,7 +706,14 @@ void VQTReader::EnterNamespace(int target) {
 
 template <typename Char>
 void VQTReader::Parser_SetProperty(const Char* value, int valueLength) {
-  ModelClass* m = m_pModel;
+  Guard(u"Parser_SetProperty: Access violation was detected.", [&] { SetProperty(value, valueLength); });
+}
+
+template <typename Char>
+void VQTReader::SetProperty(const Char* value, int valueLength) {
+  ModelClass* m = nullptr;
+  if (!Guard(u"Parser_SetProperty: Access violation while checking if the current model is NULL.", [&] { m = m_pModel; }))
+    return;
   if (!m) return Report(u"Parser_SetProperty: The current model is NULL.");
   if (m_ElementRefused) return;
   const NamespaceInfo& ns = kNamespaces[m_Namespace];
@@ -639,79 +733,89 @@ void VQTReader::Parser_SetProperty(const Char* value, int valueLength) {
   if (!prop) return Report(ns.Unknown, name);
 
   // Every value is also a number, read once by the engine's number syntax.
-  const float number = ReadNumber(value, valueLength, m_Wide);
-  const int index = m_Index;
-  const int part = m->m_PartCount - 1;
-  if (prop->What == Kind::Vertex) {
-    // The statement the files consist of: a value for the triangle just created. Anything
-    // else takes the checked path and its message.
-    if (part >= 0 && unsigned(index) < 3 && m->m_Parts[part].VertexCount >= 3) {
-      ModelPart& p = m->m_Parts[part];
-      p.Vertices[p.VertexCount - 3 + index].Data[prop->VertexFloat] = number;
-      p.Modified = 1;
-      m->m_GeometryChanged = 1;
-      if (prop->VertexFloat < ModelVertex::kPos + 3) m->m_BoundsChanged = 1;
-    } else {
-      m->Vertice_SetFloat(prop->Setter, part, m->GetTriangleCountFromPart(part) - 1, index, prop->VertexFloat, number);
-    }
+  float number = 0.0f;
+  if (!Guard(u"Parser_SetProperty: Access violation while parsing the content as a floatingpoint value.",
+             [&] { number = ReadNumber(value, valueLength, m_Wide); }))
     return;
-  }
-  const int integer = SaturateToInt(number);
-  const int element = m_Namespace == Bone ? m->m_BoneCount - 1 : m->m_ShapeCount - 1;
-  const bool takesNoIndex = m_Namespace == Main || prop->What == Kind::Name;
-  if (takesNoIndex && index != 0)
-    Report(u"This version of the engine does not have an index for the property %s.", name);
-
-  char16_t text[260];
-  switch (prop->What) {
-    case Kind::Vertex:
-      break;
-    case Kind::Float:
-      (m->*prop->SetFloat)(element, number);
-      break;
-    case Kind::Int:
-      (m->*prop->SetInt)(element, integer);
-      break;
-    case Kind::PointFloat:
-      (m->*prop->SetPoint)(element, m->Shape_GetNumberOfPoints(element) - 1, number);
-      break;
-    case Kind::Filter:
-    case Kind::Culling:
-      value = TextModeToken(value, valueLength);
-      CopyRange(value, valueLength, text);
-      if (prop->What == Kind::Filter) m->SetFilterUsingName(text, u"Model_LoadFromFile_InSB");
-      else m->SetCullingUsingName(text, u"Model_LoadFromFile_InSB");
-      break;
-    case Kind::BoundMultiplier:
-      m->m_BoundMultiplier = number;
-      break;
-    case Kind::Name:
-      value = TextModeToken(value, valueLength);
-      CopyRange(value, valueLength, text);
-      if (m_Namespace == Part) m->SetPartName(part, text);
-      else if (m_Namespace == Bone) m->SetBoneName(element, text);
-      else m->SetShapeName(element, text);
-      break;
-    case Kind::Shader:
-    case Kind::Texture: {
-      value = TextModeToken(value, valueLength);
-      // A path that long is refused; its message shows no more than the queue keeps.
-      const int kept = std::min(valueLength, 2 * int(MessageQueue::kMaxMessageLength));
-      WString valueText(size_t(kept), u'\0');
-      for (int i = 0; i < kept; ++i) valueText[size_t(i)] = char16_t(std::make_unsigned_t<Char>(value[i]));
-      SetResource(prop->What == Kind::Texture, valueText.c_str(), valueLength);
-      break;
+  auto apply = [&] {
+    const int index = m_Index;
+    const int part = m->m_PartCount - 1;
+    if (prop->What == Kind::Vertex) {
+      // The statement the files consist of: a value for the triangle just created. Anything
+      // else takes the checked path and its message.
+      if (part >= 0 && unsigned(index) < 3 && m->m_Parts[part].VertexCount >= 3) {
+        ModelPart& p = m->m_Parts[part];
+        p.Vertices[p.VertexCount - 3 + index].Data[prop->VertexFloat] = number;
+        p.Modified = 1;
+        m->m_GeometryChanged = 1;
+        if (prop->VertexFloat < ModelVertex::kPos + 3) m->m_BoundsChanged = 1;
+      } else {
+        m->Vertice_SetFloat(prop->Setter, part, m->GetTriangleCountFromPart(part) - 1, index, prop->VertexFloat, number);
+      }
+      return;
     }
-    case Kind::TextureOverride:
-      m->SetPartTextureOverride(part, index, integer);
-      break;
-    case Kind::MinDetail:
-      m->SetPartMinDetailLevel(part, integer);
-      break;
-    case Kind::MaxDetail:
-      m->SetPartMaxDetailLevel(part, integer);
-      break;
-  }
+    const int integer = SaturateToInt(number);
+    const int element = m_Namespace == Bone ? m->m_BoneCount - 1 : m->m_ShapeCount - 1;
+    const bool takesNoIndex = m_Namespace == Main || prop->What == Kind::Name;
+    if (takesNoIndex && index != 0)
+      Report(u"This version of the engine does not have an index for the property %s.", name);
+
+    char16_t text[260];
+    switch (prop->What) {
+      case Kind::Vertex:
+        break;
+      case Kind::Float:
+        (m->*prop->SetFloat)(element, number);
+        break;
+      case Kind::Int:
+        (m->*prop->SetInt)(element, integer);
+        break;
+      case Kind::PointFloat:
+        (m->*prop->SetPoint)(element, m->Shape_GetNumberOfPoints(element) - 1, number);
+        break;
+      case Kind::Filter:
+      case Kind::Culling:
+        value = TextModeToken(value, valueLength);
+        CopyRange(value, valueLength, text);
+        if (prop->What == Kind::Filter) m->SetFilterUsingName(text, u"Model_LoadFromFile_InSB");
+        else m->SetCullingUsingName(text, u"Model_LoadFromFile_InSB");
+        break;
+      case Kind::BoundMultiplier:
+        m->m_BoundMultiplier = number;
+        break;
+      case Kind::Name:
+        value = TextModeToken(value, valueLength);
+        CopyRange(value, valueLength, text);
+        if (m_Namespace == Part) m->SetPartName(part, text);
+        else if (m_Namespace == Bone) m->SetBoneName(element, text);
+        else m->SetShapeName(element, text);
+        break;
+      case Kind::Shader:
+      case Kind::Texture: {
+        value = TextModeToken(value, valueLength);
+        // A path that long is refused; its message shows no more than the queue keeps.
+        const int kept = std::min(valueLength, 2 * int(MessageQueue::kMaxMessageLength));
+        WString valueText(size_t(kept), u'\0');
+        for (int i = 0; i < kept; ++i) valueText[size_t(i)] = char16_t(std::make_unsigned_t<Char>(value[i]));
+        SetResource(prop->What == Kind::Texture, valueText.c_str(), valueLength);
+        break;
+      }
+      case Kind::TextureOverride:
+        m->SetPartTextureOverride(part, index, integer);
+        break;
+      case Kind::MinDetail:
+        m->SetPartMinDetailLevel(part, integer);
+        break;
+      case Kind::MaxDetail:
+        m->SetPartMaxDetailLevel(part, integer);
+        break;
+    }
+  };
+  // The namespace's guard around every property, and the property's own around its step.
+  PropertyGuard(ns.Guard, value, valueLength, [&] {
+    if (!prop->Guard) return apply();
+    PropertyGuard(prop->Guard, value, valueLength, apply);
+  });
 }
 
 void VQTReader::SetResource(bool texture, const char16_t* value, int valueLength) {
@@ -722,15 +826,32 @@ void VQTReader::SetResource(bool texture, const char16_t* value, int valueLength
                           : u"Parser_SetProperty: A path to a shader was too long. Property = \"%s\", index = %i and content = \"%s\".\n",
                   m_PropertyName, m_Index, value);
   }
+  struct Steps {
+    const char16_t *Simple, *Concatenating, *Concatenated, *Setting;
+  };
+  static constexpr Steps kTexture = {G("calling Texture_Load with a simple path"),
+                                     G("concatunating a filename for Texture_Load"),
+                                     G("calling Texture_Load with a concatunated path"), G("calling SetPartTexture")};
+  static constexpr Steps kShader = {G("calling Shader_Load with a simple path"),
+                                    G("concatunating a filename for Shader_Load"),
+                                    G("calling Shader_Load with a concatunated path"), G("calling SetPartShader")};
+  const Steps& steps = texture ? kTexture : kShader;
+  auto guard = [&](const char16_t* text, auto&& step) { return PropertyGuard(text, value, valueLength, step); };
   char16_t path[520];
-  if (m_ModelFolder[0]) swprintf_s(path, 520, u"%s/%s", m_ModelFolder, fileName);
-  else CopyToFixedString(fileName, path);
+  const bool inFolder = m_ModelFolder[0] != 0;
+  if (inFolder && !guard(steps.Concatenating, [&] { swprintf_s(path, 520, u"%s/%s", m_ModelFolder, fileName); })) return;
+  if (!inFolder) CopyToFixedString(fileName, path);
   const int part = m->m_PartCount - 1;
-  if (texture) {
-    Texture_Struct* record = m_pLoader ? m_pLoader->Texture_Load(path, false) : nullptr;
-    m->SetPartTexture(part, m_Index, record);
-  } else {
-    Shader_Struct* record = m_pLoader ? m_pLoader->Shader_Load(path, 0, false) : nullptr;
-    m->SetPartShader(part, m_Index, record);
-  }
+  void* record = nullptr;
+  if (!guard(inFolder ? steps.Concatenated : steps.Simple, [&] {
+        if (!m_pLoader) return;
+        record = texture ? static_cast<void*>(m_pLoader->Texture_Load(path, false))
+                         : static_cast<void*>(m_pLoader->Shader_Load(path, 0, false));
+      }))
+    return;
+  guard(steps.Setting, [&] {
+    if (texture) m->SetPartTexture(part, m_Index, static_cast<Texture_Struct*>(record));
+    else m->SetPartShader(part, m_Index, static_cast<Shader_Struct*>(record));
+  });
 }
+#undef G

@@ -9,12 +9,15 @@
 class MessageQueue;
 class ModelClass;
 class ModelResourceLoader;
+struct StepFault;
 
 class VQTReader {
  public:
   enum Namespace : int { Main = 0, Part = 1, Triangle = 2, Bone = 3, Shape = 4, Point = 5 };
 
-  VQTReader(MessageQueue* queue, ModelResourceLoader* loader) : m_pQueue(queue), m_pLoader(loader) {}
+  // fault: the guards' test interface (engine/core/Guard.h), null outside tests.
+  VQTReader(MessageQueue* queue, ModelResourceLoader* loader, StepFault* fault = nullptr)
+      : m_pQueue(queue), m_pLoader(loader), m_pStepFault(fault) {}
 
   // text: the file's characters, one per byte, zero-terminated; modelFileName: the path the
   // file was opened with (its folder is where textures and shaders are looked for).
@@ -30,21 +33,35 @@ class VQTReader {
   template <typename Char>
   void Parse(ModelClass* model, const Char* text, const char16_t* modelFileName, bool textMode);
   template <typename Char>
+  void Tokenize(const Char* text, const uint8_t* classes);
+  template <typename Char>
   void Parser_ReadToken(const Char* first, const Char* last);
+  template <typename Char>
+  void ReadToken(const Char* first, const Char* last);
   void Parser_ChangeNamespace(const char16_t* name);
   void EnterNamespace(int target);  // one of Namespace
   // value..value+valueLength is the text between the round brackets.
   template <typename Char>
   void Parser_SetProperty(const Char* value, int valueLength);
+  template <typename Char>
+  void SetProperty(const Char* value, int valueLength);
   void SetResource(bool texture, const char16_t* value, int valueLength);
   template <typename Char>
   const Char* Parser_ReadVertexStatements(const Char* p);
   template <typename Char>
   const Char* TextModeToken(const Char* first, int& length);
   void Report(const char16_t* format, ...);
+  // Runs step under its guard; when it throws, queues text formatted with args and is false.
+  template <class Step, class... Args>
+  bool Guard(const char16_t* text, Step&& step, Args... args);
+  // The same for the guards of a property's steps, whose texts show the property's name, index
+  // and value.
+  template <typename Char, class Step>
+  bool PropertyGuard(const char16_t* text, const Char* value, int valueLength, Step&& step);
 
   MessageQueue* m_pQueue;
   ModelResourceLoader* m_pLoader;
+  StepFault* m_pStepFault;
   ModelClass* m_pModel = nullptr;
   const char* m_TextEnd = nullptr;  // the end of the file's bytes, while they are read
   bool m_TextMode = false;   // the text is a file's raw bytes: CR LF inside tokens counts as LF

@@ -18,6 +18,7 @@
 #include "engine/models/ModelFile.h"
 #include "engine/models/ModelStructs.h"
 #include "engine/models/ModelTestSupport.h"
+#include "engine/core/Guard.h"
 #include "engine/models/VQTReader.h"
 #include "engine/models/VQTWriter.h"
 #include "platform/os/TextModeFile.h"
@@ -65,6 +66,105 @@ struct VQTFixture : ::testing::Test {
   }
   Msgs Take() { return TakeMessages(queue); }
 };
+
+TEST_F(VQTFixture, AReaderStepThatThrowsQueuesItsGuardText) {
+  // Each guarded step made to throw in turn while a file with every kind of statement is read:
+  // the step's own text is queued and the reader goes on.
+  const std::string file =
+      "VQT1\nFilterType(None)\n<Part>\nName(P)\nTexture(Wood)\nShader(Lit)\nTextureOverride[0](1)\n"
+      "MinDetailLevel(0)\nMaxDetailLevel(1)\n<Triangle>\nX[5](1)\n<Bone>\nName(B)\nLength(2)\nParentIndex(-1)\n"
+      "ObjectSpaceX(1)\nUserDataZ(1)\n<Shape>\nName(S)\nShapeType(1)\nRadius(1)\nPosY(2)\nZAxisZ(1)\n<Point>\nX(1)\n";
+  struct Case {
+    std::u16string inject;
+    const char16_t* modelName;
+    std::string expected;
+  };
+  auto prop = [](const std::string& step) {
+    return u"Parser_SetProperty: Access violation while " + FromUtf8(step) +
+           u". Property = \"%s\", index = %i and content = \"%s\".\n";
+  };
+  auto propText = [](const std::string& step, const std::string& name, int index, const std::string& value) {
+    return "Parser_SetProperty: Access violation while " + step + ". Property = \"" + name + "\", index = " +
+           std::to_string(index) + " and content = \"" + value + "\".\n";
+  };
+  const std::u16string nsGuard = u" property called \"%s\" using index %i containing the value \"%s\".\n";
+  const Case cases[] = {
+      {u"Model_LoadFromFile_InSB: The model \"%s\" could not be parsed because of access violation while getting the path from the filename.",
+       u"Models/m.vqt", "Model_LoadFromFile_InSB: The model \"Models/m.vqt\" could not be parsed because of access violation while getting the path from the filename."},
+      {u"Parser_AddModelDataFromString: The model \"%s\" could not be parsed because of access violation while getting the byte order mark.",
+       u"m.vqt", "Parser_AddModelDataFromString: The model \"m.vqt\" could not be parsed because of access violation while getting the byte order mark."},
+      {u"Parser_AddModelDataFromString: The model \"%s\" could not be parsed because of access violation while tokenizing.",
+       u"m.vqt", "Parser_AddModelDataFromString: The model \"m.vqt\" could not be parsed because of access violation while tokenizing."},
+      {u"Parser_ReadToken: Access violation was detected.", u"m.vqt", "Parser_ReadToken: Access violation was detected."},
+      {u"Parser_ReadToken: Access violation while reading property.", u"m.vqt", "Parser_ReadToken: Access violation while reading property."},
+      {u"Parser_ReadToken: Access violation while reading index.", u"m.vqt", "Parser_ReadToken: Access violation while reading index."},
+      {u"Parser_ReadToken: Access violation while reading namespace.", u"m.vqt", "Parser_ReadToken: Access violation while reading namespace."},
+      {u"Parser_ReadToken: Access violation while reading identifier.", u"m.vqt", "Parser_ReadToken: Access violation while reading identifier."},
+      {u"Parser_ChangeNamespace: Access violation was detected when cahnging to namespace \"%s\".", u"m.vqt",
+       "Parser_ChangeNamespace: Access violation was detected when cahnging to namespace \"Part\"."},
+      {u"Parser_ChangeNamespace: Access violation while creating a part.", u"m.vqt", "Parser_ChangeNamespace: Access violation while creating a part."},
+      {u"Parser_ChangeNamespace: Access violation while creating a bone.", u"m.vqt", "Parser_ChangeNamespace: Access violation while creating a bone."},
+      {u"Parser_ChangeNamespace: Access violation while creating a triangle in a part.", u"m.vqt",
+       "Parser_ChangeNamespace: Access violation while creating a triangle in a part."},
+      {u"Parser_ChangeNamespace: Access violation while creating a shape.", u"m.vqt", "Parser_ChangeNamespace: Access violation while creating a shape."},
+      {u"Parser_ChangeNamespace: Access violation while creating a point in a shape.", u"m.vqt",
+       "Parser_ChangeNamespace: Access violation while creating a point in a shape."},
+      {u"Parser_SetProperty: Access violation was detected.", u"m.vqt", "Parser_SetProperty: Access violation was detected."},
+      {u"Parser_SetProperty: Access violation while checking if the current model is NULL.", u"m.vqt",
+       "Parser_SetProperty: Access violation while checking if the current model is NULL."},
+      {u"Parser_SetProperty: Access violation while parsing the content as a floatingpoint value.", u"m.vqt",
+       "Parser_SetProperty: Access violation while parsing the content as a floatingpoint value."},
+      {u"Parser_SetProperty: Access violation while setting a part" + nsGuard, u"m.vqt",
+       "Parser_SetProperty: Access violation while setting a part property called \"FilterType\" using index 0 containing the value \"None\".\n"},
+      {u"Parser_SetProperty: Access violation was detected while setting a part" + nsGuard, u"m.vqt",
+       "Parser_SetProperty: Access violation was detected while setting a part property called \"Name\" using index 0 containing the value \"P\".\n"},
+      {u"Parser_SetProperty: Access violation was detected while setting a triangle" + nsGuard, u"m.vqt",
+       "Parser_SetProperty: Access violation was detected while setting a triangle property called \"X\" using index 5 containing the value \"1\".\n"},
+      {u"Parser_SetProperty: Access violation was detected while setting a shape" + nsGuard, u"m.vqt",
+       "Parser_SetProperty: Access violation was detected while setting a shape property called \"Name\" using index 0 containing the value \"S\".\n"},
+      {u"Parser_SetProperty: Access violation was detected while setting a point" + nsGuard, u"m.vqt",
+       "Parser_SetProperty: Access violation was detected while setting a point property called \"X\" using index 0 containing the value \"1\".\n"},
+      {prop("setting a part name"), u"m.vqt", propText("setting a part name", "Name", 0, "P")},
+      {prop("assigning a texture"), u"m.vqt", propText("assigning a texture", "Texture", 0, "Wood")},
+      {prop("calling Texture_Load with a simple path"), u"m.vqt", propText("calling Texture_Load with a simple path", "Texture", 0, "Wood")},
+      {prop("concatunating a filename for Texture_Load"), u"Models/m.vqt", propText("concatunating a filename for Texture_Load", "Texture", 0, "Wood")},
+      {prop("calling Texture_Load with a concatunated path"), u"Models/m.vqt", propText("calling Texture_Load with a concatunated path", "Texture", 0, "Wood")},
+      {prop("calling SetPartTexture"), u"m.vqt", propText("calling SetPartTexture", "Texture", 0, "Wood")},
+      {prop("assigning a shader"), u"m.vqt", propText("assigning a shader", "Shader", 0, "Lit")},
+      {prop("calling Shader_Load with a simple path"), u"m.vqt", propText("calling Shader_Load with a simple path", "Shader", 0, "Lit")},
+      {prop("concatunating a filename for Shader_Load"), u"Models/m.vqt", propText("concatunating a filename for Shader_Load", "Shader", 0, "Lit")},
+      {prop("calling Shader_Load with a concatunated path"), u"Models/m.vqt", propText("calling Shader_Load with a concatunated path", "Shader", 0, "Lit")},
+      {prop("calling SetPartShader"), u"m.vqt", propText("calling SetPartShader", "Shader", 0, "Lit")},
+      {prop("setting texture override"), u"m.vqt", propText("setting texture override", "TextureOverride", 0, "1")},
+      {prop("setting texture MinDetailLevel"), u"m.vqt", propText("setting texture MinDetailLevel", "MinDetailLevel", 0, "0")},
+      {prop("setting texture MaxDetailLevel"), u"m.vqt", propText("setting texture MaxDetailLevel", "MaxDetailLevel", 0, "1")},
+      {prop("setting a bone name"), u"m.vqt", propText("setting a bone name", "Name", 0, "B")},
+      {prop("setting length"), u"m.vqt", propText("setting length", "Length", 0, "2")},
+      {prop("setting parent index"), u"m.vqt", propText("setting parent index", "ParentIndex", 0, "-1")},
+      {prop("setting ObjectSpaceX"), u"m.vqt", propText("setting ObjectSpaceX", "ObjectSpaceX", 0, "1")},
+      {prop("setting UserDataZ"), u"m.vqt", propText("setting UserDataZ", "UserDataZ", 0, "1")},
+      {prop("setting a shape name"), u"m.vqt", propText("setting a shape name", "Name", 0, "S")},
+      {prop("setting shape type"), u"m.vqt", propText("setting shape type", "ShapeType", 0, "1")},
+      {prop("setting radius"), u"m.vqt", propText("setting radius", "Radius", 0, "1")},
+      {prop("setting position Y"), u"m.vqt", propText("setting position Y", "PosY", 0, "2")},
+      {prop("setting z axis z"), u"m.vqt", propText("setting z axis z", "ZAxisZ", 0, "1")},
+  };
+  for (const Case& c : cases) {
+    StepFault fault{c.inject.c_str()};
+    VQTReader guarded{&queue, &loader, &fault};
+    ModelClass m(&queue);
+    WString text = Widen(file);
+    guarded.Parser_AddModelDataFromString(&m, text.c_str(), c.modelName);
+    const Msgs messages = Take();
+    EXPECT_GE(fault.hits, 1) << c.expected;
+    EXPECT_NE(std::find(messages.begin(), messages.end(), c.expected), messages.end()) << c.expected;
+  }
+  // Without a fault the file reads with only the message of its out-of-bound vertex (which keeps
+  // that statement off the reader's fast path, so that it reaches the triangle's guard).
+  ModelClass m(&queue);
+  Load(m, file);
+  EXPECT_EQ(Take(), Msgs{"Vertice_SetPos_X: Vertex index 5 is out of bound. Use [0..2] for the three vertices in a triangle."});
+}
 
 TEST(FloatFormat, MatchesPrintfFixed) {
   std::mt19937 rng(7);
