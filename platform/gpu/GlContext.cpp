@@ -3,6 +3,9 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -28,8 +31,18 @@ EGLDisplay g_Display = EGL_NO_DISPLAY;
 int g_LiveContexts = 0;
 bool g_Exiting = false;
 
+// Terminating unloads the driver, and the leak checker reads no memory of an unloaded library:
+// what the driver's globals still point to would look lost. Every library loaded now stays
+// mapped for the rest of the exiting process instead.
+int KeepLoaded(dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && *info->dlpi_name)
+    if (void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  return 0;
+}
+
 void TerminateDisplayLocked() {
   if (g_Display == EGL_NO_DISPLAY || g_LiveContexts != 0 || !g_Exiting) return;
+  dl_iterate_phdr(KeepLoaded, nullptr);
   eglTerminate(g_Display);
   eglReleaseThread();
   g_Display = EGL_NO_DISPLAY;
