@@ -13,7 +13,11 @@ bash scripts/build.sh "$kind"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+if [ "$kind" = sanitize ]; then
+  bash scripts/ctest-sanitized.sh "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+else
+  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+fi
 if [ "$kind" = debug ] && [ "${QUELM_SKIP_FUZZ:-0}" != "1" ]; then
   bash scripts/fuzz.sh
 fi
