@@ -1,6 +1,7 @@
 #include "engine/render/ShaderCompiler.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <cstring>
@@ -50,7 +51,7 @@ class ShaderCompilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_Dir = fs::temp_directory_path() /
-            ("quelm_shadercache_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("quelm_shadercache_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Dir);
     fs::create_directories(m_Dir / "Shaders");

@@ -1,5 +1,6 @@
 // The Sound_ methods through Invoke, as a host calls them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -213,7 +214,7 @@ TEST_F(SoundAPI, PlaysSavesLoadsAndScales) {
   EXPECT_EQ(Taken(), (Messages{"Sound_SetMetersPerDistanceUnit: The length in meters per length unit is negative.",
                                "Sound_SetMetersPerDistanceUnit: The length in meters per length unit is not a number."}));
 
-  const auto dir = std::filesystem::temp_directory_path() / "quelm_sound_api";
+  const auto dir = std::filesystem::temp_directory_path() / ("quelm_sound_api_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::u16string base = FromUtf8((dir / "Saved").string());
   ctrl->WriteTextToStringBuffer((base + u".tvk").c_str());
@@ -243,6 +244,7 @@ TEST_F(SoundAPI, PlaysSavesLoadsAndScales) {
   EXPECT_EQ(m[m.size() - 2], "Sound_Buffer_LoadFromFile_InSB: Could not load the sound " + missing + ".");
   EXPECT_EQ(m.back(), "Sound_Buffer_LoadFromFile_InSB: NumberOfCopies < 1.");
   EXPECT_EQ(ctrl->m_EngineCore.m_SoundBuffers.m_Count, 2);
+  std::filesystem::remove_all(dir);
   std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,7 +21,7 @@ class SoundFileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(audio::CreateLoopbackDevice(44100, &m_Device), audio::DS_OK);
     m_Dir = fs::temp_directory_path() /
-            ("quelm_sound_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("quelm_sound_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Dir);
     fs::create_directories(m_Dir);
