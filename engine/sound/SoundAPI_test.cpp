@@ -245,7 +245,6 @@ TEST_F(SoundAPI, PlaysSavesLoadsAndScales) {
   EXPECT_EQ(m.back(), "Sound_Buffer_LoadFromFile_InSB: NumberOfCopies < 1.");
   EXPECT_EQ(ctrl->m_EngineCore.m_SoundBuffers.m_Count, 2);
   std::filesystem::remove_all(dir);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
