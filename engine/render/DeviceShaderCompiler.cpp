@@ -10,12 +10,12 @@ namespace {
 
 #define QUELM_STRINGIFY2(x) #x
 #define QUELM_STRINGIFY(x) QUELM_STRINGIFY2(x)
-// The light list's types, for which the device compiles material shaders per render.
-constexpr gpu::ValueSetMember kLightTypes = {0, "Lights", "Type", kLightKindCount};
+// The light list's types and length, for which the device compiles material shaders per render.
+constexpr gpu::ValueSetMember kLightTypes = {0, "Lights", "Type", kLightKindCount, "NumberOfLights"};
 
-// The byte code is GLSL with the layer's binding tables and the light-type set, made by this
-// front end; a change of any makes older cache files stale.
-constexpr char kFormatTag[] = "QGS3 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
+// The byte code is GLSL with the layer's binding tables, the light-type set and the light count,
+// made by this front end; a change of any makes older cache files stale.
+constexpr char kFormatTag[] = "QGS4 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
     GLSLANG_VERSION_MINOR) "." QUELM_STRINGIFY(GLSLANG_VERSION_PATCH);
 }  // namespace
 

@@ -36,6 +36,8 @@ enum LightKind : int32_t {
   LightKind_Sun_Shadow_SingleLayer = 6,
 };
 constexpr int32_t kLightKindCount = 7;
+// Light lists of up to this many lights compile the material shaders for their length.
+constexpr int32_t kSpecializedLightCount = 8;
 
 // A new light of the kind filled from the arguments (the creators' table), in the light
 // collection; a shadow-casting kind sizes the depth atlas at 1024 when it has no size yet. Null

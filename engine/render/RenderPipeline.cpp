@@ -380,7 +380,11 @@ void UploadEveryRender(EngineCore& engine, const CBEveryRender& cb) {
   int32_t types = 0;
   for (int i = 0; i < cb.NumberOfLights && i < kMaxNumberOfLights; i++)
     if (cb.Lights[i].Type >= 0 && cb.Lights[i].Type < kLightKindCount) types |= 1 << cb.Lights[i].Type;
-  engine.m_pImmediateContext->SetShaderValueSet(types);
+  // Short light lists are given by their length too, so that the shaders' loop over the lights
+  // has a known trip count; longer ones are read, which keeps the variants of a scene whose
+  // visible lights come and go few.
+  const int32_t length = cb.NumberOfLights <= kSpecializedLightCount ? cb.NumberOfLights : gpu::kAllValues;
+  engine.m_pImmediateContext->SetShaderValueSet(types, length);
 }
 
 // ---- the two render methods ----

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 
+#include "engine/render/LightSource.h"
 #include "engine/render/RenderPipelineTestSupport.h"
 #include "platform/gpu/ImageData.h"
 
@@ -103,9 +104,10 @@ class LitScene : public MaterialFolderTest {
   int m_Caster = 0;
 };
 
-// The device compiles the material shaders for the light types of each render's light list. A
-// light of each type, alone in the list, lights the scene exactly as it does beside a black light
-// of every type, which the shaders compiled for all seven types draw.
+// The device compiles the material shaders for the light types and the length of each render's
+// light list. A light of each type, alone in the list, lights the scene exactly as it does beside
+// a black light of every type, which the shaders compiled for all seven types draw, and beside
+// more black lights than a list whose length the shaders are compiled for.
 TEST_F(LitScene, EachLightTypeDrawsAsBesideAllTypes) {
   Place(Box({3, 0, 3}, true), {0, 0, 0}, 0.8f, 0.8f, 0.8f);
   Place(Box({0.5f, 0.5f, 0.5f}, false), {-0.8f, 0.5f, 0}, 1.0f, 0.55f, 0.25f);
@@ -165,12 +167,15 @@ TEST_F(LitScene, EachLightTypeDrawsAsBesideAllTypes) {
     const auto alone = render();
     for (const Make& make : kinds) lights.push_back(make(0));
     const auto besideAll = render();
+    while (lights.size() <= size_t(kSpecializedLightCount)) lights.push_back(kinds[0](0));
+    const auto longList = render();
     ASSERT_EQ(Strings{}, Messages()) << "type " << type;
     ASSERT_EQ(size_t(kWidth * kHeight), alone.size());
     EXPECT_NE(dark, alone) << "type " << type << " lights the scene";
-    size_t differ = 0;
-    for (size_t i = 0; i < alone.size(); i++) differ += alone[i] != besideAll[i];
+    size_t differ = 0, differLong = 0;
+    for (size_t i = 0; i < alone.size(); i++) differ += alone[i] != besideAll[i], differLong += alone[i] != longList[i];
     EXPECT_EQ(0u, differ) << "pixels of type " << type << " alone that differ beside all types";
+    EXPECT_EQ(0u, differLong) << "pixels of type " << type << " alone that differ in a long list";
     for (int light : lights) Invoke(Id::LightSource_Delete, {I(light)});
   }
 }

@@ -378,10 +378,11 @@ void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clea
 LinkedProgram* DeviceContext::CurrentProgram() {
   bool readsValueSet = false;
   for (const auto& s : m_Stages) readsValueSet = readsValueSet || (s.shader && s.shader->m_HasValueSet);
-  const int32_t valueSet = readsValueSet ? m_ValueSet : kAllValues;
+  const int32_t valueSet = readsValueSet ? m_ValueSet : kAllValues, length = readsValueSet ? m_ValueLength : kAllValues;
   const std::array<uint64_t, 4> key = {m_Stages[0].shader ? m_Stages[0].shader->m_Id : 0,
                                        m_Stages[1].shader ? m_Stages[1].shader->m_Id : 0,
-                                       m_Stages[2].shader ? m_Stages[2].shader->m_Id : 0, uint32_t(valueSet)};
+                                       m_Stages[2].shader ? m_Stages[2].shader->m_Id : 0,
+                                       uint64_t(uint32_t(length)) << 32 | uint32_t(valueSet)};
   auto found = m_Programs.find(key);
   if (found != m_Programs.end()) return &found->second;
   LinkedProgram p;
@@ -391,7 +392,7 @@ LinkedProgram* DeviceContext::CurrentProgram() {
   bool compiled = true;
   for (const auto& s : m_Stages) {
     if (!s.shader) continue;
-    const uint32_t gl = m_pDevice->GlShaderFor(*s.shader.get(), afterGeometry, valueSet);
+    const uint32_t gl = m_pDevice->GlShaderFor(*s.shader.get(), afterGeometry, valueSet, length);
     if (gl) glAttachShader(p.program, gl);
     else compiled = false;
   }

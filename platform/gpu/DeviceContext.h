@@ -20,9 +20,13 @@ class DeviceContext {
                           const uint32_t* pOffsets);
 
   // The values that the value-set member of the shaders (SpirvValueSet.h) takes in the draws
-  // that follow, bit v for value v; kAllValues when they are not known. Each set compiles the
-  // shaders that read the member once more, on the first draw with it.
-  void SetShaderValueSet(int32_t valueSet) { m_ValueSet = valueSet; }
+  // that follow, bit v for value v, and the value of their length member; kAllValues for either
+  // when it is not known. Each pair compiles the shaders that read them once more, on the first
+  // draw with it.
+  void SetShaderValueSet(int32_t valueSet, int32_t length = kAllValues) {
+    m_ValueSet = valueSet;
+    m_ValueLength = length;
+  }
   void VSSetShader(VertexShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
   void GSSetShader(GeometryShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
   void PSSetShader(PixelShader* pShader, void* const* ppClassInstances, uint32_t numClassInstances);
@@ -113,7 +117,7 @@ class DeviceContext {
   std::map<FramebufferKey, uint32_t> m_Framebuffers;
   // Key: the shader ids of the three stages, then the value set the program was made for.
   std::map<std::array<uint64_t, 4>, LinkedProgram> m_Programs;
-  int32_t m_ValueSet = kAllValues;
+  int32_t m_ValueSet = kAllValues, m_ValueLength = kAllValues;
   std::map<uint32_t, uint32_t> m_ZeroTextures;  // target -> 1x1 texture of zeros
   uint32_t m_ZeroBuffer = 0;                     // unbound constant buffers read zeros
   uint32_t m_EmptyVao = 0;

@@ -291,15 +291,16 @@ uint32_t Device::CompileGlShader(ShaderStage stage, const std::string& glsl) {
   return name;
 }
 
-uint32_t Device::GlShaderFor(Shader& shader, bool afterGeometry, int32_t valueSet) {
+uint32_t Device::GlShaderFor(Shader& shader, bool afterGeometry, int32_t valueSet, int32_t length) {
   const ShaderReflection& r = shader.m_Reflection;
   afterGeometry = afterGeometry && r.stage == ShaderStage::Pixel;
-  if (!shader.m_HasValueSet) valueSet = kAllValues;
-  if (!afterGeometry && valueSet == kAllValues) return shader.m_GlShader;
-  uint32_t& gl = shader.m_Variants[{afterGeometry, valueSet}];
+  if (!shader.m_HasValueSet) valueSet = length = kAllValues;
+  const bool known = valueSet != kAllValues || length != kAllValues;
+  if (!afterGeometry && !known) return shader.m_GlShader;
+  uint32_t& gl = shader.m_Variants[{afterGeometry, valueSet, length}];
   if (!gl) {
     const std::string glsl = afterGeometry ? PixelGlslAfterGeometry(r.glsl) : r.glsl;
-    gl = CompileGlShader(r.stage, valueSet == kAllValues ? glsl : GlslForValueSet(glsl, valueSet));
+    gl = CompileGlShader(r.stage, known ? GlslForValueSet(glsl, valueSet, length) : glsl);
   }
   return gl;
 }

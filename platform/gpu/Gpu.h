@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,8 +218,9 @@ class Shader : public DeviceChild {
   ShaderReflection m_Reflection;
   uint32_t m_GlShader = 0;
   // GL shaders made on first use: a pixel shader fed by a geometry shader, and the shader for a
-  // value set of its own (SpirvValueSet.h); keyed by (after a geometry shader, value set).
-  std::map<std::pair<bool, int32_t>, uint32_t> m_Variants;
+  // value set and length of their own (SpirvValueSet.h); keyed by (after a geometry shader, value
+  // set, length).
+  std::map<std::tuple<bool, int32_t, int32_t>, uint32_t> m_Variants;
   bool m_HasValueSet = false;
   uint64_t m_Id = 0;
 };
@@ -304,7 +306,7 @@ class Device final : public Unknown {
   // A compiled GL shader object of the stage, or 0 with the driver's log kept.
   uint32_t CompileGlShader(ShaderStage stage, const std::string& glsl);
   // The GL shader object that links the shader after the stages before it, for the value set.
-  uint32_t GlShaderFor(Shader& shader, bool afterGeometry, int32_t valueSet);
+  uint32_t GlShaderFor(Shader& shader, bool afterGeometry, int32_t valueSet, int32_t length);
 
   std::unique_ptr<GlContext> m_Gl;
   std::unique_ptr<DeviceContext> m_Context;

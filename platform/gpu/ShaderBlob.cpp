@@ -72,15 +72,21 @@ bool WritesGeometryVaryings(const std::string& glsl) {
 
 namespace {
 // SPIRV-Cross writes a specialisation constant as a macro that a definition before it overrides.
-std::string ValueSetMacro() { return "SPIRV_CROSS_CONSTANT_ID_" + std::to_string(kValueSetSpecId); }
+std::string SpecMacro(uint32_t id) { return "SPIRV_CROSS_CONSTANT_ID_" + std::to_string(id); }
 }  // namespace
 
-bool HasValueSet(const std::string& glsl) { return glsl.find("#ifndef " + ValueSetMacro() + "\n") != std::string::npos; }
+bool HasValueSet(const std::string& glsl) {
+  for (const uint32_t id : {kValueSetSpecId, kValueLengthSpecId})
+    if (glsl.find("#ifndef " + SpecMacro(id) + "\n") != std::string::npos) return true;
+  return false;
+}
 
-std::string GlslForValueSet(const std::string& glsl, int32_t valueSet) {
-  // The definition goes right after the #version line, which must stay first.
+std::string GlslForValueSet(const std::string& glsl, int32_t valueSet, int32_t length) {
+  // The definitions go right after the #version line, which must stay first; one of a constant
+  // that the GLSL lacks changes nothing.
   const size_t line = glsl.find('\n');
-  const std::string define = "#define " + ValueSetMacro() + " " + std::to_string(valueSet) + "\n";
+  const std::string define = "#define " + SpecMacro(kValueSetSpecId) + " " + std::to_string(valueSet) + "\n#define " +
+                             SpecMacro(kValueLengthSpecId) + " " + std::to_string(length) + "\n";
   if (line == std::string::npos) return glsl;
   return glsl.substr(0, line + 1) + define + glsl.substr(line + 1);
 }

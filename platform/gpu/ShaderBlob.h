@@ -63,11 +63,12 @@ std::string PixelGlslAfterGeometry(const std::string& glsl);
 // before that was done names both alike and links with the pixel shader's usual GLSL.
 bool WritesGeometryVaryings(const std::string& glsl);
 
-// The value-set mask that leaves every value as read (SpirvValueSet.h).
+// The value-set mask, and the length, that leave every read as it is (SpirvValueSet.h).
 constexpr int32_t kAllValues = -1;
-// Whether the GLSL reads a member through the value-set mask, and the GLSL fixed to one mask.
+// Whether the GLSL reads a member through the value-set mask or the length through its
+// constant, and the GLSL fixed to one mask and one length.
 bool HasValueSet(const std::string& glsl);
-std::string GlslForValueSet(const std::string& glsl, int32_t valueSet);
+std::string GlslForValueSet(const std::string& glsl, int32_t valueSet, int32_t length);
 
 std::vector<uint8_t> SerializeShader(const ShaderReflection& r);
 // False for bytes that are not a whole, well-formed compiled shader.

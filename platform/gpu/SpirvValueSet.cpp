@@ -31,7 +31,7 @@ class ValueSetPass {
     if (m_W.size() < 5 || m_W[0] != 0x07230203u || !m_M.array || !m_M.member || m_M.count == 0 || m_M.count > 31)
       return false;
     if (!Scan() || !FindMember()) return false;
-    if (!FindReads() || m_Targets.empty()) return false;
+    if (!FindReads() || (m_Targets.empty() && m_LengthTargets.empty())) return false;
     Rewrite();
     return true;
   }
@@ -95,22 +95,29 @@ class ValueSetPass {
     return false;
   }
 
+  // The block at the slot with the array's int field or the length member (or both).
   bool FindMember() {
     for (const auto& [var, block] : m_Variables) {
       auto b = m_Bindings.find(var);
       if (b == m_Bindings.end() || b->second != m_M.slot || !m_Blocks.count(block)) continue;
       auto members = m_Structs.find(block);
-      uint32_t a, t;
-      if (members == m_Structs.end() || !MemberIndex(block, m_M.array, a) || a >= members->second.size()) continue;
-      auto element = m_ArrayElement.find(members->second[a]);
-      if (element == m_ArrayElement.end()) continue;
-      auto fields = m_Structs.find(element->second);
-      if (fields == m_Structs.end() || !MemberIndex(element->second, m_M.member, t) || t >= fields->second.size() ||
-          !m_Ints.count(fields->second[t]))
-        continue;
+      if (members == m_Structs.end()) continue;
+      uint32_t a, t, n;
+      bool array = false, length = false;
+      if (MemberIndex(block, m_M.array, a) && a < members->second.size()) {
+        auto element = m_ArrayElement.find(members->second[a]);
+        auto fields = element == m_ArrayElement.end() ? m_Structs.end() : m_Structs.find(element->second);
+        array = fields != m_Structs.end() && MemberIndex(element->second, m_M.member, t) && t < fields->second.size() &&
+                m_Ints.count(fields->second[t]);
+      }
+      // Both are rewritten with constants of one type.
+      length = m_M.length && MemberIndex(block, m_M.length, n) && n < members->second.size() &&
+               m_Ints.count(members->second[n]) &&
+               (!array || members->second[n] == m_Structs[m_ArrayElement[members->second[a]]][t]);
+      if (!array && !length) continue;
       m_Variable = var;
-      m_ArrayIndex = a;
-      m_FieldIndex = t;
+      if (array) m_ArrayIndex = a, m_FieldIndex = t, m_HasArray = true;
+      if (length) m_LengthIndex = n, m_HasLength = true;
       return m_FirstFunction != 0 && m_FirstDecorate != 0;
     }
     return false;
@@ -121,21 +128,26 @@ class ValueSetPass {
     return c != m_Constants.end() && c->second == value;
   }
 
-  // The member's reads: loads through a pointer to it, and extractions from a loaded element.
+  // The member's reads: loads through a pointer to it, and extractions from a loaded element;
+  // the length's reads: loads through a pointer to it.
   bool FindReads() {
-    std::set<uint32_t> elementPointers, fieldPointers, elementValues;
+    std::set<uint32_t> elementPointers, fieldPointers, elementValues, lengthPointers;
     return Walk([&](size_t i, uint32_t op, uint32_t count, const uint32_t* w) {
       if ((op == OpAccessChain || op == OpInBoundsAccessChain) && count >= 5) {
         const uint32_t base = w[3], indexes = count - 4;
         const uint32_t* x = w + 4;
-        if (base == m_Variable && indexes >= 2 && IsConstant(x[0], m_ArrayIndex)) {
+        if (m_HasLength && base == m_Variable && indexes == 1 && IsConstant(x[0], m_LengthIndex)) {
+          lengthPointers.insert(w[2]);
+        } else if (!m_HasArray) {
+        } else if (base == m_Variable && indexes >= 2 && IsConstant(x[0], m_ArrayIndex)) {
           if (indexes == 2) elementPointers.insert(w[2]);
           else if (indexes == 3 && IsConstant(x[2], m_FieldIndex)) fieldPointers.insert(w[2]);
         } else if (elementPointers.count(base) && indexes == 1 && IsConstant(x[0], m_FieldIndex)) {
           fieldPointers.insert(w[2]);
         }
       } else if (op == OpLoad && count >= 4) {
-        if (fieldPointers.count(w[3])) m_Targets[i] = w[1];
+        if (lengthPointers.count(w[3])) m_LengthTargets[i] = w[1];
+        else if (fieldPointers.count(w[3])) m_Targets[i] = w[1];
         else if (elementPointers.count(w[3])) elementValues.insert(w[2]);
       } else if (op == OpCompositeExtract && count == 5 && elementValues.count(w[3]) && w[4] == m_FieldIndex) {
         m_Targets[i] = w[1];
@@ -146,9 +158,9 @@ class ValueSetPass {
   uint32_t NewId() { return m_W[3]++; }
 
   void Rewrite() {
-    // Declarations: the bool type when the module has none, the constants and the mask.
+    // Declarations: the bool type when the module has none, the constants, the mask and the length.
     std::vector<uint32_t> decls;
-    const uint32_t intType = m_Targets.begin()->second;
+    const uint32_t intType = m_Targets.empty() ? m_LengthTargets.begin()->second : m_Targets.begin()->second;
     if (!m_Bool) {
       m_Bool = NewId();
       decls.insert(decls.end(), {Word(OpTypeBool, 2), m_Bool});
@@ -163,21 +175,27 @@ class ValueSetPass {
     const uint32_t all = constant(0xFFFFFFFFu), zero = constant(0);
     std::vector<uint32_t> bits(m_M.count), values(m_M.count);
     for (uint32_t v = 0; v < m_M.count; ++v) bits[v] = constant(1u << v), values[v] = constant(v);
-    const uint32_t mask = NewId();
-    decls.insert(decls.end(), {Word(OpSpecConstant, 4), intType, mask, 0xFFFFFFFFu});
+    const uint32_t mask = m_Targets.empty() ? 0 : NewId(), length = m_LengthTargets.empty() ? 0 : NewId();
+    if (mask) decls.insert(decls.end(), {Word(OpSpecConstant, 4), intType, mask, 0xFFFFFFFFu});
+    if (length) decls.insert(decls.end(), {Word(OpSpecConstant, 4), intType, length, 0xFFFFFFFFu});
 
     std::vector<uint32_t> out(m_W.begin(), m_W.begin() + 5);
     for (size_t i = 5; i < m_W.size();) {
       const uint32_t count = m_W[i] >> 16;
-      if (i == m_FirstDecorate) out.insert(out.end(), {Word(OpDecorate, 4), mask, DecSpecId, kValueSetSpecId});
+      if (i == m_FirstDecorate) {
+        if (mask) out.insert(out.end(), {Word(OpDecorate, 4), mask, DecSpecId, kValueSetSpecId});
+        if (length) out.insert(out.end(), {Word(OpDecorate, 4), length, DecSpecId, kValueLengthSpecId});
+      }
       if (i == m_FirstFunction) out.insert(out.end(), decls.begin(), decls.end());
       auto target = m_Targets.find(i);
-      if (target == m_Targets.end()) {
+      auto lengthTarget = m_LengthTargets.find(i);
+      if (target == m_Targets.end() && lengthTarget == m_LengthTargets.end()) {
         out.insert(out.end(), m_W.begin() + long(i), m_W.begin() + long(i + count));
         i += count;
         continue;
       }
-      const uint32_t type = target->second, result = m_W[i + 2], read = NewId();
+      const uint32_t type = target != m_Targets.end() ? target->second : lengthTarget->second;
+      const uint32_t result = m_W[i + 2], read = NewId();
       out.insert(out.end(), m_W.begin() + long(i), m_W.begin() + long(i + count));
       out[out.size() - count + 2] = read;
       auto op = [&](uint32_t code, uint32_t resultType, std::initializer_list<uint32_t> operands, uint32_t id = 0) {
@@ -186,6 +204,12 @@ class ValueSetPass {
         out.insert(out.end(), operands);
         return id;
       };
+      if (target == m_Targets.end()) {
+        // A length of -1 leaves the read as it is; any other is the length.
+        op(OpSelect, type, {op(OpIEqual, m_Bool, {length, all}), read, length}, result);
+        i += count;
+        continue;
+      }
       // A value in the set stays itself, any other becomes -1 ...
       uint32_t inSet = all;
       for (uint32_t v = m_M.count; v-- > 0;) {
@@ -208,8 +232,9 @@ class ValueSetPass {
   std::set<uint32_t> m_Ints, m_Blocks;
   std::map<uint32_t, uint32_t> m_ArrayElement, m_PointerTarget, m_Constants, m_Variables, m_Bindings, m_NewConstants;
   std::map<uint32_t, std::vector<uint32_t>> m_Structs;
-  std::map<size_t, uint32_t> m_Targets;  // word index of a read -> its result type
-  uint32_t m_Bool = 0, m_Variable = 0, m_ArrayIndex = 0, m_FieldIndex = 0;
+  std::map<size_t, uint32_t> m_Targets, m_LengthTargets;  // word index of a read -> its result type
+  uint32_t m_Bool = 0, m_Variable = 0, m_ArrayIndex = 0, m_FieldIndex = 0, m_LengthIndex = 0;
+  bool m_HasArray = false, m_HasLength = false;
   size_t m_FirstDecorate = 0, m_FirstFunction = 0;
 };
 

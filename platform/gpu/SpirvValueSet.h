@@ -8,6 +8,10 @@
 // that can occur. With the mask -1 (the default) the read value is used as it is; with one bit
 // set the read is that value, a constant; otherwise a value in the set is itself and any other
 // value becomes -1, which the caller's code must treat as it treats any value outside 0..count-1.
+//
+// The block's int member that says how many elements of the array are in use (`length`) is
+// specialised too, by a second constant: -1 (the default) leaves its reads as they are, any other
+// value replaces them, so that loops over the used elements have a known trip count.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,12 +23,16 @@ struct ValueSetMember {
   const char* array = nullptr;  // the block's member that is an array of structures
   const char* member = nullptr; // the int member of the structure
   uint32_t count = 0;           // values 0..count-1 (at most 31)
+  const char* length = nullptr; // the block's int member that counts the used elements
 };
 
-// The specialisation id of the value-set mask; SPIRV-Cross writes it as a macro of this number.
+// The specialisation ids of the value-set mask and of the length; SPIRV-Cross writes each as a
+// macro of its number.
 constexpr uint32_t kValueSetSpecId = 0;
+constexpr uint32_t kValueLengthSpecId = 1;
 
-// Rewrites the module; true when it read the member at least once (the shader has the mask).
+// Rewrites the module; true when it read the member or the length at least once (the shader has
+// the constant of each it read).
 // False also for a module it cannot parse, which it leaves as it was.
 bool SpecializeValueSet(std::vector<uint32_t>& spirv, const ValueSetMember& member);
 
