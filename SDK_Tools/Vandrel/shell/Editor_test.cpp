@@ -228,7 +228,7 @@ TEST_F(EditorTest, AModelFileBrokenHalfWayOpensWhatWasReadAndSaveAsksForANewName
     EXPECT_TRUE(m_Form->Data().ModelPath.empty()) << c.Name;
 
     FileDialogScript dialogs;  // the name is not given
-    Trigger("mnuSave");
+    Trigger(MenuId::mnuSave);
     ASSERT_EQ(dialogs.Requests().size(), 1u) << c.Name;
     EXPECT_EQ(dialogs.Requests()[0].Kind, FileDialogKind::Save) << c.Name;
     EXPECT_EQ(ReadFile(path), c.Text) << c.Name;
