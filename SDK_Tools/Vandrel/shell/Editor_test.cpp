@@ -26,7 +26,7 @@ TEST_F(EditorTest, TheOpenedModelShowsInThePresentedFrame) {
 
 TEST_F(EditorTest, TheMoveToolDragsACornerInAFlatViewAndUndoBringsItBack) {
   OpenTriangleModel();
-  Trigger("mnuSelectAll");
+  Trigger(MenuId::mnuSelectAll);
   m_Form->Views().SelectTool(kToolMove);
   m_Form->RenderTimer_Timer();
   // The Back view (2) looks along z: x to the right, y up.
@@ -48,7 +48,7 @@ TEST_F(EditorTest, TheMoveToolDragsACornerInAFlatViewAndUndoBringsItBack) {
   EXPECT_NEAR(Pos(0, 0, 0).X, -0.5f, 1e-4);  // every selected corner moved alike
   EXPECT_TRUE(m_Form->Data().Modified);
 
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   const Vector3 back = Pos(0, 0, 1);
   EXPECT_NEAR(back.X, 0, 1e-4);
   EXPECT_NEAR(back.Y, 1, 1e-4);
@@ -66,7 +66,7 @@ TEST_F(EditorTest, ValidateEverythingRemovesDoubleTrianglesAndEmptyParts) {
   m_Form->CheckEngineMessages();
   ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
 
-  Trigger("mnuValidateEverything");
+  Trigger(MenuId::mnuValidateEverything);
   EXPECT_EQ(m_Form->GetPartCount(), 1);
   EXPECT_EQ(m_Form->GetTriangleCount(0), 1);
   const std::vector<std::u16string> texts = BoxTexts();
@@ -74,7 +74,7 @@ TEST_F(EditorTest, ValidateEverythingRemovesDoubleTrianglesAndEmptyParts) {
   EXPECT_EQ(texts.back(), u"The validation is completed.");
   EXPECT_TRUE(m_Form->Data().Modified);
   // Each cleaning is one undo step: undoing the last brings the empty part back.
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   EXPECT_EQ(m_Form->GetPartCount(), 2);
   EXPECT_EQ(m_Form->GetTriangleCount(0), 1);
 }
@@ -115,10 +115,33 @@ TEST_F(EditorTest, OpeningAModelWithTwoPartsFillsThePartListAndItsButtonsWorkOnT
   Control<QPushButton>("cmdDeselectVerticesInPart")->click();
   EXPECT_FALSE(m_Form->IsVertexSelected(1, 0, 0));
   EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo deselecting part's vertices");
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   EXPECT_TRUE(m_Form->IsVertexSelected(1, 0, 0));
   m_Form->RenderTimer_Timer();
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(EditorTest, AClosedModelLeavesTheViewsEmpty) {
+  OpenTriangleModel();
+  Ticks(3);
+  const QColor fill(120, 135, 135);
+  auto isFill = [&](const QColor& c) {
+    return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) <= 3;
+  };
+  auto centre = [&](int view) {
+    const ViewInfo& v = View(view);
+    return FinalAt(v.DrawLeft + v.DrawWidth / 2, v.DrawTop + v.DrawHeight / 2);
+  };
+  ASSERT_TRUE(View(3).Visible);
+  ASSERT_FALSE(isFill(centre(3)));
+
+  m_Form->CloseModel();
+  Ticks(2);
+  for (int view = 0; view < 4; ++view) {
+    ASSERT_TRUE(View(view).Visible);
+    EXPECT_TRUE(isFill(centre(view))) << view << " " << centre(view).name().toStdString();
+  }
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 
 // ---- Model files through the File menu ----
@@ -165,14 +188,53 @@ TEST_F(EditorTest, ABadModelFileIsNeverBoundToTheEditorAndSaveLeavesItAsItWas) {
   EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
   EXPECT_FALSE(m_Form->Data().ModelOpen);
   EXPECT_TRUE(m_Form->Data().ModelPath.empty());
-  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuSave"))->isEnabled());
+  EXPECT_FALSE(m_Form->Menu(MenuId::mnuSave).isEnabled());
   // With one open: it stays, and saving writes its own file only.
   const WString good = WriteFile("Good.obj", PartsOBJ(1));
   LoadThroughMenu(good);
   LoadThroughMenu(path);
-  Trigger("mnuSave");
+  Trigger(MenuId::mnuSave);
   EXPECT_EQ(ReadFile(path), wrong);
   EXPECT_EQ(m_Form->Data().ModelPath, good);
+}
+
+// A file cut off half-way (or broken in the middle) opens with what could be read, but Save no
+// longer writes there: it asks for a name, and the file stays as it was.
+TEST_F(EditorTest, AModelFileBrokenHalfWayOpensWhatWasReadAndSaveAsksForANewName) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int Parts;  // read before the break
+  } cases[] = {
+      {"Cut.vqt", "VQT1\n<Part> Name(First)\n<Triangle> X[0](-1) Y[0](-1) X[1](0) Y[1](1) X[2](1) Y[2](-1)\n"
+                  "<Part> Name(Sec",
+       2},
+      {"Cut.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nusemtl A\nf 1 2 3\nusemtl B\nf 1 2\n", 1},
+  };
+  const WString good = WriteFile("Good.obj", PartsOBJ(3));
+  for (const Case& c : cases) {
+    LoadThroughMenu(good);
+    ASSERT_EQ(m_Form->Data().ModelPath, good) << Boxes();
+    const WString path = WriteFile(c.Name, c.Text);
+    // Save writes the model format beside an imported file.
+    const fs::path saved = fs::path(ToUtf8(path)).replace_extension(".vqt");
+    const bool savedExisted = fs::exists(saved);
+    m_Boxes.Clear();
+    LoadThroughMenu(path);
+    Ticks(2);
+    EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
+    EXPECT_EQ(m_Form->GetPartCount(), c.Parts) << c.Name;
+    EXPECT_TRUE(m_Form->Data().ModelPath.empty()) << c.Name;
+
+    FileDialogScript dialogs;  // the name is not given
+    Trigger(MenuId::mnuSave);
+    ASSERT_EQ(dialogs.Requests().size(), 1u) << c.Name;
+    EXPECT_EQ(dialogs.Requests()[0].Kind, FileDialogKind::Save) << c.Name;
+    EXPECT_EQ(ReadFile(path), c.Text) << c.Name;
+    EXPECT_EQ(fs::exists(saved), savedExisted) << c.Name;
+    EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+  }
 }
 
 TEST_F(EditorTest, LoadingASmallerModelShowsNoMessageAboutThePreviousOne) {
@@ -289,11 +351,11 @@ TEST_F(EditorTest, ThePaintTabPaintsAndSetsValuesOnTheSelectedVerticesOneUndoSte
   EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0.5f, 1e-6);
   EXPECT_TRUE(BoxTexts().empty());
 
-  Trigger("mnuUndo");
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
+  Trigger(MenuId::mnuUndo);
   e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
   EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0, 1e-6);
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   EXPECT_NEAR(color(0, 1).X, before.X, 1e-6);
 }
 

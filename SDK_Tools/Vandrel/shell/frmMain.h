@@ -6,10 +6,11 @@
 #pragma once
 #include <QLabel>
 #include <QMainWindow>
-#include <QMap>
 #include <QPushButton>
+#include <array>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "SDK_Tools/Vandrel/shell/EditorShell.h"
 #include "SDK_Tools/Vandrel/shell/FileListBox.h"
@@ -54,11 +55,13 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void cmdLoad_Click();
   void cmdNew_Click();
   // Opens a model file by its extension (VQT through the engine, OBJ through the importer);
-  // a negative result means no model.
-  int OpenModelFile(const WString& path);
+  // a negative result means no model. whole (when given) tells whether the file was read
+  // without a message, so that the model is all of it.
+  int OpenModelFile(const WString& path, bool* whole = nullptr);
   void CloseModel();
-  // Opens the model New or Load made; false (and no model open) for a reference below 1.
-  bool SetOpenedModel(int model, const WString& path);
+  // Opens the model New or Load made; false (and no model open) for a reference below 1. A
+  // model that is not bound to its file keeps path's folder but gets no path of its own.
+  bool SetOpenedModel(int model, const WString& path, bool bound = true);
   void CreateModelInstances();
 
   // History menu.
@@ -70,7 +73,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   const UndoHistory& History() const { return m_History; }
 
   // Tools and Layout menus.
-  void TogglePanel(const QString& menuName);
+  void TogglePanel(MenuId menu);
   void SetLayout(ViewLayout layout);
   ViewLayout CurrentLayout() const;
 
@@ -119,7 +122,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   QFrame* ToolBar() override { return m_frmTools; }
   QFrame* ToolOptions() override { return m_frmOptions; }
   QTabWidget* SettingsTabs() override { return m_SettingsTabs; }
-  QAction* MenuItem(const QString& name) override { return m_Menus.value(name, nullptr); }
+  QAction& Menu(MenuId id) override { return *m_Menus[size_t(id)]; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -144,6 +147,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   FileDialogRequest ModelDialog(bool confirmOverwrite) const;
   // The chosen path of a model file dialog (empty: none).
   WString ChooseFile(FileDialogKind kind, bool confirmOverwrite);
+  // OpenModelFile after the folder is set: the model, or a negative result.
+  int ReadModelFile(const WString& path);
   // No parts, bones or shapes.
   bool IsEmptyModel(int model);
   void OfferBoneSorting();
@@ -201,6 +206,10 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   QPushButton* m_cmdNew = nullptr;
   FileListBox* m_fileModels = nullptr;
   ControlSite m_Kiv;
-  QMap<QString, QAction*> m_Menus;
-  QMap<QString, QMenu*> m_TopMenus;
+  std::array<QAction*, size_t(MenuId::kCount)> m_Menus{};  // every entry of kMenus, built with the form
+  // The Layout menu's items; the first checked one gives the current layout.
+  static constexpr std::pair<MenuId, ViewLayout> kLayoutMenus[] = {{MenuId::mnuView_Quad, ViewLayout::Quad},
+                                                                  {MenuId::mnuView_Single, ViewLayout::Single},
+                                                                  {MenuId::mnuView_VerticalSplit, ViewLayout::VerticalSplit},
+                                                                  {MenuId::mnuView_HorizontalSplit, ViewLayout::HorizontalSplit}};
 };

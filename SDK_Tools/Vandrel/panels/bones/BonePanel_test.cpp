@@ -1,15 +1,16 @@
 // The Bones tab off-screen on the started control: the list and property display follow the
 // model, edits typed into the boxes reach the engine, the bone editing keeps positions
 // consistent, and the bone display places and shows its instances.
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <memory>
 
+#include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
 #include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
 #include "platform/forms/QtText.h"
+#include "platform/forms/testing/OffscreenApp.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ class BonePanelTest : public OperationsTest {
  protected:
   static void SetUpTestSuite() {
     OperationsTest::SetUpTestSuite();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bonepanel";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    OffscreenApp();
   }
   void SetUp() override {
     OperationsTest::SetUp();
@@ -115,7 +112,7 @@ TEST_F(BonePanelTest, ListFollowsTheModelAndTheSelectionSetsTheControls) {
   EXPECT_EQ(Box(4)->Text(), u"1");  // object-space Z at the parent's end
   EXPECT_EQ(Box(7)->Text(), u"1");
   EXPECT_EQ(Box(16)->Text(), u"6");
-  EXPECT_EQ(Box(12)->styleSheet(), QStringLiteral("background-color: rgb(200, 255, 200);"));
+  EXPECT_EQ(BoxColor(Box(12)), kBoxAppliedColor);
 
   // Selecting the root row refreshes the panel at once.
   List()->SetListIndex(root);
@@ -131,7 +128,7 @@ TEST_F(BonePanelTest, ListFollowsTheModelAndTheSelectionSetsTheControls) {
 
   // Typing marks a box edited until it is applied.
   Box(0)->setText(QStringLiteral("Shoulder"));
-  EXPECT_EQ(Box(0)->styleSheet(), QStringLiteral("background-color: rgb(255, 128, 0);"));
+  EXPECT_EQ(BoxColor(Box(0)), kBoxEditedColor);
   emit Box(0)->returnPressed();
   EXPECT_EQ(Name(root), u"Shoulder");
   EXPECT_EQ(List()->List(0), u"Shoulder");
