@@ -8,7 +8,7 @@
 #include "engine/core/Guard.h"
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DeviceShaderCompiler.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 #include "engine/render/ShaderTexts.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/sound/SoundTestSupport.h"
+#include "engine/sound/testing/SoundTestSupport.h"
 #include "platform/audio/LoopbackMeter.h"
 
 namespace {
