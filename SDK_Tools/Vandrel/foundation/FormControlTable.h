@@ -27,7 +27,7 @@ enum class FormControl : int {
   // The tools' and shape tool's controls that other owners read.
   chAutoNormals, opTool14, optShape0, optShape1, optShape2, optShape3,
   // The bone panel's.
-  chTransformA, chTransformB, cmdSortBones,
+  chTransformA, chTransformB,
   // The parts panel's choice of the shader channel that the 3D view renders.
   optVisibleShaderChannel0, optVisibleShaderChannel1, optVisibleShaderChannel2, optVisibleShaderChannel3,
   optVisibleShaderChannel4, optVisibleShaderChannel5, optVisibleShaderChannel6, optVisibleShaderChannel7,
@@ -76,7 +76,6 @@ inline constexpr std::array<FormControlEntry, size_t(FormControl::kCount)> kForm
     VANDREL_CONTROL(optShape3, Button),
     VANDREL_CONTROL(chTransformA, Button),
     VANDREL_CONTROL(chTransformB, Button),
-    VANDREL_CONTROL(cmdSortBones, Button),
     VANDREL_CONTROL(optVisibleShaderChannel0, Button),
     VANDREL_CONTROL(optVisibleShaderChannel1, Button),
     VANDREL_CONTROL(optVisibleShaderChannel2, Button),

@@ -20,6 +20,7 @@
 #include "SDK_Tools/Vandrel/foundation/Mouse.h"
 #include "SDK_Tools/Vandrel/foundation/ToolIcon.h"
 #include "SDK_Tools/Vandrel/foundation/Vector2.h"
+#include "SDK_Tools/Vandrel/shell/EditorMenus.h"
 #include "SDK_Tools/Vandrel/shell/GlobalData.h"
 
 // A rectangle in twips.
@@ -212,9 +213,9 @@ class EditorShell {
   virtual QTabWidget* SettingsTabs() = 0;
   // The frame of the views, whose mouse icon the tools choose.
   virtual QFrame* ViewArea() = 0;
-  // A menu item by its control name (such as "mnuSelectAll", "mnuDetailLow", "mnuShowXGrid"), or null;
-  // handlers of other owners connect to its triggered signal.
-  virtual QAction* MenuItem(const QString& name) = 0;
+  // A menu, submenu or item of the menu bar (every entry of kMenus exists from the form's
+  // construction on); handlers of other owners connect to its triggered signal.
+  virtual QAction& Menu(MenuId id) = 0;
   // The controls of the form that other owners read (FormControlTable), found under the form
   // that holds the tool options.
   FormControlTable& Controls() {

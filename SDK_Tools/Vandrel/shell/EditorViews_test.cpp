@@ -245,7 +245,7 @@ TEST_F(EditorViewsTest, TheTimerDrawsOnlyAfterAChangeOrWhileAnimating) {
   EXPECT_GT(drawnBy(5), 0);
   EXPECT_EQ(drawnBy(5), 0);
   // An operation that changes the model asks for a frame itself.
-  Trigger("mnuSelectAll");
+  Trigger(MenuId::mnuSelectAll);
   EXPECT_GT(drawnBy(1), 0);
   drawnBy(5);
   // The bone preview animates: every tick draws while it is on.

@@ -119,8 +119,7 @@ class VandrelPanels final : public EditorPanels {
   int ViewShaderChannel() override { return m_pSet ? m_pSet->Parts.ViewShaderChannel() : 0; }
   bool AreBonesSorted() override { return !m_pSet || m_pSet->Bones.Operations().AreBonesSorted(); }
   void cmdSortBones_Click() override {
-    if (!m_pSet) return;
-    if (QAbstractButton* sort = m_Shell.Controls().Button(FormControl::cmdSortBones)) sort->click();
+    if (m_pSet) m_pSet->Bones.cmdSortBones_Click();
   }
   void SetChosenColor(float r, float g, float b, float a) override {
     if (m_pSet) m_pSet->Paint.SetChosenColor(r, g, b, a);
@@ -225,36 +224,35 @@ void EditorWiring::ConnectOperationMenus() {
   NormalOperations& n = m_Normals;
   AttributeOperations& a = m_Attributes;
   BoneOperations& b = m_Bones;
-  const std::pair<const char*, std::function<void()>> items[] = {
-      {"mnuDelete", [&c] { c.mnuDelete_Click(); }},
-      {"mnuAlignPosition", [&a] { a.mnuAlignPosToGrid_Click(); }},
-      {"mnuAlignUV1", [&a] { a.mnuAlignUV1ToGrid_Click(); }},
-      {"mnuAlignUV2", [&a] { a.mnuAlignUV2ToGrid_Click(); }},
-      {"mnuFacetedNormals", [&n] { n.mnuGenerateFacetedNormals_Click(); }},
-      {"mnuSmoothNormals", [&n] { n.mnuSmoothNormals_Click(); }},
-      {"mnuFacetedTangentSpaceUV1", [&n] { n.mnuGenerateFacetedTangentSpaceUV1_Click(); }},
-      {"mnuFacetedTangentSpaceUV2", [&n] { n.mnuGenerateFacetedTangentSpaceUV2_Click(); }},
-      {"mnuSmoothTangentSpace", [&n] { n.mnuSmoothTangentSpace_Click(); }},
-      {"mnuSmoothNormalsAndTangentSpace", [&n] { n.MnuSmoothNormalsAndTangentSpace_Click(); }},
-      {"mnuRemoveUV1", [&a] { a.mnuRemoveUV1_Click(); }},
-      {"mnuRemoveUV2", [&a] { a.mnuRemoveUV2_Click(); }},
-      {"mnuRemoveNormal", [&a] { a.mnuRemoveNormal_Click(); }},
-      {"mnuRemoveColor", [&a] { a.mnuRemoveColor_Click(); }},
-      {"mnuRemoveA", [&a] { a.mnuRemoveA_Click(); }},
-      {"mnuRemoveB", [&a] { a.mnuRemoveB_Click(); }},
-      {"mnuValidateEverything", [&c] { c.mnuValidateEverything_Click(); }},
-      {"mnuRemoveInvisibleTriangles", [&c] { c.mnuRemoveInvisibleTriangles_Click(); }},
-      {"mnuRemoveDoubleTriangles", [&c] { c.mnuRemoveDoubleTriangles_Click(); }},
-      {"mnuRemoveEmptyParts", [&c] { c.mnuRemoveEmptyParts_Click(); }},
-      {"mnuValidateBones", [&b] { b.ValidateAllBones(); }},
-      {"mnuBoxTextureProjection", [&a] { a.mnuBoxTextureProjection_Click(); }},
+  const std::pair<MenuId, std::function<void()>> items[] = {
+      {MenuId::mnuDelete, [&c] { c.mnuDelete_Click(); }},
+      {MenuId::mnuAlignPosToGrid, [&a] { a.mnuAlignPosToGrid_Click(); }},
+      {MenuId::mnuAlignUV1ToGrid, [&a] { a.mnuAlignUV1ToGrid_Click(); }},
+      {MenuId::mnuAlignUV2ToGrid, [&a] { a.mnuAlignUV2ToGrid_Click(); }},
+      {MenuId::mnuGenerateFacetedNormals, [&n] { n.mnuGenerateFacetedNormals_Click(); }},
+      {MenuId::mnuSmoothNormals, [&n] { n.mnuSmoothNormals_Click(); }},
+      {MenuId::mnuGenerateFacetedTangentSpaceUV1, [&n] { n.mnuGenerateFacetedTangentSpaceUV1_Click(); }},
+      {MenuId::mnuGenerateFacetedTangentSpaceUV2, [&n] { n.mnuGenerateFacetedTangentSpaceUV2_Click(); }},
+      {MenuId::mnuSmoothTangentSpace, [&n] { n.mnuSmoothTangentSpace_Click(); }},
+      {MenuId::MnuSmoothNormalsAndTangentSpace, [&n] { n.MnuSmoothNormalsAndTangentSpace_Click(); }},
+      {MenuId::mnuRemoveUV1, [&a] { a.mnuRemoveUV1_Click(); }},
+      {MenuId::mnuRemoveUV2, [&a] { a.mnuRemoveUV2_Click(); }},
+      {MenuId::mnuRemoveNormal, [&a] { a.mnuRemoveNormal_Click(); }},
+      {MenuId::mnuRemoveColor, [&a] { a.mnuRemoveColor_Click(); }},
+      {MenuId::mnuRemoveA, [&a] { a.mnuRemoveA_Click(); }},
+      {MenuId::mnuRemoveB, [&a] { a.mnuRemoveB_Click(); }},
+      {MenuId::mnuValidateEverything, [&c] { c.mnuValidateEverything_Click(); }},
+      {MenuId::mnuRemoveInvisibleTriangles, [&c] { c.mnuRemoveInvisibleTriangles_Click(); }},
+      {MenuId::mnuRemoveDoubleTriangles, [&c] { c.mnuRemoveDoubleTriangles_Click(); }},
+      {MenuId::mnuRemoveEmptyParts, [&c] { c.mnuRemoveEmptyParts_Click(); }},
+      {MenuId::mnuValidateBones, [&b] { b.ValidateAllBones(); }},
+      {MenuId::mnuBoxTextureProjection, [&a] { a.mnuBoxTextureProjection_Click(); }},
   };
   // The operations change the edited model; without one open they have nothing to work on.
-  for (const auto& [name, run] : items)
-    if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name)))
-      QObject::connect(item, &QAction::triggered, &m_Connections, [this, run = run] {
-        if (m_Shell.Data().ModelOpen) run();
-      });
+  for (const auto& [id, run] : items)
+    QObject::connect(&m_Shell.Menu(id), &QAction::triggered, &m_Connections, [this, run = run] {
+      if (m_Shell.Data().ModelOpen) run();
+    });
 }
 
 EditorModules VandrelModules() {

@@ -26,7 +26,7 @@ TEST_F(EditorTest, TheOpenedModelShowsInThePresentedFrame) {
 
 TEST_F(EditorTest, TheMoveToolDragsACornerInAFlatViewAndUndoBringsItBack) {
   OpenTriangleModel();
-  Trigger("mnuSelectAll");
+  Trigger(MenuId::mnuSelectAll);
   m_Form->Views().SelectTool(kToolMove);
   m_Form->RenderTimer_Timer();
   // The Back view (2) looks along z: x to the right, y up.
@@ -48,7 +48,7 @@ TEST_F(EditorTest, TheMoveToolDragsACornerInAFlatViewAndUndoBringsItBack) {
   EXPECT_NEAR(Pos(0, 0, 0).X, -0.5f, 1e-4);  // every selected corner moved alike
   EXPECT_TRUE(m_Form->Data().Modified);
 
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   const Vector3 back = Pos(0, 0, 1);
   EXPECT_NEAR(back.X, 0, 1e-4);
   EXPECT_NEAR(back.Y, 1, 1e-4);
@@ -66,7 +66,7 @@ TEST_F(EditorTest, ValidateEverythingRemovesDoubleTrianglesAndEmptyParts) {
   m_Form->CheckEngineMessages();
   ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
 
-  Trigger("mnuValidateEverything");
+  Trigger(MenuId::mnuValidateEverything);
   EXPECT_EQ(m_Form->GetPartCount(), 1);
   EXPECT_EQ(m_Form->GetTriangleCount(0), 1);
   const std::vector<std::u16string> texts = BoxTexts();
@@ -74,7 +74,7 @@ TEST_F(EditorTest, ValidateEverythingRemovesDoubleTrianglesAndEmptyParts) {
   EXPECT_EQ(texts.back(), u"The validation is completed.");
   EXPECT_TRUE(m_Form->Data().Modified);
   // Each cleaning is one undo step: undoing the last brings the empty part back.
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   EXPECT_EQ(m_Form->GetPartCount(), 2);
   EXPECT_EQ(m_Form->GetTriangleCount(0), 1);
 }
@@ -115,7 +115,7 @@ TEST_F(EditorTest, OpeningAModelWithTwoPartsFillsThePartListAndItsButtonsWorkOnT
   Control<QPushButton>("cmdDeselectVerticesInPart")->click();
   EXPECT_FALSE(m_Form->IsVertexSelected(1, 0, 0));
   EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo deselecting part's vertices");
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   EXPECT_TRUE(m_Form->IsVertexSelected(1, 0, 0));
   m_Form->RenderTimer_Timer();
   EXPECT_TRUE(BoxTexts().empty());
@@ -165,12 +165,12 @@ TEST_F(EditorTest, ABadModelFileIsNeverBoundToTheEditorAndSaveLeavesItAsItWas) {
   EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
   EXPECT_FALSE(m_Form->Data().ModelOpen);
   EXPECT_TRUE(m_Form->Data().ModelPath.empty());
-  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuSave"))->isEnabled());
+  EXPECT_FALSE(m_Form->Menu(MenuId::mnuSave).isEnabled());
   // With one open: it stays, and saving writes its own file only.
   const WString good = WriteFile("Good.obj", PartsOBJ(1));
   LoadThroughMenu(good);
   LoadThroughMenu(path);
-  Trigger("mnuSave");
+  Trigger(MenuId::mnuSave);
   EXPECT_EQ(ReadFile(path), wrong);
   EXPECT_EQ(m_Form->Data().ModelPath, good);
 }
@@ -289,11 +289,11 @@ TEST_F(EditorTest, ThePaintTabPaintsAndSetsValuesOnTheSelectedVerticesOneUndoSte
   EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0.5f, 1e-6);
   EXPECT_TRUE(BoxTexts().empty());
 
-  Trigger("mnuUndo");
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
+  Trigger(MenuId::mnuUndo);
   e.Model_Part_Vertice_GetA_OutV4(Model(), 0, 0, 2);
   EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0, 1e-6);
-  Trigger("mnuUndo");
+  Trigger(MenuId::mnuUndo);
   EXPECT_NEAR(color(0, 1).X, before.X, 1e-6);
 }
 

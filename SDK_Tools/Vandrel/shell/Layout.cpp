@@ -82,33 +82,23 @@ void PlaceViewParts(ViewInfo& view, int buttonWidth, int buttonHeight) {
 }
 
 ViewLayout frmMain::CurrentLayout() const {
-  const std::pair<const char*, ViewLayout> order[] = {{"mnuView_Quad", ViewLayout::Quad},
-                                                      {"mnuView_Single", ViewLayout::Single},
-                                                      {"mnuView_VerticalSplit", ViewLayout::VerticalSplit},
-                                                      {"mnuView_HorizontalSplit", ViewLayout::HorizontalSplit}};
-  for (const auto& [name, layout] : order) {
-    const QAction* item = m_Menus.value(QString::fromLatin1(name));  // none before the menus are built
-    if (item && item->isChecked()) return layout;
-  }
+  for (const auto& [id, layout] : kLayoutMenus)
+    if (m_Menus[size_t(id)]->isChecked()) return layout;
   return ViewLayout::None;
 }
 
 void frmMain::SetLayout(ViewLayout layout) {
-  const std::pair<const char*, ViewLayout> items[] = {{"mnuView_Single", ViewLayout::Single},
-                                                      {"mnuView_VerticalSplit", ViewLayout::VerticalSplit},
-                                                      {"mnuView_HorizontalSplit", ViewLayout::HorizontalSplit},
-                                                      {"mnuView_Quad", ViewLayout::Quad}};
-  for (const auto& [name, l] : items) m_Menus[QString::fromLatin1(name)]->setChecked(l == layout);
+  for (const auto& [id, l] : kLayoutMenus) Menu(id).setChecked(l == layout);
   Form_Resize();
 }
 
-void frmMain::TogglePanel(const QString& menuName) {
-  QFrame* frame = menuName == QLatin1String("mnuToolbar")       ? m_frmTools
-                  : menuName == QLatin1String("mnuToolOptions") ? m_frmOptions
-                                                                : m_frmSettings;
-  QAction* item = m_Menus[menuName];
-  item->setChecked(!item->isChecked());
-  frame->setVisible(item->isChecked());
+void frmMain::TogglePanel(MenuId menu) {
+  QFrame* frame = menu == MenuId::mnuToolbar       ? m_frmTools
+                  : menu == MenuId::mnuToolOptions ? m_frmOptions
+                                                   : m_frmSettings;
+  QAction& item = Menu(menu);
+  item.setChecked(!item.isChecked());
+  frame->setVisible(item.isChecked());
   Form_Resize();
 }
 

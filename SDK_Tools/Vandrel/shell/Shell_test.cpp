@@ -202,7 +202,7 @@ class VandrelEditor : public ::testing::Test {
     Engine().Model_Part_GetName_OutSB(Model(), part);
     return Form().Shell().ReceiveString();
   }
-  static bool MenuVisible(const char* name) { return Form().MenuItem(QString::fromLatin1(name))->isVisible(); }
+  static bool MenuVisible(MenuId id) { return Form().Menu(id).isVisible(); }
 
   static SharedEditor* s_Editor;
 };
@@ -278,19 +278,19 @@ TEST_F(VandrelEditor, DisplayModelsShowTheirFrontFacesFromOutside) {
 TEST_F(VandrelEditor, ModelStateDrivesMenusPanelsAndTitle) {
   // The first test to open a model sees the state before it.
   if (!Form().Data().ModelOpen) {
-    EXPECT_TRUE(MenuVisible("mnuFile"));
-    EXPECT_FALSE(MenuVisible("mnuHistory"));
-    EXPECT_FALSE(MenuVisible("mnuTexture"));
-    EXPECT_FALSE(Form().MenuItem("mnuSave")->isEnabled());
+    EXPECT_TRUE(MenuVisible(MenuId::mnuFile));
+    EXPECT_FALSE(MenuVisible(MenuId::mnuHistory));
+    EXPECT_FALSE(MenuVisible(MenuId::mnuTexture));
+    EXPECT_FALSE(Form().Menu(MenuId::mnuSave).isEnabled());
     EXPECT_EQ(Form().CurrentLayout(), ViewLayout::None);
     EXPECT_TRUE(Form().SettingsPanel()->isHidden());
     EXPECT_EQ(Form().windowTitle(), QStringLiteral("Model editor for Orlen Tessek's graphics engine"));
   }
   const WString path = NewModel("state");
-  for (const char* name : {"mnuHistory", "mnuHelpers", "mnuTools", "mnuView", "mnuSelect", "mnuModify",
-                           "mnuValidate", "mnuPreview", "mnuTexture"})
-    EXPECT_TRUE(MenuVisible(name)) << name;
-  EXPECT_TRUE(Form().MenuItem("mnuSaveCopy")->isEnabled());
+  for (MenuId id : {MenuId::mnuHistory, MenuId::mnuHelpers, MenuId::mnuTools, MenuId::mnuView, MenuId::mnuSelect,
+                    MenuId::mnuModify, MenuId::mnuValidate, MenuId::mnuPreview, MenuId::mnuTexture})
+    EXPECT_TRUE(MenuVisible(id)) << MenuOf(id).Name;
+  EXPECT_TRUE(Form().Menu(MenuId::mnuSaveCopy).isEnabled());
   EXPECT_EQ(Form().CurrentLayout(), ViewLayout::Quad);
   EXPECT_FALSE(Form().SettingsPanel()->isHidden());
   EXPECT_TRUE(Form().StartPanel()->isHidden());
@@ -352,17 +352,17 @@ TEST_F(VandrelEditor, LayoutMakesOneSurfacePerViewAndFollowsThePanels) {
   const int viewAreaWidth = Form().ViewArea()->width();
 
   // Hiding both side panels gives the view area the whole width; the old surfaces are gone.
-  Form().MenuItem("mnuSettings")->trigger();  // as the user does it
-  EXPECT_FALSE(Form().MenuItem("mnuSettings")->isChecked());
+  Form().Menu(MenuId::mnuSettings).trigger();  // as the user does it
+  EXPECT_FALSE(Form().Menu(MenuId::mnuSettings).isChecked());
   EXPECT_TRUE(Form().SettingsPanel()->isHidden());
-  Form().TogglePanel("mnuToolOptions");
+  Form().TogglePanel(MenuId::mnuToolOptions);
   EXPECT_EQ(Form().ViewArea()->x(), 0);
   EXPECT_GT(Form().ViewArea()->width(), viewAreaWidth);
   EXPECT_EQ(Form().ViewArea()->width(), Form().ViewArea()->parentWidget()->width());
   EXPECT_EQ(Engine().DrawSurface_GetWidth(views[0].ViewSurface), SurfacePixels(views[0].DrawWidth));
   // Hiding the toolbar puts the main area at the top.
   const int mainTop = Form().ViewArea()->parentWidget()->y();
-  Form().TogglePanel("mnuToolbar");
+  Form().TogglePanel(MenuId::mnuToolbar);
   EXPECT_GT(mainTop, 0);
   EXPECT_EQ(Form().ViewArea()->parentWidget()->y(), 0);
 
@@ -372,8 +372,8 @@ TEST_F(VandrelEditor, LayoutMakesOneSurfacePerViewAndFollowsThePanels) {
   EXPECT_TRUE(views[3].Visible);
   EXPECT_EQ(views[3].Left, 0);
   EXPECT_EQ(views[3].Width, Form().ViewArea()->width() * 15.0f);
-  EXPECT_TRUE(Form().MenuItem("mnuView_Single")->isChecked());
-  EXPECT_FALSE(Form().MenuItem("mnuView_Quad")->isChecked());
+  EXPECT_TRUE(Form().Menu(MenuId::mnuView_Single).isChecked());
+  EXPECT_FALSE(Form().Menu(MenuId::mnuView_Quad).isChecked());
 
   // Too small a window snaps back to the settings panel's width and 2115 twips, 3500 high.
   Form().resize(100, 100);
@@ -381,7 +381,7 @@ TEST_F(VandrelEditor, LayoutMakesOneSurfacePerViewAndFollowsThePanels) {
   EXPECT_GE(Form().width() * 15, Form().SettingsPanel()->width() * 15 + 2115 - 15);
   EXPECT_GE(Form().height() * 15, 3500 - 15);
   Form().resize(1138, 790);
-  for (const char* name : {"mnuSettings", "mnuToolOptions", "mnuToolbar"}) Form().TogglePanel(name);
+  for (MenuId id : {MenuId::mnuSettings, MenuId::mnuToolOptions, MenuId::mnuToolbar}) Form().TogglePanel(id);
   EXPECT_TRUE(Boxes().Boxes().empty()) << Utf8(Boxes().Texts());
 }
 
@@ -486,7 +486,7 @@ TEST_F(VandrelEditor, MergeAppendsTheChosenModelsPartsAsOneUndoStep) {
   Form().cmdMerge_Click();
   EXPECT_EQ(Form().GetPartCount(), 2);
   EXPECT_TRUE(Form().Data().Modified);
-  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo merging model from file"));
+  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo merging model from file"));
   Form().mnuUndo_Click();
   EXPECT_EQ(Form().GetPartCount(), 1);
   EXPECT_EQ(Boxes().Boxes().size(), 1u) << Utf8(Boxes().Texts());
@@ -518,15 +518,15 @@ TEST_F(VandrelEditor, HistoryKeepsSixteenStepsAndUndoRedoRestoreCopies) {
   EXPECT_EQ(h.Step(0).Description, u"step 20");
   EXPECT_EQ(h.Step(15).Description, u"step 5");
   EXPECT_EQ(models(), before + 16);
-  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo step 20"));
-  EXPECT_FALSE(Form().MenuItem("mnuRedo")->isEnabled());
+  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo step 20"));
+  EXPECT_FALSE(Form().Menu(MenuId::mnuRedo).isEnabled());
 
   // Undo three times: the model goes back three states; Modified is left alone.
   Form().Data().Modified = true;
   for (int i = 0; i < 3; ++i) Form().mnuUndo_Click();
   EXPECT_EQ(Triangles(), 17);
   EXPECT_TRUE(Form().Data().Modified);
-  EXPECT_TRUE(Form().MenuItem("mnuRedo")->isEnabled());
+  EXPECT_TRUE(Form().Menu(MenuId::mnuRedo).isEnabled());
   for (int instance : Form().Data().ModelInstance) EXPECT_EQ(Engine().Engine_GetTypeFromID(instance), 3);
   // Undo then redo returns to the state before that undo.
   Form().mnuUndo_Click();
@@ -536,7 +536,7 @@ TEST_F(VandrelEditor, HistoryKeepsSixteenStepsAndUndoRedoRestoreCopies) {
   Form().mnuRedo_Click();
   Form().mnuRedo_Click();  // back at the present: the copy made at the first undo
   EXPECT_EQ(Triangles(), 20);
-  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo step 20"));
+  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo step 20"));
 
   // Undo three times and do something new: the redo states go, the count drops by 3, rises by 1.
   for (int i = 0; i < 3; ++i) Form().mnuUndo_Click();
@@ -546,7 +546,7 @@ TEST_F(VandrelEditor, HistoryKeepsSixteenStepsAndUndoRedoRestoreCopies) {
   EXPECT_EQ(h.HistoryPosition(), 0);
   EXPECT_EQ(models(), withRedo - 3 + 1);
   EXPECT_EQ(h.Step(1).Description, u"step 17");
-  EXPECT_FALSE(Form().MenuItem("mnuRedo")->isEnabled());
+  EXPECT_FALSE(Form().Menu(MenuId::mnuRedo).isEnabled());
 
   // Undo to the end of the history, then once more.
   for (int i = 0; i < 14; ++i) Form().mnuUndo_Click();
@@ -555,16 +555,16 @@ TEST_F(VandrelEditor, HistoryKeepsSixteenStepsAndUndoRedoRestoreCopies) {
   Form().mnuUndo_Click();
   ASSERT_EQ(Boxes().Boxes().size(), 1u);
   EXPECT_EQ(Boxes().Boxes()[0].text, u"There is nothing to undo because you have reached the end of the undo history.");
-  EXPECT_FALSE(Form().MenuItem("mnuUndo")->isEnabled());
-  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo"));
+  EXPECT_FALSE(Form().Menu(MenuId::mnuUndo).isEnabled());
+  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo"));
 
   // Clearing disables both items and leaves the caption.
   Form().mnuRedo_Click();
-  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo step 5"));
+  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo step 5"));
   Form().ClearHistory();
-  EXPECT_FALSE(Form().MenuItem("mnuUndo")->isEnabled());
-  EXPECT_FALSE(Form().MenuItem("mnuRedo")->isEnabled());
-  EXPECT_EQ(Form().MenuItem("mnuUndo")->text(), QStringLiteral("Undo step 5"));
+  EXPECT_FALSE(Form().Menu(MenuId::mnuUndo).isEnabled());
+  EXPECT_FALSE(Form().Menu(MenuId::mnuRedo).isEnabled());
+  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo step 5"));
   EXPECT_EQ(h.HistoryCount(), 0);
 }
 
@@ -573,7 +573,7 @@ TEST_F(VandrelEditor, UVTemplateDrawsTheVisiblePartsIntoTheModelsFolder) {
   const fs::path file = fs::path(ToUtf8(GetFolder(path))) / "Template_UV1.png";
   auto exportAndRead = [&] {
     Boxes().Clear();
-    Form().MenuItem("mnuExportUV1Template")->trigger();
+    Form().Menu(MenuId::mnuExportUV1Template).trigger();
     EXPECT_EQ(Boxes().Boxes().size(), 1u) << Utf8(Boxes().Texts());
     if (!Boxes().Boxes().empty()) EXPECT_EQ(Boxes().Boxes().back().caption, u"Done");
     return QImage(QString::fromStdString(file.string()));

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTime>
 #include <QVBoxLayout>
@@ -26,98 +27,9 @@ QRect TwipRect(float left, float top, float width, float height) {
 
 QString ToQ(const WString& text) { return QString::fromUtf16(text.c_str(), static_cast<qsizetype>(text.size())); }
 
-// The menu bar: top menus, submenus and items, in order. A submenu's items follow it and name
-// it as their parent.
-enum class MenuKind { Top, Sub, Item };
-struct MenuEntry {
-  MenuKind Kind;
-  const char* Parent;
-  const char* Name;
-  const char16_t* Caption;
-  const char* Shortcut;
-  bool Checkable;
-  bool Checked;  // in the design
-  bool Enabled;  // in the design
-  bool ModelOnly;  // top menus shown only while a model is open
-};
-
-constexpr MenuEntry kMenus[] = {
-    {MenuKind::Top, "", "mnuFile", u"File", "", false, false, true, false},
-    {MenuKind::Item, "mnuFile", "mnuNew", u"Create and save new model", "", false, false, true, false},
-    {MenuKind::Item, "mnuFile", "mnuLoad", u"Load", "", false, false, true, false},
-    {MenuKind::Item, "mnuFile", "mnuSave", u"Save", "", false, false, false, false},
-    {MenuKind::Item, "mnuFile", "mnuSaveAs", u"Save as...", "", false, false, false, false},
-    {MenuKind::Item, "mnuFile", "mnuSaveCopy", u"Save as... (Copy)", "", false, false, false, false},
-    {MenuKind::Item, "mnuFile", "mnuExit", u"Exit", "", false, false, true, false},
-    {MenuKind::Top, "", "mnuHistory", u"History", "", false, false, true, true},
-    {MenuKind::Item, "mnuHistory", "mnuUndo", u"Undo", "Ctrl+Z", false, false, false, false},
-    {MenuKind::Item, "mnuHistory", "mnuRedo", u"Redo", "Ctrl+R", false, false, false, false},
-    {MenuKind::Top, "", "mnuHelpers", u"Helpers", "", false, false, true, true},
-    {MenuKind::Item, "mnuHelpers", "mnuShowXGrid", u"Show X=0 grid", "", true, false, true, false},
-    {MenuKind::Item, "mnuHelpers", "mnuShowYGrid", u"Show Y=0 grid", "", true, true, true, false},
-    {MenuKind::Item, "mnuHelpers", "mnuShowZGrid", u"Show Z=0 grid", "", true, false, true, false},
-    {MenuKind::Item, "mnuHelpers", "mnuBackFaces", u"Show red back faces", "", true, false, true, false},
-    {MenuKind::Top, "", "mnuTools", u"Tools", "", false, false, true, true},
-    {MenuKind::Item, "mnuTools", "mnuToolbar", u"Toolbar", "", true, false, true, false},
-    {MenuKind::Item, "mnuTools", "mnuToolOptions", u"Tool options", "", true, false, true, false},
-    {MenuKind::Item, "mnuTools", "mnuSettings", u"Settings and actions", "", true, false, true, false},
-    {MenuKind::Top, "", "mnuView", u"Layout", "", false, false, true, true},
-    {MenuKind::Item, "mnuView", "mnuView_Single", u"Single", "", true, false, true, false},
-    {MenuKind::Item, "mnuView", "mnuView_VerticalSplit", u"Vertical split", "", true, false, true, false},
-    {MenuKind::Item, "mnuView", "mnuView_HorizontalSplit", u"Horizontal split", "", true, false, true, false},
-    {MenuKind::Item, "mnuView", "mnuView_Quad", u"Quad", "Ctrl+Q", true, false, true, false},
-    {MenuKind::Top, "", "mnuSelect", u"Select", "", false, false, true, true},
-    {MenuKind::Item, "mnuSelect", "mnuSelectAll", u"All", "Ctrl+A", false, false, true, false},
-    {MenuKind::Item, "mnuSelect", "mnuSelectNothing", u"None", "Ctrl+N", false, false, true, false},
-    {MenuKind::Item, "mnuSelect", "mnuSelectVerticeInvert", u"Invert", "Ctrl+I", false, false, true, false},
-    {MenuKind::Item, "mnuSelect", "mnuSelectTriangleMinimum", u"Triangle minimum", "", false, false, true, false},
-    {MenuKind::Item, "mnuSelect", "mnuSelectTriangleMaximum", u"Triangle maximum", "", false, false, true, false},
-    {MenuKind::Top, "", "mnuModify", u"Modify", "", false, false, true, true},
-    {MenuKind::Sub, "mnuModify", "mnuTriangles", u"Triangles", "", false, false, true, false},
-    {MenuKind::Item, "mnuTriangles", "mnuDelete", u"Delete selected triangles", "", false, false, true, false},
-    {MenuKind::Item, "mnuTriangles", "mnuFlip", u"Flip sides", "", false, false, true, false},
-    {MenuKind::Sub, "mnuModify", "mnuAlign", u"Align", "", false, false, true, false},
-    {MenuKind::Item, "mnuAlign", "mnuAlignPosition", u"Align position to grid", "Ctrl+G", false, false, true, false},
-    {MenuKind::Item, "mnuAlign", "mnuAlignUV1", u"Align UV1 to grid", "", false, false, true, false},
-    {MenuKind::Item, "mnuAlign", "mnuAlignUV2", u"Align UV2 to grid", "", false, false, true, false},
-    {MenuKind::Sub, "mnuModify", "mnuNormals", u"Normals", "", false, false, true, false},
-    {MenuKind::Item, "mnuNormals", "mnuFacetedNormals", u"Generate faceted normals", "Ctrl+F", false, false, true, false},
-    {MenuKind::Item, "mnuNormals", "mnuSmoothNormals", u"Smooth existing normals", "Ctrl+S", false, false, true, false},
-    {MenuKind::Sub, "mnuModify", "mnuTangentSpace", u"Tangent space", "", false, false, true, false},
-    {MenuKind::Item, "mnuTangentSpace", "mnuFacetedTangentSpaceUV1", u"Generate faceted tangent space from UV1", "Ctrl+T", false, false, true, false},
-    {MenuKind::Item, "mnuTangentSpace", "mnuFacetedTangentSpaceUV2", u"Generate faceted tangent space from UV2", "", false, false, true, false},
-    {MenuKind::Item, "mnuTangentSpace", "mnuSmoothTangentSpace", u"Smooth existing tangent space", "", false, false, true, false},
-    {MenuKind::Item, "mnuModify", "mnuSmoothNormalsAndTangentSpace", u"Smooth normals and tangent space", "Ctrl+D", false, false, true, false},
-    {MenuKind::Sub, "mnuModify", "mnuSetToDefault", u"Set to default value to reduce file size", "", false, false, true, false},
-    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveUV1", u"Remove UV1", "", false, false, true, false},
-    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveUV2", u"Remove UV2", "", false, false, true, false},
-    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveNormal", u"Remove normal", "", false, false, true, false},
-    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveColor", u"Remove color", "", false, false, true, false},
-    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveA", u"Remove A", "", false, false, true, false},
-    {MenuKind::Item, "mnuSetToDefault", "mnuRemoveB", u"Remove B", "", false, false, true, false},
-    {MenuKind::Top, "", "mnuValidate", u"Validate", "", false, false, true, true},
-    {MenuKind::Item, "mnuValidate", "mnuValidateEverything", u"Validate everything", "Ctrl+E", false, false, true, false},
-    {MenuKind::Sub, "mnuValidate", "mnuCleaning", u"Cleaning", "", false, false, true, false},
-    {MenuKind::Item, "mnuCleaning", "mnuRemoveInvisibleTriangles", u"Remove invisible triangles", "", false, false, true, false},
-    {MenuKind::Item, "mnuCleaning", "mnuRemoveDoubleTriangles", u"Remove double triangles", "", false, false, true, false},
-    {MenuKind::Item, "mnuCleaning", "mnuRemoveEmptyParts", u"Remove empty parts", "", false, false, true, false},
-    {MenuKind::Sub, "mnuValidate", "mnuBones", u"Bones", "", false, false, true, false},
-    {MenuKind::Item, "mnuBones", "mnuValidateBones", u"Validate bones", "", false, false, true, false},
-    {MenuKind::Top, "", "mnuPreview", u"Preview", "", false, false, true, true},
-    {MenuKind::Sub, "mnuPreview", "mnuDetailLevel", u"Detail level", "", false, false, true, false},
-    {MenuKind::Item, "mnuDetailLevel", "mnuDetailLow", u"Low", "Ctrl+L", true, false, true, false},
-    {MenuKind::Item, "mnuDetailLevel", "mnuDetaiMedium", u"Medium", "Ctrl+M", true, false, true, false},
-    {MenuKind::Item, "mnuDetailLevel", "mnuDetaiHigh", u"High", "Ctrl+H", true, true, true, false},
-    {MenuKind::Item, "mnuPreview", "mnuPlayShaderAnimations", u"Play shader animations", "", true, false, true, false},
-    {MenuKind::Top, "", "mnuTexture", u"Texture", "", false, false, true, true},
-    {MenuKind::Item, "mnuTexture", "mnuExportUV1Template", u"Export UV1 template as \"Template_UV1.png\"", "", false, false, true, false},
-    {MenuKind::Item, "mnuTexture", "mnuExportUV2Template", u"Export UV2 template as \"Template_UV2.png\"", "", false, false, true, false},
-    {MenuKind::Item, "mnuTexture", "mnuBoxTextureProjection", u"Cube projection", "", false, false, true, false},
-};
-
 // The panels whose menu item shows or hides them.
 struct PanelSwitch {
-  const char* Menu;
+  MenuId Menu;
   QFrame* frmMain::*Frame;
 };
 
@@ -130,14 +42,15 @@ frmMain::frmMain(const EditorOptions& options, EditorModules modules)
       m_RenderTimer(this) {
   m_AppPath = m_Options.AppPath ? *m_Options.AppPath : AppPath();
   m_Shell.SetEditedObjects(&m_Data.Model, &m_Data.BoneFrame);
-  m_pViews = modules.Views ? modules.Views(*this) : EditorModules::DefaultViews(*this);
-  m_pPanels = modules.Panels ? modules.Panels(*this) : EditorModules::DefaultPanels(*this);
-  m_pImporter = modules.Importer ? modules.Importer(*this) : EditorModules::DefaultImporter(*this);
   m_History.UpdateHistoryMenus = [this] { UpdateHistoryMenus(); };
   m_PreviousKeySource = SetKeyStateSource([this](int key) { return IsKeyDown(key); });
 
   BuildForm();
   BuildMenus();
+  // The modules find the form's containers and menus made.
+  m_pViews = modules.Views ? modules.Views(*this) : EditorModules::DefaultViews(*this);
+  m_pPanels = modules.Panels ? modules.Panels(*this) : EditorModules::DefaultPanels(*this);
+  m_pImporter = modules.Importer ? modules.Importer(*this) : EditorModules::DefaultImporter(*this);
   m_RenderTimer.SetInterval(10);
   m_RenderTimer.SetEnabled(false);
   m_RenderTimer.OnTimer = [this] { RenderTimer_Tick(); };
@@ -214,57 +127,44 @@ void frmMain::BuildModelsPage() {
 }
 
 void frmMain::BuildMenus() {
-  QMap<QString, QMenu*> menus;
   for (const MenuEntry& entry : kMenus) {
-    const QString name = QString::fromLatin1(entry.Name);
     const QString caption = QString::fromUtf16(entry.Caption);
-    if (entry.Kind == MenuKind::Top) {
-      QMenu* menu = menuBar()->addMenu(caption);
-      menus[name] = menu;
-      m_TopMenus[name] = menu;
-      m_Menus[name] = menu->menuAction();
+    QAction*& action = m_Menus[size_t(entry.Id)];
+    if (entry.Kind == MenuKind::Top || entry.Kind == MenuKind::Sub) {
+      QMenu* menu = entry.Kind == MenuKind::Top ? menuBar()->addMenu(caption)
+                                                : m_Menus[size_t(entry.Parent)]->menu()->addMenu(caption);
+      action = menu->menuAction();
       continue;
     }
-    QMenu* parent = menus.value(QString::fromLatin1(entry.Parent));
-    if (entry.Kind == MenuKind::Sub) {
-      QMenu* sub = parent->addMenu(caption);
-      menus[name] = sub;
-      m_Menus[name] = sub->menuAction();
-      continue;
-    }
-    QAction* action = parent->addAction(caption);
+    action = m_Menus[size_t(entry.Parent)]->menu()->addAction(caption);
     action->setCheckable(entry.Checkable);
     action->setChecked(entry.Checked);
     action->setEnabled(entry.Enabled);
     if (*entry.Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(entry.Shortcut)));
     connect(action, &QAction::triggered, this, [this] { Redraw(); });  // every item may change the views
-    m_Menus[name] = action;
   }
 
   // The shell's own handlers; the other items are connected by their owners.
-  const std::pair<const char*, void (frmMain::*)()> handlers[] = {
-      {"mnuNew", &frmMain::mnuNew_Click},      {"mnuLoad", &frmMain::mnuLoad_Click},
-      {"mnuSave", &frmMain::mnuSave_Click},    {"mnuSaveAs", &frmMain::mnuSaveAs_Click},
-      {"mnuSaveCopy", &frmMain::mnuSaveCopy_Click}, {"mnuExit", &frmMain::mnuExit_Click},
-      {"mnuUndo", &frmMain::mnuUndo_Click},    {"mnuRedo", &frmMain::mnuRedo_Click},
+  const std::pair<MenuId, void (frmMain::*)()> handlers[] = {
+      {MenuId::mnuNew, &frmMain::mnuNew_Click},           {MenuId::mnuLoad, &frmMain::mnuLoad_Click},
+      {MenuId::mnuSave, &frmMain::mnuSave_Click},         {MenuId::mnuSaveAs, &frmMain::mnuSaveAs_Click},
+      {MenuId::mnuSaveCopy, &frmMain::mnuSaveCopy_Click}, {MenuId::mnuExit, &frmMain::mnuExit_Click},
+      {MenuId::mnuUndo, &frmMain::mnuUndo_Click},         {MenuId::mnuRedo, &frmMain::mnuRedo_Click},
   };
-  for (const auto& [name, handler] : handlers)
-    connect(m_Menus[QString::fromLatin1(name)], &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
-  for (const char* name : {"mnuToolbar", "mnuToolOptions", "mnuSettings"})
-    connect(m_Menus[QString::fromLatin1(name)], &QAction::triggered, this, [this, name] {
+  for (const auto& [id, handler] : handlers)
+    connect(&Menu(id), &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+  for (MenuId id : {MenuId::mnuToolbar, MenuId::mnuToolOptions, MenuId::mnuSettings})
+    connect(&Menu(id), &QAction::triggered, this, [this, id] {
       // The item has turned its mark over already; the switch turns it itself.
-      QAction* item = m_Menus[QString::fromLatin1(name)];
-      item->setChecked(!item->isChecked());
-      TogglePanel(QString::fromLatin1(name));
+      QAction& item = Menu(id);
+      item.setChecked(!item.isChecked());
+      TogglePanel(id);
     });
-  const std::pair<const char*, ViewLayout> layouts[] = {
-      {"mnuView_Single", ViewLayout::Single}, {"mnuView_VerticalSplit", ViewLayout::VerticalSplit},
-      {"mnuView_HorizontalSplit", ViewLayout::HorizontalSplit}, {"mnuView_Quad", ViewLayout::Quad}};
-  for (const auto& [name, layout] : layouts)
-    connect(m_Menus[QString::fromLatin1(name)], &QAction::triggered, this, [this, l = layout] { SetLayout(l); });
-  connect(m_Menus[QStringLiteral("mnuExportUV1Template")], &QAction::triggered, this,
+  for (const auto& [id, layout] : kLayoutMenus)
+    connect(&Menu(id), &QAction::triggered, this, [this, l = layout] { SetLayout(l); });
+  connect(&Menu(MenuId::mnuExportUV1Template), &QAction::triggered, this,
           [this] { ExportUVTemplate(m_Resources.Shaders.ShaderWireUV1, u"Template_UV1.png", 1024, 1024); });
-  connect(m_Menus[QStringLiteral("mnuExportUV2Template")], &QAction::triggered, this,
+  connect(&Menu(MenuId::mnuExportUV2Template), &QAction::triggered, this,
           [this] { ExportUVTemplate(m_Resources.Shaders.ShaderWireUV2, u"Template_UV2.png", 1024, 1024); });
 }
 
@@ -403,20 +303,20 @@ void frmMain::Form_Load() {
 
 void frmMain::SetModelOpen(bool open) {
   m_Data.ModelOpen = open;
-  for (const char* name : {"mnuSave", "mnuSaveAs", "mnuSaveCopy"}) m_Menus[QString::fromLatin1(name)]->setEnabled(open);
-  const PanelSwitch panels[] = {{"mnuSettings", &frmMain::m_frmSettings},
-                                {"mnuToolbar", &frmMain::m_frmTools},
-                                {"mnuToolOptions", &frmMain::m_frmOptions}};
+  for (MenuId id : {MenuId::mnuSave, MenuId::mnuSaveAs, MenuId::mnuSaveCopy}) Menu(id).setEnabled(open);
+  const PanelSwitch panels[] = {{MenuId::mnuSettings, &frmMain::m_frmSettings},
+                                {MenuId::mnuToolbar, &frmMain::m_frmTools},
+                                {MenuId::mnuToolOptions, &frmMain::m_frmOptions}};
   for (const PanelSwitch& p : panels) {
-    QAction* item = m_Menus[QString::fromLatin1(p.Menu)];
-    item->setChecked(open);
-    (this->*p.Frame)->setVisible(item->isChecked());
+    QAction& item = Menu(p.Menu);
+    item.setChecked(open);
+    (this->*p.Frame)->setVisible(item.isChecked());
   }
   for (const MenuEntry& entry : kMenus)
-    if (entry.ModelOnly) m_Menus[QString::fromLatin1(entry.Name)]->setVisible(open);
-  m_Menus[QStringLiteral("mnuView_Quad")]->setChecked(open);
-  for (const char* name : {"mnuView_Single", "mnuView_VerticalSplit", "mnuView_HorizontalSplit"})
-    m_Menus[QString::fromLatin1(name)]->setChecked(false);
+    if (entry.ModelOnly) Menu(entry.Id).setVisible(open);
+  Menu(MenuId::mnuView_Quad).setChecked(open);
+  for (MenuId id : {MenuId::mnuView_Single, MenuId::mnuView_VerticalSplit, MenuId::mnuView_HorizontalSplit})
+    Menu(id).setChecked(false);
   Form_Resize();
 }
 
@@ -430,10 +330,10 @@ void frmMain::UpdateTitleAndLists() {
 }
 
 void frmMain::UpdateHistoryMenus() {
-  QAction* undo = m_Menus[QStringLiteral("mnuUndo")];
-  undo->setEnabled(m_History.UndoEnabled());
-  undo->setText(ToQ(m_History.UndoCaption()));
-  m_Menus[QStringLiteral("mnuRedo")]->setEnabled(m_History.RedoEnabled());
+  QAction& undo = Menu(MenuId::mnuUndo);
+  undo.setEnabled(m_History.UndoEnabled());
+  undo.setText(ToQ(m_History.UndoCaption()));
+  Menu(MenuId::mnuRedo).setEnabled(m_History.RedoEnabled());
 }
 
 void frmMain::ResetSession() {

@@ -6,10 +6,11 @@
 #pragma once
 #include <QLabel>
 #include <QMainWindow>
-#include <QMap>
 #include <QPushButton>
+#include <array>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "SDK_Tools/Vandrel/shell/EditorShell.h"
 #include "SDK_Tools/Vandrel/shell/FileListBox.h"
@@ -70,7 +71,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   const UndoHistory& History() const { return m_History; }
 
   // Tools and Layout menus.
-  void TogglePanel(const QString& menuName);
+  void TogglePanel(MenuId menu);
   void SetLayout(ViewLayout layout);
   ViewLayout CurrentLayout() const;
 
@@ -119,7 +120,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   QFrame* ToolBar() override { return m_frmTools; }
   QFrame* ToolOptions() override { return m_frmOptions; }
   QTabWidget* SettingsTabs() override { return m_SettingsTabs; }
-  QAction* MenuItem(const QString& name) override { return m_Menus.value(name, nullptr); }
+  QAction& Menu(MenuId id) override { return *m_Menus[size_t(id)]; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -201,6 +202,10 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   QPushButton* m_cmdNew = nullptr;
   FileListBox* m_fileModels = nullptr;
   ControlSite m_Kiv;
-  QMap<QString, QAction*> m_Menus;
-  QMap<QString, QMenu*> m_TopMenus;
+  std::array<QAction*, size_t(MenuId::kCount)> m_Menus{};  // every entry of kMenus, built with the form
+  // The Layout menu's items; the first checked one gives the current layout.
+  static constexpr std::pair<MenuId, ViewLayout> kLayoutMenus[] = {{MenuId::mnuView_Quad, ViewLayout::Quad},
+                                                                  {MenuId::mnuView_Single, ViewLayout::Single},
+                                                                  {MenuId::mnuView_VerticalSplit, ViewLayout::VerticalSplit},
+                                                                  {MenuId::mnuView_HorizontalSplit, ViewLayout::HorizontalSplit}};
 };

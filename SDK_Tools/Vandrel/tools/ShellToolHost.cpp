@@ -7,16 +7,15 @@
 #include <utility>
 
 void ConnectToolMenus(EditorShell& shell, EditorTools& tools, QObject* context) {
-  const std::pair<const char*, std::function<void()>> items[] = {
-      {"mnuSelectAll", [&tools] { tools.SelectAllVertices(1); }},
-      {"mnuSelectNothing", [&tools] { tools.SelectAllVertices(0); }},
-      {"mnuSelectVerticeInvert", [&tools] { tools.InvertVertexSelection(); }},
-      {"mnuSelectTriangleMinimum", [&tools] { tools.UnifyTriangleSelection(0); }},
-      {"mnuSelectTriangleMaximum", [&tools] { tools.UnifyTriangleSelection(1); }},
-      {"mnuFlip", [&tools] { tools.mnuFlip_Click(); }},
+  const std::pair<MenuId, std::function<void()>> items[] = {
+      {MenuId::mnuSelectAll, [&tools] { tools.SelectAllVertices(1); }},
+      {MenuId::mnuSelectNothing, [&tools] { tools.SelectAllVertices(0); }},
+      {MenuId::mnuSelectVerticeInvert, [&tools] { tools.InvertVertexSelection(); }},
+      {MenuId::mnuSelectTriangleMinimum, [&tools] { tools.UnifyTriangleSelection(0); }},
+      {MenuId::mnuSelectTriangleMaximum, [&tools] { tools.UnifyTriangleSelection(1); }},
+      {MenuId::mnuFlip, [&tools] { tools.mnuFlip_Click(); }},
   };
-  for (const auto& [name, run] : items)
-    if (QAction* item = shell.MenuItem(QString::fromLatin1(name))) QObject::connect(item, &QAction::triggered, context, run);
+  for (const auto& [id, run] : items) QObject::connect(&shell.Menu(id), &QAction::triggered, context, run);
 }
 
 int ShellToolHost::ListPartsCount() {

@@ -1,6 +1,5 @@
 // The tools' controls off-screen: tool buttons select tools, panels follow the tool and stack,
 // option controls write the options and run the tools' events.
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -13,16 +12,13 @@
 #include "SDK_Tools/Vandrel/tools/ToolWidgets.h"
 #include "SDK_Tools/Vandrel/tools/testing/ToolsFixture.h"
 #include "platform/forms/QtText.h"
+#include "platform/forms/testing/OffscreenApp.h"
 
 class ToolWidgetsTest : public ToolsTest {
  protected:
   static void SetUpTestSuite() {
     ToolsTest::SetUpTestSuite();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tools_widgets";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    OffscreenApp();
   }
   void SetUp() override {
     ToolsTest::SetUp();

@@ -13,13 +13,12 @@
 #include "SDK_Tools/Vandrel/foundation/InstancePlacement.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 
-ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell, [this] { return ControlSize(); }) {}
+ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell, [this] { return ControlSize(); }) {
+  ConnectMenus();
+}
 
-// The form builds its menus after it has made the views; start-up resets the views once they
-// exist, so the menus are connected then.
 void ModelViews::ResetViews() {
   EditorViews::ResetViews();
-  if (!m_MenusConnected) ConnectMenus();
   ConnectControls();
 }
 
@@ -53,21 +52,16 @@ ModelViews::~ModelViews() = default;
 std::unique_ptr<EditorViews> CreateModelViews(EditorShell& shell) { return std::make_unique<ModelViews>(shell); }
 
 void ModelViews::ConnectMenus() {
-  m_MenusConnected = m_Shell.MenuItem(QStringLiteral("mnuDetailLow")) != nullptr;
-  const std::pair<const char*, int> levels[] = {{"mnuDetailLow", 0}, {"mnuDetaiMedium", 1}, {"mnuDetaiHigh", 2}};
-  for (const auto& [name, level] : levels)
-    if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name)))
-      QObject::connect(item, &QAction::triggered, item, [this, level = level] { mnuDetail_Click(level); });
-  if (QAction* play = m_Shell.MenuItem(QStringLiteral("mnuPlayShaderAnimations")))
-    QObject::connect(play, &QAction::triggered, play, [this] { mnuPlay_Click(); });
+  const std::pair<MenuId, int> levels[] = {{MenuId::mnuDetailLow, 0}, {MenuId::mnuDetaiMedium, 1}, {MenuId::mnuDetaiHigh, 2}};
+  for (const auto& [id, level] : levels) {
+    QAction* item = &m_Shell.Menu(id);
+    QObject::connect(item, &QAction::triggered, item, [this, level = level] { mnuDetail_Click(level); });
+  }
+  QAction* play = &m_Shell.Menu(MenuId::mnuPlay);
+  QObject::connect(play, &QAction::triggered, play, [this] { mnuPlay_Click(); });
 }
 
 // ---- Controls of other owners, found by their control names ----
-
-bool ModelViews::MenuChecked(const char* name, bool missing) const {
-  const QAction* item = m_Shell.MenuItem(QString::fromLatin1(name));
-  return item ? item->isChecked() : missing;
-}
 
 std::array<WString, 16> ModelViews::PartTextureNames() {
   std::array<WString, 16> names;
@@ -115,9 +109,7 @@ void ModelViews::scGridSize_Change(int value) {
 
 void ModelViews::mnuPlay_Click() {
   // The item toggles its own check mark before its Click arrives.
-  QAction* item = m_Shell.MenuItem(QStringLiteral("mnuPlayShaderAnimations"));
-  const bool playing = item ? item->isChecked() : m_ShaderAnimation == 0;
-  if (playing) {
+  if (m_Shell.Menu(MenuId::mnuPlay).isChecked()) {
     m_ShaderAnimation = 1;
   } else {
     m_ShaderAnimation = 0;
@@ -128,7 +120,7 @@ void ModelViews::mnuPlay_Click() {
 
 void ModelViews::chBackSide_Click(bool checked) {
   if (!checked) return;
-  if (QAction* item = m_Shell.MenuItem(QStringLiteral("mnuBackFaces"))) item->setChecked(false);
+  m_Shell.Menu(MenuId::mnuBackFaces).setChecked(false);
 }
 
 // Whichever option was clicked, the first checked one of 0 to 5 decides; without the options
@@ -175,9 +167,9 @@ void ModelViews::chDetailLevel_Change(int value) {
 
 void ModelViews::ResetSession() {
   const bool empty = m_Shell.GetPartCount() == 0;
-  const std::pair<const char*, bool> grids[] = {{"mnuShowXGrid", false}, {"mnuShowYGrid", empty}, {"mnuShowZGrid", false}};
-  for (const auto& [name, checked] : grids)
-    if (QAction* item = m_Shell.MenuItem(QString::fromLatin1(name))) item->setChecked(checked);
+  m_Shell.Menu(MenuId::mnuShowXGrid).setChecked(false);
+  m_Shell.Menu(MenuId::mnuShowYGrid).setChecked(empty);
+  m_Shell.Menu(MenuId::mnuShowZGrid).setChecked(false);
   for (int v = 0; v < 4; ++v) ChooseBackground(v, 0);
 }
 

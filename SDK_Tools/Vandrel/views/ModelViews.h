@@ -101,8 +101,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // form of a test lacks (the assembled editor has them all).
   FormControlTable& Controls() { return m_Shell.Controls(); }
   bool Checked(FormControl id, bool missing) { return Controls().IsChecked(id, missing); }
-  // A checkable menu item by its control name.
-  bool MenuChecked(const char* name, bool missing) const;
+  bool MenuChecked(MenuId id) { return m_Shell.Menu(id).isChecked(); }
   // The active part's texture names per channel (empty without an active part).
   std::array<WString, 16> PartTextureNames();
   float Clock() const;
@@ -129,7 +128,6 @@ class ModelViews : public EditorViews, public ToolViewServices {
   int m_DetailValue = 100;  // chDetailLevel, Max 100
   WString m_DetailLabel = u"2.0";
   QPointer<QAbstractSlider> m_chDetailLevel;
-  bool m_MenusConnected = false;
   QPointer<QObject> m_GridSizeBar, m_BackSideBox, m_UpAxisFirst;
   // Polygon helpers shown by the last 3D render while the polygon tool was chosen; -1 not known
   // (the tools may show or hide them while another tool is chosen).

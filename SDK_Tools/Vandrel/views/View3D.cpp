@@ -40,9 +40,9 @@ void ModelViews::Render3DView(int view) {
           {0, std::fabs(delta.Y) / 2 + 0.02f, 0}, {0, 0, std::fabs(delta.Z) / 2 + 0.02f});
   }
 
-  Visibility(d.GridInstanceX, MenuChecked("mnuShowXGrid", false));
-  Visibility(d.GridInstanceY, MenuChecked("mnuShowYGrid", true));
-  Visibility(d.GridInstanceZ, MenuChecked("mnuShowZGrid", false));
+  Visibility(d.GridInstanceX, MenuChecked(MenuId::mnuShowXGrid));
+  Visibility(d.GridInstanceY, MenuChecked(MenuId::mnuShowYGrid));
+  Visibility(d.GridInstanceZ, MenuChecked(MenuId::mnuShowZGrid));
   Visibility(d.PlaneInstance, tool.ProjectionToolActive);
 
   for (int instance : data.ModelInstance) {
@@ -104,7 +104,7 @@ void ModelViews::Render3DView(int view) {
     }
   } else {
     Visibility(data.ModelInstance[0], showModel);
-    Visibility(data.ModelInstance[1], showModel && MenuChecked("mnuBackFaces", false));
+    Visibility(data.ModelInstance[1], showModel && MenuChecked(MenuId::mnuBackFaces));
     engine.Camera_RenderScene(camera, surface, channel);
     Check();
   }

@@ -206,8 +206,8 @@ TEST_F(ViewsTest, DisplayOptionsAndPreviewDetail) {
   OpenTriangleModel();
   ModelViews& views = Views();
   // After a model with parts is opened all three grids are off.
-  for (const char* grid : {"mnuShowXGrid", "mnuShowYGrid", "mnuShowZGrid"})
-    EXPECT_FALSE(m_Form->MenuItem(QString::fromLatin1(grid))->isChecked()) << grid;
+  for (MenuId grid : {MenuId::mnuShowXGrid, MenuId::mnuShowYGrid, MenuId::mnuShowZGrid})
+    EXPECT_FALSE(m_Form->Menu(grid).isChecked()) << MenuOf(grid).Name;
 
   views.scGridSize_Change(14);
   EXPECT_EQ(views.GridSizeLabel(), u"GridSize: 1/16384");
@@ -216,19 +216,19 @@ TEST_F(ViewsTest, DisplayOptionsAndPreviewDetail) {
   EXPECT_EQ(views.GridSize(), 0);
 
   // Playing shader animations and stopping again sets the clock back to 0.
-  QAction* play = m_Form->MenuItem(QStringLiteral("mnuPlayShaderAnimations"));
+  QAction* play = &m_Form->Menu(MenuId::mnuPlay);
   play->trigger();
   EXPECT_EQ(views.ShaderAnimation(), 1);
   play->trigger();
   EXPECT_EQ(views.ShaderAnimation(), 0);
 
   // "Back side" turns the red back faces off.
-  m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->setChecked(true);
+  m_Form->Menu(MenuId::mnuBackFaces).setChecked(true);
   views.chBackSide_Click(true);
-  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->isChecked());
+  EXPECT_FALSE(m_Form->Menu(MenuId::mnuBackFaces).isChecked());
 
   // Medium sets the scroll value 50 and level 1; Low while the bar stands at 0 keeps the float.
-  m_Form->MenuItem(QStringLiteral("mnuDetaiMedium"))->trigger();
+  m_Form->Menu(MenuId::mnuDetaiMedium).trigger();
   EXPECT_EQ(views.DetailScrollValue(), 50);
   EXPECT_EQ(m_Form->Form().PreviewDetailValue, 1);
   EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 1);
@@ -237,7 +237,7 @@ TEST_F(ViewsTest, DisplayOptionsAndPreviewDetail) {
   EXPECT_EQ(views.DetailLabel(), u"1.5");
   views.chDetailLevel_Change(0);
   m_Form->Form().PreviewDetailValue = 0.25f;
-  m_Form->MenuItem(QStringLiteral("mnuDetailLow"))->trigger();
+  m_Form->Menu(MenuId::mnuDetailLow).trigger();
   EXPECT_EQ(m_Form->Form().PreviewDetailValue, 0.25f);
   EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 0);
 
@@ -485,7 +485,7 @@ TEST_F(ViewsTest, TheToolPanelsDisplayOptionControlsReachTheViews) {
   detail->setValue(74);
   EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 1);
   EXPECT_EQ(detailLabel->text(), QStringLiteral("1.48"));
-  m_Form->MenuItem(QStringLiteral("mnuDetaiHigh"))->trigger();
+  m_Form->Menu(MenuId::mnuDetaiHigh).trigger();
   EXPECT_EQ(detail->value(), 100);
   EXPECT_EQ(m_Form->Form().PreviewDetailValue, 2);
 
@@ -494,13 +494,13 @@ TEST_F(ViewsTest, TheToolPanelsDisplayOptionControlsReachTheViews) {
   EXPECT_EQ(label->text(), QStringLiteral("GridSize: 4"));
   up[2]->click();
   EXPECT_EQ(Views().GlobalUpVector().Y, 1);
-  m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->setChecked(true);
+  m_Form->Menu(MenuId::mnuBackFaces).setChecked(true);
   backSide->click();
-  EXPECT_FALSE(m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->isChecked());
+  EXPECT_FALSE(m_Form->Menu(MenuId::mnuBackFaces).isChecked());
   // Unchecking it again changes nothing else.
-  m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->setChecked(true);
+  m_Form->Menu(MenuId::mnuBackFaces).setChecked(true);
   backSide->click();
-  EXPECT_TRUE(m_Form->MenuItem(QStringLiteral("mnuBackFaces"))->isChecked());
+  EXPECT_TRUE(m_Form->Menu(MenuId::mnuBackFaces).isChecked());
 }
 
 }  // namespace

@@ -168,10 +168,7 @@ void BonePanel::BuildControls() {
   on(m_Disconnect, &BonePanel::cmdDisconnectBone_Click);
   on(m_Earlier, &BonePanel::cmdMoveBoneEarlier_Click);
   on(m_Later, &BonePanel::cmdMoveBoneLater_Click);
-  connect(m_Sort, &QPushButton::clicked, this, [this] {
-    m_Bones.SortBonesByInheritance();
-    UpdateBoneList();
-  });
+  on(m_Sort, &BonePanel::cmdSortBones_Click);
   const auto onBones = [this](QPushButton* button, void (BoneOperations::*handler)()) {
     connect(button, &QPushButton::clicked, this, [this, handler] { (m_Bones.*handler)(); });
   };

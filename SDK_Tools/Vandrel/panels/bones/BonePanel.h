@@ -54,6 +54,11 @@ class BonePanel final : public QWidget {
   void UpdateChildBonePositions();
 
   void cmdDeleteBone_Click();
+  // Sorts the bones by inheritance and shows the new order.
+  void cmdSortBones_Click() {
+    m_Bones.SortBonesByInheritance();
+    UpdateBoneList();
+  }
   void cmdDisconnectBone_Click();
   void cmdMoveBoneEarlier_Click() { MoveActiveBone(-1); }
   void cmdMoveBoneLater_Click() { MoveActiveBone(1); }

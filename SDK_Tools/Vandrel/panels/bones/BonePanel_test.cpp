@@ -1,7 +1,6 @@
 // The Bones tab off-screen on the started control: the list and property display follow the
 // model, edits typed into the boxes reach the engine, the bone editing keeps positions
 // consistent, and the bone display places and shows its instances.
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
 #include "platform/forms/QtText.h"
+#include "platform/forms/testing/OffscreenApp.h"
 
 namespace {
 
@@ -17,11 +17,7 @@ class BonePanelTest : public OperationsTest {
  protected:
   static void SetUpTestSuite() {
     OperationsTest::SetUpTestSuite();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bonepanel";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    OffscreenApp();
   }
   void SetUp() override {
     OperationsTest::SetUp();

@@ -3,7 +3,6 @@
 // box colours, the override check, and the shader and texture choosers.
 #include "SDK_Tools/Vandrel/panels/parts/PartsPanel.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -12,6 +11,7 @@
 
 #include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
 #include "platform/forms/QtText.h"
+#include "platform/forms/testing/OffscreenApp.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ class TestHost final : public PartsPanelHost {
 class PartsPanelTest : public OperationsTest {
  protected:
   static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "partspanel_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    OffscreenApp();
     // The engine and the panel work in a folder of their own, with the default shaders and a
     // texture in it.
     char folder[] = "/tmp/partspanel_XXXXXX";

@@ -1,7 +1,6 @@
 // The Shapes tab and the shape tool on the real control, off-screen: the list and panel refresh
 // from shapes made through Model_ calls, edits typed into the property boxes and the buttons
 // read back through Model_Shape_ getters, and the tool's frame, preview and creation.
-#include <QApplication>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -11,6 +10,7 @@
 #include "SDK_Tools/Vandrel/panels/shapes/ShapesPanel.h"
 #include "SDK_Tools/Vandrel/tools/testing/ToolsFixture.h"
 #include "platform/forms/QtText.h"
+#include "platform/forms/testing/OffscreenApp.h"
 
 namespace {
 
@@ -36,11 +36,7 @@ class ShapesPanelTest : public OperationsTest {
  protected:
   static void SetUpTestSuite() {
     OperationsTest::SetUpTestSuite();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "shapes_panel";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    OffscreenApp();
   }
 
   // A shape of the given type and name with the given points (each point's offset its negation).

@@ -15,6 +15,7 @@
 #include "SDK_Tools/Vandrel/panels/table/TablePanelGroup.h"
 #include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
 #include "platform/forms/QtText.h"
+#include "platform/forms/testing/OffscreenApp.h"
 
 namespace {
 
@@ -49,11 +50,7 @@ class TablePanelTest : public OperationsTest {
  protected:
   static void SetUpTestSuite() {
     OperationsTest::SetUpTestSuite();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tablepanel_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    OffscreenApp();
   }
   void SetUp() override {
     OperationsTest::SetUp();

@@ -77,11 +77,10 @@ class EditorTest : public ::testing::Test {
     EXPECT_FALSE(frame.isNull());
     return frame.isNull() ? QColor() : frame.pixelColor(int(x / 15), int(y / 15));
   }
-  void Trigger(const char* menu) {
-    QAction* item = m_Form->MenuItem(QString::fromLatin1(menu));
-    ASSERT_NE(item, nullptr) << menu;
-    ASSERT_TRUE(item->isEnabled()) << menu;
-    item->trigger();
+  void Trigger(MenuId menu) {
+    QAction& item = m_Form->Menu(menu);
+    ASSERT_TRUE(item.isEnabled()) << MenuOf(menu).Name;
+    item.trigger();
   }
   std::vector<std::u16string> BoxTexts() {
     std::vector<std::u16string> texts;
