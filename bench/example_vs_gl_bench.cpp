@@ -21,7 +21,7 @@
 #include "hosts/engineshell/testing/EngineOnSite.h"
 #include "bench/RawGlScene.h"
 #include "platform/gpu/ImageData.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/Paths.h"
 
 namespace {

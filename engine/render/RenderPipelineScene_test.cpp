@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "engine/render/LightSource.h"
-#include "engine/render/RenderPipelineTestSupport.h"
+#include "engine/render/testing/RenderPipelineTestSupport.h"
 #include "platform/gpu/ImageData.h"
 
 namespace {

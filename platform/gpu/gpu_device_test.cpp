@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/gpu/GpuTestUtil.h"
+#include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/SwapChain.h"
 
 namespace gpu::test {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 namespace {
 
