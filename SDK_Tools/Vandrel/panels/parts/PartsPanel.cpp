@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 #include "platform/forms/FormRuntime.h"
@@ -37,33 +38,6 @@ constexpr DetailButton kDetailButtons[6] = {{"Low", 0, 0},           {"Medium", 
                                             {"Medium to high", 1, 2}, {"Low to high (Default)", 0, 2}};
 const char* const kDetailFrom[3] = {"Low", "Medium", "High"};
 const char* const kDetailTo[3] = {" to low", " to medium", " to high"};
-
-// The number at the start of a text, as the form runtime's Val reads it: leading blanks
-// skipped, an optional sign, digits with one decimal point and an optional exponent; 0 when the
-// text does not start with a number.
-double LeadingNumber(const WString& text) {
-  std::string s = ToAnsi(text);
-  size_t i = s.find_first_not_of(" \t");
-  if (i == std::string::npos) return 0;
-  const size_t start = i;
-  if (s[i] == '+' || s[i] == '-') ++i;
-  const size_t digits = i;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-  }
-  if (i == digits || (i == digits + 1 && s[digits] == '.')) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t e = i + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    if (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) {
-      while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
-      i = e;
-    }
-  }
-  return std::strtod(s.substr(start, i - start).c_str(), nullptr);
-}
 
 }  // namespace
 
