@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
+#include "bench/RawGl.h"
 #include "platform/gpu/ImageData.h"
 
 namespace {
@@ -179,22 +180,14 @@ layout(location = 0) uniform int LightIndex;
 layout(location = 0) in vec3 Pos;
 void main() { gl_Position = LightToImage[LightIndex] * vec4(Pos, 1.0); })";
 
-GLuint Program(const std::string& vsText, const std::string& fsText) {
-  const char* vs = vsText.c_str();
-  const char* fs = fsText.empty() ? nullptr : fsText.c_str();
-  const GLuint p = glCreateProgram();
-  for (auto [type, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
-    if (!text) continue;
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    glAttachShader(p, s);
-    glDeleteShader(s);
-  }
-  glLinkProgram(p);
+// The program of the stages, or 0 when it does not link.
+GLuint Program(std::initializer_list<std::pair<GLenum, const char*>> stages) {
+  const GLuint p = RawGlProgram(stages);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  return ok ? p : 0;
+  if (ok) return p;
+  glDeleteProgram(p);
+  return 0;
 }
 
 // Stored row after row, a row-vector matrix reads in GLSL as its transpose, so M * v there is
@@ -203,17 +196,18 @@ void CopyMatrix(float to[16], const M4& m) { std::memcpy(to, m.m, sizeof m.m); }
 
 }  // namespace
 
+RawGlScene::RawGlScene() = default;
+
 RawGlScene::~RawGlScene() {
   if (!m_Gl) return;
   m_Gl->MakeCurrent();
   glDeleteProgram(m_Main);
   glDeleteProgram(m_Depth);
-  const GLuint buffers[] = {m_Vbo, m_Ubo}, textures[] = {m_Texture, m_Colour, m_DepthBuffer, m_Atlas},
-               fbos[] = {m_Fbo, m_AtlasFbo}, samplers[] = {m_Mipmap, m_Sharp, m_Shadow};
+  const GLuint buffers[] = {m_Vbo, m_Ubo};
   glDeleteBuffers(2, buffers);
-  glDeleteTextures(4, textures);
-  glDeleteFramebuffers(2, fbos);
-  glDeleteSamplers(3, samplers);
+  glDeleteTextures(1, &m_Texture);
+  glDeleteSamplers(1, &m_Mipmap);
+  m_Targets.reset();
   glDeleteVertexArrays(1, &m_Vao);
 }
 
@@ -229,8 +223,8 @@ std::string RawGlScene::Create(const std::string& mediaFolder, int width, int he
   const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   gpu::ImageData image;
   if (!gpu::ReadRgbaImage(png.data(), png.size(), image)) return "the texture could not be read";
-  m_Main = Program(kMainVs, kMainFs);
-  m_Depth = Program(kDepthVs, {});
+  m_Main = Program({{GL_VERTEX_SHADER, kMainVs.c_str()}, {GL_FRAGMENT_SHADER, kMainFs.c_str()}});
+  m_Depth = Program({{GL_VERTEX_SHADER, kDepthVs.c_str()}});
   if (!m_Main || !m_Depth) return "the raw GL programs did not link";
 
   glCreateBuffers(1, &m_Vbo);
@@ -253,31 +247,13 @@ std::string RawGlScene::Create(const std::string& mediaFolder, int width, int he
   glTextureSubImage2D(m_Texture, 0, 0, 0, GLsizei(image.width), GLsizei(image.height), GL_RGBA, GL_UNSIGNED_BYTE,
                       image.subresources[0].data());
   glGenerateTextureMipmap(m_Texture);
-  glCreateTextures(GL_TEXTURE_2D, 1, &m_Colour);
-  glTextureStorage2D(m_Colour, 1, GL_RGBA8, width, height);
-  glCreateTextures(GL_TEXTURE_2D, 1, &m_DepthBuffer);
-  glTextureStorage2D(m_DepthBuffer, 1, GL_DEPTH_COMPONENT32F, width, height);
-  glCreateTextures(GL_TEXTURE_2D, 1, &m_Atlas);
-  glTextureStorage2D(m_Atlas, 1, GL_DEPTH_COMPONENT32F, kAtlasSize, kAtlasSize);
-  glCreateFramebuffers(1, &m_Fbo);
-  glNamedFramebufferTexture(m_Fbo, GL_COLOR_ATTACHMENT0, m_Colour, 0);
-  glNamedFramebufferTexture(m_Fbo, GL_DEPTH_ATTACHMENT, m_DepthBuffer, 0);
-  glCreateFramebuffers(1, &m_AtlasFbo);
-  glNamedFramebufferTexture(m_AtlasFbo, GL_DEPTH_ATTACHMENT, m_Atlas, 0);
-  glNamedFramebufferDrawBuffer(m_AtlasFbo, GL_NONE);
-
+  m_Targets = std::make_unique<RawGlTargets>(width, height, kAtlasSize);
+  // The engine's shadow sampler wraps.
+  glSamplerParameteri(m_Targets->comparison, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(m_Targets->comparison, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glCreateSamplers(1, &m_Mipmap);
   glSamplerParameteri(m_Mipmap, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glSamplerParameteri(m_Mipmap, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glCreateSamplers(1, &m_Sharp);
-  glSamplerParameteri(m_Sharp, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glSamplerParameteri(m_Sharp, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glCreateSamplers(1, &m_Shadow);
-  glSamplerParameteri(m_Shadow, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glSamplerParameteri(m_Shadow, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(m_Shadow, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glSamplerParameteri(m_Shadow, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
-  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   m_Pixels.resize(size_t(width) * height * 4);
   return {};
 }
@@ -325,8 +301,9 @@ void RawGlScene::RenderFrame(const ScenePose& pose) {
   glCullFace(GL_BACK);
 
   const float one = 1;
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_AtlasFbo);
-  glClearNamedFramebufferfv(m_AtlasFbo, GL_DEPTH, 0, &one);
+  const RawGlTargets& t = *m_Targets;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.shadowFbo);
+  glClearNamedFramebufferfv(t.shadowFbo, GL_DEPTH, 0, &one);
   glUseProgram(m_Depth);
   for (int i = 0; i < 2; ++i) {
     glViewport(i * kMapSize, 0, kMapSize, kMapSize);
@@ -335,17 +312,17 @@ void RawGlScene::RenderFrame(const ScenePose& pose) {
   }
 
   const float black[4] = {0, 0, 0, 1};
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Fbo);
-  glClearNamedFramebufferfv(m_Fbo, GL_COLOR, 0, black);
-  glClearNamedFramebufferfv(m_Fbo, GL_DEPTH, 0, &one);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+  glClearNamedFramebufferfv(t.fbo, GL_COLOR, 0, black);
+  glClearNamedFramebufferfv(t.fbo, GL_DEPTH, 0, &one);
   glViewport(0, 0, m_Width, m_Height);
   glUseProgram(m_Main);
   glBindTextureUnit(0, m_Texture);
   glBindSampler(0, m_Mipmap);
-  glBindTextureUnit(1, m_Atlas);
-  glBindSampler(1, m_Sharp);
-  glBindTextureUnit(2, m_Atlas);
-  glBindSampler(2, m_Shadow);
+  glBindTextureUnit(1, t.shadow);
+  glBindSampler(1, t.linear);
+  glBindTextureUnit(2, t.shadow);
+  glBindSampler(2, t.comparison);
   glDrawArrays(GL_TRIANGLES, 0, m_VertexCount);
-  glGetTextureImage(m_Colour, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(m_Pixels.size()), m_Pixels.data());
+  glGetTextureImage(t.colour, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(m_Pixels.size()), m_Pixels.data());
 }

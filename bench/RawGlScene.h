@@ -12,9 +12,11 @@
 #include "platform/gpu/GlContext.h"
 
 struct ScenePose;
+struct RawGlTargets;
 
 class RawGlScene {
  public:
+  RawGlScene();
   ~RawGlScene();
   // Reads the room and the texture from the media folder; the reason when it cannot, else "".
   std::string Create(const std::string& mediaFolder, int width, int height);
@@ -29,8 +31,7 @@ class RawGlScene {
   int m_VertexCount = 0;
   uint32_t m_Main = 0, m_Depth = 0;  // programs
   uint32_t m_Vbo = 0, m_Ubo = 0, m_Vao = 0;
-  uint32_t m_Texture = 0, m_Colour = 0, m_DepthBuffer = 0, m_Atlas = 0;
-  uint32_t m_Fbo = 0, m_AtlasFbo = 0;
-  uint32_t m_Mipmap = 0, m_Sharp = 0, m_Shadow = 0;  // samplers
+  uint32_t m_Texture = 0, m_Mipmap = 0;  // the example texture and its sampler
+  std::unique_ptr<RawGlTargets> m_Targets;  // the frame's colour and depth, the depth atlas
   std::vector<uint8_t> m_Pixels;
 };

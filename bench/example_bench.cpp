@@ -13,7 +13,7 @@
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
 #include "hosts/engineshell/testing/EngineOnSite.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/Paths.h"
 
 namespace {

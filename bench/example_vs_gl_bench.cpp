@@ -5,8 +5,9 @@
 // run for example with LP_NUM_THREADS=4, QT_QPA_PLATFORM=offscreen and
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456 as
 //   quelm_example_vs_gl_bench [--frames N] [--rounds R] [--save FOLDER]
-// and state both with the results. --save writes each size's last frames as engine_WxH.png and
-// rawgl_WxH.png.
+// and state both with the results. It prints how far the two last frames (of one pose) differ, and
+// stops when the engine's frame is black. --save writes each size's last frames as
+// engine_WxH.png and rawgl_WxH.png.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,7 @@
 #include "hosts/engineshell/testing/EngineOnSite.h"
 #include "bench/RawGlScene.h"
 #include "platform/gpu/ImageData.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/Paths.h"
 
 namespace {
@@ -35,6 +36,31 @@ double Median(std::vector<double> v) {
 void SavePng(const std::string& path, const uint8_t* rgba, int width, int height) {
   const std::vector<uint8_t> png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba, uint32_t(width), uint32_t(height));
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// The share of pixels whose colour is more than a faint glow.
+double Lit(const std::vector<uint8_t>& rgba) {
+  size_t lit = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 24;
+  return double(lit) / double(rgba.size() / 4);
+}
+
+struct FrameDifference {
+  size_t over2 = 0, over16 = 0;  // pixels whose largest channel difference is above
+  int largest = 0;
+};
+
+FrameDifference Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  FrameDifference d;
+  const size_t pixels = std::min(a.size(), b.size()) / 4;
+  for (size_t p = 0; p < pixels; ++p) {
+    int m = 0;
+    for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a[p * 4 + c]) - int(b[p * 4 + c])));
+    d.over2 += m > 2;
+    d.over16 += m > 16;
+    d.largest = std::max(d.largest, m);
+  }
+  return d;
 }
 
 // Milliseconds per frame of `frames` frames from time t on, t advancing by a sixtieth each.
@@ -75,16 +101,24 @@ bool Compare(int width, int height, int frames, int rounds, const char* saveFold
     rawMs.push_back(TimeFrames(frames, rawTime, rawFrame));
   }
   const double e = Median(engineMs), g = Median(rawMs);
-  std::printf("%dx%d: engine %.2f ms, raw GL %.2f ms, ratio %.3f (medians of %d rounds of %d frames; engine messages %zu)\n",
-              width, height, e, g, e / g, rounds, frames, boxes.Boxes().size());
+  // Both paths drew the same number of frames, so their last frames show the same pose.
+  const QImage& frame = onSite.Site().LastFrame();
+  std::vector<uint8_t> rgba(size_t(width) * height * 4);
+  for (int y = 0; y < height && y < frame.height(); ++y)
+    std::memcpy(&rgba[size_t(y) * width * 4], frame.constScanLine(y), size_t(std::min(width, frame.width())) * 4);
+  const FrameDifference d = Difference(rgba, raw.Pixels());
+  std::printf("%dx%d: engine %.2f ms, raw GL %.2f ms, ratio %.3f (medians of %d rounds of %d frames; engine messages %zu)\n"
+              "  last frames: %zu of %d pixels differ by more than 2 of 255, %zu by more than 16, the largest by %d\n",
+              width, height, e, g, e / g, rounds, frames, boxes.Boxes().size(), d.over2, width * height, d.over16, d.largest);
   if (saveFolder) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const QImage& frame = onSite.Site().LastFrame();
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    for (int y = 0; y < height && y < frame.height(); ++y)
-      std::memcpy(&rgba[size_t(y) * width * 4], frame.constScanLine(y), size_t(std::min(width, frame.width())) * 4);
     SavePng(std::string(saveFolder) + "/engine_" + size + ".png", rgba.data(), width, height);
     SavePng(std::string(saveFolder) + "/rawgl_" + size + ".png", raw.Pixels().data(), width, height);
+  }
+  // A frame that is not drawn costs nothing and would make any ratio meaningless.
+  if (Lit(rgba) < 0.05) {
+    std::fprintf(stderr, "%dx%d: the engine's frame is black; its time measures no drawing\n", width, height);
+    std::abort();
   }
   return boxes.Boxes().empty();
 }

@@ -9,7 +9,7 @@
 #include "engine/core/MessageQueue.h"
 #include "engine/sound/SoundClass.h"
 #include "engine/sound/SoundDevice.h"
-#include "engine/sound/SoundTestSupport.h"
+#include "engine/sound/testing/SoundTestSupport.h"
 #include "engine/sound/TVK1Codec.h"
 #include "platform/audio/DirectSound.h"
 

@@ -22,7 +22,7 @@
 #include "SDK_Tools/Vandrel/shell/testing/EditorDataFolder.h"
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/testing/DispatchTestSupport.h"
 #include "engine/core/Identifiers.h"
 #include "platform/com/Client.h"
 #include "platform/com/testing/TempRegistry.h"

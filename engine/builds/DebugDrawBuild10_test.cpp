@@ -9,7 +9,7 @@
 #include "engine/core/BuildInfo.h"
 #include "engine/core/EngineCore.h"
 #include "engine/physics/ModifiedWorld.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 
 namespace {
 

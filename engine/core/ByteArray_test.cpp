@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/UtilTestSupport.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 

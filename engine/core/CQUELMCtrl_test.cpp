@@ -7,7 +7,7 @@
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
-#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/testing/DispatchTestSupport.h"
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Identifiers.h"
 #include "engine/core/Limits.h"

@@ -10,7 +10,7 @@
 #include "engine/core/ExternalRecords.h"
 #include "engine/core/Module.h"
 #include "engine/core/ResourceRelease.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/WideText.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/testing/DispatchTestSupport.h"
 #include "engine/core/Identifiers.h"
 #include "platform/com/Client.h"
 #include "platform/com/ContainerInterfaces.h"

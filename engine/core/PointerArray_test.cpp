@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/UtilTestSupport.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 

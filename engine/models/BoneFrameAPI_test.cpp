@@ -1,6 +1,6 @@
 // Bone frames through Invoke: the default entries, a pose taken from a model, the constant
 // bound of 64 entries and deletion while an instance uses the frame.
-#include "engine/models/ModelAPITestSupport.h"
+#include "engine/models/testing/ModelAPITestSupport.h"
 
 namespace {
 

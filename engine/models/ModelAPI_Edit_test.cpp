@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/TextFunctions.h"
-#include "engine/models/ModelAPITestSupport.h"
+#include "engine/models/testing/ModelAPITestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "engine/models/ModelAPITestSupport.h"
+#include "engine/models/testing/ModelAPITestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/models/ModelStructs.h"
-#include "engine/models/ModelTestSupport.h"
+#include "engine/models/testing/ModelTestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
-#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/testing/DispatchTestSupport.h"
 #include "engine/core/Guard.h"
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/models/ModelStructs.h"
-#include "engine/models/ModelTestSupport.h"
+#include "engine/models/testing/ModelTestSupport.h"
 #include "engine/models/VQTReader.h"
 #include "engine/models/VQTWriter.h"
 #include "platform/os/TextModeFile.h"

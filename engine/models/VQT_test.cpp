@@ -17,7 +17,7 @@
 #include "engine/models/ModelCopy.h"
 #include "engine/models/ModelFile.h"
 #include "engine/models/ModelStructs.h"
-#include "engine/models/ModelTestSupport.h"
+#include "engine/models/testing/ModelTestSupport.h"
 #include "engine/core/Guard.h"
 #include "engine/models/VQTReader.h"
 #include "engine/models/VQTWriter.h"

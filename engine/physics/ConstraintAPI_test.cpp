@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/physics/RigidBodyTestFixture.h"
+#include "engine/physics/testing/RigidBodyTestFixture.h"
 
 class ConstraintTest : public BodyTest {
  protected:

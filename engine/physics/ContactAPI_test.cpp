@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/physics/RigidBodyTestFixture.h"
+#include "engine/physics/testing/RigidBodyTestFixture.h"
 
 // A box of half size 0.5 resting on the plane y = 0, and a sphere far away.
 class ContactTest : public BodyTest {

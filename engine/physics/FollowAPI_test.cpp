@@ -1,4 +1,4 @@
-#include "engine/physics/RigidBodyTestFixture.h"
+#include "engine/physics/testing/RigidBodyTestFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/physics/CollisionShapeTestFixture.h"
+#include "engine/physics/testing/CollisionShapeTestFixture.h"
 #include "engine/physics/HeightField.h"
 #include "engine/physics/ModifiedWorld.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/CollisionShapeTestFixture.h"
+#include "engine/physics/testing/CollisionShapeTestFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/physics/DebugDrawer.h"
 #include "engine/physics/HeightField.h"
 #include "engine/physics/ModifiedWorld.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 
 namespace {
 

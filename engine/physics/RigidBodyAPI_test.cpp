@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/physics/RigidBodyTestFixture.h"
+#include "engine/physics/testing/RigidBodyTestFixture.h"
 
 // Every body method with a reference that is no body: the lookup's message, then the method's
 // own, and the result the method gives for a wrong reference; vector results leave the

@@ -4,7 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPasses.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 
 namespace {
 

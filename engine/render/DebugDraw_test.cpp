@@ -9,7 +9,7 @@
 #include "engine/physics/DebugDrawer.h"
 #include "engine/physics/ModifiedWorld.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/PostEffectTestFixture.h"
+#include "engine/render/testing/PostEffectTestFixture.h"
 #include "engine/render/RenderPasses.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Draw-shader quads through the control's interface: placement and source rectangles read back
 // at the quad's corners, inputs reset after each draw, blending, skipped and refused quads.
-#include "engine/render/PostEffectTestFixture.h"
+#include "engine/render/testing/PostEffectTestFixture.h"
 
 namespace {
 

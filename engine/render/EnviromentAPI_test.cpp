@@ -1,6 +1,6 @@
 // The Enviroment_ methods: defaults, unchecked setters and the sky slot's use counting.
 #include "testing/EngineTestAccess.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/core/ExternalRecords.h"
 #include "engine/render/Instance.h"
 #include "engine/render/InstanceRecords.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/render/InstanceDrawing.h"
 #include "engine/render/ModelVertexBuffers.h"
 #include "engine/render/RenderPasses.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 #include "platform/os/Paths.h"
 
 namespace {

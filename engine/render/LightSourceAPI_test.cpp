@@ -6,7 +6,7 @@
 #include "engine/core/ResourceRelease.h"
 #include "engine/render/DepthAtlasQuadAllocator.h"
 #include "engine/render/LightSource.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 
 namespace {
 

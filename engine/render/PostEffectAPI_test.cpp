@@ -2,7 +2,7 @@
 // checks, surfaces that are both input and output, depth inputs.
 #include <functional>
 
-#include "engine/render/PostEffectTestFixture.h"
+#include "engine/render/testing/PostEffectTestFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Build 10 of the control: the give methods store input numbers unchecked, and the render finds
 // the bad ones.
 #include "engine/core/BuildInfo.h"
-#include "engine/render/PostEffectTestFixture.h"
+#include "engine/render/testing/PostEffectTestFixture.h"
 
 namespace {
 

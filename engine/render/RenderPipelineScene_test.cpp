@@ -9,7 +9,7 @@
 #include <functional>
 #include <iterator>
 
-#include "engine/render/RenderPipelineTestSupport.h"
+#include "engine/render/testing/RenderPipelineTestSupport.h"
 #include "platform/gpu/ImageData.h"
 
 namespace {

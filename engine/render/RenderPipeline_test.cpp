@@ -8,7 +8,7 @@
 #include "testing/EngineTestAccess.h"
 #include "engine/models/ModelStructs.h"
 #include "engine/render/RenderPipeline.h"
-#include "engine/render/RenderPipelineTestSupport.h"
+#include "engine/render/testing/RenderPipelineTestSupport.h"
 
 namespace {
 

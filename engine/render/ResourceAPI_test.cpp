@@ -8,7 +8,7 @@
 #include "engine/core/Guard.h"
 #include "engine/render/ConstantBuffers.h"
 #include "engine/render/DeviceShaderCompiler.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 #include "engine/render/ShaderTexts.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
@@ -39,6 +39,13 @@ class ResourceAPI : public RenderTest {
     std::ofstream(m_Dir / "Media" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   void WriteText(const std::string& name, const std::string& text) { std::ofstream(m_Dir / "Media" / name) << text; }
+  // Numbers in use in the reference table, of every kind: a failed load leaves this as it was.
+  int NumbersInUse() {
+    const ReferenceTable& table = m_Ctrl->m_EngineCore.m_ReferenceTable;
+    int n = 0;
+    for (int i = 0; i < table.m_Count; i++) n += table.m_pEntries[i].InUse;
+    return n;
+  }
   int Load(Id method, const std::string& name) {
     PutText(name);
     return Int(method);
@@ -177,7 +184,8 @@ TEST_F(ResourceAPI, RefusedCachedByteCodeIsCompiledAgainAndRewritten) {
 }
 
 TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
-  // As for shaders: every step made to throw in turn gives no texture and the step's own text.
+  // As for shaders: every step made to throw in turn gives no texture, no record left behind
+  // and the step's own text.
   Write("Kept.png", Corners(gpu::RgbaFileFormat::Png));
   ASSERT_NE(0, Load(Id::Texture_Load_InSB, "Media/Kept"));
   struct Case {
@@ -202,10 +210,13 @@ TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
     const std::u16string text = u"EngineCore::Texture_Load: Access violation " + std::u16string(c.step) +
                                 u". Filename = \"%s\".\n";
     StepFault fault{text.c_str()};
+    const int numbers = NumbersInUse(), textures = m_Ctrl->m_EngineCore.m_Textures.m_Count;
     m_Ctrl->m_EngineCore.m_pStepFault = &fault;
     EXPECT_EQ(0, Load(Id::Texture_Load_InSB, c.name)) << ToUtf8(c.step);
     m_Ctrl->m_EngineCore.m_pStepFault = nullptr;
     EXPECT_EQ(1, fault.hits) << ToUtf8(c.step);
+    EXPECT_EQ(numbers, NumbersInUse()) << ToUtf8(c.step);
+    EXPECT_EQ(textures, m_Ctrl->m_EngineCore.m_Textures.m_Count) << ToUtf8(c.step);
     EXPECT_EQ(Strings{"EngineCore::Texture_Load: Access violation " + ToUtf8(c.step) + ". Filename = \"" + c.name + "\".\n"},
               Messages());
   }
@@ -214,8 +225,9 @@ TEST_F(ResourceAPI, ATextureLoadStepThatThrowsQueuesItsGuardText) {
 }
 
 TEST_F(ResourceAPI, AShaderLoadStepThatThrowsQueuesItsGuardText) {
-  // Each step made to throw in turn: the load gives no shader and queues the step's own text
-  // with the path. The lookup's steps throw on a second load of the same name.
+  // Each step made to throw in turn: the load gives no shader, leaves no record behind and
+  // queues the step's own text with the path. The lookup's steps throw on a second load of the
+  // same name.
   WriteText("Kept.hlsl", kMaterial);
   ASSERT_NE(0, Load(Id::Shader_LoadAsMaterial_InSB, "Media/Kept"));
   const char16_t* const steps[] = {
@@ -234,10 +246,13 @@ TEST_F(ResourceAPI, AShaderLoadStepThatThrowsQueuesItsGuardText) {
     const std::string name = lookup ? "Media/Kept" : "Media/New" + std::to_string(n++);
     if (!lookup) WriteText(name.substr(6) + ".hlsl", kMaterial);
     StepFault fault{text.c_str()};
+    const int numbers = NumbersInUse(), shaders = m_Ctrl->m_EngineCore.m_Shaders.m_Count;
     m_Ctrl->m_EngineCore.m_pStepFault = &fault;
     EXPECT_EQ(0, Load(Id::Shader_LoadAsMaterial_InSB, name)) << ToUtf8(step);
     m_Ctrl->m_EngineCore.m_pStepFault = nullptr;
     EXPECT_EQ(1, fault.hits) << ToUtf8(step);
+    EXPECT_EQ(numbers, NumbersInUse()) << ToUtf8(step);
+    EXPECT_EQ(shaders, m_Ctrl->m_EngineCore.m_Shaders.m_Count) << ToUtf8(step);
     EXPECT_EQ(Strings{"EngineCore::Shader_Load: Access violation while " + ToUtf8(step) + ". Filename = \"" + name + "\".\n"},
               Messages());
   }

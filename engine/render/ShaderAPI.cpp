@@ -1,6 +1,8 @@
 // Shader loading and the Shader_ methods.
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "engine/core/ByteArray.h"
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
@@ -197,13 +199,17 @@ Shader_Struct* LoadNewShader(EngineCore& engine, const char16_t* path, const cha
       }))
     return nullptr;
 
+  // From here a step that fails deletes the record again: a failed load leaves no record behind.
   Shader_Struct* shader = nullptr;
   if (!guard(kAddGuard, [&] {
         shader = engine.Shader_GetMemory();
-        if (shader && !engine.Shader_Append(shader)) queue->InsertFormatted(kAddGuard, path);
-      }))
+        if (shader && !engine.Shader_Append(shader)) {
+          queue->InsertFormatted(kAddGuard, path);
+          engine.Shader_Delete(std::exchange(shader, nullptr));
+        }
+      }) ||
+      !shader)
     return nullptr;
-  if (!shader) return nullptr;
   shader->m_ShaderType = type;
   shader->m_Compiled = compiled ? 1 : 0;
   if (compiled) {
@@ -212,7 +218,10 @@ Shader_Struct* LoadNewShader(EngineCore& engine, const char16_t* path, const cha
     std::swap(shader->m_pPS, stages.ps);
     std::swap(shader->m_pGS, stages.gs);
   }
-  if (!guard(kNameGuard, [&] { CopyToFixedString(name, shader->m_FileName); })) return nullptr;
+  if (!guard(kNameGuard, [&] { CopyToFixedString(name, shader->m_FileName); })) {
+    engine.Shader_Delete(shader);  // with the stage objects it was given
+    return nullptr;
+  }
   shader->m_Locked = lock;
   return shader;
 }

@@ -8,7 +8,7 @@
 
 #include "engine/core/ResourceRelease.h"
 #include "engine/render/DrawSurfaceLogic.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 #include "platform/gpu/ImageData.h"
 
 namespace {

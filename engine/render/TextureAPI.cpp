@@ -114,17 +114,24 @@ Texture_Struct* LoadNewTexture(EngineCore& engine, const char16_t* fileName, con
   gpu::D3DX11_IMAGE_INFO info;
   Held<gpu::ShaderResourceView> output;
   if (!guard(kRealLoadGuard, [&] { output.p = LoadView(engine, fileName, path, info); }) || !output.p) return nullptr;
+  // From here a step that fails deletes the record again: a failed load leaves no record behind.
   Texture_Struct* record = nullptr;
   if (!guard(kAddGuard, [&] {
         record = engine.Texture_GetMemory();
-        if (record && !engine.Texture_Append(record)) queue->InsertFormatted(kAddGuard, fileName);
+        if (record && !engine.Texture_Append(record)) {
+          queue->InsertFormatted(kAddGuard, fileName);
+          engine.Texture_Delete(std::exchange(record, nullptr));
+        }
       }) ||
       !record)
     return nullptr;
   record->m_pColorOutput = output.Take();
   record->m_Width = int32_t(info.Width);
   record->m_Height = int32_t(info.Height);
-  if (!guard(kNameGuard, [&] { CopyToFixedString(name, record->m_FileName); })) return nullptr;
+  if (!guard(kNameGuard, [&] { CopyToFixedString(name, record->m_FileName); })) {
+    engine.Texture_Delete(record);
+    return nullptr;
+  }
   record->m_Locked = lock;
   return record;
 }

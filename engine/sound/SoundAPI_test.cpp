@@ -8,10 +8,10 @@
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
-#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/testing/DispatchTestSupport.h"
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
-#include "engine/sound/SoundTestSupport.h"
+#include "engine/sound/testing/SoundTestSupport.h"
 
 namespace {
 
@@ -230,19 +230,20 @@ TEST_F(SoundAPI, PlaysSavesLoadsAndScales) {
   EXPECT_EQ(Invoke(Id::Sound_Buffer_GetNumberOfSamplesPerChannel, {I(loaded)}).value.lVal, 22050);
   EXPECT_EQ(Invoke(Id::Sound_Buffer_Editable_Update, {I(loaded)}).value.lVal, 0);
   EXPECT_EQ(Taken(), Messages{"Sound_Buffer_Editable_Update: Could not update the buffers."});
-  // 10000 copies of the file's 44100 bytes are more than the engine takes: nothing is made.
+  // 10000 copies of the file's 44100 bytes are more than the engine takes: nothing is made, and
+  // the copies that never got a buffer add nothing to the reason and the method's refusal.
   EXPECT_EQ(Invoke(Id::Sound_Buffer_LoadFromFile_InSB, {I(10000), I(0), I(0)}).value.lVal, -1);
-  EXPECT_EQ(Taken().front(), "SoundClass::UpdateBuffers: The copies of the sound together would be larger than the engine allows.\n");
+  EXPECT_EQ(Taken(), (Messages{"SoundClass::UpdateBuffers: The copies of the sound together would be larger than the engine allows.\n",
+                               "Sound_Buffer_LoadFromFile_InSB: Could not load the sound " + ToUtf8(base) + "."}));
   EXPECT_EQ(ctrl->m_EngineCore.m_SoundBuffers.m_Count, 2);
 
   ctrl->WriteTextToStringBuffer((base + u"Missing").c_str());
-  EXPECT_EQ(Invoke(Id::Sound_Buffer_LoadFromFile_InSB, {I(1), I(0), I(0)}).value.lVal, -1);
+  EXPECT_EQ(Invoke(Id::Sound_Buffer_LoadFromFile_InSB, {I(40), I(0), I(0)}).value.lVal, -1);
   EXPECT_EQ(Invoke(Id::Sound_Buffer_LoadFromFile_InSB, {I(0), I(0), I(0)}).value.lVal, -1);
   const std::string missing = ToUtf8(base + u"Missing");
-  Messages m = Taken();
-  ASSERT_GE(m.size(), 2u);
-  EXPECT_EQ(m[m.size() - 2], "Sound_Buffer_LoadFromFile_InSB: Could not load the sound " + missing + ".");
-  EXPECT_EQ(m.back(), "Sound_Buffer_LoadFromFile_InSB: NumberOfCopies < 1.");
+  EXPECT_EQ(Taken(), (Messages{"SoundClass::Load: Could not find the file.",
+                               "Sound_Buffer_LoadFromFile_InSB: Could not load the sound " + missing + ".",
+                               "Sound_Buffer_LoadFromFile_InSB: NumberOfCopies < 1."}));
   EXPECT_EQ(ctrl->m_EngineCore.m_SoundBuffers.m_Count, 2);
   std::filesystem::remove_all(dir);
 }

@@ -71,17 +71,13 @@ SoundClass::SoundClass(MessageQueue* queue, bool is3D, audio::Device* device,
     Queue(u"SoundClass::SoundClass: Could not update buffers after creating an empty sound.\n");
 }
 
+// A loaded sound stops each copy before its buffers go (a copy left without buffers by a failed
+// update says so, as its other calls do). A sound that was never loaded never reached the host
+// and never played: its buffers are only released, so that a refused load with many copies
+// queues no message per copy that would crowd the load's own messages out of the queue.
 SoundClass::~SoundClass() {
   FreeWaveData();
-  for (int i = 0; i < m_CopyCount; ++i) {
-    SoundCopy& copy = m_pCopies[i];
-    if (!copy.pSecondaryBuffer)
-      Queue(u"SoundClass::Stop: SecondaryBuffer is NULL.\n");
-    else if (audio::Failed(copy.pSecondaryBuffer->Stop()))
-      Queue(u"SoundClass::Stop: Could not stop the sound.\n");
-    ReleaseAndClear(copy.p3DBuffer);
-    ReleaseAndClear(copy.pSecondaryBuffer);
-  }
+  ReleaseCopies();
 }
 
 void SoundClass::Queue(const char16_t* text) {

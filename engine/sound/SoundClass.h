@@ -107,6 +107,7 @@ class SoundClass {
   void Queue(const char16_t* text);
   bool CheckIndex(int index, const char16_t* outOfBound);
   bool CheckSecondary(int index, const char16_t* outOfBound, const char16_t* noBuffer);
+  // Stops every copy (only a loaded sound has copies that may play) and releases its buffers.
   void ReleaseCopies();
   bool ApplyCopySettings(SoundCopy& copy);
   bool CheckSample(int channel, int time, const char16_t* const messages[5]);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/sound/SoundTestSupport.h"
+#include "engine/sound/testing/SoundTestSupport.h"
 #include "platform/audio/LoopbackMeter.h"
 
 namespace {
@@ -268,9 +268,7 @@ TEST_F(SoundTest, ConstructionFailuresLeaveAnUnloadedSound) {
             (Messages{"SoundClass::SoundClass: Could not initiate without an engine.\n",
                       "SoundClass::SoundClass: Could not allocate sound array.\n",
                       "SoundClass::SoundClass: Could not get sound capabilities.\n",
-                      "SoundClass::Stop: SecondaryBuffer is NULL.\n",
                       "SoundClass::AllocateNewWaveData: The sound is larger than a sound buffer can hold.\n",
-                      "SoundClass::Stop: SecondaryBuffer is NULL.\n",
                       "SoundClass::UpdateBuffers: Could not lock the secondary sound buffer.\n",
                       "SoundClass::SoundClass: Could not update buffers after creating an empty sound.\n"}));
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sound/SoundTestSupport.h"
+#include "engine/sound/testing/SoundTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/sound/SoundTestSupport.h"
+#include "engine/sound/testing/SoundTestSupport.h"
 #include "engine/sound/TVK1Codec.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "hosts/engineshell/testing/EngineOnSite.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 namespace {
 

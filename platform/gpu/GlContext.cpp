@@ -6,19 +6,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
 namespace gpu {
 namespace {
-
-// Asking EGL for the current context costs a system call on some drivers, and every layer call
-// makes its device's context current. All of the process's eglMakeCurrent calls are made here,
-// so each thread remembers which context it made current, by a serial number that is never
-// reused (a destroyed context's handle may come back for a new one).
-std::atomic<uint64_t> g_NextSerial{1};
-thread_local uint64_t t_CurrentSerial = 0;
 
 // The surfaceless display is one per process and shared by every context. It stays initialised
 // while the process runs (terminating it would end every other device's context too, and would
@@ -46,7 +38,6 @@ void TerminateDisplayLocked() {
   eglTerminate(g_Display);
   eglReleaseThread();
   g_Display = EGL_NO_DISPLAY;
-  t_CurrentSerial = 0;
 }
 
 void AtExit() {
@@ -81,22 +72,16 @@ std::unique_ptr<GlContext> GlContext::Create() {
     gl.reset(new GlContext);
     gl->m_Display = display;
     gl->m_Context = context;
-    gl->m_Serial = g_NextSerial.fetch_add(1);
     ++g_LiveContexts;
   }
-  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl->m_Context)) {
-    t_CurrentSerial = 0;  // a failed switch leaves the thread's binding unknown
-    return nullptr;       // the destructor destroys the context
-  }
-  t_CurrentSerial = gl->m_Serial;
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl->m_Context)) return nullptr;  // the destructor destroys it
+  glDebugMessageCallback(nullptr, gl.get());
+  if (!gl->IsCurrent()) return nullptr;  // a driver that does not keep the parameter
   return gl;
 }
 
 GlContext::~GlContext() {
-  if (t_CurrentSerial == m_Serial) {
-    eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    t_CurrentSerial = 0;
-  }
+  if (IsCurrent()) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   // Current on another thread, the context lives on until that thread releases it.
   eglDestroyContext(m_Display, m_Context);
   std::lock_guard<std::mutex> lock(g_DisplayMutex);
@@ -104,9 +89,22 @@ GlContext::~GlContext() {
   TerminateDisplayLocked();
 }
 
+// Every layer call makes its device's context current, so it asks first whether it is. Asking
+// EGL costs a system call (the dispatch library checks for a fork on every EGL call), so each
+// context carries its GlContext's address as its debug callback's user parameter (no callback is
+// set, and a context made without the debug flag sends no messages) and GL answers for whichever
+// context is current; with none current the call does nothing and the answer stays null. Unlike
+// a record kept by this layer, the answer cannot be fooled by other code of the process that
+// makes its own contexts current, such as another copy of this layer in another engine library.
+// A live object's address names only it.
+bool GlContext::IsCurrent() const {
+  void* tag = nullptr;
+  glGetPointerv(GL_DEBUG_CALLBACK_USER_PARAM, &tag);
+  return tag == this;
+}
+
 void GlContext::MakeCurrent() {
-  if (t_CurrentSerial == m_Serial) return;
-  t_CurrentSerial = eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) ? m_Serial : 0;
+  if (!IsCurrent()) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context);
 }
 
 }  // namespace gpu

@@ -1,6 +1,5 @@
 // A headless OpenGL 4.5 core context on EGL's surfaceless platform. Each device owns one.
 #pragma once
-#include <cstdint>
 #include <memory>
 
 namespace gpu {
@@ -12,11 +11,12 @@ class GlContext {
   ~GlContext();
   // Makes this context current on the calling thread when it is not already.
   void MakeCurrent();
+  // True when this context is current on the calling thread.
+  bool IsCurrent() const;
  private:
   GlContext() = default;
   void* m_Display = nullptr;
   void* m_Context = nullptr;
-  uint64_t m_Serial = 0;  // never reused, unlike context handles
 };
 
 }  // namespace gpu

@@ -1,17 +1,12 @@
 #include "platform/gpu/SpirvLayout.h"
 
+#include <glslang/SPIRV/spirv.hpp>
+
 #include <algorithm>
 #include <functional>
 
 namespace gpu {
 namespace {
-
-// SPIR-V opcodes and enumerants used here.
-enum : uint32_t {
-  OpTypeBool = 20, OpTypeInt = 21, OpTypeFloat = 22, OpTypeVector = 23, OpTypeMatrix = 24, OpTypeArray = 28,
-  OpTypeStruct = 30, OpTypePointer = 32, OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpMemberDecorate = 72,
-  DecBlock = 2, DecRowMajor = 4, DecArrayStride = 6, DecMatrixStride = 7, DecOffset = 35, StorageUniform = 2,
-};
 
 struct Type {
   uint32_t op = 0;
@@ -30,7 +25,7 @@ class Repacker {
   explicit Repacker(std::vector<uint32_t>& words) : m_W(words) {}
 
   bool Run(std::map<uint32_t, BlockPlan>& plans) {
-    if (m_W.size() < 5 || m_W[0] != 0x07230203u) return false;
+    if (m_W.size() < 5 || m_W[0] != spv::MagicNumber) return false;
     if (!Scan()) return false;
     for (uint32_t var : m_UniformPointers) {
       auto p = m_Pointee.find(var);
@@ -67,35 +62,35 @@ class Repacker {
       if (count == 0 || i + count > m_W.size()) return false;
       const uint32_t* w = &m_W[i];
       switch (op) {
-        case OpTypeBool: case OpTypeInt: case OpTypeFloat:
+        case spv::OpTypeBool: case spv::OpTypeInt: case spv::OpTypeFloat:
           if (count >= 2) m_Types[w[1]].op = op;
           break;
-        case OpTypeVector: case OpTypeMatrix: case OpTypeArray:
+        case spv::OpTypeVector: case spv::OpTypeMatrix: case spv::OpTypeArray:
           if (count >= 4) m_Types[w[1]] = Type{op, w[2], w[3], {}};
           break;
-        case OpTypeStruct:
+        case spv::OpTypeStruct:
           if (count >= 2) m_Types[w[1]] = Type{op, 0, 0, std::vector<uint32_t>(w + 2, w + count)};
           break;
-        case OpTypePointer:
+        case spv::OpTypePointer:
           if (count >= 4) m_PointerTarget[w[1]] = w[3];
           break;
-        case OpConstant:
+        case spv::OpConstant:
           if (count >= 4) m_Constants[w[2]] = w[3];
           break;
-        case OpVariable:
-          if (count >= 4 && w[3] == StorageUniform) {
+        case spv::OpVariable:
+          if (count >= 4 && w[3] == spv::StorageClassUniform) {
             auto t = m_PointerTarget.find(w[1]);
             if (t != m_PointerTarget.end()) { m_Pointee[w[2]] = t->second; m_UniformPointers.push_back(w[2]); }
           }
           break;
-        case OpDecorate:
-          if (count >= 3 && w[2] == DecBlock) m_Blocks.insert({w[1], true});
-          if (count >= 4 && w[2] == DecArrayStride) m_ArrayStrideWord[w[1]] = i + 3;
+        case spv::OpDecorate:
+          if (count >= 3 && w[2] == spv::DecorationBlock) m_Blocks.insert({w[1], true});
+          if (count >= 4 && w[2] == spv::DecorationArrayStride) m_ArrayStrideWord[w[1]] = i + 3;
           break;
-        case OpMemberDecorate:
-          if (count >= 4 && w[3] == DecRowMajor) m_RowMajor[Key(w[1], w[2])] = true;
-          if (count >= 5 && w[3] == DecOffset) m_OffsetWord[Key(w[1], w[2])] = i + 4;
-          if (count >= 5 && w[3] == DecMatrixStride) m_MatrixStrideWord[Key(w[1], w[2])] = i + 4;
+        case spv::OpMemberDecorate:
+          if (count >= 4 && w[3] == spv::DecorationRowMajor) m_RowMajor[Key(w[1], w[2])] = true;
+          if (count >= 5 && w[3] == spv::DecorationOffset) m_OffsetWord[Key(w[1], w[2])] = i + 4;
+          if (count >= 5 && w[3] == spv::DecorationMatrixStride) m_MatrixStrideWord[Key(w[1], w[2])] = i + 4;
           break;
         default: break;
       }
@@ -118,8 +113,8 @@ class Repacker {
   uint32_t Components(uint32_t id) const {
     const Type* t = Get(id);
     if (!t) return 0;
-    if (t->op == OpTypeInt || t->op == OpTypeFloat || t->op == OpTypeBool) return 1;
-    if (t->op == OpTypeVector && t->b >= 1 && t->b <= 4) return Components(t->a) == 1 ? t->b : 0;
+    if (t->op == spv::OpTypeInt || t->op == spv::OpTypeFloat || t->op == spv::OpTypeBool) return 1;
+    if (t->op == spv::OpTypeVector && t->b >= 1 && t->b <= 4) return Components(t->a) == 1 ? t->b : 0;
     return 0;
   }
   // Matrix of a struct member: the vectors stored one after another and their length.
@@ -137,14 +132,14 @@ class Repacker {
     if (!t || depth > 16) return false;
     if (uint32_t c = Components(id)) { out = {0, 4 * c}; return true; }
     switch (t->op) {
-      case OpTypeMatrix: {
+      case spv::OpTypeMatrix: {
         uint32_t vectors, comps;
         MatrixShape(*t, m_RowMajor.count(Key(parent, member)) != 0, vectors, comps);
         if (!vectors || !comps) return false;
         out = {16, (vectors - 1) * 16 + 4 * comps};
         return true;
       }
-      case OpTypeArray: {
+      case spv::OpTypeArray: {
         uint32_t n;
         Layout elem;
         if (!Length(*t, n) || !D3d(t->a, elem, depth + 1, parent, member)) return false;
@@ -153,7 +148,7 @@ class Repacker {
         out = {16, (n - 1) * stride + elem.size};
         return true;
       }
-      case OpTypeStruct: {
+      case spv::OpTypeStruct: {
         uint32_t cur = 0;
         for (uint32_t m = 0; m < t->members.size(); ++m) {
           Layout ml;
@@ -188,7 +183,7 @@ class Repacker {
       return true;
     }
     switch (t->op) {
-      case OpTypeMatrix: {
+      case spv::OpTypeMatrix: {
         uint32_t vectors, comps;
         MatrixShape(*t, m_RowMajor.count(Key(parent, member)) != 0, vectors, comps);
         if (!vectors || !comps) return false;
@@ -196,7 +191,7 @@ class Repacker {
         out = {16, vectors * 16};
         return true;
       }
-      case OpTypeArray: {
+      case spv::OpTypeArray: {
         uint32_t n;
         Layout elem;
         if (!Length(*t, n) || !Std140(t->a, elem, depth + 1, parent, member)) return false;
@@ -205,7 +200,7 @@ class Repacker {
         out = {16, stride * n};
         return true;
       }
-      case OpTypeStruct: {
+      case spv::OpTypeStruct: {
         uint32_t offset = 0, align = 16;
         for (uint32_t m = 0; m < t->members.size(); ++m) {
           Layout ml;
@@ -237,13 +232,13 @@ class Repacker {
     if (!t || depth > 16 || runs.size() > 65536) return false;
     if (uint32_t c = Components(id)) { runs.push_back({src, dst, 4 * c}); return true; }
     switch (t->op) {
-      case OpTypeMatrix: {
+      case spv::OpTypeMatrix: {
         uint32_t vectors, comps;
         MatrixShape(*t, m_RowMajor.count(Key(parent, member)) != 0, vectors, comps);
         for (uint32_t v = 0; v < vectors; ++v) runs.push_back({src + v * 16, dst + v * 16, 4 * comps});
         return true;
       }
-      case OpTypeArray: {
+      case spv::OpTypeArray: {
         uint32_t n;
         if (!Length(*t, n)) return false;
         const uint32_t s = OldArrayStride(id), d = NewArrayStride(id);
@@ -251,7 +246,7 @@ class Repacker {
           if (!Plan(t->a, src + i * s, dst + i * d, runs, depth + 1, parent, member)) return false;
         return true;
       }
-      case OpTypeStruct:
+      case spv::OpTypeStruct:
         for (uint32_t m = 0; m < t->members.size(); ++m)
           if (!Plan(t->members[m], src + OldOffset(id, m), dst + NewOffset(id, m), runs, depth + 1, id, m)) return false;
         return true;

@@ -1,5 +1,7 @@
 #include "platform/gpu/SpirvValueSet.h"
 
+#include <glslang/SPIRV/spirv.hpp>
+
 #include <cstring>
 #include <map>
 #include <set>
@@ -7,14 +9,6 @@
 
 namespace gpu {
 namespace {
-
-enum : uint32_t {
-  OpName = 5, OpMemberName = 6, OpTypeBool = 20, OpTypeInt = 21, OpTypeArray = 28, OpTypeStruct = 30,
-  OpTypePointer = 32, OpConstant = 43, OpSpecConstant = 50, OpFunction = 54, OpVariable = 59, OpLoad = 61,
-  OpAccessChain = 65, OpInBoundsAccessChain = 66, OpDecorate = 71, OpCompositeExtract = 81,
-  OpLogicalAnd = 167, OpSelect = 169, OpIEqual = 170, OpINotEqual = 171, OpBitwiseAnd = 199,
-  DecSpecId = 1, DecBlock = 2, DecBinding = 33, StorageUniform = 2,
-};
 
 uint32_t Word(uint32_t op, uint32_t count) { return count << 16 | op; }
 
@@ -28,7 +22,7 @@ class ValueSetPass {
   ValueSetPass(std::vector<uint32_t>& words, const ValueSetMember& m) : m_W(words), m_M(m) {}
 
   bool Run() {
-    if (m_W.size() < 5 || m_W[0] != 0x07230203u || !m_M.array || !m_M.member || m_M.count == 0 || m_M.count > 31)
+    if (m_W.size() < 5 || m_W[0] != spv::MagicNumber || !m_M.array || !m_M.member || m_M.count == 0 || m_M.count > 31)
       return false;
     if (!Scan() || !FindMember()) return false;
     if (!FindReads() || m_Targets.empty()) return false;
@@ -51,36 +45,36 @@ class ValueSetPass {
   bool Scan() {
     return Walk([&](size_t i, uint32_t op, uint32_t count, const uint32_t* w) {
       switch (op) {
-        case OpMemberName:
+        case spv::OpMemberName:
           if (count >= 4) m_MemberNames[{w[1], w[2]}] = LiteralString(w + 3, count - 3);
           break;
-        case OpTypeBool:
+        case spv::OpTypeBool:
           if (count >= 2) m_Bool = w[1];
           break;
-        case OpTypeInt:
+        case spv::OpTypeInt:
           if (count >= 4 && w[2] == 32) m_Ints.insert(w[1]);
           break;
-        case OpTypeArray:
+        case spv::OpTypeArray:
           if (count >= 4) m_ArrayElement[w[1]] = w[2];
           break;
-        case OpTypeStruct:
+        case spv::OpTypeStruct:
           if (count >= 2) m_Structs[w[1]].assign(w + 2, w + count);
           break;
-        case OpTypePointer:
-          if (count >= 4 && w[2] == StorageUniform) m_PointerTarget[w[1]] = w[3];
+        case spv::OpTypePointer:
+          if (count >= 4 && w[2] == spv::StorageClassUniform) m_PointerTarget[w[1]] = w[3];
           break;
-        case OpConstant:
+        case spv::OpConstant:
           if (count >= 4 && m_Ints.count(w[1])) m_Constants[w[2]] = w[3];
           break;
-        case OpVariable:
-          if (count >= 4 && w[3] == StorageUniform && m_PointerTarget.count(w[1])) m_Variables[w[2]] = m_PointerTarget[w[1]];
+        case spv::OpVariable:
+          if (count >= 4 && w[3] == spv::StorageClassUniform && m_PointerTarget.count(w[1])) m_Variables[w[2]] = m_PointerTarget[w[1]];
           break;
-        case OpDecorate:
-          if (count >= 3 && w[2] == DecBlock) m_Blocks.insert(w[1]);
-          if (count >= 4 && w[2] == DecBinding) m_Bindings[w[1]] = w[3];
+        case spv::OpDecorate:
+          if (count >= 3 && w[2] == spv::DecorationBlock) m_Blocks.insert(w[1]);
+          if (count >= 4 && w[2] == spv::DecorationBinding) m_Bindings[w[1]] = w[3];
           if (!m_FirstDecorate) m_FirstDecorate = i;
           break;
-        case OpFunction:
+        case spv::OpFunction:
           if (!m_FirstFunction) m_FirstFunction = i;
           break;
         default: break;
@@ -125,7 +119,7 @@ class ValueSetPass {
   bool FindReads() {
     std::set<uint32_t> elementPointers, fieldPointers, elementValues;
     return Walk([&](size_t i, uint32_t op, uint32_t count, const uint32_t* w) {
-      if ((op == OpAccessChain || op == OpInBoundsAccessChain) && count >= 5) {
+      if ((op == spv::OpAccessChain || op == spv::OpInBoundsAccessChain) && count >= 5) {
         const uint32_t base = w[3], indexes = count - 4;
         const uint32_t* x = w + 4;
         if (base == m_Variable && indexes >= 2 && IsConstant(x[0], m_ArrayIndex)) {
@@ -134,10 +128,10 @@ class ValueSetPass {
         } else if (elementPointers.count(base) && indexes == 1 && IsConstant(x[0], m_FieldIndex)) {
           fieldPointers.insert(w[2]);
         }
-      } else if (op == OpLoad && count >= 4) {
+      } else if (op == spv::OpLoad && count >= 4) {
         if (fieldPointers.count(w[3])) m_Targets[i] = w[1];
         else if (elementPointers.count(w[3])) elementValues.insert(w[2]);
-      } else if (op == OpCompositeExtract && count == 5 && elementValues.count(w[3]) && w[4] == m_FieldIndex) {
+      } else if (op == spv::OpCompositeExtract && count == 5 && elementValues.count(w[3]) && w[4] == m_FieldIndex) {
         m_Targets[i] = w[1];
       }
     });
@@ -151,25 +145,25 @@ class ValueSetPass {
     const uint32_t intType = m_Targets.begin()->second;
     if (!m_Bool) {
       m_Bool = NewId();
-      decls.insert(decls.end(), {Word(OpTypeBool, 2), m_Bool});
+      decls.insert(decls.end(), {Word(spv::OpTypeBool, 2), m_Bool});
     }
     auto constant = [&](uint32_t value) {
       auto found = m_NewConstants.find(value);
       if (found != m_NewConstants.end()) return found->second;
       const uint32_t id = NewId();
-      decls.insert(decls.end(), {Word(OpConstant, 4), intType, id, value});
+      decls.insert(decls.end(), {Word(spv::OpConstant, 4), intType, id, value});
       return m_NewConstants[value] = id;
     };
     const uint32_t all = constant(0xFFFFFFFFu), zero = constant(0);
     std::vector<uint32_t> bits(m_M.count), values(m_M.count);
     for (uint32_t v = 0; v < m_M.count; ++v) bits[v] = constant(1u << v), values[v] = constant(v);
     const uint32_t mask = NewId();
-    decls.insert(decls.end(), {Word(OpSpecConstant, 4), intType, mask, 0xFFFFFFFFu});
+    decls.insert(decls.end(), {Word(spv::OpSpecConstant, 4), intType, mask, 0xFFFFFFFFu});
 
     std::vector<uint32_t> out(m_W.begin(), m_W.begin() + 5);
     for (size_t i = 5; i < m_W.size();) {
       const uint32_t count = m_W[i] >> 16;
-      if (i == m_FirstDecorate) out.insert(out.end(), {Word(OpDecorate, 4), mask, DecSpecId, kValueSetSpecId});
+      if (i == m_FirstDecorate) out.insert(out.end(), {Word(spv::OpDecorate, 4), mask, spv::DecorationSpecId, kValueSetSpecId});
       if (i == m_FirstFunction) out.insert(out.end(), decls.begin(), decls.end());
       auto target = m_Targets.find(i);
       if (target == m_Targets.end()) {
@@ -189,13 +183,13 @@ class ValueSetPass {
       // A value in the set stays itself, any other becomes -1 ...
       uint32_t inSet = all;
       for (uint32_t v = m_M.count; v-- > 0;) {
-        const uint32_t has = op(OpINotEqual, m_Bool, {op(OpBitwiseAnd, type, {mask, bits[v]}), zero});
-        const uint32_t is = op(OpIEqual, m_Bool, {read, values[v]});
-        inSet = op(OpSelect, type, {op(OpLogicalAnd, m_Bool, {has, is}), values[v], inSet});
+        const uint32_t has = op(spv::OpINotEqual, m_Bool, {op(spv::OpBitwiseAnd, type, {mask, bits[v]}), zero});
+        const uint32_t is = op(spv::OpIEqual, m_Bool, {read, values[v]});
+        inSet = op(spv::OpSelect, type, {op(spv::OpLogicalAnd, m_Bool, {has, is}), values[v], inSet});
       }
       // ... a set of one value makes the read that constant, and the full mask leaves it alone.
-      for (uint32_t v = 0; v < m_M.count; ++v) inSet = op(OpSelect, type, {op(OpIEqual, m_Bool, {mask, bits[v]}), values[v], inSet});
-      op(OpSelect, type, {op(OpIEqual, m_Bool, {mask, all}), read, inSet}, result);
+      for (uint32_t v = 0; v < m_M.count; ++v) inSet = op(spv::OpSelect, type, {op(spv::OpIEqual, m_Bool, {mask, bits[v]}), values[v], inSet});
+      op(spv::OpSelect, type, {op(spv::OpIEqual, m_Bool, {mask, all}), read, inSet}, result);
       i += count;
     }
     out[3] = m_W[3];  // the bound, raised by the ids made above

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/gpu/GpuTestUtil.h"
+#include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/ShaderBlob.h"
 
 namespace gpu::test {

@@ -1,8 +1,10 @@
 // Device objects: argument checks, lifetime and GL object accounting, the swap chain.
+#include <epoxy/egl.h>
+
 #include <cstring>
 #include <functional>
 
-#include "platform/gpu/GpuTestUtil.h"
+#include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/SwapChain.h"
 
 namespace gpu::test {
@@ -347,6 +349,58 @@ TEST(DeviceLifetime, TwoDevicesKeepTheirOwnState) {
   ASSERT_EQ(ca->Map(sa.get(), 0, D3D11_MAP_READ, 0, &m), S_OK);
   EXPECT_EQ(static_cast<const float*>(m.pData)[0], 1.0f);
   ca->Unmap(sa.get(), 0);
+}
+
+// Another library of the process (another engine build with its own copy of this layer, or a
+// host's own GL code) makes its contexts current through EGL without telling the layer. Each
+// device call still lands in that device's context, and two devices drawing in turn with the
+// other code in between each read back what they drew.
+TEST(DeviceLifetime, DevicesDrawIntoTheirOwnContextsWhateverWasMadeCurrentBehindThem) {
+  const EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  ASSERT_NE(display, EGL_NO_DISPLAY);
+  ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
+  ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLContext foreign = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+  ASSERT_NE(foreign, EGL_NO_CONTEXT);
+
+  struct Drawn {
+    Ref<Device> device;
+    Ref<DeviceContext> context;
+    Ref<Texture2D> target, staging;
+    Ref<RenderTargetView> view;
+  } devices[2];
+  D3D11_TEXTURE2D_DESC d;
+  d.Width = d.Height = 1;
+  d.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+  for (Drawn& x : devices) {
+    ASSERT_EQ(Device::Create(x.device.put(), x.context.put(), nullptr), S_OK);
+    d.Usage = D3D11_USAGE_DEFAULT;
+    d.BindFlags = D3D11_BIND_RENDER_TARGET;
+    d.CPUAccessFlags = 0;
+    ASSERT_EQ(x.device->CreateTexture2D(&d, nullptr, x.target.put()), S_OK);
+    ASSERT_EQ(x.device->CreateRenderTargetView(x.target.get(), nullptr, x.view.put()), S_OK);
+    d.Usage = D3D11_USAGE_STAGING;
+    d.BindFlags = 0;
+    d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ASSERT_EQ(x.device->CreateTexture2D(&d, nullptr, x.staging.put()), S_OK);
+  }
+  for (int round = 1; round <= 3; ++round)
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, foreign));
+      Drawn& x = devices[i];
+      const float value = float(10 * round + i), colour[4] = {value, value, value, value};
+      x.context->ClearRenderTargetView(x.view.get(), colour);
+      ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, foreign));
+      x.context->CopyResource(x.staging.get(), x.target.get());
+      D3D11_MAPPED_SUBRESOURCE m;
+      ASSERT_EQ(x.context->Map(x.staging.get(), 0, D3D11_MAP_READ, 0, &m), S_OK);
+      EXPECT_EQ(static_cast<const float*>(m.pData)[0], value) << "device " << i << ", round " << round;
+      x.context->Unmap(x.staging.get(), 0);
+    }
+  eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(display, foreign);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // constant buffers, textures and samplers are its own.
 #include <cmath>
 
-#include "platform/gpu/GpuTestUtil.h"
+#include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/ShaderBlob.h"
 
 namespace gpu::test {

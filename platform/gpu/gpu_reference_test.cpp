@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/gpu/GpuTestUtil.h"
+#include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/ImageData.h"
 
 namespace gpu::test {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gpu/GpuTestUtil.h"
+#include "platform/gpu/testing/GpuTestUtil.h"
 
 namespace gpu::test {
 namespace {

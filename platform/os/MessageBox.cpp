@@ -39,12 +39,3 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, unsig
   // Called outside the lock: a dialog may run a nested event loop that shows another box.
   return sink(owner, text ? text : u"", caption ? caption : u"", type);
 }
-
-MessageBoxRecorder::MessageBoxRecorder() {
-  m_Previous = SetMessageBoxSink([this](HWND, const char16_t* text, const char16_t* caption, unsigned type) {
-    m_Boxes.push_back({text, caption, type});
-    return IDOK;
-  });
-}
-
-MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxSink(std::move(m_Previous)); }

@@ -1,9 +1,8 @@
-// Message boxes through a replaceable sink: a host shows a dialog, tests record what would have
-// been shown. The default sink writes the caption and text to standard error.
+// Message boxes through a replaceable sink: a host shows a dialog, a test answers the boxes
+// itself (platform/os/testing/MessageBoxRecorder.h). The default sink writes the caption and
+// text to standard error and presses OK.
 #pragma once
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "platform/os/Window.h"
 
@@ -19,21 +18,3 @@ using MessageBoxSink = std::function<int(HWND owner, const char16_t* text, const
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
 // Shows the box through the current sink and returns the button pressed.
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, unsigned type);
-
-// Records every box shown while it lives, pressing OK, and then puts the previous sink back.
-class MessageBoxRecorder {
- public:
-  struct Box {
-    std::u16string text, caption;
-    unsigned type;
-  };
-  MessageBoxRecorder();
-  ~MessageBoxRecorder();
-  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-  const std::vector<Box>& Boxes() const { return m_Boxes; }
-
- private:
-  std::vector<Box> m_Boxes;
-  MessageBoxSink m_Previous;
-};

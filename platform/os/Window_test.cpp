@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 TEST(Window, HandlesAreValidWhileTheWindowLives) {
   RECT rect;

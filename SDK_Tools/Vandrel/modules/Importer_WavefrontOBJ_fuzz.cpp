@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "SDK_Tools/Vandrel/modules/Importer_WavefrontOBJ.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!data) return 0;

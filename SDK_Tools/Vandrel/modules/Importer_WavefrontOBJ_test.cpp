@@ -14,6 +14,7 @@
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/Paths.h"
 
 namespace {

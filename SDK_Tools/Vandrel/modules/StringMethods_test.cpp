@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 namespace {
 

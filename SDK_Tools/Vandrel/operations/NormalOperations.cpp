@@ -118,6 +118,18 @@ void NormalOperations::EnsureSmoothingRecords(int count) {
     m_SmoothingRecords = std::vector<SmoothingRecord>(static_cast<size_t>(count));
 }
 
+void NormalOperations::TurnByBone(SmoothingRecord& r, bool normal, bool tangentSpace,
+                                  Vector3 (*transform)(const Vector3&, const Matrix3&)) {
+  const int bone = m_Model.BoneIndex(r.Part, r.Triangle, r.Vertex);
+  if (bone < 0) return;
+  const Matrix3 axes = m_Bones.GetBoneAxes(bone);
+  if (normal) r.Normal = transform(r.Normal, axes);
+  if (tangentSpace) {
+    r.A = transform(r.A, axes);
+    r.B = transform(r.B, axes);
+  }
+}
+
 void NormalOperations::CollectSmoothingRecords(bool smoothNormals, bool smoothTangentSpace) {
   QUELMFacade& engine = m_Model.Engine();
   EngineShell& shell = m_Model.Services().Shell();
@@ -149,15 +161,7 @@ void NormalOperations::CollectSmoothingRecords(bool smoothNormals, bool smoothTa
         r.A = Xyz(m_Model.A(p, t, k));
         r.B = Xyz(m_Model.B(p, t, k));
       }
-      const int bone = m_Model.BoneIndex(p, t, k);
-      if (bone > -1) {
-        const Matrix3 axes = m_Bones.GetBoneAxes(bone);
-        if (smoothNormals) r.Normal = TransformToGlobal(r.Normal, axes);
-        if (smoothTangentSpace) {
-          r.A = TransformToGlobal(r.A, axes);
-          r.B = TransformToGlobal(r.B, axes);
-        }
-      }
+      TurnByBone(r, smoothNormals, smoothTangentSpace, TransformToGlobal);
       // An angle that cannot be computed keeps the record's earlier one.
       if (k == 0) CornerAngle(e20, e01, e12, r.Angle);
       if (k == 1) CornerAngle(e12, e01, e20, r.Angle);
@@ -207,15 +211,7 @@ void NormalOperations::WriteSmoothedRecord(SmoothingRecord& r, const SmoothingRe
     r.A = ScaleVector3(sums.ASum, 1 / sums.Weight);
     r.B = ScaleVector3(sums.BSum, 1 / sums.Weight);
   }
-  const int bone = m_Model.BoneIndex(p, t, v);
-  if (bone > -1) {
-    const Matrix3 axes = m_Bones.GetBoneAxes(bone);
-    if (smoothNormals) r.Normal = TransformToLocal(r.Normal, axes);
-    if (smoothTangentSpace) {
-      r.A = TransformToLocal(r.A, axes);
-      r.B = TransformToLocal(r.B, axes);
-    }
-  }
+  TurnByBone(r, smoothNormals, smoothTangentSpace, TransformToLocal);
   if (smoothNormals) m_Model.SetNormal(p, t, v, r.Normal);
   if (smoothTangentSpace) {
     const float aw = m_Model.A(p, t, v).W;

@@ -46,6 +46,10 @@ class NormalOperations {
 
  private:
   void WriteFacetNormal(int part, int triangle, const Vector3& normal, bool selectedOnly);
+  // Turns the record's normal (normal) and tangent vectors (tangentSpace) by the axes of its
+  // corner's bone, to global or back to local space; a corner without a bone keeps them.
+  void TurnByBone(SmoothingRecord& record, bool normal, bool tangentSpace,
+                  Vector3 (*transform)(const Vector3&, const Matrix3&));
   void CollectSmoothingRecords(bool smoothNormals, bool smoothTangentSpace);
   void GroupSmoothingRecords(int count);
   void WriteSmoothedRecord(SmoothingRecord& record, const SmoothingRecord& sums, bool smoothNormals,

@@ -121,6 +121,29 @@ TEST_F(EditorTest, OpeningAModelWithTwoPartsFillsThePartListAndItsButtonsWorkOnT
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+TEST_F(EditorTest, AClosedModelLeavesTheViewsEmpty) {
+  OpenTriangleModel();
+  Ticks(3);
+  const QColor fill(120, 135, 135);
+  auto isFill = [&](const QColor& c) {
+    return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) <= 3;
+  };
+  auto centre = [&](int view) {
+    const ViewInfo& v = View(view);
+    return FinalAt(v.DrawLeft + v.DrawWidth / 2, v.DrawTop + v.DrawHeight / 2);
+  };
+  ASSERT_TRUE(View(3).Visible);
+  ASSERT_FALSE(isFill(centre(3)));
+
+  m_Form->CloseModel();
+  Ticks(2);
+  for (int view = 0; view < 4; ++view) {
+    ASSERT_TRUE(View(view).Visible);
+    EXPECT_TRUE(isFill(centre(view))) << view << " " << centre(view).name().toStdString();
+  }
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
 // ---- Model files through the File menu ----
 
 TEST_F(EditorTest, AFileThatIsNotAModelShowsItsMessageOnceAndTheOpenModelStays) {
@@ -173,6 +196,45 @@ TEST_F(EditorTest, ABadModelFileIsNeverBoundToTheEditorAndSaveLeavesItAsItWas) {
   Trigger(MenuId::mnuSave);
   EXPECT_EQ(ReadFile(path), wrong);
   EXPECT_EQ(m_Form->Data().ModelPath, good);
+}
+
+// A file cut off half-way (or broken in the middle) opens with what could be read, but Save no
+// longer writes there: it asks for a name, and the file stays as it was.
+TEST_F(EditorTest, AModelFileBrokenHalfWayOpensWhatWasReadAndSaveAsksForANewName) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int Parts;  // read before the break
+  } cases[] = {
+      {"Cut.vqt", "VQT1\n<Part> Name(First)\n<Triangle> X[0](-1) Y[0](-1) X[1](0) Y[1](1) X[2](1) Y[2](-1)\n"
+                  "<Part> Name(Sec",
+       2},
+      {"Cut.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nusemtl A\nf 1 2 3\nusemtl B\nf 1 2\n", 1},
+  };
+  const WString good = WriteFile("Good.obj", PartsOBJ(3));
+  for (const Case& c : cases) {
+    LoadThroughMenu(good);
+    ASSERT_EQ(m_Form->Data().ModelPath, good) << Boxes();
+    const WString path = WriteFile(c.Name, c.Text);
+    // Save writes the model format beside an imported file.
+    const fs::path saved = fs::path(ToUtf8(path)).replace_extension(".vqt");
+    const bool savedExisted = fs::exists(saved);
+    m_Boxes.Clear();
+    LoadThroughMenu(path);
+    Ticks(2);
+    EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
+    EXPECT_EQ(m_Form->GetPartCount(), c.Parts) << c.Name;
+    EXPECT_TRUE(m_Form->Data().ModelPath.empty()) << c.Name;
+
+    FileDialogScript dialogs;  // the name is not given
+    Trigger(MenuId::mnuSave);
+    ASSERT_EQ(dialogs.Requests().size(), 1u) << c.Name;
+    EXPECT_EQ(dialogs.Requests()[0].Kind, FileDialogKind::Save) << c.Name;
+    EXPECT_EQ(ReadFile(path), c.Text) << c.Name;
+    EXPECT_EQ(fs::exists(saved), savedExisted) << c.Name;
+    EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+  }
 }
 
 TEST_F(EditorTest, LoadingASmallerModelShowsNoMessageAboutThePreviousOne) {

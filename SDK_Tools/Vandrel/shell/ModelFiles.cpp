@@ -24,6 +24,25 @@ constexpr const char16_t* kObjShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply
 
 QString ToQ(const WString& text) { return QString::fromUtf16(text.c_str(), static_cast<qsizetype>(text.size())); }
 
+// Counts the boxes shown while it lives, passing each on to the sink that shows it.
+class BoxCounter {
+ public:
+  BoxCounter() {
+    m_Previous = SetMessageBoxSink([this](HWND owner, const char16_t* text, const char16_t* caption, unsigned type) {
+      ++m_Count;
+      return m_Previous(owner, text, caption, type);
+    });
+  }
+  ~BoxCounter() { SetMessageBoxSink(std::move(m_Previous)); }
+  BoxCounter(const BoxCounter&) = delete;
+  BoxCounter& operator=(const BoxCounter&) = delete;
+  int Count() const { return m_Count; }
+
+ private:
+  MessageBoxSink m_Previous;
+  int m_Count = 0;
+};
+
 }  // namespace
 
 // The dialogs start in the open model's folder, or in the folder last chosen in one.
@@ -102,7 +121,8 @@ void frmMain::CopyDefaultShaders(const WString& fileName) {
 // After New or Load made the model (or failed to: 0 or a negative reference, neither of them a
 // model to edit) the editor opens it, with its instances and the browse folders at its folder;
 // without a model the undo history is emptied too, so that no undo brings a closed model back.
-bool frmMain::SetOpenedModel(int model, const WString& path) {
+// A model that is not the whole file (bound false) gets no path: Save asks for a name.
+bool frmMain::SetOpenedModel(int model, const WString& path, bool bound) {
   if (model < 1) {
     m_Data.Model = 0;
     SetModelOpen(false);
@@ -113,7 +133,7 @@ bool frmMain::SetOpenedModel(int model, const WString& path) {
   m_Data.Model = model;
   CreateModelInstances();
   SetModelOpen(true);
-  m_Data.ModelPath = path;
+  m_Data.ModelPath = bound ? path : WString();
   m_fileModels->SetPath(GetFolder(path));
   m_pPanels->SetBrowseFolders(GetFolder(path));
   return true;
@@ -164,21 +184,31 @@ void frmMain::mnuLoad_Click() {
   const WString path = ChooseFile(FileDialogKind::Open, true);
   if (path.empty()) return UpdateTitleAndLists();
   // The file is read before the open model is closed: a file that is not a model leaves the
-  // edited model as it was, in its own folder.
-  const int model = OpenModelFile(path);
+  // edited model as it was, in its own folder. A file read with problems opens with what could
+  // be read, but not as that file: saving it there would replace the file with the part read.
+  bool whole = false;
+  const int model = OpenModelFile(path, &whole);
   if (model < 1) {
-    if (m_Data.ModelOpen) SetCurrentDirectory(GetFolder(m_Data.ModelPath));
+    if (m_Data.ModelOpen) SetCurrentDirectory(m_fileModels->Path());  // the folder it was opened in
     return UpdateTitleAndLists();
   }
   CloseModel();
-  const bool opened = SetOpenedModel(model, path);
+  const bool opened = SetOpenedModel(model, path, whole);
   // The lists follow the new model before the views' reset reads its active part.
   UpdateTitleAndLists();
   if (opened) ResetSession();
 }
 
-int frmMain::OpenModelFile(const WString& path) {
+int frmMain::OpenModelFile(const WString& path, bool* whole) {
   SetCurrentDirectory(GetFolder(path));
+  // Any message while the file is read means that it was not read as it stands.
+  const BoxCounter boxes;
+  const int model = ReadModelFile(path);
+  if (whole) *whole = model >= 1 && boxes.Count() == 0;
+  return model;
+}
+
+int frmMain::ReadModelFile(const WString& path) {
   WString ext = GetExtension(path);
   for (char16_t& c : ext)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
@@ -200,6 +230,7 @@ int frmMain::OpenModelFile(const WString& path) {
   if (ext == u"OBJ") {
     for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
     const int model = m_pImporter->ImportOBJ(path);
+    m_Shell.CheckEngineMessages();  // the importer leaves the messages of its vertex calls waiting
     return model < 1 ? -1 : model;
   }
   MsgBox(u"This application can't load *." + ext + u" files.", MB_OK | MB_ICONEXCLAMATION, u"Unknown format!");
@@ -228,8 +259,13 @@ bool frmMain::SaveModelTo(const WString& path) {
 
 // A save that failed (its messages were shown) leaves the model modified and its path as it
 // was, so that leaving the editor still asks about the changes.
+// A model without a path (one read from a damaged file) is saved under a name the user chooses.
 void frmMain::mnuSave_Click() {
-  if (!m_Data.ModelPath.empty() && SaveModelTo(m_Data.ModelPath)) m_Data.Modified = false;
+  if (m_Data.ModelPath.empty()) {
+    if (m_Data.ModelOpen) SaveAs();
+    return;
+  }
+  if (SaveModelTo(m_Data.ModelPath)) m_Data.Modified = false;
   UpdateTitleAndLists();
 }
 

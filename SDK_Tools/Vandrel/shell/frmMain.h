@@ -57,11 +57,13 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void cmdLoad_Click();
   void cmdNew_Click();
   // Opens a model file by its extension (VQT through the engine, OBJ through the importer);
-  // a negative result means no model.
-  int OpenModelFile(const WString& path);
+  // a negative result means no model. whole (when given) tells whether the file was read
+  // without a message, so that the model is all of it.
+  int OpenModelFile(const WString& path, bool* whole = nullptr);
   void CloseModel();
-  // Opens the model New or Load made; false (and no model open) for a reference below 1.
-  bool SetOpenedModel(int model, const WString& path);
+  // Opens the model New or Load made; false (and no model open) for a reference below 1. A
+  // model that is not bound to its file keeps path's folder but gets no path of its own.
+  bool SetOpenedModel(int model, const WString& path, bool bound = true);
   void CreateModelInstances();
 
   // History menu.
@@ -147,6 +149,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   FileDialogRequest ModelDialog(bool confirmOverwrite) const;
   // The chosen path of a model file dialog (empty: none).
   WString ChooseFile(FileDialogKind kind, bool confirmOverwrite);
+  // OpenModelFile after the folder is set: the model, or a negative result.
+  int ReadModelFile(const WString& path);
   // No parts, bones or shapes.
   bool IsEmptyModel(int model);
   void OfferBoneSorting();

@@ -304,6 +304,9 @@ void ModelViews::RenderView(int view) {
                       current ? Vector4{0.2f, 1, 0.2f, 1} : Vector4{0.2f, 0.2f, 0.2f, 1},
                       current ? Vector4{1, 1, 1, 1} : Vector4{0.8f, 0.8f, 0.8f, 0.8f});
   }
+  // Without a model a view is its mode strip over the frame's plain fill: its surface holds the
+  // closed model's last image, and nothing of that model is drawn or asked for.
+  if (!m_Shell.Data().ModelOpen) return;
   if (v.ViewMode == kView3D) {
     AssignPreviewBoneFrame();
     Render3DView(view);
@@ -324,7 +327,7 @@ void ModelViews::RenderView(int view) {
 }
 
 bool ModelViews::BeginFlatView(int view) {
-  if (!m_Shell.Data().ModelOpen) return false;  // the surface keeps its last image
+  if (!m_Shell.Data().ModelOpen) return false;
   UpdateViewScale(view);
   // An empty drawing area has no scale to draw with, and it is not copied either.
   const ViewInfo& v = View(view);

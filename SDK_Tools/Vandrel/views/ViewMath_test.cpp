@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SDK_Tools/Vandrel/views/ViewMath.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 namespace {
 

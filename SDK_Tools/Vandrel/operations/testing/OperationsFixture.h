@@ -12,7 +12,7 @@
 #include "platform/com/Client.h"
 #include "platform/com/ContainerInterfaces.h"
 #include "platform/forms/ServerRegistration.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/Window.h"
 
 // The started control for a whole suite.

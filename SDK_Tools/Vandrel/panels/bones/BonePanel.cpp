@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
 #include "SDK_Tools/Vandrel/modules/Math.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "platform/forms/QtText.h"
@@ -35,11 +36,6 @@ constexpr PropertyGroup kGroups[] = {
     {11, 3, u"Y axis (rotation)", u"The %s element in the bone's secondary direction"},
     {14, 3, u"User data", u"The %s element in the bone's user data"},
 };
-
-// Packed as red, green, blue.
-const QString kEditedStyle = QStringLiteral("background-color: rgb(255, 128, 0);");
-const QString kAppliedStyle = QStringLiteral("background-color: rgb(200, 255, 200);");
-const QString kDesignedStyle = QStringLiteral("background-color: rgb(192, 255, 192);");
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = {}) {
   auto* button = new QPushButton(caption, parent);
@@ -112,12 +108,9 @@ void BonePanel::BuildControls() {
     grid->addWidget(label, row++, 0, 1, 3);
     for (int k = 0; k < group.Count; ++k) {
       const int index = group.First + k;
-      auto* box = new FormTextBox(m_Frame);
-      box->setObjectName(QStringLiteral("txtBoneProperty%1").arg(index));
+      FormTextBox* box = MakePropertyBox(m_Frame, "txtBoneProperty", index, kBoxDesignedColor,
+                                         [this, index] { ApplyBoneProperty(index); });
       box->setToolTip(ToQString(group.Tip).replace(QStringLiteral("%s"), QString(QChar(u"XYZ"[k]))));
-      box->setStyleSheet(kDesignedStyle);
-      box->OnChange = [box] { box->setStyleSheet(kEditedStyle); };
-      connect(box, &QLineEdit::returnPressed, this, [this, index] { ApplyBoneProperty(index); });
       m_Boxes[size_t(index)] = box;
       grid->addWidget(box, row, group.Count == 3 ? k : 0, 1, group.Count == 3 ? 1 : 3);
     }
@@ -225,15 +218,11 @@ Vector3 BonePanel::PositionUnderParent(int bone, int parent) {
 // ---- property boxes
 
 void BonePanel::SetBonePropertyText(int index, const WString& text, bool edited) {
-  FormTextBox* box = m_Boxes[size_t(index)];
-  box->SetText(text);  // marks the box edited through its change handler
-  box->setStyleSheet(edited ? kEditedStyle : kAppliedStyle);
+  SetPropertyBoxText(m_Boxes[size_t(index)], text, edited);
 }
 
 WString BonePanel::GetBonePropertyText(int index, bool edited) {
-  FormTextBox* box = m_Boxes[size_t(index)];
-  box->setStyleSheet(edited ? kEditedStyle : kAppliedStyle);
-  return box->Text();
+  return GetPropertyBoxText(m_Boxes[size_t(index)], edited);
 }
 
 void BonePanel::ShowNumber(int index, float value) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
 #include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/operations/testing/OperationsFixture.h"
@@ -111,7 +112,7 @@ TEST_F(BonePanelTest, ListFollowsTheModelAndTheSelectionSetsTheControls) {
   EXPECT_EQ(Box(4)->Text(), u"1");  // object-space Z at the parent's end
   EXPECT_EQ(Box(7)->Text(), u"1");
   EXPECT_EQ(Box(16)->Text(), u"6");
-  EXPECT_EQ(Box(12)->styleSheet(), QStringLiteral("background-color: rgb(200, 255, 200);"));
+  EXPECT_EQ(BoxColor(Box(12)), kBoxAppliedColor);
 
   // Selecting the root row refreshes the panel at once.
   List()->SetListIndex(root);
@@ -127,7 +128,7 @@ TEST_F(BonePanelTest, ListFollowsTheModelAndTheSelectionSetsTheControls) {
 
   // Typing marks a box edited until it is applied.
   Box(0)->setText(QStringLiteral("Shoulder"));
-  EXPECT_EQ(Box(0)->styleSheet(), QStringLiteral("background-color: rgb(255, 128, 0);"));
+  EXPECT_EQ(BoxColor(Box(0)), kBoxEditedColor);
   emit Box(0)->returnPressed();
   EXPECT_EQ(Name(root), u"Shoulder");
   EXPECT_EQ(List()->List(0), u"Shoulder");

@@ -4,8 +4,9 @@
 #include <functional>
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
-#include "SDK_Tools/Vandrel/panels/table/PanelControls.h"
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/operations/AttributeOperations.h"
 #include "platform/forms/FormControls.h"
@@ -13,11 +14,6 @@
 #include "platform/os/MessageBox.h"
 
 namespace {
-
-// Packed colours of the property boxes, as red, green, blue.
-const QColor kEditedColor(255, 128, 0);
-const QColor kAppliedColor(200, 255, 200);
-const QColor kDesignedColor(192, 255, 192);
 
 constexpr const char16_t* kCullingNames[3] = {u"None", u"AABB", u"Radius"};
 constexpr const char16_t* kFilterNames[2] = {u"None", u"Alpha"};
@@ -28,12 +24,6 @@ QLabel* AddLabel(QWidget* page, const char* name, const QString& text, bool wrap
   label->setWordWrap(wrap);
   page->layout()->addWidget(label);
   return label;
-}
-
-void SetBoxColor(FormTextBox& box, const QColor& color) {
-  QPalette palette = box.palette();
-  palette.setColor(QPalette::Base, color);
-  box.setPalette(palette);
 }
 
 // A page's heading, the label of the model's current name and one button per name.
@@ -73,12 +63,10 @@ void ModelPropertiesPanel::BuildBoundPage() {
                                    "cmdSetCullingName", kCullingNames, m_cmdSetCullingName,
                                    [this](int i) { cmdSetCullingName_Click(i); });
   AddLabel(m_BoundPage, "lblBoundingMultiplier", QStringLiteral("Bounding multiplier:"));
-  auto* box = new FormTextBox(m_BoundPage);
-  box->setObjectName(ControlName("txtModelProperty", 0));
+  FormTextBox* box =
+      MakePropertyBox(m_BoundPage, "txtModelProperty", 0, kBoxDesignedColor, [this] { ApplyModelProperty(0); });
   box->SetText(u"1");
-  SetBoxColor(*box, kDesignedColor);
-  box->OnChange = [this, box] { SetTextBoxEdited(*box, true); };
-  QObject::connect(box, &QLineEdit::returnPressed, box, [this] { ApplyModelProperty(0); });
+  SetBoxColor(box, kBoxDesignedColor);  // writing the text marked it edited
   m_BoundPage->layout()->addWidget(box);
   m_txtModelProperty[0] = box;
   auto* showBound = new FormCheckBox(QStringLiteral("Show bound"), m_BoundPage);
@@ -110,22 +98,14 @@ void ModelPropertiesPanel::BuildFilterPage() {
   static_cast<QVBoxLayout*>(m_FilterPage->layout())->addStretch();
 }
 
-void ModelPropertiesPanel::SetTextBoxEdited(FormTextBox& box, bool edited) {
-  SetBoxColor(box, edited ? kEditedColor : kAppliedColor);
-}
-
 void ModelPropertiesPanel::SetModelPropertyText(short index, const WString& text, bool edited) {
   if (index < 0 || index >= short(m_txtModelProperty.size())) return;
-  FormTextBox& box = *m_txtModelProperty[size_t(index)];
-  box.SetText(text);  // runs the change handler, which marks the box edited
-  SetTextBoxEdited(box, edited);
+  SetPropertyBoxText(m_txtModelProperty[size_t(index)], text, edited);
 }
 
 WString ModelPropertiesPanel::GetModelPropertyText(short index, bool edited) {
   if (index < 0 || index >= short(m_txtModelProperty.size())) return {};
-  FormTextBox& box = *m_txtModelProperty[size_t(index)];
-  SetTextBoxEdited(box, edited);
-  return box.Text();
+  return GetPropertyBoxText(m_txtModelProperty[size_t(index)], edited);
 }
 
 void ModelPropertiesPanel::UpdateModelPanel() {

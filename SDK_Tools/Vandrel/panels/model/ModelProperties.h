@@ -33,8 +33,6 @@ class ModelPropertiesPanel {
   // The bound the overlay draws for the edited model when "Show bound" is checked.
   int BoundDisplayType() const { return m_BoundDisplayType; }
 
-  // The property box's two colours: typed and not applied, or showing the model's value.
-  static void SetTextBoxEdited(FormTextBox& box, bool edited);
   void SetModelPropertyText(short index, const WString& text, bool edited);
   WString GetModelPropertyText(short index, bool edited);
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "SDK_Tools/Vandrel/panels/table/PanelControls.h"
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "platform/forms/QtText.h"
 #include "platform/forms/StockEvents.h"
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
@@ -15,12 +16,8 @@
 
 namespace {
 
-QString Name(const char* name, int index = -1) {
-  return index < 0 ? QString::fromLatin1(name) : QString::fromLatin1(name) + QString::number(index);
-}
-
 template <class W> W* Named(W* widget, const char* name, int index = -1) {
-  widget->setObjectName(Name(name, index));
+  widget->setObjectName(ControlName(name, index));
   return widget;
 }
 
@@ -40,36 +37,6 @@ const char* const kDetailFrom[3] = {"Low", "Medium", "High"};
 const char* const kDetailTo[3] = {" to low", " to medium", " to high"};
 
 }  // namespace
-
-void SetBoxColor(FormTextBox* box, int packedRgb) {
-  box->setProperty("BackColor", packedRgb);
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, QColor(packedRgb & 0xFF, (packedRgb >> 8) & 0xFF, (packedRgb >> 16) & 0xFF));
-  box->setPalette(palette);
-}
-
-int BoxColor(const FormTextBox* box) { return box->property("BackColor").toInt(); }
-
-void SetTextBoxEdited(FormTextBox* box, bool edited) { SetBoxColor(box, edited ? kBoxEditedColor : kBoxAppliedColor); }
-
-void SetPropertyBoxText(FormTextBox* box, const WString& text, bool edited) {
-  box->SetText(text);
-  SetTextBoxEdited(box, edited);
-}
-
-WString GetPropertyBoxText(FormTextBox* box, bool edited) {
-  SetTextBoxEdited(box, edited);
-  return box->Text();
-}
-
-FormTextBox* MakePropertyBox(QWidget* parent, const char* name, int index, int initialColor,
-                             std::function<void()> onEnter) {
-  auto* box = Named(new FormTextBox(parent), name, index);
-  SetBoxColor(box, initialColor);
-  box->OnChange = [box] { SetTextBoxEdited(box, true); };
-  QObject::connect(box, &QLineEdit::returnPressed, box, [onEnter = std::move(onEnter)] { onEnter(); });
-  return box;
-}
 
 PartsPanel::PartsPanel(EditorServices& services, PartsPanelHost& host, QWidget* parent)
     : QWidget(parent), m_S(services), m_Host(host) {

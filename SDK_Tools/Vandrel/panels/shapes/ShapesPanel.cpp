@@ -1,6 +1,7 @@
 #include "SDK_Tools/Vandrel/panels/shapes/ShapesPanel.h"
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,8 +22,6 @@ bool ShellShapesPanelHost::IsPartVisible(int part) { return m_Shell.Views().IsPa
 int ShellShapesPanelHost::ShapePreviewInstance() { return m_Shell.Display().ShapePreviewInstance; }
 
 namespace {
-
-constexpr const char* kBackColor = "BackColor";
 
 // The property boxes: group caption (on the group's first box) and tooltip.
 struct PropertyInfo {
@@ -78,8 +77,6 @@ constexpr VectorProperty kVectors[] = {
     {10, &QUELMFacade::Model_Shape_GetZAxis_OutV3, &QUELMFacade::Model_Shape_SetZAxis},
 };
 
-QColor FromPacked(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-
 // A point or offset component as the point list shows it: rounded to four decimals.
 WString Rounded4(float value) {
   return SingleText(static_cast<float>(std::nearbyint(static_cast<double>(value) * 10000.0) / 10000.0));
@@ -93,20 +90,24 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
 
 QLabel* Caption(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
 
+// The buttons under a list of items in one row: "Up" (cmdMoveItemUp), "Down" (cmdMoveItemDown)
+// and the delete button (cmdDeleteItem), each running its handler.
+QHBoxLayout* ListButtonRow(QWidget* parent, const std::string& item, const char* deleteCaption,
+                           const std::array<QPushButton**, 3>& buttons,
+                           const std::array<std::function<void()>, 3>& clicks) {
+  const std::string names[3] = {"cmdMove" + item + "Up", "cmdMove" + item + "Down", "cmdDelete" + item};
+  const char* const captions[3] = {"Up", "Down", deleteCaption};
+  auto* row = new QHBoxLayout();
+  for (size_t i = 0; i < 3; ++i) {
+    QPushButton* button = Button(parent, names[i].c_str(), captions[i]);
+    QObject::connect(button, &QPushButton::clicked, button, clicks[i]);
+    row->addWidget(button);
+    *buttons[i] = button;
+  }
+  return row;
+}
+
 }  // namespace
-
-void SetBackColor(QWidget* box, int packedRgb) {
-  box->setProperty(kBackColor, packedRgb);
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, FromPacked(packedRgb));
-  box->setPalette(palette);
-}
-
-int BackColor(const QWidget* box) { return box->property(kBackColor).toInt(); }
-
-void SetTextBoxEdited(QWidget* box, bool edited) {
-  SetBackColor(box, edited ? kTextBoxEditedColor : kTextBoxAppliedColor);
-}
 
 std::optional<int> TextToFloorLong(const WString& text) {
   const std::optional<double> value = ParseDouble(text);
@@ -138,15 +139,10 @@ void ShapesPanel::BuildControls() {
   showShapes->SetValue(1);
   layout->addWidget(showShapes);
 
-  auto* shapeButtons = new QHBoxLayout();
-  m_cmdMoveShapeUp = Button(this, "cmdMoveShapeUp", "Up");
-  m_cmdMoveShapeDown = Button(this, "cmdMoveShapeDown", "Down");
-  m_cmdDeleteShape = Button(this, "cmdDeleteShape", "Delete active shape");
-  for (QPushButton* b : {m_cmdMoveShapeUp, m_cmdMoveShapeDown, m_cmdDeleteShape}) shapeButtons->addWidget(b);
-  layout->addLayout(shapeButtons);
-  connect(m_cmdMoveShapeUp, &QPushButton::clicked, this, [this] { cmdMoveShapeUp_Click(); });
-  connect(m_cmdMoveShapeDown, &QPushButton::clicked, this, [this] { cmdMoveShapeDown_Click(); });
-  connect(m_cmdDeleteShape, &QPushButton::clicked, this, [this] { cmdDeleteShape_Click(); });
+  layout->addLayout(ListButtonRow(this, "Shape", "Delete active shape",
+                                  {&m_cmdMoveShapeUp, &m_cmdMoveShapeDown, &m_cmdDeleteShape},
+                                  {[this] { cmdMoveShapeUp_Click(); }, [this] { cmdMoveShapeDown_Click(); },
+                                   [this] { cmdDeleteShape_Click(); }}));
 
   m_tabShape = new QTabWidget(this);
   m_tabShape->setObjectName(QStringLiteral("tabShape"));
@@ -165,12 +161,9 @@ void ShapesPanel::BuildControls() {
       column = 1;
       grid->addWidget(Caption(properties, ToQString(info.Group)), row, 0);
     }
-    auto* box = new FormTextBox(properties);
-    box->setObjectName(QStringLiteral("txtShapeProperty%1").arg(i));
+    FormTextBox* box =
+        MakePropertyBox(properties, "txtShapeProperty", i, kBoxDesignedColor, [this, i] { ApplyShapeProperty(i); });
     box->setToolTip(ToQString(info.Tip));
-    SetBackColor(box, kShapeBoxDesignColor);
-    box->OnChange = [box] { SetTextBoxEdited(box, true); };
-    connect(box, &QLineEdit::returnPressed, this, [this, i] { ApplyShapeProperty(i); });
     grid->addWidget(box, row, column++, 1, i == 0 ? 3 : 1);
     m_txtShapeProperty[static_cast<size_t>(i)] = box;
   }
@@ -184,15 +177,10 @@ void ShapesPanel::BuildControls() {
     if (!m_Refilling) UpdatePointButtons();
   };
   pointLayout->addWidget(m_listPoints);
-  auto* pointButtons = new QHBoxLayout();
-  m_cmdMovePointUp = Button(points, "cmdMovePointUp", "Up");
-  m_cmdMovePointDown = Button(points, "cmdMovePointDown", "Down");
-  m_cmdDeletePoint = Button(points, "cmdDeletePoint", "Delete active point");
-  for (QPushButton* b : {m_cmdMovePointUp, m_cmdMovePointDown, m_cmdDeletePoint}) pointButtons->addWidget(b);
-  pointLayout->addLayout(pointButtons);
-  connect(m_cmdMovePointUp, &QPushButton::clicked, this, [this] { cmdMovePointUp_Click(); });
-  connect(m_cmdMovePointDown, &QPushButton::clicked, this, [this] { cmdMovePointDown_Click(); });
-  connect(m_cmdDeletePoint, &QPushButton::clicked, this, [this] { cmdDeletePoint_Click(); });
+  pointLayout->addLayout(ListButtonRow(points, "Point", "Delete active point",
+                                       {&m_cmdMovePointUp, &m_cmdMovePointDown, &m_cmdDeletePoint},
+                                       {[this] { cmdMovePointUp_Click(); }, [this] { cmdMovePointDown_Click(); },
+                                        [this] { cmdDeletePoint_Click(); }}));
   m_tabShape->addTab(points, QStringLiteral("Points"));
   layout->addWidget(m_tabShape);
 
@@ -293,15 +281,11 @@ void ShapesPanel::UpdatePointButtons() {
 }
 
 void ShapesPanel::SetShapePropertyText(int index, const WString& text, bool edited) {
-  FormTextBox* box = PropertyBox(index);
-  box->SetText(text);  // its Change marks it edited, so the colour comes after
-  SetTextBoxEdited(box, edited);
+  SetPropertyBoxText(PropertyBox(index), text, edited);
 }
 
 WString ShapesPanel::GetShapePropertyText(int index, bool edited) {
-  FormTextBox* box = PropertyBox(index);
-  SetTextBoxEdited(box, edited);
-  return box->Text();
+  return GetPropertyBoxText(PropertyBox(index), edited);
 }
 
 std::optional<Vector3> ShapesPanel::BoxVector(int firstBox) {

@@ -55,16 +55,6 @@ class ShellShapesPanelHost final : public ShapesPanelHost {
   std::function<void()> m_UpdatePartPanel;
 };
 
-// Property box colours, packed RGB with red in the low byte.
-inline constexpr int kTextBoxEditedColor = 33023;       // orange: typed, not applied
-inline constexpr int kTextBoxAppliedColor = 13172680;   // light green: shows the model's value
-inline constexpr int kShapeBoxDesignColor = 12648384;   // light green before the first refresh
-
-// A box's background colour (packed RGB) and its reading back.
-void SetBackColor(QWidget* box, int packedRgb);
-int BackColor(const QWidget* box);
-void SetTextBoxEdited(QWidget* box, bool edited);
-
 // A typed number's integer part towards minus infinity (2.7 gives 2, -0.5 gives -1).
 std::optional<int> TextToFloorLong(const WString& text);
 

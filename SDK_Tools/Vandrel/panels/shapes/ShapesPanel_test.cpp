@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
 #include "SDK_Tools/Vandrel/panels/shapes/ShapeTool.h"
 #include "SDK_Tools/Vandrel/panels/shapes/ShapesPanel.h"
 #include "SDK_Tools/Vandrel/tools/testing/ToolsFixture.h"
@@ -99,7 +100,7 @@ TEST_F(ShapesPanelTest, ListRefreshShowsShapesPointsAndKeepsTheSelection) {
                                                    {13, u"0"},       {14, u"1"}, {17, u"1"}};
   for (const auto& [box, text] : boxes) {
     EXPECT_EQ(m_Panel.PropertyBox(box)->Text(), text) << box;
-    EXPECT_EQ(BackColor(m_Panel.PropertyBox(box)), kTextBoxAppliedColor) << box;
+    EXPECT_EQ(BoxColor(m_Panel.PropertyBox(box)), kBoxAppliedColor) << box;
   }
   EXPECT_TRUE(ButtonNamed("cmdMoveShapeUp")->isEnabled());
   EXPECT_FALSE(ButtonNamed("cmdMoveShapeDown")->isEnabled());
@@ -128,10 +129,10 @@ TEST_F(ShapesPanelTest, EnterWritesTheTypedPropertyAndTheWholeVector) {
   Type(1, "1.5");
   Type(2, "2,25");
   Type(3, "-3");
-  EXPECT_EQ(BackColor(m_Panel.PropertyBox(2)), kTextBoxEditedColor);
+  EXPECT_EQ(BoxColor(m_Panel.PropertyBox(2)), kBoxEditedColor);
   Enter(2);
   ExpectNear3(ShapePos(0), {1.5f, 2.25f, -3});
-  EXPECT_EQ(BackColor(m_Panel.PropertyBox(1)), kTextBoxAppliedColor);
+  EXPECT_EQ(BoxColor(m_Panel.PropertyBox(1)), kBoxAppliedColor);
   EXPECT_TRUE(m_Services.Modified);
   EXPECT_EQ(m_Panel.ShapeList()->ListIndex(), 0);
   EXPECT_TRUE(m_Services.History.empty());  // property edits record no undo step

@@ -9,7 +9,7 @@
 
 #include "SDK_Tools/Vandrel/modules/Math.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
-#include "SDK_Tools/Vandrel/panels/table/PanelControls.h"
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "platform/forms/QtText.h"
 #include "platform/os/MessageBox.h"

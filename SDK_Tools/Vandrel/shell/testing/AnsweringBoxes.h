@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 class AnsweringBoxes {
  public:

@@ -23,7 +23,7 @@
 #include "platform/com/testing/TempRegistry.h"
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
-#include "platform/os/MessageBox.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 #include "platform/os/Paths.h"
 
 class MaterialFolderTest : public FolderRenderTest {

@@ -8,6 +8,7 @@
 
 #include "engine/core/MessageQueue.h"
 #include "engine/core/StructHeader.h"
+#include "engine/core/testing/UtilTestSupport.h"
 #include "engine/models/ModelResourceLoader.h"
 #include "platform/os/WideText.h"
 
@@ -21,14 +22,7 @@ struct Shader_Struct {
   WString FileName;
 };
 
-inline std::vector<std::string> TakeMessages(MessageQueue& queue) {
-  std::vector<std::string> out;
-  while (char16_t* text = queue.TakeFirst()) {
-    out.push_back(ToUtf8(text));
-    MessageQueue::FreeText(text);
-  }
-  return out;
-}
+inline std::vector<std::string> TakeMessages(MessageQueue& queue) { return Drain(queue); }
 
 // Gives out one record per file-name part, as the engine's loaders do, and remembers the paths
 // it was asked for. Names listed in missing are not found.

@@ -1,10 +1,3 @@
-// The model's world position as colour, with the drag preview applied: the 3D view shows the
-// pending drag with it, and the overlay reads where a pixel lies.
-struct VS_to_PS {
-	float4 Pos : SV_POSITION;
-	float3 WorldPos : TEXCOORD0;
-};
-
 // The tools' pending drag, from the instance's user data (zero when none): Arg[0] = (A, mode),
 // Arg[1] = (B, 0) for a vertex transform. It moves the corners whose selection is above 0: mode 1
 // moves by A, 2 to 4 rotate about the X, Y or Z axis through A by A's component of that axis in
@@ -47,16 +40,4 @@ float3 PreviewPosition(float3 P, float Selected) {
 		return float3(D.x * C + D.z * S, D.y, -D.x * S + D.z * C) + float3(A.x, 0.0, A.z);
 	}
 	return float3(D.x * C - D.y * S, D.x * S + D.y * C, D.z) + float3(A.x, A.y, 0.0);
-}
-
-VS_to_PS VS(VS_structure In) {
-	VS_to_PS Out;
-	float4 World = mul(float4(PreviewPosition(In.Pos.xyz, In.Selected), 1.0), ObjectToWorld);
-	Out.Pos = mul(World, WorldToImage);
-	Out.WorldPos = World.xyz;
-	return Out;
-}
-
-float4 PS(VS_to_PS In) : SV_TARGET {
-	return float4(In.WorldPos, 1.0);
 }

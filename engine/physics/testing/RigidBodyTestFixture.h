@@ -6,7 +6,7 @@
 
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/render/InstanceRecords.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 
 class BodyTest : public RenderTest {
  protected:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/MessageQueue.h"
-#include "engine/core/UtilTestSupport.h"
+#include "engine/core/testing/UtilTestSupport.h"
 #include "engine/sound/SoundBuffer_Struct.h"
 #include "engine/sound/SoundClass.h"
 #include "engine/sound/SoundDevice.h"

@@ -14,7 +14,7 @@
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
-#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/testing/DispatchTestSupport.h"
 #include "engine/core/Module.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/Paths.h"

@@ -10,7 +10,7 @@
 
 #include "engine/core/ListNode.h"
 #include "engine/physics/CollisionShape.h"
-#include "engine/physics/RigidBodyTestFixture.h"
+#include "engine/physics/testing/RigidBodyTestFixture.h"
 
 class ShapeTest : public BodyTest {
  protected:

@@ -11,7 +11,7 @@
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
-#include "engine/core/DispatchTestSupport.h"
+#include "engine/core/testing/DispatchTestSupport.h"
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "platform/os/WideText.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "engine/core/Guard.h"
-#include "engine/render/RenderTestFixture.h"
+#include "engine/render/testing/RenderTestFixture.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
 
