@@ -438,7 +438,7 @@ void LayerSmallDraws(benchmark::State& state) {
   const uint32_t stride = 12, offset = 0;
   const D3D11_VIEWPORT viewport{0, 0, 64, 64, 0, 1};
   float object[24] = {};
-  for (auto _ : state) {
+  auto frame = [&] {
     ctx->OMSetRenderTargets(1, &r, nullptr);
     ctx->RSSetViewports(1, &viewport);
     ctx->IASetInputLayout(layout.get());
@@ -457,7 +457,12 @@ void LayerSmallDraws(benchmark::State& state) {
       ctx->Draw(3, 0);
     }
     ctx->Flush();
-  }
+  };
+  // The driver compiles its shaders at the first draw; that is left out of the time.
+  frame();
+  device->MakeCurrent();
+  glFinish();
+  for (auto _ : state) frame();
   device->MakeCurrent();
   glFinish();
   state.counters["draws"] = kSmallDraws;
@@ -492,7 +497,7 @@ void main() { colour = InstanceColor; })"}});
   glCreateFramebuffers(1, &fbo);
   glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, target, 0);
   float object[24] = {};
-  for (auto _ : state) {
+  auto frame = [&] {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glViewport(0, 0, 64, 64);
     glBindVertexArray(vao);
@@ -507,7 +512,10 @@ void main() { colour = InstanceColor; })"}});
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     glFlush();
-  }
+  };
+  frame();
+  glFinish();
+  for (auto _ : state) frame();
   glFinish();
   glDeleteProgram(program);
   const GLuint buffers[2] = {vbo, ubo};

@@ -142,8 +142,8 @@ void BM_VQT_Parse(benchmark::State& state) {
   Rates(state, f.VqtText.size());
 }
 
-// The whole save as Model_SaveToFile_InSB does it: the file's bytes built and written over the
-// old file.
+// The whole save as Model_SaveToFile_InSB does it: the file's bytes written to a new file as
+// they are made, which then replaces the old one.
 void BM_VQT_SaveFile(benchmark::State& state) {
   const Files& f = TheFiles();
   MessageQueue queue;
@@ -155,10 +155,7 @@ void BM_VQT_SaveFile(benchmark::State& state) {
   const WString out = FromUtf8((f.Dir / "Saved.vqt").string());
   for (auto _ : state) {
     VQTWriter writer(&queue, &none);
-    size_t size = 0;
-    char* saved = writer.FeedFileBytes(model, size);
-    SaveModelBytesReplacing(out.c_str(), saved, size);
-    delete[] saved;
+    if (SaveModelReplacing(out.c_str(), writer, model) != ModelSave::Saved) state.SkipWithError("not saved");
   }
   Rates(state, f.VqtText.size());
 }

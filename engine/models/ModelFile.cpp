@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/core/TextFunctions.h"
+#include "engine/models/VQTWriter.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
 #include "platform/os/ReplacingFile.h"
@@ -73,6 +74,18 @@ bool SaveModelBytesReplacing(const char16_t* path, const char* bytes, size_t siz
   // Resolved as a later load resolves it, so that an existing file of another letter case is
   // the one replaced.
   return ReplaceFileContents(ResolvePath(path), bytes, size);
+}
+
+ModelSave SaveModelReplacing(const char16_t* path, VQTWriter& writer, ModelClass& model) {
+  ReplacingFile file(ResolvePath(path));
+  const bool opened = file.Open();
+  // The whole text is made even when the file could not be opened: a text that cannot be made
+  // is reported as such first.
+  const bool made = writer.WriteFileBytes(model, [&](const char* bytes, size_t size) {
+    if (opened) file.Write(bytes, size);
+  });
+  if (!made) return ModelSave::NotMade;
+  return opened && file.Commit() ? ModelSave::Saved : ModelSave::NotSaved;
 }
 
 bool SaveModelTextReplacing(const char16_t* path, const char* text) {

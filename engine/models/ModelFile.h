@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <memory>
 
+class ModelClass;
+class VQTWriter;
+
 // The whole file as it is on disk (path resolved as the engine resolves paths), followed by
 // at least 8 zero bytes. Null when it is not a regular file, cannot be opened or read, or does
 // not fit in memory.
@@ -20,5 +23,9 @@ const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file);
 // Writes the file's bytes as they are (VQTWriter::FeedFileBytes gives them) to path; false,
 // with path untouched, on failure.
 bool SaveModelBytesReplacing(const char16_t* path, const char* bytes, size_t size);
+// The same for the bytes of model, written while writer makes them. NotMade: the writer queued
+// why it could not make them; NotSaved: they could not be written. Both leave path untouched.
+enum class ModelSave { Saved, NotMade, NotSaved };
+ModelSave SaveModelReplacing(const char16_t* path, VQTWriter& writer, ModelClass& model);
 // Writes text (LF line ends) in text mode to path; false, with path untouched, on failure.
 bool SaveModelTextReplacing(const char16_t* path, const char* text);

@@ -121,10 +121,9 @@ int CQUELMCtrl::Model_SaveToFile_InSB(int Model) {
     }
     EngineModelResources resources(m_EngineCore);
     VQTWriter writer(m_pMessageQueue, &resources);
-    size_t size = 0;
-    std::unique_ptr<char[]> bytes(writer.FeedFileBytes(model.p->Model, size));
-    if (!bytes) return;  // the old file stays as it was
-    if (!SaveModelBytesReplacing(m_FileNameBuffer, bytes.get(), size)) {
+    const ModelSave saved = SaveModelReplacing(m_FileNameBuffer, writer, model.p->Model);
+    if (saved == ModelSave::NotMade) return;  // the old file stays as it was
+    if (saved == ModelSave::NotSaved) {
       m_pMessageQueue->InsertFormatted(u"Model_SaveToFile_InSB: The model could not be saved to \"%s\".", m_FileNameBuffer);
       result = 0;
       return;

@@ -174,8 +174,16 @@ int FormatFloatFixed6(float value, char* buffer) {
   return FormatFinite(bits, buffer);
 }
 
+// The bytes a writer with a sink holds before it hands them on: large writes, and few enough
+// to stay in the processor's cache.
+constexpr size_t kPiece = size_t(1) << 20;
+
 char* VQTWriter::Room(size_t n) {
   if (m_OutOfMemory || m_BadName) return nullptr;
+  if (m_Take && m_Length >= kPiece) {
+    (*m_Take)(m_Text, m_Length);
+    m_Length = 0;
+  }
   if (m_Capacity - m_Length >= n) return m_Text + m_Length;
   size_t capacity = m_Capacity * 2;
   if (capacity < m_Length + n + 1) capacity = m_Length + n + 1;
@@ -194,8 +202,30 @@ char* VQTWriter::Room(size_t n) {
 void VQTWriter::Append(std::string_view text) {
   char* out = Room(text.size());
   if (!out) return;
-  std::memcpy(out, text.data(), text.size());
-  m_Length += text.size();
+  m_Length += size_t(Put(out, text) - out);
+}
+
+// A model's triangles share their corners, so the same values come again and again: the text of
+// each is kept in a small table by its bits, and a value met before is copied from there.
+char* VQTWriter::PutValue(char* out, float value) {
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  if (!m_Values) {
+    m_Values.reset(new (std::nothrow) ValueText[kValueTexts]());
+    if (!m_Values) return PutFloat(out, value);
+  }
+  ValueText& known = m_Values[(bits * 2654435769u) >> (32 - kValueTextBits)];
+  if (known.length && known.bits == bits) {
+    std::memcpy(out, known.text, sizeof known.text);
+    return out + known.length;
+  }
+  char* end = PutFloat(out, value);
+  const size_t length = size_t(end - out);
+  if (length <= sizeof known.text) {
+    known.bits = bits;
+    known.length = uint8_t(length);
+    std::memcpy(known.text, out, sizeof known.text);  // the room at out is longer
+  }
+  return end;
 }
 
 void VQTWriter::Line(std::string_view indent) {
@@ -222,7 +252,7 @@ void VQTWriter::AppendName(const char16_t* name, const char16_t* kind) {
 void VQTWriter::Statement(std::string_view name, float value, int index) {
   char* out = Room(name.size() + kStatementRoom);
   if (!out) return;
-  char* p = PutFloat(PutOpening(out, name, index), value);
+  char* p = PutValue(PutOpening(out, name, index), value);
   *p++ = ')';
   m_Length += size_t(p - out);
 }
@@ -256,18 +286,36 @@ char* VQTWriter::FeedTextToGeneratorString(ModelClass& model) {
 
 char* VQTWriter::FeedFileBytes(ModelClass& model, size_t& size) { return Feed(model, true, size); }
 
-char* VQTWriter::Feed(ModelClass& model, bool crlf, size_t& size) {
+bool VQTWriter::WriteFileBytes(ModelClass& model, const PieceSink& take) {
+  size_t size = 0;
+  char* rest = Feed(model, true, size, &take);  // the buffer, emptied into take
+  const bool made = rest != nullptr;
+  delete[] rest;
+  return made;
+}
+
+char* VQTWriter::Feed(ModelClass& model, bool crlf, size_t& size, const PieceSink* take) {
   size = 0;
   m_CrLf = crlf;
   m_OutOfMemory = false;
   m_Text = nullptr;
   m_Length = m_Capacity = 0;
   m_BadName = m_BadKind = nullptr;
-  // A first guess of the size (a vertex takes some 60 to 200 characters), grown when short.
-  size_t vertices = 0;
-  for (int p = 0; p < model.m_PartCount; ++p) vertices += size_t(model.m_Parts[p].VertexCount > 0 ? model.m_Parts[p].VertexCount : 0);
-  Room(4096 + 128 * vertices);
+  m_Take = take;
+  if (take) {
+    Room(2 * kPiece);
+  } else {
+    // A first guess of the size (a vertex takes some 60 to 200 characters), grown when short.
+    size_t vertices = 0;
+    for (int p = 0; p < model.m_PartCount; ++p) vertices += size_t(model.m_Parts[p].VertexCount > 0 ? model.m_Parts[p].VertexCount : 0);
+    Room(4096 + 128 * vertices);
+  }
   Walk(model);
+  m_Take = nullptr;
+  if (take && m_Text && !m_BadName && !m_OutOfMemory && m_Length) {
+    (*take)(m_Text, m_Length);
+    m_Length = 0;
+  }
   char* text = m_Text;
   const size_t length = m_Length;
   m_Text = nullptr;

@@ -3,6 +3,9 @@
 // model into a buffer that grows as it fills.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 class MessageQueue;
@@ -24,12 +27,18 @@ class VQTWriter {
   // The same text as the file stores it (Windows text mode: every LF, in names too, as CR LF),
   // zero-terminated, with its length in size; null as above.
   char* FeedFileBytes(ModelClass& model, size_t& size);
+  // The same bytes handed to take a piece at a time as they are made, so that only a piece is
+  // ever held in memory; false after a queued message where FeedFileBytes gives null (what take
+  // was given is then not a whole file).
+  using PieceSink = std::function<void(const char* bytes, size_t size)>;
+  bool WriteFileBytes(ModelClass& model, const PieceSink& take);
 
  private:
-  char* Feed(ModelClass& model, bool crlf, size_t& size);
+  char* Feed(ModelClass& model, bool crlf, size_t& size, const PieceSink* take = nullptr);
   void Walk(ModelClass& m);
   // Room for n more characters at the end, or null once the text has failed (no memory, or a
   // name the format cannot store: the rest is not worth writing).
+  // With a sink, a full piece is handed to it first.
   char* Room(size_t n);
   void Append(std::string_view text);
   // A line end, then indent.
@@ -40,14 +49,26 @@ class VQTWriter {
   void IntStatement(std::string_view name, int value, int index = -1);
   void NameStatement(std::string_view name, const char16_t* text, const char16_t* kind, int index = -1);
   void Statements(const std::string_view (&names)[3], const ModelFloat3& values);
+  // The text of a value as Statement writes it; room for 48 characters at out.
+  char* PutValue(char* out, float value);
 
   MessageQueue* m_pQueue;
   ModelResourceLoader* m_pLoader;
   bool m_CrLf = false;
   bool m_OutOfMemory = false;
+  const PieceSink* m_Take = nullptr;
   char* m_Text = nullptr;
   size_t m_Length = 0;
   size_t m_Capacity = 0;
   const char16_t* m_BadName = nullptr;  // the first name that cannot be stored, and its kind
   const char16_t* m_BadKind = nullptr;
+  // The texts of values written lately, by the bits of the value (length 0: none).
+  struct ValueText {
+    uint32_t bits = 0;
+    uint8_t length = 0;
+    char text[27] = {};
+  };
+  static constexpr int kValueTextBits = 12;
+  static constexpr size_t kValueTexts = size_t(1) << kValueTextBits;
+  std::unique_ptr<ValueText[]> m_Values;
 };

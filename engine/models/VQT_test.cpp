@@ -638,14 +638,42 @@ TEST_F(VQTFixture, SavedBytesAreTheReviewedOnes) {
   char* bytes = writer.FeedFileBytes(m, size);
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::string(bytes, size), ToTextMode(Save(m)));
-  ASSERT_TRUE(SaveModelBytesReplacing(path.c_str(), bytes, size));
   delete[] bytes;
+  ASSERT_EQ(SaveModelReplacing(path.c_str(), writer, m), ModelSave::Saved);
   const std::string saved = ReadBytes(dir / "varied.vqt"), golden = ReadBytes(kData / "golden/varied_saved.vqt");
   fs::remove_all(dir);
   ASSERT_EQ(saved.size(), golden.size());
   EXPECT_TRUE(saved == golden) << "first difference at byte "
                                << std::mismatch(saved.begin(), saved.end(), golden.begin()).first - saved.begin();
   EXPECT_TRUE(Take().empty());
+}
+
+// A text of many pieces is written as the one buffer holds it; a name found bad after the
+// first pieces went out leaves the old file as it was.
+TEST_F(VQTFixture, SavesOfManyPiecesAreWholeOrNothing) {
+  ModelClass m(&queue);
+  const int part = m.CreateNewPart(u"big", 0);
+  for (int t = 0; t < 20000; ++t) {
+    const int tri = m.InsertTriangleToPart(part);
+    for (int v = 0; v < 3; ++v) m.Vertice_SetPos(part, tri, v, t * 0.37f, v - t * 1.3f, 1.0f / float(t + v + 1));
+  }
+  const fs::path dir = fs::temp_directory_path() / ("quelm_vqt_pieces_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const WString path = Widen((dir / "big.vqt").string());
+  size_t size = 0;
+  char* bytes = writer.FeedFileBytes(m, size);
+  ASSERT_NE(bytes, nullptr);
+  const std::string whole(bytes, size);
+  delete[] bytes;
+  ASSERT_GT(whole.size(), size_t(3) << 20);
+  ASSERT_EQ(SaveModelReplacing(path.c_str(), writer, m), ModelSave::Saved);
+  EXPECT_TRUE(ReadBytes(dir / "big.vqt") == whole);
+  m.CreateNewPart(u"bad(name", 0);  // written after the big part
+  EXPECT_EQ(SaveModelReplacing(path.c_str(), writer, m), ModelSave::NotMade);
+  EXPECT_TRUE(ReadBytes(dir / "big.vqt") == whole);
+  EXPECT_EQ(Take().size(), 1u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no file left behind
+  fs::remove_all(dir);
 }
 
 TEST_F(VQTFixture, CopiesAreWhole) {

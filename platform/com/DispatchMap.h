@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -35,16 +36,19 @@ template <> struct DispKind<float> {
   static void Put(VARIANT* r, float x) { r->vt = VT_R4; r->fltVal = x; }
 };
 
-// Coerces argument `position` (0 = first parameter) into out; an argument already of the
-// right kind is taken as it is.
-inline HRESULT ReadArg(const DISPPARAMS* p, UINT position, VARTYPE vt, VARIANT* out,
-                       UINT* puArgErr) {
+// Reads argument `position` (0 = first parameter) into out: one already of the parameter's
+// kind is read as it is, any other is coerced.
+template <class T>
+inline HRESULT ReadArg(const DISPPARAMS* p, UINT position, T& out, UINT* puArgErr) {
   const VARIANT& given = p->rgvarg[p->cArgs - 1 - position];
-  if (given.vt == vt) {
-    *out = given;
+  if (given.vt == DispKind<T>::vt) {
+    out = DispKind<T>::Get(given);
     return S_OK;
   }
-  return DispGetParam(p, position, vt, out, puArgErr);
+  VARIANT coerced;
+  const HRESULT hr = DispGetParam(p, position, DispKind<T>::vt, &coerced, puArgErr);
+  if (SUCCEEDED(hr)) out = DispKind<T>::Get(coerced);
+  return hr;
 }
 
 template <class R, class... A>
@@ -58,16 +62,16 @@ struct Thunk {
     if (given != n) return DISP_E_BADPARAMCOUNT;
     if (p && p->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
     if (n > 0 && !p->rgvarg) return E_INVALIDARG;
-    [[maybe_unused]] VARIANT values[n > 0 ? n : 1];
+    [[maybe_unused]] std::tuple<A...> values;
     HRESULT hr = S_OK;
     // Left to right, stopping at the first argument that does not convert.
-    ((SUCCEEDED(hr) ? (hr = ReadArg(p, I, DispKind<A>::vt, &values[I], puArgErr)) : hr), ...);
+    ((SUCCEEDED(hr) ? (hr = ReadArg(p, I, std::get<I>(values), puArgErr)) : hr), ...);
     if (FAILED(hr)) return hr;
     if constexpr (std::is_void_v<R>) {
-      call(DispKind<A>::Get(values[I])...);
+      call(std::get<I>(values)...);
       if (result) *result = VARIANT{};
     } else {
-      R r = call(DispKind<A>::Get(values[I])...);
+      R r = call(std::get<I>(values)...);
       if (result) DispKind<R>::Put(result, r);
     }
     return S_OK;

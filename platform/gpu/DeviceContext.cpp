@@ -88,8 +88,10 @@ void DeviceContext::Shutdown() {
   ClearState();
   for (auto& [key, fbo] : m_Framebuffers) m_pDevice->DeleteFramebuffer(fbo);
   m_Framebuffers.clear();
+  m_Framebuffer = 0;
   for (auto& [key, p] : m_Programs) m_pDevice->DeleteProgram(p.program);
   m_Programs.clear();
+  m_Program = nullptr;
   for (auto& [target, tex] : m_ZeroTextures) m_pDevice->DeleteTexture(tex);
   m_ZeroTextures.clear();
   m_pDevice->DeleteBuffer(m_ZeroBuffer);
@@ -116,6 +118,7 @@ void DeviceContext::ForgetView(uint64_t id) {
   for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();) {
     if (std::find(it->first.begin(), it->first.end(), id) != it->first.end()) {
       if (m_BoundFramebuffer == it->second) m_BoundFramebuffer = 0;
+      if (m_Framebuffer == it->second) m_Framebuffer = 0;
       m_CompleteFramebuffers.erase(it->second);
       m_pDevice->DeleteFramebuffer(it->second);
       it = m_Framebuffers.erase(it);
@@ -129,6 +132,7 @@ void DeviceContext::ForgetShader(uint64_t id) {
   for (auto it = m_Programs.begin(); it != m_Programs.end();) {
     if (std::find(it->first.begin(), it->first.begin() + kStageCount, id) != it->first.begin() + kStageCount) {
       if (m_UsedProgram == it->second.program) m_UsedProgram = 0;
+      if (m_Program == &it->second) m_Program = nullptr;
       m_pDevice->DeleteProgram(it->second.program);
       it = m_Programs.erase(it);
     } else {
@@ -234,39 +238,47 @@ bool DeviceContext::ApplyFramebuffer() {
     if (m_RenderTargets[i]) { key[i] = m_RenderTargets[i]->m_Id; any = true; }
   if (m_DepthStencil) { key.back() = m_DepthStencil->m_Id; any = true; }
   if (!any) return false;
-  auto found = m_Framebuffers.find(key);
-  if (found == m_Framebuffers.end()) {
-    GLuint fbo = 0;
-    glCreateFramebuffers(1, &fbo);
-    m_pDevice->NewGlObject(fbo);
-    GLenum draw[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
-    for (size_t i = 0; i < m_RenderTargets.size(); ++i) {
-      const auto& rt = m_RenderTargets[i];
-      draw[i] = rt ? GLenum(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
-      if (rt) glNamedFramebufferTexture(fbo, GLenum(GL_COLOR_ATTACHMENT0 + i), rt->m_Gl, GLint(rt->m_MipSlice));
+  if (!m_Framebuffer || key != m_FramebufferKey) {
+    auto found = m_Framebuffers.find(key);
+    if (found == m_Framebuffers.end()) {
+      GLuint fbo = 0;
+      glCreateFramebuffers(1, &fbo);
+      m_pDevice->NewGlObject(fbo);
+      GLenum draw[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+      for (size_t i = 0; i < m_RenderTargets.size(); ++i) {
+        const auto& rt = m_RenderTargets[i];
+        draw[i] = rt ? GLenum(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
+        if (rt) glNamedFramebufferTexture(fbo, GLenum(GL_COLOR_ATTACHMENT0 + i), rt->m_Gl, GLint(rt->m_MipSlice));
+      }
+      glNamedFramebufferDrawBuffers(fbo, GLsizei(m_RenderTargets.size()), draw);
+      if (m_DepthStencil) glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, m_DepthStencil->m_Gl, GLint(m_DepthStencil->m_MipSlice));
+      found = m_Framebuffers.emplace(key, fbo).first;
     }
-    glNamedFramebufferDrawBuffers(fbo, GLsizei(m_RenderTargets.size()), draw);
-    if (m_DepthStencil) glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, m_DepthStencil->m_Gl, GLint(m_DepthStencil->m_MipSlice));
-    found = m_Framebuffers.emplace(key, fbo).first;
+    const uint32_t fbo = found->second;
+    // Framebuffers made for clears are checked on their first draw.
+    auto complete = m_CompleteFramebuffers.find(fbo);
+    if (complete == m_CompleteFramebuffers.end())
+      complete = m_CompleteFramebuffers.emplace(fbo, glCheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE).first;
+    m_FramebufferKey = key;
+    m_Framebuffer = fbo;
+    m_FramebufferComplete = complete->second;
   }
-  const uint32_t fbo = found->second;
-  if (m_BoundFramebuffer != fbo) {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-    m_BoundFramebuffer = fbo;
+  if (m_BoundFramebuffer != m_Framebuffer) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Framebuffer);
+    m_BoundFramebuffer = m_Framebuffer;
   }
-  // Framebuffers made for clears are checked on their first draw.
-  auto complete = m_CompleteFramebuffers.find(fbo);
-  if (complete == m_CompleteFramebuffers.end())
-    complete = m_CompleteFramebuffers.emplace(fbo, glCheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE).first;
-  return complete->second;
+  return m_FramebufferComplete;
 }
 
 // GL state is set only where it differs from what the last draw set; clears, which change
 // masks behind the cache's back, drop it.
 void DeviceContext::ApplyState() {
-  const D3D11_RASTERIZER_DESC rs = m_Rasterizer ? m_Rasterizer->m_Desc : D3D11_RASTERIZER_DESC{};
-  const D3D11_DEPTH_STENCIL_DESC ds = m_DepthState ? m_DepthState->m_Desc : D3D11_DEPTH_STENCIL_DESC{};
-  const D3D11_BLEND_DESC bs = m_Blend ? m_Blend->m_Desc : D3D11_BLEND_DESC{};
+  static const D3D11_RASTERIZER_DESC kDefaultRasterizer{};
+  static const D3D11_DEPTH_STENCIL_DESC kDefaultDepth{};
+  static const D3D11_BLEND_DESC kDefaultBlend{};
+  const D3D11_RASTERIZER_DESC& rs = m_Rasterizer ? m_Rasterizer->m_Desc : kDefaultRasterizer;
+  const D3D11_DEPTH_STENCIL_DESC& ds = m_DepthState ? m_DepthState->m_Desc : kDefaultDepth;
+  const D3D11_BLEND_DESC& bs = m_Blend ? m_Blend->m_Desc : kDefaultBlend;
   const bool depthTest = ds.DepthEnable && m_DepthStencil;
   AppliedState& a = m_Applied;
   const uint64_t rsId = m_Rasterizer ? m_Rasterizer->UniqueId() : 0;
@@ -382,8 +394,10 @@ LinkedProgram* DeviceContext::CurrentProgram() {
   const std::array<uint64_t, 4> key = {m_Stages[0].shader ? m_Stages[0].shader->m_Id : 0,
                                        m_Stages[1].shader ? m_Stages[1].shader->m_Id : 0,
                                        m_Stages[2].shader ? m_Stages[2].shader->m_Id : 0, uint32_t(valueSet)};
+  if (m_Program && key == m_ProgramKey) return m_Program;
+  m_ProgramKey = key;
   auto found = m_Programs.find(key);
-  if (found != m_Programs.end()) return &found->second;
+  if (found != m_Programs.end()) return m_Program = &found->second;
   LinkedProgram p;
   p.program = m_pDevice->NewGlObject(glCreateProgram());
   const Shader* gs = m_Stages[uint32_t(ShaderStage::Geometry)].shader.get();
@@ -430,7 +444,7 @@ LinkedProgram* DeviceContext::CurrentProgram() {
       }
     }
   }
-  return &m_Programs.emplace(key, std::move(p)).first->second;
+  return m_Program = &m_Programs.emplace(key, std::move(p)).first->second;
 }
 
 uint32_t DeviceContext::ZeroTexture(uint32_t target) {
@@ -463,25 +477,36 @@ uint32_t DeviceContext::ZeroTexture(uint32_t target) {
   return tex;
 }
 
-void DeviceContext::UploadConstants(Buffer& buffer, const ShaderReflection::ConstantBlock& layout) {
-  Buffer::Packed& packed = buffer.m_Packed[layout.key];
-  if (packed.gl && packed.version == buffer.m_Version) return;
+const Buffer::Packed& DeviceContext::UploadConstants(Buffer& buffer, const ShaderReflection::ConstantBlock& layout) {
+  if (!buffer.m_LastPacked || buffer.m_LastPackedKey != layout.key) {
+    buffer.m_LastPacked = &buffer.m_Packed[layout.key];
+    buffer.m_LastPackedKey = layout.key;
+  }
+  Buffer::Packed& packed = *buffer.m_LastPacked;
+  if (packed.gl && packed.version == buffer.m_Version) return packed;
   if (!packed.gl) {
     glCreateBuffers(1, &packed.gl);
     m_pDevice->NewGlObject(packed.gl);
     packed.size = std::max(layout.glSize, 16u);
     glNamedBufferStorage(packed.gl, packed.size, nullptr, GL_DYNAMIC_STORAGE_BIT);
   }
+  packed.version = buffer.m_Version;
+  const uint32_t have = uint32_t(buffer.m_Shadow.size());
+  if (layout.identity && have >= packed.size) {
+    // Every member is where the caller put it: the bytes go as they are (what lies between the
+    // members is read by no shader).
+    glNamedBufferSubData(packed.gl, 0, packed.size, buffer.m_Shadow.data());
+    return packed;
+  }
   // Bytes past the end of the caller's buffer read as zero, as D3D reads past a buffer's end.
   m_Scratch.assign(packed.size, 0);
-  const uint32_t have = uint32_t(buffer.m_Shadow.size());
   for (const auto& run : layout.runs) {
     if (run.src >= have || run.dst >= packed.size) continue;
     const uint32_t n = std::min({run.size, have - run.src, packed.size - run.dst});
     std::memcpy(&m_Scratch[run.dst], &buffer.m_Shadow[run.src], n);
   }
   glNamedBufferSubData(packed.gl, 0, packed.size, m_Scratch.data());
-  packed.version = buffer.m_Version;
+  return packed;
 }
 
 bool DeviceContext::ApplyProgram(LinkedProgram& p) {
@@ -499,10 +524,9 @@ bool DeviceContext::ApplyProgram(LinkedProgram& p) {
       }
       continue;
     }
-    UploadConstants(*buffer, *b.layout);
+    const Buffer::Packed& packed = UploadConstants(*buffer, *b.layout);
     const std::array<uint64_t, 2> bound = {buffer->UniqueId(), b.layout->key};
     if (!SameBytes(m_BoundUbo[b.binding], bound)) {
-      const Buffer::Packed& packed = buffer->m_Packed[b.layout->key];
       glBindBufferRange(GL_UNIFORM_BUFFER, b.binding, packed.gl, 0, packed.size);
       m_BoundUbo[b.binding] = bound;
     }
@@ -516,6 +540,7 @@ bool DeviceContext::ApplyProgram(LinkedProgram& p) {
     // no object id looks like it).
     const std::array<uint64_t, 2> bound = {fits ? view->UniqueId() : (uint64_t(1) << 63) | pair.target,
                                            sampler ? sampler->UniqueId() : 0};
+    if (pair.unit >= m_BoundUnits.size()) m_BoundUnits.resize(pair.unit + 1);
     if (SameBytes(m_BoundUnits[pair.unit], bound)) continue;
     glBindTextureUnit(pair.unit, fits ? view->m_Gl : ZeroTexture(pair.target));
     glBindSampler(pair.unit, sampler ? sampler->m_Gl : 0);

@@ -76,7 +76,8 @@ class DeviceContext {
   uint32_t ViewFramebuffer(const View& view, bool depth);
   void ApplyState();
   bool ApplyProgram(LinkedProgram& program);
-  void UploadConstants(Buffer& buffer, const ShaderReflection::ConstantBlock& layout);
+  // The buffer's GL copy in the layout's packing, brought up to date.
+  const Buffer::Packed& UploadConstants(Buffer& buffer, const ShaderReflection::ConstantBlock& layout);
   uint32_t ZeroTexture(uint32_t target);
   void CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture& src, uint32_t srcSub,
                          const D3D11_BOX& box);
@@ -133,11 +134,18 @@ class DeviceContext {
   };
   AppliedState m_Applied;
   std::map<uint32_t, bool> m_CompleteFramebuffers;
+  // The program and framebuffer the last draw found, with the keys it found them by: draws
+  // with unchanged shaders and targets look nothing up.
+  std::array<uint64_t, 4> m_ProgramKey{};
+  LinkedProgram* m_Program = nullptr;
+  FramebufferKey m_FramebufferKey{};
+  uint32_t m_Framebuffer = 0;  // 0: none found yet
+  bool m_FramebufferComplete = false;
   uint32_t m_BoundFramebuffer = 0;
   uint32_t m_UsedProgram = 0;
   uint64_t m_BoundVao = ~uint64_t(0);  // unique id of the input layout; 0 for the empty VAO
   std::array<std::array<uint64_t, 2>, 45> m_BoundUbo{};     // per binding: buffer id (0 zeros), layout key or size
-  std::map<uint32_t, std::array<uint64_t, 2>> m_BoundUnits;  // per texture unit: view id (or target), sampler id
+  std::vector<std::array<uint64_t, 2>> m_BoundUnits;  // per texture unit: view id (or target), sampler id
 };
 
 }  // namespace gpu

@@ -66,6 +66,9 @@ class Buffer final : public Resource {
     uint64_t version = 0;
   };
   std::map<uint64_t, Packed> m_Packed;
+  // The entry of m_Packed last asked for (entries stay where they are until the buffer goes).
+  uint64_t m_LastPackedKey = 0;
+  Packed* m_LastPacked = nullptr;
   std::vector<uint8_t> m_MapMemory;  // dynamic buffers while mapped
   uint64_t m_Version = 1;            // changes with every update of a constant buffer
   bool m_Mapped = false;

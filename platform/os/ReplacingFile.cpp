@@ -84,6 +84,13 @@ void ReplacingFile::Write(const void* data, size_t size) {
     return;
   }
   if (size && std::fwrite(data, 1, size, m_File) != size) m_Failed = true;
+  m_Written += size;
+  // Each megabyte or more goes to the disk while the caller makes the rest; the fsync of Commit
+  // still stands for all of it.
+  constexpr size_t kStart = size_t(1) << 20;
+  if (m_Failed || m_Written - m_Started < kStart || std::fflush(m_File) != 0) return;
+  ::sync_file_range(::fileno(m_File), off64_t(m_Started), off64_t(m_Written - m_Started), SYNC_FILE_RANGE_WRITE);
+  m_Started = m_Written;
 }
 
 bool ReplacingFile::Commit() {

@@ -19,7 +19,8 @@ class ReplacingFile {
   // Creates the new file beside the one it replaces (with that one's permissions). False when
   // the path names something other than a regular file or a link to one, or nothing can be made.
   bool Open();
-  // Appends; a write that falls short makes Commit fail.
+  // Appends; a write that falls short makes Commit fail. The disk starts on what is written as
+  // it comes, so that Commit waits only for the last of it.
   void Write(const void* data, size_t size);
   // Puts the new file in place; false (the old file kept) when anything failed.
   bool Commit();
@@ -27,6 +28,7 @@ class ReplacingFile {
  private:
   std::string m_Path, m_Target, m_Temporary;
   std::FILE* m_File = nullptr;
+  size_t m_Written = 0, m_Started = 0;  // bytes written, and those the disk was asked to write
   bool m_Failed = false, m_Committed = false;
 };
 
