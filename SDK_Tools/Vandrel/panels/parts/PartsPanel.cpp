@@ -43,7 +43,7 @@ PartsPanel::PartsPanel(EditorServices& services, PartsPanelHost& host, QWidget* 
   setObjectName(QStringLiteral("PartsPanel"));
   auto* layout = new QVBoxLayout(this);
   m_ActivePartLabel = Named(new QLabel(QStringLiteral("Active part:"), this), "lblActivePart");
-  m_List = Named(new FormListBox(this), "listParts");
+  m_List = Named(new FormListBox(this), FormControlName(FormControl::listParts));
   m_List->OnClick = [this] { listParts_Click(); };
   m_NewPartName = Named(new FormTextBox(this), "txtNewPartName");
   m_NewPartName->SetText(u"Nameless");
@@ -157,7 +157,8 @@ QWidget* PartsPanel::BuildShadersPage() {
                                    [this, i] { ApplyPartShader(short(i), m_Shaders[i]->Text()); });
     auto* browse = Named(new QPushButton(QStringLiteral("Browse"), showFrame), "cmdBrowseShaders", i);
     connect(browse, &QPushButton::clicked, this, [this, i] { cmdBrowseShaders_Click(i); });
-    m_VisibleShaderChannel[i] = Named(new FormOptionButton(QStringLiteral("Show"), showFrame), "optVisibleShaderChannel", i);
+    m_VisibleShaderChannel[i] = Named(new FormOptionButton(QStringLiteral("Show"), showFrame),
+                                      FormControlName(FormControlAt(FormControl::optVisibleShaderChannel0, i)));
     m_VisibleShaderChannel[i]->OnClick = [this, i] {
       if (m_VisibleShaderChannel[i]->Value()) m_ViewShaderChannel = short(i);
     };
@@ -200,7 +201,7 @@ QWidget* PartsPanel::BuildTexturesPage() {
   scroll->setWidget(body);
   scroll->setWidgetResizable(true);
   outer->addWidget(scroll, 1);
-  m_TextureChooser = BuildChooser(page, "frmChooseTexture", "fileSelectTexture", "*.bmp;*.jpg;*.png;*.dds",
+  m_TextureChooser = BuildChooser(page, "frmChooseTexture", FormControlName(FormControl::fileSelectTexture), "*.bmp;*.jpg;*.png;*.dds",
                                   "cmdSelectTexture", "cmdCancelTextureSelection", &PartsPanel::cmdSelectTexture_Click);
   outer->addWidget(m_TextureChooser.Frame);
   return page;
