@@ -43,7 +43,6 @@ Result Run(const EditorDataFolder& data, bool redrawEveryTick, const WString& mo
   options.StartRenderTimer = true;
   options.RedrawEveryTick = redrawEveryTick;
   frmMain form(options, VandrelModules());
-  auto wiring = std::make_unique<EditorWiring>(form);
   form.resize(1200, 800);
   form.show();
   form.Form_Load();
@@ -66,7 +65,6 @@ Result Run(const EditorDataFolder& data, bool redrawEveryTick, const WString& mo
   Result result;
   result.CoresBusy = (CpuSeconds() - cpu) / (double(wall.elapsed()) / 1000);
   result.Frames = form.Kiv().PresentCount() - frames;
-  wiring.reset();
   return result;
 }
 

@@ -1,17 +1,13 @@
 #include "SDK_Tools/Vandrel/modules/Importer_WavefrontOBJ.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "platform/os/MessageBox.h"
 
 namespace {
-
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // An index as a whole number: to the nearest, an exact half to the even neighbour.
 int RoundIndex(double value) {
@@ -26,50 +22,6 @@ float Number(const WString& token) { return float(LeadingNumber(token)); }
 const WString kEmpty;
 
 }  // namespace
-
-double LeadingNumber(const WString& text) {
-  std::string number;
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  // The decimal magnitude tells an overflow from an underflow when the value is out of range.
-  long long magnitude = 0;
-  bool digits = false, significant = false, fraction = false;
-  for (; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (IsDigit(c)) {
-      digits = true;
-      significant |= c != u'0';
-      if (!fraction && significant) ++magnitude;
-      if (fraction && !significant) --magnitude;
-    } else if (c == u'.' && !fraction) {
-      fraction = true;
-    } else {
-      break;
-    }
-    number.push_back(char(c));
-  }
-  if (!digits) return 0;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) exponent.push_back(char(text[j++]));
-    long long value = 0;
-    for (; j < text.size() && IsDigit(text[j]); ++j) {
-      exponent.push_back(char(text[j]));
-      value = std::min(value * 10 + (text[j] - u'0'), 1000000000LL);
-    }
-    if (exponent.size() > 1 && IsDigit(exponent.back())) {
-      number += exponent;
-      magnitude += exponent[1] == '-' ? -value : value;
-    }
-  }
-  double result = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result);
-  if (error == std::errc::result_out_of_range)
-    result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  return negative ? -result : result;
-}
 
 void Importer_WavefrontOBJ::InitImporter() {
   m_Positions.reserve(101);

@@ -84,7 +84,3 @@ class Importer_WavefrontOBJ {
   Vector3 m_CurrentColor;  // kept from one import to the next
 };
 
-// The number at the start of text as the form runtime reads text as a number: an optional sign,
-// digits, a decimal point "." and an optional exponent, up to the first character that does not
-// fit; 0 when text does not start with a number.
-double LeadingNumber(const WString& text);

@@ -70,13 +70,7 @@ TEST_F(ParserTest, LinesTokensAndMessages) {
   EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
 }
 
-TEST_F(ParserTest, NumbersAndIndices) {
-  struct {
-    const char16_t* Text;
-    double Value;
-  } numbers[] = {{u"7", 7}, {u"-2.5e2x", -250}, {u"1e", 1}, {u"1e+", 1}, {u".5", 0.5}, {u"5.", 5}, {u"1.5.3", 1.5},
-                 {u"x1", 0}, {u"-", 0}, {u"", 0}, {u"1e999", INFINITY}, {u"-1e999", -INFINITY}, {u"1e-999", 0}};
-  for (const auto& n : numbers) EXPECT_EQ(LeadingNumber(n.Text), n.Value) << ToUtf8(n.Text);
+TEST_F(ParserTest, Indices) {
   EXPECT_EQ(importer.ParseFaceCorner(u"2.5").PositionIndex, 2);  // an exact half to the even neighbour
   EXPECT_EQ(importer.ParseFaceCorner(u"3.5").PositionIndex, 4);
   EXPECT_EQ(importer.ParseFaceCorner(u"1e30").PositionIndex, INT32_MAX);

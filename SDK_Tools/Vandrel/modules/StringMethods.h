@@ -18,3 +18,8 @@ WString TrimBlanks(const WString& Text);
 // 1-based; a single blank outside the text.
 WString CharAt(const WString& Text, int Index);
 WString DotToComma(const WString& Text);
+// The number at the start of a text as the form runtime's Val reads it: leading spaces and tabs
+// skipped, an optional sign, digits with one decimal point "." and an optional exponent, up to
+// the first character that does not fit; 0 when the text does not start with a number. Beyond
+// the range of a double it is an infinity of its sign, below it 0.
+double LeadingNumber(const WString& text);

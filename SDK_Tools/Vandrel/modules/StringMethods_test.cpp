@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -58,3 +59,13 @@ TEST(StringMethods, ReadWholeFile) {
 }
 
 }  // namespace
+
+TEST(StringMethods, LeadingNumber) {
+  struct {
+    const char16_t* Text;
+    double Value;
+  } numbers[] = {{u"7", 7}, {u"-2.5e2x", -250}, {u"1e", 1}, {u"1e+", 1}, {u".5", 0.5}, {u"5.", 5}, {u"1.5.3", 1.5},
+                 {u"x1", 0}, {u"-", 0}, {u"", 0}, {u"1e999", INFINITY}, {u"-1e999", -INFINITY}, {u"1e-999", 0},
+                 {u" \t-3.5", -3.5}, {u"  ", 0}, {u"- 1", 0}, {u".", 0}, {u"15 ", 15}};
+  for (const auto& n : numbers) EXPECT_EQ(LeadingNumber(n.Text), n.Value) << ToUtf8(n.Text);
+}

@@ -2,8 +2,7 @@
 // the views, tools and panels, and what it asks of them. The views and panels are objects of
 // their own made from the shell (EditorModules): the shell calls them through EditorViews and
 // EditorPanels at fixed points (start-up, layout, refreshes, Kiv's input, the render timer), and
-// they reach the form's state, the engine and the shell's services through EditorShell. Until
-// they exist the defaults below stand in: they do what the shell itself needs and no more.
+// they reach the form's state, the engine and the shell's services through EditorShell.
 #pragma once
 #include <QAction>
 #include <QFrame>
@@ -91,32 +90,32 @@ class EditorViews {
  public:
   virtual ~EditorViews() = default;
   // Start-up: the grid instances' cell size, the first tool, the views' shared state.
-  virtual void UpdateGridInstances(float /*gridSize*/) {}
-  virtual void SelectTool(int /*toolIndex*/) {}
-  virtual void ResetViews();
+  virtual void UpdateGridInstances(float gridSize) = 0;
+  virtual void SelectTool(int toolIndex) = 0;
+  virtual void ResetViews() = 0;
   // Start-up: the up-axis option's Click handler with the checked index.
-  virtual void OptUpAxis_Click(int /*index*/) {}
+  virtual void OptUpAxis_Click(int index) = 0;
   // The view area's mouse icon, a ToolIcon.
-  virtual void SetMouseIcon(int /*icon*/) {}
+  virtual void SetMouseIcon(int icon) = 0;
   // Layout: Center and Scale of a view from its drawing area and zoom.
-  virtual void UpdateViewScale(int view);
+  virtual void UpdateViewScale(int view) = 0;
   // After a load: the grid menus and the views' backgrounds (Modified and the history are
   // the shell's part of the reset).
-  virtual void ResetSession() {}
+  virtual void ResetSession() = 0;
   // Whether a part is drawn at the previewed detail level (and not hidden by "Hide other
   // parts"); the UV templates draw only such parts.
-  virtual bool IsPartVisible(int part);
-  // Every tick of the render timer; the default fills the final surface and presents it.
-  virtual void RenderTimer_Timer();
+  virtual bool IsPartVisible(int part) = 0;
+  // Every tick of the render timer: draws the views into the final surface and presents it.
+  virtual void RenderTimer_Timer() = 0;
   // Whether the views change from one tick to the next by themselves (an animation), so that
-  // the timer draws them though nothing else changed; the default says always.
-  virtual bool Animating() { return true; }
+  // the timer draws them though nothing else changed.
+  virtual bool Animating() = 0;
   // Kiv's stock events.
-  virtual void MouseDown(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
-  virtual void MouseMove(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
-  virtual void MouseUp(short /*button*/, short /*shift*/, float /*x*/, float /*y*/) {}
-  virtual void KeyDown(short /*keyCode*/, short /*shift*/) {}
-  virtual void KeyUp(short /*keyCode*/, short /*shift*/) {}
+  virtual void MouseDown(short button, short shift, float x, float y) = 0;
+  virtual void MouseMove(short button, short shift, float x, float y) = 0;
+  virtual void MouseUp(short button, short shift, float x, float y) = 0;
+  virtual void KeyDown(short keyCode, short shift) = 0;
+  virtual void KeyUp(short keyCode, short shift) = 0;
 
  protected:
   explicit EditorViews(EditorShell& shell) : m_Shell(shell) {}
@@ -128,44 +127,39 @@ class EditorPanels {
  public:
   virtual ~EditorPanels() = default;
   // Refreshes after New, Load, Save, merge, undo and redo, in this order.
-  virtual void UpdatePartList() {}
-  // The default shows the bone display slots of the edited model's bones.
-  virtual void UpdateBoneList();
-  virtual void UpdateShapeList() {}
-  virtual void UpdateModelPanel() {}
-  // Shows the first boneCount of the 64 bone display slots (when bones are shown); the default
-  // shows them and hides the rest, so no slot of a bone that does not exist is drawn.
-  virtual void UpdateBoneVisibility(int boneCount);
+  virtual void UpdatePartList() = 0;
+  virtual void UpdateBoneList() = 0;
+  virtual void UpdateShapeList() = 0;
+  virtual void UpdateModelPanel() = 0;
+  // Shows the first boneCount of the 64 bone display slots (when bones are shown) and hides the
+  // rest, so no slot of a bone that does not exist is drawn.
+  virtual void UpdateBoneVisibility(int boneCount) = 0;
   // The display model of a basic shape type at a detail (cells per sphere face edge, a quarter
-  // of the sides of cones and cylinders); the default gives the editor's box model.
-  virtual int GetBasicShapeModel(int shapeType, int detail);
+  // of the sides of cones and cylinders).
+  virtual int GetBasicShapeModel(int shapeType, int detail) = 0;
   // Places the display instances of the edited model's bones (every render tick).
-  virtual void PlaceBoneInstances() {}
+  virtual void PlaceBoneInstances() = 0;
   // The shader channel that the 3D view renders (the parts panel's "Show" option).
-  virtual int ViewShaderChannel() { return 0; }
-  virtual void SetChosenColor(float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
+  virtual int ViewShaderChannel() = 0;
+  virtual void SetChosenColor(float r, float g, float b, float a) = 0;
   // Saving: whether no bone's parent index lies above its own, and the sort that fixes it.
-  virtual bool AreBonesSorted() { return true; }
-  virtual void cmdSortBones_Click() {}
+  virtual bool AreBonesSorted() = 0;
+  virtual void cmdSortBones_Click() = 0;
   // listParts: the active part (-1 none) and selecting its last entry after New.
-  virtual int ActivePart() { return -1; }
-  virtual void SelectLastPart() {}
+  virtual int ActivePart() = 0;
+  virtual void SelectLastPart() = 0;
   // chHideOtherParts.
-  virtual bool HideOtherParts() { return false; }
-  virtual void SetHideOtherParts(bool /*checked*/) {}
+  virtual bool HideOtherParts() = 0;
+  virtual void SetHideOtherParts(bool checked) = 0;
   // The shader and texture browsers of the part page follow the model's folder.
-  virtual void SetBrowseFolders(const WString& /*folder*/) {}
-
- protected:
-  explicit EditorPanels(EditorShell& shell) : m_Shell(shell) {}
-  EditorShell& m_Shell;
+  virtual void SetBrowseFolders(const WString& folder) = 0;
 };
 
 // The Wavefront OBJ importer: builds a model from a file through Model_ calls.
 class ModelImporter {
  public:
   virtual ~ModelImporter() = default;
-  virtual void InitImporter() {}
+  virtual void InitImporter() = 0;
   // The new model's reference, or 0 when no model was built (its messages say why).
   virtual int ImportOBJ(const WString& path) = 0;
 };
@@ -227,13 +221,13 @@ class EditorShell {
   FormControlTable m_Controls;
 };
 
-// How the shell makes the views, panels and importer; an empty factory leaves the default.
-struct EditorModules {
-  std::function<std::unique_ptr<EditorViews>(EditorShell&)> Views;
-  std::function<std::unique_ptr<EditorPanels>(EditorShell&)> Panels;
-  std::function<std::unique_ptr<ModelImporter>(EditorShell&)> Importer;
-
-  static std::unique_ptr<EditorViews> DefaultViews(EditorShell& shell);
-  static std::unique_ptr<EditorPanels> DefaultPanels(EditorShell& shell);
-  static std::unique_ptr<ModelImporter> DefaultImporter(EditorShell& shell);
+// How the shell makes the views, panels and importer, once the form's containers and menus
+// exist. Every module is required: a table that leaves one out does not compile, and a factory
+// that makes nothing stops the form's construction.
+class EditorModules {
+ public:
+  virtual ~EditorModules() = default;
+  virtual std::unique_ptr<EditorViews> CreateViews(EditorShell& shell) const = 0;
+  virtual std::unique_ptr<EditorPanels> CreatePanels(EditorShell& shell) const = 0;
+  virtual std::unique_ptr<ModelImporter> CreateImporter(EditorShell& shell) const = 0;
 };

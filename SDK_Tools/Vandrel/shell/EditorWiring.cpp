@@ -1,12 +1,12 @@
 #include "SDK_Tools/Vandrel/shell/EditorWiring.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 #include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
@@ -15,6 +15,7 @@
 #include "SDK_Tools/Vandrel/panels/parts/PartsPanelShellHost.h"
 #include "SDK_Tools/Vandrel/panels/shapes/ShapeTool.h"
 #include "SDK_Tools/Vandrel/panels/shapes/ShapesPanel.h"
+#include "SDK_Tools/Vandrel/modules/Importer_WavefrontOBJ.h"
 #include "SDK_Tools/Vandrel/modules/Shapes.h"
 #include "SDK_Tools/Vandrel/panels/table/TablePanelGroup.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
@@ -86,110 +87,55 @@ class EditorPanelSet {
 
 namespace {
 
-// The shell's panels: they forward to the wiring's settings panels once it attaches them and
-// keep the shell's defaults before and after.
-class VandrelPanels final : public EditorPanels {
- public:
-  explicit VandrelPanels(EditorShell& shell) : EditorPanels(shell) {}
-  void Attach(EditorPanelSet* panels) { m_pSet = panels; }
-
-  void UpdatePartList() override {
-    if (m_pSet) m_pSet->Parts.UpdatePartList();
-  }
-  void UpdateBoneList() override {
-    if (m_pSet) m_pSet->Bones.UpdateBoneList();
-    else EditorPanels::UpdateBoneList();
-  }
-  void UpdateShapeList() override {
-    if (m_pSet) m_pSet->ShapesTab.UpdateShapeList();
-  }
-  void UpdateModelPanel() override {
-    if (m_pSet) m_pSet->Table.UpdateModelPanel();
-  }
-  void UpdateBoneVisibility(int boneCount) override {
-    if (m_pSet) m_pSet->UpdateBoneVisibility(boneCount);
-    else EditorPanels::UpdateBoneVisibility(boneCount);
-  }
-  int GetBasicShapeModel(int shapeType, int detail) override {
-    return m_pSet ? m_pSet->SharedShapes().GetBasicShapeModel(shapeType, detail) : EditorPanels::GetBasicShapeModel(shapeType, detail);
-  }
-  void PlaceBoneInstances() override {
-    if (m_pSet) m_pSet->Bones.PlaceBoneInstances();
-  }
-  int ViewShaderChannel() override { return m_pSet ? m_pSet->Parts.ViewShaderChannel() : 0; }
-  bool AreBonesSorted() override { return !m_pSet || m_pSet->Bones.Operations().AreBonesSorted(); }
-  void cmdSortBones_Click() override {
-    if (m_pSet) m_pSet->Bones.cmdSortBones_Click();
-  }
-  void SetChosenColor(float r, float g, float b, float a) override {
-    if (m_pSet) m_pSet->Paint.SetChosenColor(r, g, b, a);
-  }
-  int ActivePart() override { return m_pSet ? m_pSet->Parts.ActivePart() : -1; }
-  void SelectLastPart() override {
-    if (m_pSet) m_pSet->Parts.SelectLastPart();
-  }
-  bool HideOtherParts() override { return m_pSet && m_pSet->Parts.HideOtherParts(); }
-  void SetHideOtherParts(bool checked) override {
-    if (m_pSet) m_pSet->Parts.SetHideOtherParts(checked);
-  }
-  void SetBrowseFolders(const WString& folder) override {
-    if (m_pSet) m_pSet->Parts.SetBrowseFolders(folder);
-  }
-
- private:
-  EditorPanelSet* m_pSet = nullptr;
-};
+// The views of the editor are the model views; the wiring hands them the tools.
+ModelViews& TheModelViews(EditorShell& shell) {
+  auto* views = dynamic_cast<ModelViews*>(&shell.Views());
+  if (!views) throw std::logic_error("the editor's views are not the model views");
+  return *views;
+}
 
 }  // namespace
 
-void ShellEditorServices::DrawVertexTable() {
-  if (m_pPanels) m_pPanels->Table.DrawVertexTable();
-  else m_Shell.Panels().UpdateModelPanel();
-}
+void ShellEditorServices::DrawVertexTable() { m_pPanels->Table.DrawVertexTable(); }
 void ShellEditorServices::SelectionChanged() {
   m_Shell.Redraw();
-  if (m_pPanels) m_pPanels->Table.SelectionChanged();
+  m_pPanels->Table.SelectionChanged();
 }
-int ShellEditorServices::ActiveBone() { return m_pPanels ? m_pPanels->Bones.ActiveBone() : -1; }
-bool ShellEditorServices::TransformA() {
-  return m_pPanels ? m_pPanels->Bones.TransformA() : m_Shell.Controls().IsChecked(FormControl::chTransformA, false);
-}
-bool ShellEditorServices::TransformB() {
-  return m_pPanels ? m_pPanels->Bones.TransformB() : m_Shell.Controls().IsChecked(FormControl::chTransformB, false);
-}
-
-float ShellEditorServices::GridSize() { return m_pViews ? m_pViews->GridSize() : 0.25f; }
-
+void ShellEditorServices::UpdatePartList() { m_pPanels->Parts.UpdatePartList(); }
+void ShellEditorServices::UpdateShapeList() { m_pPanels->ShapesTab.UpdateShapeList(); }
+void ShellEditorServices::UpdateBoneList() { m_pPanels->Bones.UpdateBoneList(); }
+int ShellEditorServices::ActivePart() { return m_pPanels->Parts.ActivePart(); }
+int ShellEditorServices::ActiveBone() { return m_pPanels->Bones.ActiveBone(); }
+bool ShellEditorServices::TransformA() { return m_pPanels->Bones.TransformA(); }
+bool ShellEditorServices::TransformB() { return m_pPanels->Bones.TransformB(); }
+float ShellEditorServices::GridSize() { return m_Views.GridSize(); }
 
 EditorWiring::EditorWiring(EditorShell& shell)
     : m_Shell(shell),
-      m_pViews(dynamic_cast<ModelViews*>(&shell.Views())),
-      m_Services(shell, m_pViews),
+      m_Views(TheModelViews(shell)),
+      m_Services(shell, m_Views),
       m_pPanels(std::make_unique<EditorPanelSet>(shell, m_Services, m_Attributes)),
       m_Host(shell, m_Services, m_pPanels->SharedShapes(), PanelHooks()) {
   EditorPanelSet& panels = *m_pPanels;
-  m_Services.SetPanels(&panels);
-  if (auto* forwarding = dynamic_cast<VandrelPanels*>(&shell.Panels())) forwarding->Attach(&panels);
+  m_Services.SetPanels(panels);
   panels.Parts.OnSelectedToPart = [this] {
     if (m_Shell.Data().ModelOpen) m_Cleaning.cmdSelectedToPart_Click();
   };
-  if (m_pViews) {
-    std::unique_ptr<EditorTools> tools = CreateEditorTools(m_Host, *m_pViews);
-    QFrame* toolBar = shell.ToolBar();
-    // The form's help label is the tool bar's only label before the widgets add theirs.
-    QLabel* help = toolBar ? toolBar->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    m_pWidgets = std::make_unique<ToolWidgets>(*tools, toolBar, shell.ToolOptions(), help);
-    if (toolBar) ConnectShapeChoicePictures(toolBar->window());
-    ConnectToolMenus(shell, *tools, &m_Connections);
-    panels.Tool.Attach(tools.get(), m_pViews);
-    EditorTools* t = tools.get();
-    panels.Parts.OnSelectVerticesInPart = [t](bool selected) {
-      if (selected) t->cmdSelectVerticesInPart_Click();
-      else t->cmdDeselectVerticesInPart_Click();
-    };
-    // The widgets exist now, so the views find the display options' controls among them.
-    m_pViews->SetTools(std::move(tools));
-  }
+  std::unique_ptr<EditorTools> tools = CreateEditorTools(m_Host, m_Views);
+  QFrame* toolBar = shell.ToolBar();
+  // The form's help label is the tool bar's only label before the widgets add theirs.
+  QLabel* help = toolBar->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  m_pWidgets = std::make_unique<ToolWidgets>(*tools, toolBar, shell.ToolOptions(), help);
+  ConnectShapeChoicePictures(toolBar->window());
+  ConnectToolMenus(shell, *tools, &m_Connections);
+  panels.Tool.Attach(tools.get(), &m_Views);
+  EditorTools* t = tools.get();
+  panels.Parts.OnSelectVerticesInPart = [t](bool selected) {
+    if (selected) t->cmdSelectVerticesInPart_Click();
+    else t->cmdDeselectVerticesInPart_Click();
+  };
+  // The widgets exist now, so the views find the display options' controls among them.
+  m_Views.SetTools(std::move(tools));
   ConnectOperationMenus();
   // Every control that the views, tools and panels read of each other is on the form now.
   shell.Controls().Verify();
@@ -199,10 +145,27 @@ EditorWiring::~EditorWiring() {
   m_pPanels->Parts.OnSelectVerticesInPart = nullptr;
   m_pWidgets.reset();
   m_pPanels->Tool.Attach(nullptr, nullptr);
-  if (m_pViews) m_pViews->SetTools(nullptr);
-  if (auto* forwarding = dynamic_cast<VandrelPanels*>(&m_Shell.Panels())) forwarding->Attach(nullptr);
-  m_Services.SetPanels(nullptr);
+  m_Views.SetTools(nullptr);
 }
+
+void EditorWiring::UpdatePartList() { m_pPanels->Parts.UpdatePartList(); }
+void EditorWiring::UpdateBoneList() { m_pPanels->Bones.UpdateBoneList(); }
+void EditorWiring::UpdateShapeList() { m_pPanels->ShapesTab.UpdateShapeList(); }
+void EditorWiring::UpdateModelPanel() { m_pPanels->Table.UpdateModelPanel(); }
+void EditorWiring::UpdateBoneVisibility(int boneCount) { m_pPanels->UpdateBoneVisibility(boneCount); }
+int EditorWiring::GetBasicShapeModel(int shapeType, int detail) {
+  return m_pPanels->SharedShapes().GetBasicShapeModel(shapeType, detail);
+}
+void EditorWiring::PlaceBoneInstances() { m_pPanels->Bones.PlaceBoneInstances(); }
+int EditorWiring::ViewShaderChannel() { return m_pPanels->Parts.ViewShaderChannel(); }
+void EditorWiring::SetChosenColor(float r, float g, float b, float a) { m_pPanels->Paint.SetChosenColor(r, g, b, a); }
+bool EditorWiring::AreBonesSorted() { return m_pPanels->Bones.Operations().AreBonesSorted(); }
+void EditorWiring::cmdSortBones_Click() { m_pPanels->Bones.cmdSortBones_Click(); }
+int EditorWiring::ActivePart() { return m_pPanels->Parts.ActivePart(); }
+void EditorWiring::SelectLastPart() { m_pPanels->Parts.SelectLastPart(); }
+bool EditorWiring::HideOtherParts() { return m_pPanels->Parts.HideOtherParts(); }
+void EditorWiring::SetHideOtherParts(bool checked) { m_pPanels->Parts.SetHideOtherParts(checked); }
+void EditorWiring::SetBrowseFolders(const WString& folder) { m_pPanels->Parts.SetBrowseFolders(folder); }
 
 ToolPanelHooks EditorWiring::PanelHooks() {
   // The panels are made before the tool host, so the hooks find them whenever the tools call.
@@ -211,8 +174,7 @@ ToolPanelHooks EditorWiring::PanelHooks() {
   hooks.CreateShape = [this](int part, const Vector3& a, const Vector3& b) { m_pPanels->Tool.CreateShape(part, a, b); };
   hooks.CreateBone = [this](const Vector3& start, const Vector3& end) {
     BonePanel& bones = m_pPanels->Bones;
-    const Vector3 up = m_pViews ? m_pViews->GlobalUpVector() : Vector3{0, 0, -1};
-    bones.CreateBone(start, end, up, bones.GetNamelessName());
+    bones.CreateBone(start, end, m_Views.GlobalUpVector(), bones.GetNamelessName());
   };
   hooks.IsBoneAncestor = [this](int ancestor, int bone) { return m_pPanels->Bones.IsBoneAncestor(ancestor, bone); };
   hooks.ConnectBones = [this](int child, int parent) { m_pPanels->Bones.ConnectBones(child, parent); };
@@ -255,9 +217,33 @@ void EditorWiring::ConnectOperationMenus() {
     });
 }
 
-EditorModules VandrelModules() {
-  EditorModules modules;
-  modules.Views = [](EditorShell& shell) { return CreateModelViews(shell); };
-  modules.Panels = [](EditorShell& shell) { return std::make_unique<VandrelPanels>(shell); };
+namespace {
+
+// The Wavefront OBJ importer of the editor's modules.
+class WavefrontImporter final : public ModelImporter {
+ public:
+  explicit WavefrontImporter(EditorShell& shell) : m_Importer(shell.Engine(), shell.Shell()) {}
+  void InitImporter() override { m_Importer.InitImporter(); }
+  int ImportOBJ(const WString& path) override { return m_Importer.ImportOBJ(path); }
+
+ private:
+  Importer_WavefrontOBJ m_Importer;
+};
+
+class VandrelModuleTable final : public EditorModules {
+ public:
+  std::unique_ptr<EditorViews> CreateViews(EditorShell& shell) const override { return CreateModelViews(shell); }
+  std::unique_ptr<EditorPanels> CreatePanels(EditorShell& shell) const override {
+    return std::make_unique<EditorWiring>(shell);
+  }
+  std::unique_ptr<ModelImporter> CreateImporter(EditorShell& shell) const override {
+    return std::make_unique<WavefrontImporter>(shell);
+  }
+};
+
+}  // namespace
+
+const EditorModules& VandrelModules() {
+  static const VandrelModuleTable modules;
   return modules;
 }

@@ -1,8 +1,9 @@
 // The editor put together: the shell's services for the model operations, the views with their
 // tools, the tools' widgets on the form, the settings panels (Parts, Bones, Shapes, Bound and
 // Filter) with the shape tool, and the menu entries of the Modify, Validate and Texture menus
-// connected to the operations. Made after the form and before its Load event; it must be
-// destroyed before the form, and it takes the tools away from the views when it goes.
+// connected to the operations. It is the shell's panels module (VandrelModules): the form makes
+// it after the views, once its containers and menus exist, and destroys it before the views and
+// the engine control; it takes the tools away from the views when it goes.
 #pragma once
 #include <QObject>
 #include <memory>
@@ -20,13 +21,12 @@ class ModelViews;
 class EditorPanelSet;
 
 // The model operations' view of the shell: the edited model, history and refreshes through the
-// shell and its panels, the grid's cell size from the views; the active bone, "Transform A
-// vectors" and "Transform B vectors" from the Bones tab and the vertex table's refreshes from
-// the table panel once the panels are set (until then the form's check boxes and the model
-// panel stand in).
+// shell and the settings panels, the grid's cell size from the views; the active bone,
+// "Transform A vectors" and "Transform B vectors" from the Bones tab and the vertex table's
+// refreshes from the table panel. The panels are set once they are made, before anything runs.
 class ShellEditorServices final : public EditorServices {
  public:
-  ShellEditorServices(EditorShell& shell, ModelViews* views) : m_Shell(shell), m_pViews(views) {}
+  ShellEditorServices(EditorShell& shell, ModelViews& views) : m_Shell(shell), m_Views(views) {}
 
   QUELMFacade& Engine() override { return m_Shell.Engine(); }
   EngineShell& Shell() override { return m_Shell.Shell(); }
@@ -36,14 +36,14 @@ class ShellEditorServices final : public EditorServices {
     m_Shell.Data().Modified = true;
     m_Shell.Redraw();
   }
-  void SetPanels(EditorPanelSet* panels) { m_pPanels = panels; }
+  void SetPanels(EditorPanelSet& panels) { m_pPanels = &panels; }
 
   void DrawVertexTable() override;
   void SelectionChanged() override;
-  void UpdatePartList() override { m_Shell.Panels().UpdatePartList(); }
-  void UpdateShapeList() override { m_Shell.Panels().UpdateShapeList(); }
-  void UpdateBoneList() override { m_Shell.Panels().UpdateBoneList(); }
-  int ActivePart() override { return m_Shell.Panels().ActivePart(); }
+  void UpdatePartList() override;
+  void UpdateShapeList() override;
+  void UpdateBoneList() override;
+  int ActivePart() override;
   int ActiveBone() override;
   bool TransformA() override;
   bool TransformB() override;
@@ -52,30 +52,43 @@ class ShellEditorServices final : public EditorServices {
 
  private:
   EditorShell& m_Shell;
-  ModelViews* m_pViews;
+  ModelViews& m_Views;
   EditorPanelSet* m_pPanels = nullptr;
 };
 
-class EditorWiring {
+class EditorWiring final : public EditorPanels {
  public:
-  // shell's views must be ModelViews (EditorModules with CreateModelViews); otherwise only the
-  // operations' menus are connected.
-  // Throws std::runtime_error when the form lacks a control of the control table.
+  // shell's views must be ModelViews (VandrelModules makes them). Throws std::runtime_error when
+  // the form lacks a control of the control table, std::logic_error for other views.
   explicit EditorWiring(EditorShell& shell);
-  ~EditorWiring();
+  ~EditorWiring() override;
   EditorWiring(const EditorWiring&) = delete;
   EditorWiring& operator=(const EditorWiring&) = delete;
 
-  EditorServices& Services() { return m_Services; }
-  CleaningOperations& Cleaning() { return m_Cleaning; }
-  ToolWidgets* Widgets() { return m_pWidgets.get(); }
+  // EditorPanels.
+  void UpdatePartList() override;
+  void UpdateBoneList() override;
+  void UpdateShapeList() override;
+  void UpdateModelPanel() override;
+  void UpdateBoneVisibility(int boneCount) override;
+  int GetBasicShapeModel(int shapeType, int detail) override;
+  void PlaceBoneInstances() override;
+  int ViewShaderChannel() override;
+  void SetChosenColor(float r, float g, float b, float a) override;
+  bool AreBonesSorted() override;
+  void cmdSortBones_Click() override;
+  int ActivePart() override;
+  void SelectLastPart() override;
+  bool HideOtherParts() override;
+  void SetHideOtherParts(bool checked) override;
+  void SetBrowseFolders(const WString& folder) override;
 
  private:
   void ConnectOperationMenus();
   ToolPanelHooks PanelHooks();
 
   EditorShell& m_Shell;
-  ModelViews* m_pViews;
+  ModelViews& m_Views;
   ShellEditorServices m_Services;
   CleaningOperations m_Cleaning{m_Services};
   NormalOperations m_Normals{m_Services};
@@ -87,6 +100,5 @@ class EditorWiring {
   QObject m_Connections;  // the menu connections end with it
 };
 
-// The module table of the whole editor: the real views and the panels that forward to the
-// wiring's settings panels (the importer stays the shell's).
-EditorModules VandrelModules();
+// The module table of the whole editor: the views, the wiring as the panels, the OBJ importer.
+const EditorModules& VandrelModules();

@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
+#include "SDK_Tools/Vandrel/shell/EditorWiring.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 #include "SDK_Tools/Vandrel/shell/testing/AnsweringBoxes.h"
 #include "platform/com/testing/TempRegistry.h"
@@ -149,7 +151,7 @@ struct SharedEditor {
     EditorOptions options;
     options.AppPath = FromUtf8(VANDREL_APP_DIR);
     options.StartRenderTimer = false;
-    Form = std::make_unique<frmMain>(options);
+    Form = std::make_unique<frmMain>(options, VandrelModules());
     Form->resize(1138, 790);
     Form->show();
     Form->Form_Load();
@@ -649,7 +651,7 @@ TEST(VandrelStartUp, AnEngineThatCannotStartEndsTheProgram) {
   AnsweringBoxes boxes;
   EditorOptions options;
   options.AppPath = FromUtf8(VANDREL_APP_DIR);
-  frmMain form(options);
+  frmMain form(options, VandrelModules());
   form.Form_Load();
   EXPECT_TRUE(form.Ended());
   EXPECT_EQ(form.ExitCode(), 1);
@@ -660,60 +662,73 @@ TEST(VandrelStartUp, AnEngineThatCannotStartEndsTheProgram) {
   EXPECT_FALSE(form.RenderTimer().Enabled());
 }
 
-// Panels that record what the shell asks of them, with bones that are not sorted.
-class RecordingPanels final : public EditorPanels {
- public:
-  explicit RecordingPanels(EditorShell& shell, std::vector<std::string>& calls) : EditorPanels(shell), m_Calls(calls) {}
-  void UpdatePartList() override { m_Calls.push_back("parts"); }
-  void UpdateBoneList() override { m_Calls.push_back("bones"); }
-  void UpdateShapeList() override { m_Calls.push_back("shapes"); }
-  void UpdateModelPanel() override { m_Calls.push_back("model"); }
-  void UpdateBoneVisibility(int count) override { m_Calls.push_back("bone visibility " + std::to_string(count)); }
-  bool AreBonesSorted() override { return false; }
-  void cmdSortBones_Click() override { m_Calls.push_back("sort"); }
-  void SelectLastPart() override { m_Calls.push_back("last part"); }
-  void SetBrowseFolders(const WString& folder) override { m_Calls.push_back("browse " + ToUtf8(folder)); }
-
- private:
-  std::vector<std::string>& m_Calls;
-};
-
-TEST(VandrelStartUp, ThePanelsAreAskedAtTheirPointsAndUnsortedBonesBeforeASave) {
+// The panels follow the shell's calls: at start-up no bone display slot shows; after New the
+// parts list holds the new part, chosen, and the part page's texture browser looks into the
+// model's folder; a save of unsorted bones asks first, No saves them as they are and Yes sorts
+// them.
+TEST(VandrelStartUp, ThePanelsFollowTheModelAndUnsortedBonesAreOfferedASortBeforeASave) {
   OffscreenApp();
   TempRegistry registry;
   ServerRegistration registration{u"QUELM.QUELMCtrl.1", QUELM12_PATH};
   ASSERT_TRUE(registration.Ready()) << registration.Error();
   AnsweringBoxes boxes;
-  std::vector<std::string> calls;
-  EditorModules modules;
-  modules.Panels = [&calls](EditorShell& shell) { return std::make_unique<RecordingPanels>(shell, calls); };
   EditorOptions options;
   options.AppPath = FromUtf8(VANDREL_APP_DIR);
   options.StartRenderTimer = false;
-  frmMain form(options, modules);
+  frmMain form(options, VandrelModules());
   form.show();
   form.Form_Load();
-  EXPECT_EQ(calls, (std::vector<std::string>{"bone visibility 0", "parts", "bones", "shapes", "model"}));
+  QUELMFacade& engine = form.Engine();
+  for (int instance : form.Display().BoneInstances) EXPECT_EQ(engine.Instance_GetVisibility(instance, 0), 0);
 
   const fs::path folder = FreshFolder("panels");
-  calls.clear();
   {
     FileDialogScript dialogs({FromUtf8((folder / "m.vqt").string())});
     form.mnuNew_Click();
   }
-  const std::vector<std::string> afterNew{"browse " + folder.string(), "parts", "last part", "parts", "bones", "shapes", "model"};
-  EXPECT_EQ(calls, afterNew);
+  const QListWidget* parts = form.Controls().List(FormControl::listParts);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->count(), 1);
+  EXPECT_EQ(parts->currentRow(), 0);
+  const auto* textures = form.findChild<FileListBox*>(QString::fromLatin1(FormControlName(FormControl::fileSelectTexture)));
+  ASSERT_NE(textures, nullptr);
+  EXPECT_EQ(textures->Path(), FromUtf8(folder.string()));
 
-  // Yes sorts the bones before the save, No saves them as they are.
-  calls.clear();
-  boxes.Answer(IDYES);
-  form.mnuSave_Click();
+  // Bone 0 is the child of bone 1.
+  const int model = form.Data().Model;
+  for (int b = 0; b < 2; ++b) {
+    form.Shell().SendString(u"Bone");
+    ASSERT_EQ(engine.Model_Bone_Create_InSB(model), b);
+  }
+  engine.Model_Bone_SetParentIndex(model, 0, 1);
+  ASSERT_FALSE(form.Panels().AreBonesSorted());
   boxes.Answer(IDNO);
   form.mnuSave_Click();
-  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(engine.Model_Bone_GetParentIndex(model, 0), 1);
+  boxes.Answer(IDYES);
+  form.mnuSave_Click();
+  EXPECT_EQ(engine.Model_Bone_GetParentIndex(model, 0), -1);
+  EXPECT_EQ(engine.Model_Bone_GetParentIndex(model, 1), 0);
+  form.mnuSave_Click();  // sorted now: no question
+  ASSERT_EQ(boxes.Boxes().size(), 2u) << Utf8(boxes.Texts());
   EXPECT_EQ(boxes.Boxes()[0].text, u"The bones are not sorted by inheritance. Do you want to sort them now?");
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "sort"), 1);
-  EXPECT_EQ(calls.front(), "sort");
+}
+
+// A module table whose factory makes nothing stops the form's construction.
+TEST(VandrelStartUp, AModuleThatIsNotMadeStopsTheForm) {
+  OffscreenApp();
+  TempRegistry registry;
+  struct NoImporter final : EditorModules {
+    std::unique_ptr<EditorViews> CreateViews(EditorShell& shell) const override { return VandrelModules().CreateViews(shell); }
+    std::unique_ptr<EditorPanels> CreatePanels(EditorShell& shell) const override {
+      return VandrelModules().CreatePanels(shell);
+    }
+    std::unique_ptr<ModelImporter> CreateImporter(EditorShell&) const override { return nullptr; }
+  };
+  EditorOptions options;
+  options.AppPath = FromUtf8(VANDREL_APP_DIR);
+  options.StartRenderTimer = false;
+  EXPECT_THROW(frmMain(options, NoImporter{}), std::logic_error);
 }
 
 // A missing resource folder: each failing load shows the engine's message and start-up goes on.
@@ -726,7 +741,7 @@ TEST(VandrelStartUp, MissingResourcesAreReportedAndStartUpGoesOn) {
   EditorOptions options;
   options.AppPath = FromUtf8(FreshFolder("empty").string());
   options.StartRenderTimer = false;
-  frmMain form(options);
+  frmMain form(options, VandrelModules());
   form.Form_Load();
   EXPECT_FALSE(form.Ended());
   ASSERT_FALSE(boxes.Boxes().empty());

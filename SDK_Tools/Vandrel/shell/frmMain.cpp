@@ -11,6 +11,8 @@
 #include <QTime>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "engine/core/Identifiers.h"
@@ -33,9 +35,16 @@ struct PanelSwitch {
   QFrame* frmMain::*Frame;
 };
 
+// A module that the table made; a factory that made none stops the construction.
+template <class Module>
+std::unique_ptr<Module> Required(std::unique_ptr<Module> module, const char* what) {
+  if (!module) throw std::logic_error(std::string("the editor's module table made no ") + what);
+  return module;
+}
+
 }  // namespace
 
-frmMain::frmMain(const EditorOptions& options, EditorModules modules)
+frmMain::frmMain(const EditorOptions& options, const EditorModules& modules)
     : m_Options(options),
       m_Mouse(m_Engine, [this](int key) { return IsKeyDown(key); }),
       m_History(m_Engine, m_Shell, m_Data, [this] { UpdateTitleAndLists(); }),
@@ -43,27 +52,32 @@ frmMain::frmMain(const EditorOptions& options, EditorModules modules)
   m_AppPath = m_Options.AppPath ? *m_Options.AppPath : AppPath();
   m_Shell.SetEditedObjects(&m_Data.Model, &m_Data.BoneFrame);
   m_History.UpdateHistoryMenus = [this] { UpdateHistoryMenus(); };
-  m_PreviousKeySource = SetKeyStateSource([this](int key) { return IsKeyDown(key); });
 
   BuildForm();
   BuildMenus();
-  // The modules find the form's containers and menus made.
-  m_pViews = modules.Views ? modules.Views(*this) : EditorModules::DefaultViews(*this);
-  m_pPanels = modules.Panels ? modules.Panels(*this) : EditorModules::DefaultPanels(*this);
-  m_pImporter = modules.Importer ? modules.Importer(*this) : EditorModules::DefaultImporter(*this);
   m_RenderTimer.SetInterval(10);
   m_RenderTimer.SetEnabled(false);
   m_RenderTimer.OnTimer = [this] { RenderTimer_Tick(); };
-  qApp->installEventFilter(this);
-
   const HRESULT created = m_Kiv.Create(u"QUELM.QUELMCtrl.1", IID__DQUELMEvents);
   if (SUCCEEDED(created)) m_Engine = QUELMFacade(m_Kiv.Control());
+
+  // The modules find the form's containers, menus and engine control made.
+  m_pViews = Required(modules.CreateViews(*this), "views");
+  m_pPanels = Required(modules.CreatePanels(*this), "panels");
+  m_pImporter = Required(modules.CreateImporter(*this), "importer");
+
+  m_PreviousKeySource = SetKeyStateSource([this](int key) { return IsKeyDown(key); });
+  qApp->installEventFilter(this);
   m_Kiv.SetEventHandler(this);
 }
 
 frmMain::~frmMain() {
-  SetKeyStateSource(m_PreviousKeySource);
   m_RenderTimer.SetEnabled(false);
+  // The modules go first, while the engine control and the form's widgets still exist.
+  m_pImporter.reset();
+  m_pPanels.reset();
+  m_pViews.reset();
+  SetKeyStateSource(m_PreviousKeySource);
   m_Kiv.SetEventHandler(nullptr);
   m_Kiv.Destroy();
 }

@@ -30,7 +30,9 @@ struct EditorOptions {
 
 class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
  public:
-  explicit frmMain(const EditorOptions& options = {}, EditorModules modules = {});
+  // Throws when a module is missing or cannot be made (EditorWiring: a control of the control
+  // table missing from the form).
+  frmMain(const EditorOptions& options, const EditorModules& modules);
   ~frmMain() override;
 
   // The Load event: the start-up.

@@ -52,14 +52,14 @@ int main(int argc, char** argv) {
 
   EditorOptions options;
   options.StartRenderTimer = frameCount < 0;
-  frmMain form(options, VandrelModules());
-  std::unique_ptr<EditorWiring> wiring;  // goes before the form
+  std::unique_ptr<frmMain> made;
   try {
-    wiring = std::make_unique<EditorWiring>(form);
+    made = std::make_unique<frmMain>(options, VandrelModules());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Vandrel: %s\n", error.what());
     return 1;
   }
+  frmMain& form = *made;
   if (const QScreen* screen = QGuiApplication::primaryScreen())  // the window opens centred
     form.move(screen->availableGeometry().center() - form.rect().center());
   form.show();

@@ -158,8 +158,8 @@ void ToolWidgets::BuildPanels(QFrame* area) {
   QFrame* p = NewPanel(0, area);
   m_AlignToGrid = Check(this, p, "chAlignToGrid", u"Align to grid", o.AlignToGrid);
   m_AlignToVertices = Check(this, p, "chAlignToVertices", u"Align to vertices", o.AlignToVertices);
-  Scroll(p, "scGridSize", -2, 14, 2);
-  Label(p, "lblGridSize", QStringLiteral("GridSize: 1/4"));
+  Scroll(p, FormControlName(FormControl::scGridSize), -2, 14, 2);
+  Label(p, FormControlName(FormControl::lblGridSize), QStringLiteral("GridSize: 1/4"));
 
   p = NewPanel(1, area);
   Options(this, p,
@@ -199,7 +199,7 @@ void ToolWidgets::BuildPanels(QFrame* area) {
   m_RemoveLast->setObjectName(QStringLiteral("cmdRemoveLastPoint"));
   p->layout()->addWidget(m_RemoveLast);
   connect(m_RemoveLast, &QPushButton::clicked, this, [&tools] { tools.cmdRemoveLastPoint_Click(); });
-  Check(this, p, "chBackSide", u"Back side", o.BackSide);
+  Check(this, p, FormControlName(FormControl::chBackSide), u"Back side", o.BackSide);
   Check(this, p, "chEdges", u"Edges", o.Edges, [&tools] { tools.chEdges_Click(); });
   m_ExtrudeDepth = Scroll(p, "scExtrudeDepth", -4, 4, o.ExtrudeDepthValue);
   connect(m_ExtrudeDepth, &QScrollBar::valueChanged, this, [this](int value) {
@@ -218,14 +218,12 @@ void ToolWidgets::BuildPanels(QFrame* area) {
                                   "use it by mistake."));
 
   p = NewPanel(7, area);
-  static const char* const kUpAxisNames[6] = {"optUpAxis0", "optUpAxis1", "optUpAxis2",
-                                               "optUpAxis3", "optUpAxis4", "optUpAxis5"};
   static const char* const kUpAxisTips[6] = {"positive X", "negative X", "positive Y",
                                               "negative Y", "positive Z", "negative Z"};
   auto* upGroup = new QButtonGroup(p);
   for (int i = 0; i < 6; ++i) {
     auto* button = new QRadioButton(QString::fromLatin1(kUpAxisTips[i]), p);
-    button->setObjectName(QString::fromLatin1(kUpAxisNames[i]));
+    button->setObjectName(QString::fromLatin1(FormControlName(FormControlAt(FormControl::optUpAxis0, i))));
     button->setToolTip(QStringLiteral("Set the Y axis as close to %1 as possible.").arg(QString::fromLatin1(kUpAxisTips[i])));
     button->setChecked(i == 5);
     upGroup->addButton(button, i);
@@ -238,10 +236,10 @@ void ToolWidgets::BuildPanels(QFrame* area) {
 
   p = NewPanel(9, area);
   Options(this, p,
-          {{"optShape0", ToQString(Shapes::GetShapeTypeName(0)), {}},
-           {"optShape1", ToQString(Shapes::GetShapeTypeName(1)), {}},
-           {"optShape2", ToQString(Shapes::GetShapeTypeName(5)), {}},
-           {"optShape3", ToQString(Shapes::GetShapeTypeName(3)), {}}},
+          {{FormControlName(FormControl::optShape0), ToQString(Shapes::GetShapeTypeName(0)), {}},
+           {FormControlName(FormControl::optShape1), ToQString(Shapes::GetShapeTypeName(1)), {}},
+           {FormControlName(FormControl::optShape2), ToQString(Shapes::GetShapeTypeName(5)), {}},
+           {FormControlName(FormControl::optShape3), ToQString(Shapes::GetShapeTypeName(3)), {}}},
           o.Shape);
   Check(this, p, "chShapeGraphical", u"Graphical", o.ShapeGraphical);
   Check(this, p, "chShapePhysical", u"Physical", o.ShapePhysical);

@@ -18,8 +18,33 @@ ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell
 }
 
 void ModelViews::ResetViews() {
-  EditorViews::ResetViews();
+  FormValues& form = m_Shell.Form();
+  form.ViewTarget = Vector3{};
+  form.DrawTarget = Vector3{};
+  form.OrbitPitch = 45;
+  form.OrbitYaw = 0;
+  form.OrbitDistance = 3;
+  for (ViewInfo& view : form.Views) {
+    view.Zoom = 8;
+    view.UVCenter = Vector2{0.5f, 0.5f};
+  }
   ConnectControls();
+}
+
+void ModelViews::UpdateViewScale(int view) {
+  ViewInfo& v = View(view);
+  v.Center = Vector2{v.DrawWidth / 2, v.DrawHeight / 2};
+  v.Scale = std::sqrt(v.DrawWidth * v.DrawWidth + v.DrawHeight * v.DrawHeight) / v.Zoom;
+}
+
+bool ModelViews::IsPartVisible(int part) {
+  QUELMFacade& engine = m_Shell.Engine();
+  const int model = m_Shell.Data().Model;
+  const int level = m_Shell.Form().PreviewDetailLevel;
+  const bool inRange = engine.Model_Part_GetMinDetailLevel(model, part) <= level &&
+                       level <= engine.Model_Part_GetMaxDetailLevel(model, part);
+  Check();
+  return inRange && (!m_Shell.Panels().HideOtherParts() || m_Shell.Panels().ActivePart() == part);
 }
 
 void ModelViews::ConnectControls() {

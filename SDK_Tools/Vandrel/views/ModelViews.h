@@ -20,9 +20,11 @@ class ModelViews : public EditorViews, public ToolViewServices {
   ~ModelViews() override;
 
   // The tools, once made; until then the mouse, keys and tool selection do nothing.
-  void SetTools(std::unique_ptr<EditorTools> tools) {
-    m_pTools = std::move(tools);
+  // Gives back the tools it had.
+  std::unique_ptr<EditorTools> SetTools(std::unique_ptr<EditorTools> tools) {
+    std::swap(m_pTools, tools);
     ConnectControls();
+    return tools;
   }
   // Connects the display options' controls that the tools' panels hold (scGridSize with
   // lblGridSize, optUpAxis0..5, chBackSide) and the preview's detail bar chDetailLevel with
@@ -37,7 +39,8 @@ class ModelViews : public EditorViews, public ToolViewServices {
   void ResetViews() override;
   void OptUpAxis_Click(int index) override;
   void ResetSession() override;
-  bool IsPartVisible(int part) override { return EditorViews::IsPartVisible(part); }
+  void UpdateViewScale(int view) override;
+  bool IsPartVisible(int part) override;
   void RenderTimer_Timer() override;
   void SetMouseIcon(int icon) override;
   bool Animating() override;

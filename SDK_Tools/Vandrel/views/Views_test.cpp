@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "SDK_Tools/Vandrel/shell/EditorWiring.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 #include "SDK_Tools/Vandrel/shell/testing/EditorDataFolder.h"
 #include "SDK_Tools/Vandrel/views/ModelViews.h"
@@ -36,9 +39,7 @@ class ViewsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
     ASSERT_FALSE(m_Data.Root().empty());
-    EditorModules modules;
-    modules.Views = [](EditorShell& shell) { return CreateModelViews(shell); };
-    m_Form = std::make_unique<frmMain>(m_Data.Options(), std::move(modules));
+    m_Form = std::make_unique<frmMain>(m_Data.Options(), VandrelModules());
     m_Form->resize(1000, 700);
     m_Form->show();
     m_Form->Form_Load();
@@ -327,7 +328,8 @@ TEST_F(ViewsTest, ToolFeedbackFollowsTheToolState) {
   OpenTriangleModel();
   auto owned = std::make_unique<StillTools>();
   StillTools& tools = *owned;
-  Views().SetTools(std::move(owned));
+  // The editor's own tools come back at the end: its panels and widgets hold them.
+  std::unique_ptr<EditorTools> editorTools = Views().SetTools(std::move(owned));
   m_Form->Views().MouseDown(1, 0, 100, 100);
   EXPECT_EQ(tools.Presses, 1);
 
@@ -382,6 +384,7 @@ TEST_F(ViewsTest, ToolFeedbackFollowsTheToolState) {
   EXPECT_TRUE(visible(d.BallInstances[255]));
   EXPECT_EQ(Views().ViewTo3D({1, 1}, -1, true).X, 0);
   ExpectNoBoxes();
+  Views().SetTools(std::move(editorTools));
 }
 
 TEST_F(ViewsTest, BackgroundButtonsOfAUVViewNeedATextureName) {
@@ -389,7 +392,7 @@ TEST_F(ViewsTest, BackgroundButtonsOfAUVViewNeedATextureName) {
   QUELMFacade& e = Engine();
   m_Form->Shell().SendString(u"Graphics/Editor_DefaultTexture");
   e.Model_Part_SetTexture_ByName_InSB(m_Form->Data().Model, 0, 1);
-  // The stand-in panels have no part list; the views ask the panels for the active part.
+  // The parts list has not been refreshed since the model was made, so no part is active.
   ViewInfo& uv = View(1);
   uv.ViewMode = kViewUV1;
   const ViewRect& b0 = uv.BackgroundButtons[0];
@@ -459,28 +462,15 @@ TEST(ViewAxes, OrthonormalizeKeepsZAndThePerpendicularPartOfY) {
 namespace {
 
 TEST_F(ViewsTest, TheToolPanelsDisplayOptionControlsReachTheViews) {
-  // Controls of those names, as the tools' panels make them.
-  QFrame* area = m_Form->ToolOptions();
-  auto* grid = new QScrollBar(Qt::Horizontal, area);
-  grid->setObjectName(QStringLiteral("scGridSize"));
-  grid->setRange(-2, 14);
-  grid->setValue(2);
-  auto* label = new QLabel(QStringLiteral("GridSize: 1/4"), area);
-  label->setObjectName(QStringLiteral("lblGridSize"));
-  auto* backSide = new QCheckBox(area);
-  backSide->setObjectName(QStringLiteral("chBackSide"));
-  std::array<QRadioButton*, 6> up{};
-  for (int i = 0; i < 6; ++i) {
-    up[size_t(i)] = new QRadioButton(area);
-    up[size_t(i)]->setObjectName(QStringLiteral("optUpAxis%1").arg(i));
-  }
-  auto* detail = new QScrollBar(Qt::Horizontal, area);
-  detail->setObjectName(QStringLiteral("chDetailLevel"));
-  detail->setRange(0, 100);
-  detail->setValue(100);
-  auto* detailLabel = new QLabel(QStringLiteral("2.0"), area);
-  detailLabel->setObjectName(QStringLiteral("lblDetailLevelFloat"));
-  Views().ConnectControls();
+  // The controls as the tools' and parts panels make them.
+  FormControlTable& controls = m_Form->Controls();
+  QAbstractSlider* grid = controls.Slider(FormControl::scGridSize);
+  QLabel* label = controls.Label(FormControl::lblGridSize);
+  QAbstractButton* backSide = controls.Button(FormControl::chBackSide);
+  std::array<QAbstractButton*, 6> up{};
+  for (int i = 0; i < 6; ++i) up[size_t(i)] = controls.Button(FormControlAt(FormControl::optUpAxis0, i));
+  QAbstractSlider* detail = controls.Slider(FormControl::chDetailLevel);
+  QLabel* detailLabel = controls.Label(FormControl::lblDetailLevelFloat);
 
   detail->setValue(74);
   EXPECT_EQ(m_Form->Form().PreviewDetailLevel, 1);

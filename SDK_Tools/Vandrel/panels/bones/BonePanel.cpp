@@ -64,7 +64,7 @@ BonePanel::BonePanel(EditorServices& services, GlobalData& data, QWidget* parent
 void BonePanel::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   m_List = new FormListBox(this);
-  m_List->setObjectName(QStringLiteral("listBones"));
+  m_List->setObjectName(QString::fromLatin1(FormControlName(FormControl::listBones)));
   m_List->OnClick = [this] { RefreshBonePanel(); };
   layout->addWidget(m_List);
 
@@ -81,7 +81,7 @@ void BonePanel::BuildControls() {
                                      "writing when updating bone positions in this order"));
   layout->addWidget(m_Sort);
   m_ShowBones = new FormCheckBox(QStringLiteral("Show bones"), this);
-  m_ShowBones->setObjectName(QStringLiteral("chShowBones"));
+  m_ShowBones->setObjectName(QString::fromLatin1(FormControlName(FormControl::chShowBones)));
   m_ShowBones->SetValue(1);
   m_ShowBones->OnClick = [this] {
     const int count = Engine().Model_GetNumberOfBones(Model());
@@ -140,11 +140,11 @@ void BonePanel::BuildControls() {
   m_SelectVertices = MakeButton(adopt, "cmdSelectVerticesInBone", QStringLiteral("Select it's vertices"));
   m_DeselectVertices = MakeButton(adopt, "cmdDeselectVerticesInBone", QStringLiteral("Deselect it's vertices"));
   m_TransformA = new FormCheckBox(QStringLiteral("Transform A vectors"), adopt);
-  m_TransformA->setObjectName(QStringLiteral("chTransformA"));
+  m_TransformA->setObjectName(QString::fromLatin1(FormControlName(FormControl::chTransformA)));
   m_TransformA->setToolTip(QStringLiteral("Uncheck this if your A vectors are not in bone space."));
   m_TransformA->SetValue(1);
   m_TransformB = new FormCheckBox(QStringLiteral("Transform B vectors"), adopt);
-  m_TransformB->setObjectName(QStringLiteral("chTransformB"));
+  m_TransformB->setObjectName(QString::fromLatin1(FormControlName(FormControl::chTransformB)));
   m_TransformB->setToolTip(QStringLiteral("Uncheck this if your B vectors are not in bone space."));
   m_TransformB->SetValue(1);
   for (QWidget* w : {static_cast<QWidget*>(assign), static_cast<QWidget*>(closest), static_cast<QWidget*>(unassign),

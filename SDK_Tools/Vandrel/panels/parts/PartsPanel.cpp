@@ -8,6 +8,7 @@
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "SDK_Tools/Vandrel/foundation/PanelControls.h"
+#include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 #include "platform/forms/FormRuntime.h"
@@ -35,33 +36,6 @@ constexpr DetailButton kDetailButtons[6] = {{"Low", 0, 0},           {"Medium", 
 const char* const kDetailFrom[3] = {"Low", "Medium", "High"};
 const char* const kDetailTo[3] = {" to low", " to medium", " to high"};
 
-// The number at the start of a text, as the form runtime's Val reads it: leading blanks
-// skipped, an optional sign, digits with one decimal point and an optional exponent; 0 when the
-// text does not start with a number.
-double LeadingNumber(const WString& text) {
-  std::string s = ToAnsi(text);
-  size_t i = s.find_first_not_of(" \t");
-  if (i == std::string::npos) return 0;
-  const size_t start = i;
-  if (s[i] == '+' || s[i] == '-') ++i;
-  const size_t digits = i;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-  }
-  if (i == digits || (i == digits + 1 && s[digits] == '.')) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t e = i + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    if (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) {
-      while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
-      i = e;
-    }
-  }
-  return std::strtod(s.substr(start, i - start).c_str(), nullptr);
-}
-
 }  // namespace
 
 PartsPanel::PartsPanel(EditorServices& services, PartsPanelHost& host, QWidget* parent)
@@ -69,7 +43,7 @@ PartsPanel::PartsPanel(EditorServices& services, PartsPanelHost& host, QWidget* 
   setObjectName(QStringLiteral("PartsPanel"));
   auto* layout = new QVBoxLayout(this);
   m_ActivePartLabel = Named(new QLabel(QStringLiteral("Active part:"), this), "lblActivePart");
-  m_List = Named(new FormListBox(this), "listParts");
+  m_List = Named(new FormListBox(this), FormControlName(FormControl::listParts));
   m_List->OnClick = [this] { listParts_Click(); };
   m_NewPartName = Named(new FormTextBox(this), "txtNewPartName");
   m_NewPartName->SetText(u"Nameless");
@@ -183,7 +157,8 @@ QWidget* PartsPanel::BuildShadersPage() {
                                    [this, i] { ApplyPartShader(short(i), m_Shaders[i]->Text()); });
     auto* browse = Named(new QPushButton(QStringLiteral("Browse"), showFrame), "cmdBrowseShaders", i);
     connect(browse, &QPushButton::clicked, this, [this, i] { cmdBrowseShaders_Click(i); });
-    m_VisibleShaderChannel[i] = Named(new FormOptionButton(QStringLiteral("Show"), showFrame), "optVisibleShaderChannel", i);
+    m_VisibleShaderChannel[i] = Named(new FormOptionButton(QStringLiteral("Show"), showFrame),
+                                      FormControlName(FormControlAt(FormControl::optVisibleShaderChannel0, i)));
     m_VisibleShaderChannel[i]->OnClick = [this, i] {
       if (m_VisibleShaderChannel[i]->Value()) m_ViewShaderChannel = short(i);
     };
@@ -226,7 +201,7 @@ QWidget* PartsPanel::BuildTexturesPage() {
   scroll->setWidget(body);
   scroll->setWidgetResizable(true);
   outer->addWidget(scroll, 1);
-  m_TextureChooser = BuildChooser(page, "frmChooseTexture", "fileSelectTexture", "*.bmp;*.jpg;*.png;*.dds",
+  m_TextureChooser = BuildChooser(page, "frmChooseTexture", FormControlName(FormControl::fileSelectTexture), "*.bmp;*.jpg;*.png;*.dds",
                                   "cmdSelectTexture", "cmdCancelTextureSelection", &PartsPanel::cmdSelectTexture_Click);
   outer->addWidget(m_TextureChooser.Frame);
   return page;

@@ -129,7 +129,7 @@ void ShapesPanel::BuildControls() {
   layout->addWidget(Caption(this, QStringLiteral("Shapes are stored to help you with your physics or game logic.")));
   layout->addWidget(Caption(this, QStringLiteral("Active shape:")));
   m_listShapes = new FormListBox(this);
-  m_listShapes->setObjectName(QStringLiteral("listShapes"));
+  m_listShapes->setObjectName(QString::fromLatin1(FormControlName(FormControl::listShapes)));
   m_listShapes->OnClick = [this] {
     if (!m_Refilling) UpdateShapePanel();
   };

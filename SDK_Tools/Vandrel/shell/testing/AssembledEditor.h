@@ -1,4 +1,4 @@
-// The editor as the program puts it together (the form with its wiring, nothing made by the
+// The editor as the program puts it together (the form with its modules, nothing made by the
 // test), off-screen with the render timer left to the test, and the helpers its tests share: a
 // model opened from an OBJ text, controls by their object names, pixels of the presented frame.
 #pragma once
@@ -33,16 +33,12 @@ class EditorTest : public ::testing::Test {
     ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
     ASSERT_FALSE(m_Data.Root().empty());
     m_Form = std::make_unique<frmMain>(m_Data.Options(), VandrelModules());
-    m_Wiring = std::make_unique<EditorWiring>(*m_Form);
     m_Form->resize(1000, 700);
     m_Form->show();
     m_Form->Form_Load();
     ASSERT_FALSE(m_Form->Ended());
   }
-  void TearDown() override {
-    m_Wiring.reset();
-    m_Form.reset();
-  }
+  void TearDown() override { m_Form.reset(); }
 
   QUELMFacade& Engine() { return m_Form->Engine(); }
   ModelViews& Views() { return static_cast<ModelViews&>(m_Form->Views()); }
@@ -123,6 +119,5 @@ class EditorTest : public ::testing::Test {
   }};
   EditorDataFolder m_Data{VANDREL_APP_DIR, "vandrel_editor_test"};
   std::unique_ptr<frmMain> m_Form;
-  std::unique_ptr<EditorWiring> m_Wiring;
 };
 
