@@ -3,7 +3,7 @@
 // web of lines between their points in the flat views.
 #include <string>
 
-#include "SDK_Tools/Vandrel/views/ModelViews.h"
+#include "SDK_Tools/Vandrel/views/ViewLayers.h"
 
 namespace {
 
@@ -11,7 +11,9 @@ enum ShapeType { kBox = 0, kSphere = 1, kCylinder = 3, kCone = 5, kConvexHull = 
 
 }  // namespace
 
-void ModelViews::RenderShapes(int camera, int surface, int view, bool is3DView) {
+void ModelViews::RenderShapes(ViewPass& pass) {
+  const int camera = pass.camera, surface = pass.surface, view = pass.view;
+  const bool is3DView = pass.kind == ViewKind::k3D;
   QUELMFacade& engine = m_Shell.Engine();
   EngineShell& shell = m_Shell.Shell();
   const int model = m_Shell.Data().Model;
