@@ -116,6 +116,19 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // Whether a flat or UV view has a model and a drawing area to draw; then its scale is set.
   bool BeginFlatView(int view);
   Vector3 ReadV3() { return m_Shell.Shell().ReadVector3(); }
+  // A vector one of the engine's getters gives back (of a record, or of an item of a record).
+  Vector3 GetV3(void (QUELMFacade::*get)(int), int record) {
+    (m_Shell.Engine().*get)(record);
+    const Vector3 v = ReadV3();
+    Check();
+    return v;
+  }
+  Vector3 GetV3(void (QUELMFacade::*get)(int, int), int record, int item) {
+    (m_Shell.Engine().*get)(record, item);
+    const Vector3 v = ReadV3();
+    Check();
+    return v;
+  }
   void Check() { m_Shell.CheckEngineMessages(); }
   void ConnectMenus();
   void SetDetailScroll(int value);

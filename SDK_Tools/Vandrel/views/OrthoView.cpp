@@ -8,21 +8,6 @@
 
 void ModelViews::RenderOrthoView(int view) {
   if (!BeginFlatView(view)) return;
-  static constexpr ViewLayer kLayers[] = {
-      {nullptr, &ModelViews::FillFlatBackground},
-      {nullptr, &ModelViews::DrawOriginLines},
-      {&ModelViews::ShowsBounds, &ModelViews::DrawBounds},
-      {nullptr, &ModelViews::PlaceFlatCamera},
-      {&ModelViews::ShowsModel, &ModelViews::DrawWireframe},
-      {&ModelViews::ShowsBones, &ModelViews::DrawBones},
-      {&ModelViews::ShowsShapes, &ModelViews::RenderShapes},
-      {nullptr, &ModelViews::DrawPolygonPreview},
-      {nullptr, &ModelViews::DrawDrawTarget},
-      {&ModelViews::ShowsProjection, &ModelViews::DrawProjectionMarker},
-      {nullptr, &ModelViews::DrawFlatAxes},
-      {nullptr, &ModelViews::DrawToolFeedback},
-      {&ModelViews::PlacesShape, &ModelViews::RenderShapePreview},
-  };
   ViewInfo& v = View(view);
   const int mode = v.ViewMode;
   const ViewFrame frame = Frame();
@@ -42,6 +27,21 @@ void ModelViews::RenderOrthoView(int view) {
   pass.up = up;
   const EditorShaders& s = m_Shell.Resources().Shaders;
   pass.wireShaders = {s.ShaderWire, s.ShaderWireSelection};
+  static constexpr ViewLayer kLayers[] = {
+      {nullptr, &ModelViews::FillFlatBackground},
+      {nullptr, &ModelViews::DrawOriginLines},
+      {&ModelViews::ShowsBounds, &ModelViews::DrawBounds},
+      {nullptr, &ModelViews::PlaceFlatCamera},
+      {&ModelViews::ShowsModel, &ModelViews::DrawWireframe},
+      {&ModelViews::ShowsBones, &ModelViews::DrawBones},
+      {&ModelViews::ShowsShapes, &ModelViews::RenderShapes},
+      {nullptr, &ModelViews::DrawPolygonPreview},
+      {nullptr, &ModelViews::DrawDrawTarget},
+      {&ModelViews::ShowsProjection, &ModelViews::DrawProjectionMarker},
+      {nullptr, &ModelViews::DrawFlatAxes},
+      {nullptr, &ModelViews::DrawToolFeedback},
+      {&ModelViews::PlacesShape, &ModelViews::RenderShapePreview},
+  };
   RunLayers(*this, pass, kLayers);
 }
 
@@ -94,12 +94,8 @@ void ModelViews::DrawBounds(ViewPass& pass) {
     o.DrawCircleInView(view, origin, LengthToView(r, v) + 15, 2, {0, 0, 1, 1});
     o.DrawCircleInView(view, origin, LengthToView(r * m, v) + 15, 2, {1, 0, 0, 1});
   } else if (culling == u"AABB") {
-    engine.Model_GetBoundingBoxMinimum_OutV3(data.Model);
-    const Vector3 a = ReadV3();
-    Check();
-    engine.Model_GetBoundingBoxMaximum_OutV3(data.Model);
-    const Vector3 b = ReadV3();
-    Check();
+    const Vector3 a = GetV3(&QUELMFacade::Model_GetBoundingBoxMinimum_OutV3, data.Model);
+    const Vector3 b = GetV3(&QUELMFacade::Model_GetBoundingBoxMaximum_OutV3, data.Model);
     o.DrawRectangleInView(view, PointToView(a, view), PointToView(b, view), 2, {0, 0, 1, 1});
     o.DrawRectangleInView(view, PointToView(a * m, view), PointToView(b * m, view), 2, {1, 0, 0, 1});
   }
@@ -113,18 +109,8 @@ void ModelViews::DrawBones(ViewPass& pass) {
   Overlay& o = m_Overlay;
   EngineShell& shell = m_Shell.Shell();
   const int bones = shell.GetBoneCount(data.Model), selected = Controls().ListIndex(FormControl::listBones);
-  auto objectPos = [&](int b) {
-    engine.Model_Bone_GetObjectSpacePos_OutV3(data.Model, b);
-    const Vector3 p = ReadV3();
-    Check();
-    return p;
-  };
-  auto axis = [&](void (QUELMFacade::*get)(int, int), int b) {
-    (engine.*get)(data.Model, b);
-    const Vector3 a = ReadV3();
-    Check();
-    return a;
-  };
+  auto objectPos = [&](int b) { return GetV3(&QUELMFacade::Model_Bone_GetObjectSpacePos_OutV3, data.Model, b); };
+  auto axis = [&](void (QUELMFacade::*get)(int, int), int b) { return GetV3(get, data.Model, b); };
   for (int b = 0; b < bones; ++b) {
     const Vector3 p = objectPos(b);
     const Vector3 y = axis(&QUELMFacade::Model_Bone_GetYAxis_OutV3, b);
@@ -213,18 +199,11 @@ void ModelViews::DrawDrawTarget(ViewPass& pass) {
 
 // The planar projection's plane as a white outline.
 void ModelViews::DrawProjectionMarker(ViewPass& pass) {
-  QUELMFacade& engine = m_Shell.Engine();
   const int view = pass.view;
   const int marker = m_Shell.Display().PlaneInstance;
-  engine.Instance_GetPosition_OutV3(marker);
-  const Vector3 pm = ReadV3();
-  Check();
-  engine.Instance_GetXAxis_OutV3(marker);
-  const Vector3 x = ReadV3() * 0.5f;
-  Check();
-  engine.Instance_GetYAxis_OutV3(marker);
-  const Vector3 y = ReadV3() * 0.5f;
-  Check();
+  const Vector3 pm = GetV3(&QUELMFacade::Instance_GetPosition_OutV3, marker);
+  const Vector3 x = GetV3(&QUELMFacade::Instance_GetXAxis_OutV3, marker) * 0.5f;
+  const Vector3 y = GetV3(&QUELMFacade::Instance_GetYAxis_OutV3, marker) * 0.5f;
   const Vector3 k[4] = {pm + x - y, pm - x - y, pm - x + y, pm + x + y};
   for (int i = 0; i < 4; ++i)
     m_Overlay.DrawLineInView(view, PointToView(k[i], view), PointToView(k[(i + 1) % 4], view), 3, kWhite, false);

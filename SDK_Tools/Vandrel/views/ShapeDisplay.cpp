@@ -19,12 +19,7 @@ void ModelViews::RenderShapes(ViewPass& pass) {
   const int model = m_Shell.Data().Model;
   const int instance = m_Shell.Display().ShapeDrawInstance;
   const int shapes = shell.GetShapeCount(model), selected = Controls().ListIndex(FormControl::listShapes);
-  auto vector = [&](void (QUELMFacade::*get)(int, int), int s) {
-    (engine.*get)(model, s);
-    const Vector3 v = ReadV3();
-    Check();
-    return v;
-  };
+  auto vector = [&](void (QUELMFacade::*get)(int, int), int s) { return GetV3(get, model, s); };
   auto single = [&](float (QUELMFacade::*get)(int, int), int s) {
     const float value = (engine.*get)(model, s);
     Check();

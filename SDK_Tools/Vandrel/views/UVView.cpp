@@ -8,6 +8,14 @@
 
 void ModelViews::RenderUVView(int view) {
   if (!BeginFlatView(view)) return;
+  ViewInfo& v = View(view);
+  const Vector2 a = ::ViewToUV({0, 0}, v), b = ::ViewToUV(v.Center * 2, v);
+  ViewPass pass{ViewKind::kUV, view, v, v.ViewSurface, m_Shell.Display().OrthogonalCamera, a.X, b.X, a.Y, b.Y};
+  pass.span = {std::fabs(b.X - a.X), std::fabs(b.Y - a.Y)};
+  // The camera looks down on the UV plane with V growing downwards.
+  pass.target = {v.UVCenter.X, v.UVCenter.Y, 0};
+  pass.forward = {0, 0, -1};
+  pass.up = {0, -1, 0};
   static constexpr ViewLayer kLayers[] = {
       {nullptr, &ModelViews::FillUVBackground},
       {nullptr, &ModelViews::ChooseUVWireShaders},
@@ -17,14 +25,6 @@ void ModelViews::RenderUVView(int view) {
       {nullptr, &ModelViews::DrawUVAxes},
       {nullptr, &ModelViews::DrawToolFeedback},
   };
-  ViewInfo& v = View(view);
-  const Vector2 a = ::ViewToUV({0, 0}, v), b = ::ViewToUV(v.Center * 2, v);
-  ViewPass pass{ViewKind::kUV, view, v, v.ViewSurface, m_Shell.Display().OrthogonalCamera, a.X, b.X, a.Y, b.Y};
-  pass.span = {std::fabs(b.X - a.X), std::fabs(b.Y - a.Y)};
-  // The camera looks down on the UV plane with V growing downwards.
-  pass.target = {v.UVCenter.X, v.UVCenter.Y, 0};
-  pass.forward = {0, 0, -1};
-  pass.up = {0, -1, 0};
   RunLayers(*this, pass, kLayers);
 }
 

@@ -17,6 +17,12 @@ const Vector3 kSmall[3] = {{0.05f, 0, 0}, {0, 0.05f, 0}, {0, 0, 0.05f}};
 
 void ModelViews::Render3DView(int view) {
   if (!m_Shell.Data().ModelOpen) return;  // the surface keeps its last image
+  if (m_pTools) {
+    m_pTools->UpdateCursor3D();
+    m_pTools->UpdateCursorUV();
+  }
+  ViewInfo& v = View(view);
+  ViewPass pass{ViewKind::k3D, view, v, v.ViewSurface, m_Shell.Display().PerspectiveCamera};
   static constexpr ViewLayer kLayers[] = {
       {nullptr, &ModelViews::PlaceToolMarkers},
       {nullptr, &ModelViews::ShowGrids},
@@ -27,12 +33,6 @@ void ModelViews::Render3DView(int view) {
       {&ModelViews::PlacesShape, &ModelViews::RenderShapePreview},
       {&ModelViews::ShowsShapes, &ModelViews::RenderShapes},
   };
-  if (m_pTools) {
-    m_pTools->UpdateCursor3D();
-    m_pTools->UpdateCursorUV();
-  }
-  ViewInfo& v = View(view);
-  ViewPass pass{ViewKind::k3D, view, v, v.ViewSurface, m_Shell.Display().PerspectiveCamera};
   RunLayers(*this, pass, kLayers);
 }
 
@@ -181,12 +181,8 @@ void ModelViews::AnimateBoneFrame() {
       engine.BoneFrame_SetPosition(frame, b, engine.GetX1(), engine.GetY1(), engine.GetZ1());
       Check();
     }
-    engine.Model_Bone_GetYAxis_OutV3(model, b);
-    const Vector3 y = ReadV3();
-    Check();
-    engine.Model_Bone_GetZAxis_OutV3(model, b);
-    const Vector3 z = ReadV3();
-    Check();
+    const Vector3 y = GetV3(&QUELMFacade::Model_Bone_GetYAxis_OutV3, model, b);
+    const Vector3 z = GetV3(&QUELMFacade::Model_Bone_GetZAxis_OutV3, model, b);
     auto wave = [&](float rate) { return std::sin((Clock() + float(b)) * rate); };
     const Vector3 a{wave(2.3578f), wave(1.9572f), wave(1.5427f)};
     const Vector3 bb{wave(1.4725f), wave(2.1845f), wave(2.5633f)};
@@ -195,9 +191,7 @@ void ModelViews::AnimateBoneFrame() {
     Check();
     engine.BoneFrame_SetZAxis(frame, b, m.ZAxis.X, m.ZAxis.Y, m.ZAxis.Z);
     Check();
-    engine.Model_Bone_GetUserData_OutV3(model, b);
-    const Vector3 u = ReadV3();
-    Check();
+    const Vector3 u = GetV3(&QUELMFacade::Model_Bone_GetUserData_OutV3, model, b);
     engine.BoneFrame_SetUserData(frame, b, u.X, u.Y, u.Z);
     Check();
   }
@@ -206,12 +200,8 @@ void ModelViews::AnimateBoneFrame() {
     Check();
     if (parent == -1) continue;
     const Matrix3 m = shell.GetBoneFrameAxes(parent);
-    engine.BoneFrame_GetPosition_OutV3(frame, parent);
-    const Vector3 p = ReadV3();
-    Check();
-    engine.Model_Bone_GetParentSpacePos_OutV3(model, b);
-    const Vector3 q = ReadV3();
-    Check();
+    const Vector3 p = GetV3(&QUELMFacade::BoneFrame_GetPosition_OutV3, frame, parent);
+    const Vector3 q = GetV3(&QUELMFacade::Model_Bone_GetParentSpacePos_OutV3, model, b);
     const Vector3 global = m.XAxis * q.X + m.YAxis * q.Y + m.ZAxis * q.Z + p;
     engine.BoneFrame_SetPosition(frame, b, global.X, global.Y, global.Z);
     Check();
