@@ -13,6 +13,8 @@
 
 class QScrollBar;
 class QLabel;
+struct ViewPass;
+struct AxisLabel;
 
 class ModelViews : public EditorViews, public ToolViewServices {
  public:
@@ -78,12 +80,11 @@ class ModelViews : public EditorViews, public ToolViewServices {
   int DetailScrollValue() const { return m_DetailValue; }
   WString DetailLabel() const { return m_DetailLabel; }
 
-  // One view, completely; and its content by mode.
+  // One view, completely; and its content by mode, each a table of layers (ViewLayers.h).
   void RenderView(int view);
   void Render3DView(int view);
   void RenderOrthoView(int view);
   void RenderUVView(int view);
-  void RenderShapes(int camera, int surface, int view, bool is3DView);
   // The bone animation preview of the tick, and the preview bone frame on the plain instance.
   void AnimateBoneFrame();
   void AssignPreviewBoneFrame();
@@ -115,9 +116,59 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // Whether a flat or UV view has a model and a drawing area to draw; then its scale is set.
   bool BeginFlatView(int view);
   Vector3 ReadV3() { return m_Shell.Shell().ReadVector3(); }
+  // A vector one of the engine's getters gives back (of a record, or of an item of a record).
+  Vector3 GetV3(void (QUELMFacade::*get)(int), int record) {
+    (m_Shell.Engine().*get)(record);
+    const Vector3 v = ReadV3();
+    Check();
+    return v;
+  }
+  Vector3 GetV3(void (QUELMFacade::*get)(int, int), int record, int item) {
+    (m_Shell.Engine().*get)(record, item);
+    const Vector3 v = ReadV3();
+    Check();
+    return v;
+  }
   void Check() { m_Shell.CheckEngineMessages(); }
   void ConnectMenus();
   void SetDetailScroll(int value);
+
+  // The display options the views' layers wait for.
+  bool ShowsModel(const ViewPass&) { return Checked(FormControl::chShowModel, true); }
+  bool ShowsBones(const ViewPass&) { return Checked(FormControl::chShowBones, true); }
+  bool ShowsShapes(const ViewPass&) { return Checked(FormControl::chShowShapes, true); }
+  bool ShowsBounds(const ViewPass&) { return Checked(FormControl::chShowBounds, false); }
+  bool ShowsProjection(const ViewPass&) { return State().ProjectionToolActive; }
+  bool PlacesShape(const ViewPass&) { return State().ShapePlacing; }
+  // The layers more than one kind of view draws (ViewLayers.cpp).
+  void PlaceFlatCamera(ViewPass& pass);
+  void DrawWireframe(ViewPass& pass);
+  void RenderShapes(ViewPass& pass);
+  void RenderShapePreview(ViewPass& pass);
+  void DrawToolFeedback(ViewPass& pass);
+  // The two axis arrows from the corner point (300, edge + 300 * inward) of a flat or UV view.
+  void DrawAxisArrows(int view, float edge, float inward, const AxisLabel& across, const AxisLabel& down);
+  // The flat views' own layers (OrthoView.cpp).
+  void FillFlatBackground(ViewPass& pass);
+  void DrawOriginLines(ViewPass& pass);
+  void DrawBounds(ViewPass& pass);
+  void DrawBones(ViewPass& pass);
+  void DrawPolygonPreview(ViewPass& pass);
+  void DrawDrawTarget(ViewPass& pass);
+  void DrawProjectionMarker(ViewPass& pass);
+  void DrawFlatAxes(ViewPass& pass);
+  // The UV views' own layers (UVView.cpp).
+  void FillUVBackground(ViewPass& pass);
+  void ChooseUVWireShaders(ViewPass& pass);
+  void DrawTextureTabs(ViewPass& pass);
+  void DrawUVAxes(ViewPass& pass);
+  // The 3D view's own layers (View3D.cpp).
+  void PlaceToolMarkers(ViewPass& pass);
+  void ShowGrids(ViewPass& pass);
+  void SetPreviewDetail(ViewPass& pass);
+  void PlacePolygonHelpers(ViewPass& pass);
+  void PlaceOrbitCamera(ViewPass& pass);
+  void RenderModel(ViewPass& pass);
 
   Overlay m_Overlay;
   std::unique_ptr<EditorTools> m_pTools;

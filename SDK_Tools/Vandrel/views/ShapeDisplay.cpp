@@ -3,7 +3,7 @@
 // web of lines between their points in the flat views.
 #include <string>
 
-#include "SDK_Tools/Vandrel/views/ModelViews.h"
+#include "SDK_Tools/Vandrel/views/ViewLayers.h"
 
 namespace {
 
@@ -11,18 +11,15 @@ enum ShapeType { kBox = 0, kSphere = 1, kCylinder = 3, kCone = 5, kConvexHull = 
 
 }  // namespace
 
-void ModelViews::RenderShapes(int camera, int surface, int view, bool is3DView) {
+void ModelViews::RenderShapes(ViewPass& pass) {
+  const int camera = pass.camera, surface = pass.surface, view = pass.view;
+  const bool is3DView = pass.kind == ViewKind::k3D;
   QUELMFacade& engine = m_Shell.Engine();
   EngineShell& shell = m_Shell.Shell();
   const int model = m_Shell.Data().Model;
   const int instance = m_Shell.Display().ShapeDrawInstance;
   const int shapes = shell.GetShapeCount(model), selected = Controls().ListIndex(FormControl::listShapes);
-  auto vector = [&](void (QUELMFacade::*get)(int, int), int s) {
-    (engine.*get)(model, s);
-    const Vector3 v = ReadV3();
-    Check();
-    return v;
-  };
+  auto vector = [&](void (QUELMFacade::*get)(int, int), int s) { return GetV3(get, model, s); };
   auto single = [&](float (QUELMFacade::*get)(int, int), int s) {
     const float value = (engine.*get)(model, s);
     Check();

@@ -6,31 +6,44 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SDK_Tools/Vandrel/views/ModelViews.h"
+#include "SDK_Tools/Vandrel/views/ViewLayers.h"
 
 namespace {
 
-}
+// The size of a point helper: a ball of 0.05.
+const Vector3 kSmall[3] = {{0.05f, 0, 0}, {0, 0.05f, 0}, {0, 0, 0.05f}};
 
+}  // namespace
 
 void ModelViews::Render3DView(int view) {
-  const GlobalData& data = m_Shell.Data();
-  if (!data.ModelOpen) return;  // the surface keeps its last image
-  QUELMFacade& engine = m_Shell.Engine();
-  const DisplayObjects& d = m_Shell.Display();
-  FormValues& form = m_Shell.Form();
+  if (!m_Shell.Data().ModelOpen) return;  // the surface keeps its last image
   if (m_pTools) {
     m_pTools->UpdateCursor3D();
     m_pTools->UpdateCursorUV();
   }
-  const ToolState& tool = State();
-  const int surface = View(view).ViewSurface;
-  const Vector3 small[3] = {{0.05f, 0, 0}, {0, 0.05f, 0}, {0, 0, 0.05f}};
+  ViewInfo& v = View(view);
+  ViewPass pass{ViewKind::k3D, view, v, v.ViewSurface, m_Shell.Display().PerspectiveCamera};
+  static constexpr ViewLayer kLayers[] = {
+      {nullptr, &ModelViews::PlaceToolMarkers},
+      {nullptr, &ModelViews::ShowGrids},
+      {nullptr, &ModelViews::SetPreviewDetail},
+      {nullptr, &ModelViews::PlacePolygonHelpers},
+      {nullptr, &ModelViews::PlaceOrbitCamera},
+      {nullptr, &ModelViews::RenderModel},
+      {&ModelViews::PlacesShape, &ModelViews::RenderShapePreview},
+      {&ModelViews::ShowsShapes, &ModelViews::RenderShapes},
+  };
+  RunLayers(*this, pass, kLayers);
+}
 
+// The ball at the aligned cursor while a flat view is active, and the box of a depth drag.
+void ModelViews::PlaceToolMarkers(ViewPass&) {
+  const DisplayObjects& d = m_Shell.Display();
+  const ToolState& tool = State();
   const int activeMode = Mode(tool.ActiveView);
   const bool marker = tool.ToolUsesAlignment && activeMode >= kViewLeft && activeMode <= kViewFront;
   Visibility(d.BallInstance, marker);
-  if (marker) Place(d.BallInstance, tool.Cursor3D, small[0], small[1], small[2]);
+  if (marker) Place(d.BallInstance, tool.Cursor3D, kSmall[0], kSmall[1], kSmall[2]);
 
   const bool dragBox = tool.ToolAction == kDepthDrag;
   Visibility(d.BoxInstance, dragBox);
@@ -39,56 +52,81 @@ void ModelViews::Render3DView(int view) {
     Place(d.BoxInstance, (tool.DragStart3D + tool.Cursor3D) * 0.5f, {std::fabs(delta.X) / 2 + 0.02f, 0, 0},
           {0, std::fabs(delta.Y) / 2 + 0.02f, 0}, {0, 0, std::fabs(delta.Z) / 2 + 0.02f});
   }
+}
 
+// The axis grids by their menus, and the projection plane while its tool is chosen.
+void ModelViews::ShowGrids(ViewPass&) {
+  const DisplayObjects& d = m_Shell.Display();
   Visibility(d.GridInstanceX, MenuChecked(MenuId::mnuShowXGrid));
   Visibility(d.GridInstanceY, MenuChecked(MenuId::mnuShowYGrid));
   Visibility(d.GridInstanceZ, MenuChecked(MenuId::mnuShowZGrid));
-  Visibility(d.PlaneInstance, tool.ProjectionToolActive);
+  Visibility(d.PlaneInstance, State().ProjectionToolActive);
+}
 
-  for (int instance : data.ModelInstance) {
-    engine.Instance_SetDetailLevel_Float(instance, form.PreviewDetailValue);
+// The model's instances at the preview's detail level.
+void ModelViews::SetPreviewDetail(ViewPass&) {
+  for (int instance : m_Shell.Data().ModelInstance) {
+    m_Shell.Engine().Instance_SetDetailLevel_Float(instance, m_Shell.Form().PreviewDetailValue);
     Check();
   }
+}
 
-  if (tool.Tool != kToolPolygon) m_PolygonShown = -1;
-  if (tool.Tool == kToolPolygon) {
-    const int n = std::clamp<int>(tool.PolygonPointCount, 0, int(tool.PolygonPoints.size()));
-    // The helpers keep their visibility from the last render, so only a changed count is sent.
-    if (n != m_PolygonShown) {
-      for (int i = 0; i < 256; ++i) {
-        auto changed = [&](int shownBefore, int shownNow) { return m_PolygonShown < 0 || (i < shownBefore) != (i < shownNow); };
-        if (changed(m_PolygonShown, n)) Visibility(d.BallInstances[size_t(i)], i < n);
-        if (changed(m_PolygonShown - 1, n - 1)) Visibility(d.LineInstancesA[size_t(i)], i < n - 1);
-        if (changed(m_PolygonShown - 2, n - 2)) Visibility(d.LineInstancesB[size_t(i)], i < n - 2);
-      }
-      m_PolygonShown = n;
-    }
-    const auto& p = tool.PolygonPoints;
-    for (int i = 0; i < n; ++i) Place(d.BallInstances[size_t(i)], p[size_t(i)], small[0], small[1], small[2]);
-    const int order = Options().PolygonOrder;
-    if (order == 0) {
-      for (int i = 1; i < n; ++i) PlaceLineInstance(d.LineInstancesA[size_t(i - 1)], p[size_t(i - 1)], p[size_t(i)], 0.03f);
-      for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesB[size_t(i - 2)], p[0], p[size_t(i)], 0.015f);
-    } else if (order == 1) {
-      if (n >= 2) PlaceLineInstance(d.LineInstancesA[0], p[0], p[1], 0.03f);
-      for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesA[size_t(i - 1)], p[size_t(i)], p[size_t(i - 2)], 0.04f);
-      for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesB[size_t(i - 2)], p[size_t(i - 1)], p[size_t(i)], 0.015f);
-    }
+// The polygon tool's points as balls and its outline as lines, in the tool's order.
+void ModelViews::PlacePolygonHelpers(ViewPass&) {
+  const DisplayObjects& d = m_Shell.Display();
+  const ToolState& tool = State();
+  if (tool.Tool != kToolPolygon) {
+    m_PolygonShown = -1;
+    return;
   }
+  const int n = std::clamp<int>(tool.PolygonPointCount, 0, int(tool.PolygonPoints.size()));
+  // The helpers keep their visibility from the last render, so only a changed count is sent.
+  if (n != m_PolygonShown) {
+    for (int i = 0; i < 256; ++i) {
+      auto changed = [&](int shownBefore, int shownNow) { return m_PolygonShown < 0 || (i < shownBefore) != (i < shownNow); };
+      if (changed(m_PolygonShown, n)) Visibility(d.BallInstances[size_t(i)], i < n);
+      if (changed(m_PolygonShown - 1, n - 1)) Visibility(d.LineInstancesA[size_t(i)], i < n - 1);
+      if (changed(m_PolygonShown - 2, n - 2)) Visibility(d.LineInstancesB[size_t(i)], i < n - 2);
+    }
+    m_PolygonShown = n;
+  }
+  const auto& p = tool.PolygonPoints;
+  for (int i = 0; i < n; ++i) Place(d.BallInstances[size_t(i)], p[size_t(i)], kSmall[0], kSmall[1], kSmall[2]);
+  const int order = Options().PolygonOrder;
+  if (order == 0) {
+    for (int i = 1; i < n; ++i) PlaceLineInstance(d.LineInstancesA[size_t(i - 1)], p[size_t(i - 1)], p[size_t(i)], 0.03f);
+    for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesB[size_t(i - 2)], p[0], p[size_t(i)], 0.015f);
+  } else if (order == 1) {
+    if (n >= 2) PlaceLineInstance(d.LineInstancesA[0], p[0], p[1], 0.03f);
+    for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesA[size_t(i - 1)], p[size_t(i)], p[size_t(i - 2)], 0.04f);
+    for (int i = 2; i < n; ++i) PlaceLineInstance(d.LineInstancesB[size_t(i - 2)], p[size_t(i - 1)], p[size_t(i)], 0.015f);
+  }
+}
 
+// The orbit camera around the view target, with the sun as its headlight.
+void ModelViews::PlaceOrbitCamera(ViewPass& pass) {
+  QUELMFacade& engine = m_Shell.Engine();
+  const FormValues& form = m_Shell.Form();
   const float pitch = form.OrbitPitch * kDegrees, yaw = form.OrbitYaw * kDegrees;
   const Vector3 f{std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
   const Vector3 up{std::sin(pitch) * std::sin(yaw), std::cos(pitch), std::sin(pitch) * std::cos(yaw)};
   const Vector3 eye = form.ViewTarget - f * form.OrbitDistance;
-  const int camera = d.PerspectiveCamera;
-  engine.Camera_Place(camera, eye.X, eye.Y, eye.Z, form.ViewTarget.X, form.ViewTarget.Y, form.ViewTarget.Z, up.X, up.Y, up.Z);
+  engine.Camera_Place(pass.camera, eye.X, eye.Y, eye.Z, form.ViewTarget.X, form.ViewTarget.Y, form.ViewTarget.Z, up.X,
+                      up.Y, up.Z);
   Check();
-  engine.LightSource_SetDirection(d.SunLight, f.X, f.Y, f.Z, 0, 1, 0);
+  engine.LightSource_SetDirection(m_Shell.Display().SunLight, f.X, f.Y, f.Z, 0, 1, 0);
   Check();
+}
 
+// The scene with the model as it is; while a drag is previewed (or only positions are asked
+// for) the scene without the model, then its visible parts by their positions alone.
+void ModelViews::RenderModel(ViewPass& pass) {
+  QUELMFacade& engine = m_Shell.Engine();
+  const GlobalData& data = m_Shell.Data();
+  const int camera = pass.camera, surface = pass.surface;
   const bool showModel = Checked(FormControl::chShowModel, true);
   const int channel = m_Shell.Panels().ViewShaderChannel();
-  if (tool.DragPreviewActive || Checked(FormControl::chPositionOnly, false)) {
+  if (State().DragPreviewActive || Checked(FormControl::chPositionOnly, false)) {
     Visibility(data.ModelInstance[0], false);
     Visibility(data.ModelInstance[1], false);
     engine.Camera_RenderScene(camera, surface, channel);
@@ -108,13 +146,6 @@ void ModelViews::Render3DView(int view) {
     engine.Camera_RenderScene(camera, surface, channel);
     Check();
   }
-
-  if (tool.ShapePlacing) {
-    engine.Camera_RenderInstance(camera, surface, d.ShapePreviewInstance, m_Shell.Resources().Shaders.ShaderPosition,
-                                 0, 0, -1, 1, 1, 1, 1, -1);
-    Check();
-  }
-  if (Checked(FormControl::chShowShapes, true)) RenderShapes(camera, surface, view, true);
 }
 
 void ModelViews::AssignPreviewBoneFrame() {
@@ -150,12 +181,8 @@ void ModelViews::AnimateBoneFrame() {
       engine.BoneFrame_SetPosition(frame, b, engine.GetX1(), engine.GetY1(), engine.GetZ1());
       Check();
     }
-    engine.Model_Bone_GetYAxis_OutV3(model, b);
-    const Vector3 y = ReadV3();
-    Check();
-    engine.Model_Bone_GetZAxis_OutV3(model, b);
-    const Vector3 z = ReadV3();
-    Check();
+    const Vector3 y = GetV3(&QUELMFacade::Model_Bone_GetYAxis_OutV3, model, b);
+    const Vector3 z = GetV3(&QUELMFacade::Model_Bone_GetZAxis_OutV3, model, b);
     auto wave = [&](float rate) { return std::sin((Clock() + float(b)) * rate); };
     const Vector3 a{wave(2.3578f), wave(1.9572f), wave(1.5427f)};
     const Vector3 bb{wave(1.4725f), wave(2.1845f), wave(2.5633f)};
@@ -164,9 +191,7 @@ void ModelViews::AnimateBoneFrame() {
     Check();
     engine.BoneFrame_SetZAxis(frame, b, m.ZAxis.X, m.ZAxis.Y, m.ZAxis.Z);
     Check();
-    engine.Model_Bone_GetUserData_OutV3(model, b);
-    const Vector3 u = ReadV3();
-    Check();
+    const Vector3 u = GetV3(&QUELMFacade::Model_Bone_GetUserData_OutV3, model, b);
     engine.BoneFrame_SetUserData(frame, b, u.X, u.Y, u.Z);
     Check();
   }
@@ -175,12 +200,8 @@ void ModelViews::AnimateBoneFrame() {
     Check();
     if (parent == -1) continue;
     const Matrix3 m = shell.GetBoneFrameAxes(parent);
-    engine.BoneFrame_GetPosition_OutV3(frame, parent);
-    const Vector3 p = ReadV3();
-    Check();
-    engine.Model_Bone_GetParentSpacePos_OutV3(model, b);
-    const Vector3 q = ReadV3();
-    Check();
+    const Vector3 p = GetV3(&QUELMFacade::BoneFrame_GetPosition_OutV3, frame, parent);
+    const Vector3 q = GetV3(&QUELMFacade::Model_Bone_GetParentSpacePos_OutV3, model, b);
     const Vector3 global = m.XAxis * q.X + m.YAxis * q.Y + m.ZAxis * q.Z + p;
     engine.BoneFrame_SetPosition(frame, b, global.X, global.Y, global.Z);
     Check();
