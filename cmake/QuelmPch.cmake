@@ -2,7 +2,10 @@
 # GoogleTest for the test programs; Qt's widgets for the targets that link Qt), which most of
 # their compile time goes to. Each group of targets built with the same flags (test programs,
 # test programs on Qt, libraries, libraries on Qt) shares one precompiled header, built once by a
-# small carrier target of that group; a target of one file gains nothing and keeps none.
+# small carrier target of that group; a target of one file gains nothing and keeps none. A target
+# with compile options of its own beyond the project's gets a group of its own, whose carrier
+# has those options too: GCC takes code generation flags such as -fno-semantic-interposition
+# from the precompiled header, not from the file's command line.
 # GCC only: with a compiler launcher such as ccache precompiled headers would leave most files
 # uncached, so they are off by default there, and clang refuses a header built with other macros.
 if(CMAKE_CXX_COMPILER_LAUNCHER OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -63,7 +66,7 @@ function(_quelm_links t lib out)
 endfunction()
 
 # The carrier of a group: a target of the group's kind that builds the group's header.
-function(_quelm_pch_carrier group)
+function(_quelm_pch_carrier group options)
   set(carrier quelm_pch_${group})
   if(TARGET ${carrier})
     return()
@@ -83,6 +86,9 @@ function(_quelm_pch_carrier group)
   if(group MATCHES "qt$")
     target_link_libraries(${carrier} PRIVATE Qt6::Widgets)
     list(APPEND headers ${QUELM_PCH_QT})
+  endif()
+  if(options)
+    target_compile_options(${carrier} PRIVATE ${options})
   endif()
   target_precompile_headers(${carrier} PRIVATE ${headers})
 endfunction()
@@ -113,7 +119,20 @@ function(_quelm_precompile t)
   if(qt)
     set(group ${group}_qt)
   endif()
-  _quelm_pch_carrier(${group})
+  # The options the target adds to the project's.
+  get_target_property(options ${t} COMPILE_OPTIONS)
+  get_directory_property(common DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options ${common})
+  endif()
+  if(options)
+    string(MD5 key "${options}")
+    string(SUBSTRING ${key} 0 8 key)
+    set(group ${group}_${key})
+  else()
+    set(options "")
+  endif()
+  _quelm_pch_carrier(${group} "${options}")
   target_precompile_headers(${t} REUSE_FROM quelm_pch_${group})
 endfunction()
 

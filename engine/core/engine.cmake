@@ -22,8 +22,12 @@ add_library(quelm_engine STATIC
 target_link_libraries(quelm_engine PUBLIC quelm_util quelm_com PkgConfig::BULLET
   quelm_models quelm_sound quelm_gpu)
 # Nothing replaces the engine's functions from outside the library, so a call inside it may be
-# bound and inlined at build time: the dispatch thunks take in the small methods they call.
-target_compile_options(quelm_engine PRIVATE -fno-semantic-interposition)
+# bound and inlined at build time: the dispatch thunks take in the small methods they call. A
+# Debug build inlines nothing, and without the option its files share the libraries'
+# precompiled header instead of building one of their own.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_options(quelm_engine PRIVATE -fno-semantic-interposition)
+endif()
 
 # The whole archive (so that every family's dispatch registration is kept) with the definition
 # of one build's ThisBuild: quelm_engine_build<N> for the control library of build N and for

@@ -155,6 +155,7 @@ void CQUELMCtrl::DrawSurface_ClearDepthBuffer(int DrawSurface) {
     Queue().Insert(u"DrawSurface_ClearDepthBuffer: The draw surface can not be used because its buffers could not be created.");
     return;
   }
+  DrawSurface_TakeOwedDepthCopy(m_EngineCore, *s.p);
   if (s.p->m_pDepthStencilView)
     m_EngineCore.m_pImmediateContext->ClearDepthStencilView(s.p->m_pDepthStencilView, gpu::D3D11_CLEAR_DEPTH, 1.0f, 0);
   s.p->m_HasContent = 1;

@@ -96,7 +96,7 @@ bool TwoDepths(const Sizing& z) { return z.buffers.numberOfDepthBuffers == 2; }
 
 // ---- the steps; false when a device call refused ----
 bool ReleaseOldMemory(Sizing& z) { return DrawSurface_Struct_Release(&z.s), true; }
-bool MarkEmpty(Sizing& z) { return z.s.m_HasContent = 0, z.s.m_HasDepthContent = 0, true; }
+bool MarkEmpty(Sizing& z) { return z.s.m_HasContent = 0, z.s.m_HasDepthContent = 0, z.s.m_DepthCopyOwed = 0, true; }
 bool GiveDimensions(Sizing& z) { return z.s.m_Width = z.width, z.s.m_Height = z.height, true; }
 bool ResizeSwapChain(Sizing& z) {
   SwapChain* swapChain = z.engine.m_pSwapChain;
@@ -284,6 +284,13 @@ bool DrawSurface_HasResources(EngineCore& engine, const DrawSurface_Struct& s, c
         u"%s: The draw surface can not be used because its buffers could not be created.", method);
   }
   return complete;
+}
+
+void DrawSurface_TakeOwedDepthCopy(EngineCore& engine, DrawSurface_Struct& s) {
+  if (!s.m_DepthCopyOwed) return;
+  s.m_DepthCopyOwed = 0;
+  if (s.m_pExtraDepthBuffer && s.m_pDepthBuffer && engine.m_pImmediateContext)
+    engine.m_pImmediateContext->CopyResource(s.m_pExtraDepthBuffer, s.m_pDepthBuffer);
 }
 
 bool DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* s, float red, float green, float blue,

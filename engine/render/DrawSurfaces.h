@@ -25,6 +25,12 @@ int DrawSurface_ComputedHeight(EngineCore& engine, const DrawSurface_Struct& sur
 // True when the surface's colour buffer exists; otherwise queues "<method>: ..." and is false.
 bool DrawSurface_HasResources(EngineCore& engine, const DrawSurface_Struct& surface, const char16_t* method);
 
+// The extra depth buffer of a two-depth surface shows its depth buffer as it was after the last
+// scene's solid instances. A scene render whose shaders do not read that copy while it draws
+// leaves it owed instead of copying; the copy is taken here, before anything reads the extra
+// buffer or changes the depth buffer, so every reader sees what an immediate copy would show.
+void DrawSurface_TakeOwedDepthCopy(EngineCore& engine, DrawSurface_Struct& surface);
+
 // False (with a message) for a surface whose buffers could not be created.
 bool DrawSurface_FillWithColor(EngineCore& engine, DrawSurface_Struct* surface, float red, float green,
                                float blue, float alpha);

@@ -299,6 +299,42 @@ TEST_F(PostEffect, DepthOfARenderedSceneIsReadWithItsProjection) {
   EXPECT_TRUE(Near({1, p33, p43, 1}, Pixel(output, 2, 2), 1e-5f)) << "the cleared depth";
 }
 
+// A surface with two depth buffers is read through its copy, which shows the depth after the
+// scene's solid instances whether the render took it at once (a material reads it) or left it to
+// be taken on first use; clearing the depth buffer afterwards changes neither.
+TEST_F(PostEffect, TheDepthCopyShowsTheLastScene) {
+  const int camera = TriangleScene({1, 1, 1, 1});
+  const int scene = Surface(64, 64, 2), output = Surface(64, 64);
+  const int depthEffect = LoadShader(Id::Shader_LoadAsPostEffect_InSB, "Depth",
+                                     "float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Load(int3(PixelPos, 0)).r; }");
+  ASSERT_EQ(Strings{}, Messages());
+  // First no material shader reads the copy; then one does (loading it is enough).
+  for (const bool reader : {false, true}) {
+    if (reader)
+      ASSERT_NE(0, LoadShader(Id::Shader_LoadAsMaterial_InSB, "Reading", R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; };
+VS_to_PS VS(VS_structure input) {
+	VS_to_PS output;
+	output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
+	return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor * tex_depthBufferCopy.Load(int3(0, 0, 0)).r; }
+)"));
+    Invoke(Id::Camera_RenderScene, {I(camera), I(scene), I(0)});
+    EXPECT_EQ(!reader, bool(Record(scene)->m_DepthCopyOwed)) << reader;
+    // Depth d at view distance z satisfies d = _33 + _43 / z; the triangle lies at distance 5.
+    const float* projection = Engine().CameraPointerFromID(camera)->m_CameraToImage;
+    const float triangle = projection[10] + projection[14] / 5.0f;
+    Invoke(Id::DrawSurface_ClearDepthBuffer, {I(scene)});
+    EXPECT_FALSE(Record(scene)->m_DepthCopyOwed) << reader;
+    Give(0, scene, 1);
+    Render(output, depthEffect);
+    EXPECT_EQ(Strings{}, Messages()) << reader;
+    EXPECT_TRUE(Near({triangle, triangle, triangle, triangle}, Pixel(output, 32, 36), 1e-5f)) << reader;
+    EXPECT_EQ((Pixel4{1, 1, 1, 1}), Pixel(output, 2, 2)) << reader;
+  }
+}
+
 TEST_F(PostEffect, InputsDeletedAfterTheyWereGivenAreReportedAndReadEmpty) {
   const int quad = LoadShader(Id::Shader_LoadAsDrawShader_InSB, "Quad",
                               "float4 PS(VS_to_PS input) : SV_TARGET { return tex_1.Load(int3(0, 0, 0)); }");

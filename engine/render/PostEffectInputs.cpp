@@ -73,7 +73,7 @@ namespace {
 
 // A draw surface's slot: its colour, or its depth when asked for and valid.
 void ResolveDrawSurface(EngineCore& engine, const char16_t* method, int index, int subresource,
-                        const DrawSurface_Struct& surface, EffectInput& slot) {
+                        DrawSurface_Struct& surface, EffectInput& slot) {
   MessageQueue& queue = *engine.m_pMessageQueue;
   slot.Kind = EffectInputKind::Resource;
   slot.pView = surface.m_pCurrentColorOutput;
@@ -91,6 +91,7 @@ void ResolveDrawSurface(EngineCore& engine, const char16_t* method, int index, i
         u"%s: The draw surface at index %i does not have valid content in it's depth buffer. You must render a scene to it to fill it with depth. Resizing will make it invalid again.",
         method, index);
   } else {
+    DrawSurface_TakeOwedDepthCopy(engine, surface);
     slot.pView = surface.m_pDepthOutput;
     slot.ZWCorrection[0] = surface.m_DepthProjection33;
     slot.ZWCorrection[1] = surface.m_DepthProjection43;
@@ -134,7 +135,7 @@ void EffectInput_Resolve(EngineCore& engine, const char16_t* method, const int32
       slot.pView = texture.m_pColorOutput;
       continue;
     }
-    const DrawSurface_Struct& surface = *static_cast<DrawSurface_Struct*>(object);
+    DrawSurface_Struct& surface = *static_cast<DrawSurface_Struct*>(object);
     slot.pSurface = &surface;
     if (surface.m_IsFinalDrawSurface) {
       queue.InsertFormatted(u"%s: Input texture at index %i is the final draw surface that only can be written to.",

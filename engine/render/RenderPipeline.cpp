@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kShaderChannelCount = 16;
 constexpr int kGlobalTextureSlot = 16;
+constexpr int kDepthCopySlot = kGlobalTextureSlot + 2;  // the output's depth, as LoadGlobalTextures binds it
 constexpr int kBoundTextureSlots = 19;
 
 void ToTransposed(const float rowMajor[16], CBMatrix& out) {
@@ -41,6 +42,18 @@ Matrix4 ToMatrix(const float m[16]) {
 
 ModelClass* ModelOf(const Instance_Struct* instance) {
   return instance && instance->m_pModel ? &instance->m_pModel->Model : nullptr;
+}
+
+// True when a material shader's pixel stage samples the output's depth. Only then is the copy
+// in the extra depth buffer read while instances are drawn, and must be taken as they are.
+bool MaterialShadersReadDepthCopy(EngineCore& e) {
+  for (int i = 0; i < e.m_Shaders.m_Count; i++) {
+    const Shader_Struct* shader = e.m_Shaders.Get<Shader_Struct>(i);
+    if (!shader || shader->m_ShaderType != ShaderKind_Material || !shader->m_pPS) continue;
+    for (const gpu::ShaderReflection::SamplerPair& pair : shader->m_pPS->Reflection().samplers)
+      if (pair.texSlot == kDepthCopySlot) return true;
+  }
+  return false;
 }
 
 // One render in progress: the request and the constant-buffer image built on the stack.
@@ -64,7 +77,13 @@ void StepUpdateGeometry(RenderState& s) {
 void StepResize(RenderState& s) { ResizeResultSurface(s.engine, s.request.output); }
 
 void StepClear(RenderState& s) {
-  if (s.scene()) ClearDrawSurface(s.engine, s.request.output);
+  if (!s.scene()) return;
+  // An owed copy of the last scene's depth is replaced by this render's before anything but this
+  // render's own shaders could read it.
+  DrawSurface_Struct& out = *s.request.output;
+  if (MaterialShadersReadDepthCopy(s.engine)) DrawSurface_TakeOwedDepthCopy(s.engine, out);
+  out.m_DepthCopyOwed = 0;
+  ClearDrawSurface(s.engine, &out);
 }
 
 void StepPrepareCamera(RenderState& s) {
@@ -125,6 +144,7 @@ void StepUploadConstants(RenderState& s) { UploadEveryRender(s.engine, s.image);
 
 void StepChooseRenderTarget(RenderState& s) {
   DrawSurface_Struct& out = *s.request.output;
+  if (!s.scene() && s.request.useDepthBuffer) DrawSurface_TakeOwedDepthCopy(s.engine, out);
   gpu::RenderTargetView* target = s.scene() ? out.m_pCurrentColorInput : out.m_pLatestColorInput;
   s.engine.m_pImmediateContext->OMSetRenderTargets(1, &target,
                                                    s.request.useDepthBuffer ? out.m_pDepthStencilView : nullptr);
@@ -282,6 +302,7 @@ void SortInstancesByDistance(EngineCore& engine, const Camera_Struct* camera) {
 }
 
 void LoadGlobalTextures(EngineCore& e, DrawSurface_Struct* output) {
+  if (MaterialShadersReadDepthCopy(e)) DrawSurface_TakeOwedDepthCopy(e, *output);
   gpu::ShaderResourceView* views[3] = {nullptr, nullptr, nullptr};
   if (e.m_pLightProjectionAtlas)
     views[0] = e.m_pLightProjectionAtlas->m_pColorOutput;
@@ -365,6 +386,10 @@ void EngineCore::RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSu
   });
   QueueGuard(m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when duplicating the depth buffer.", [&] {
     if (!output->m_pExtraDepthBuffer || !output->m_pDepthBuffer) return;
+    if (!MaterialShadersReadDepthCopy(*this)) {
+      output->m_DepthCopyOwed = 1;
+      return;
+    }
     QueueGuard(m_pMessageQueue, u"EngineCore::RenderTwoSteps: Access violation while duplicating the depth buffer.\n",
                [&] { context->CopyResource(output->m_pExtraDepthBuffer, output->m_pDepthBuffer); });
   });

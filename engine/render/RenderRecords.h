@@ -50,6 +50,9 @@ struct DrawSurface_Struct {
   gpu::DepthStencilView* m_pDepthStencilView = nullptr;
   gpu::Texture2D* m_pExtraDepthBuffer = nullptr;
   gpu::ShaderResourceView* m_pDepthOutput = nullptr;
+  // Set when a scene render left the copy into the extra depth buffer to be taken on first use
+  // (DrawSurface_TakeOwedDepthCopy).
+  unsigned char m_DepthCopyOwed = 0;
   unsigned char m_HasDepthContent = 0;
   float m_DepthProjection33 = 0.0f;
   float m_DepthProjection43 = 0.0f;

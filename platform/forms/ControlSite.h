@@ -73,8 +73,12 @@ class ControlSite : public QWidget {
     int ClientWidth() const override { return m_Site.width(); }
     int ClientHeight() const override { return m_Site.height(); }
     void Present(const uint8_t* pixels, int width, int height, int rowPitch) override;
+    // The site's frame image at that size: a swap chain reads the frame straight into it.
+    uint8_t* FrameMemory(int width, int height, int& rowPitch) override;
 
    private:
+    // The frame image at the size (its memory kept while the size stays), or false.
+    bool SizeFrame(int width, int height);
     ControlSite& m_Site;
   };
 

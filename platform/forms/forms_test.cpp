@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,9 +129,9 @@ TEST_F(ControlSiteTest, TheControlDrawsIntoTheSitesWindow) {
   EXPECT_EQ(client.right, 64);
 
   // A presented frame (rows of red, green, blue, alpha with a padded pitch) is what the site
-  // paints; the part of the site the frame does not cover stays black.
-  const uint8_t pixels[2 * 12] = {255, 0, 0, 255, 0, 255, 0, 255, 9, 9, 9, 9,
-                                  0, 0, 255, 255, 255, 255, 255, 255, 9, 9, 9, 9};
+  // paints, opaque whatever its alpha; the part of the site the frame does not cover stays black.
+  const uint8_t pixels[2 * 12] = {255, 0, 0, 255, 0, 255, 0, 0, 9, 9, 9, 9,
+                                  0, 0, 255, 128, 255, 255, 255, 255, 9, 9, 9, 9};
   m_Site.Window()->Present(pixels, 2, 2, 12);
   EXPECT_EQ(m_Site.PresentCount(), 1);
   const QImage shown = m_Site.grab().toImage();
@@ -138,8 +139,23 @@ TEST_F(ControlSiteTest, TheControlDrawsIntoTheSitesWindow) {
   EXPECT_EQ(shown.pixelColor(1, 0), QColor(0, 255, 0));
   EXPECT_EQ(shown.pixelColor(0, 1), QColor(0, 0, 255));
   EXPECT_EQ(shown.pixelColor(40, 30), QColor(0, 0, 0));
+  EXPECT_EQ(m_Site.LastFrame().pixelColor(1, 0), QColor(0, 255, 0, 255));
+  EXPECT_EQ(m_Site.LastFrame().pixelColor(0, 1), QColor(0, 0, 255, 255));
   m_Site.Window()->Present(nullptr, 2, 2, 12);  // refused: nothing to show
   EXPECT_EQ(m_Site.PresentCount(), 1);
+
+  // A frame written into the memory the site hands out is presented where it is, made opaque.
+  int pitch = 0;
+  uint8_t* memory = m_Site.Window()->FrameMemory(3, 1, pitch);
+  ASSERT_NE(memory, nullptr);
+  ASSERT_GE(pitch, 12);
+  const uint8_t row[12] = {10, 20, 30, 0, 40, 50, 60, 7, 70, 80, 90, 255};
+  std::memcpy(memory, row, sizeof row);
+  m_Site.Window()->Present(memory, 3, 1, pitch);
+  EXPECT_EQ(m_Site.PresentCount(), 2);
+  EXPECT_EQ(m_Site.LastFrame().size(), QSize(3, 1));
+  for (int x = 0; x < 3; ++x)
+    EXPECT_EQ(m_Site.LastFrame().pixelColor(x, 0), QColor(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], 255)) << x;
 }
 
 TEST_F(ControlSiteTest, MouseInputBecomesStockEventsInTwips) {

@@ -16,6 +16,9 @@ class PresentTarget {
   virtual void GetClientSize(int& width, int& height) const = 0;
   // Rows from the top, 8-bit RGBA, `pitch` bytes apart.
   virtual void ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) = 0;
+  // Where the next frame may be read into before ReceiveFrame is given that memory, or null for
+  // a target that copies what it receives.
+  virtual uint8_t* FrameMemory(int /*width*/, int /*height*/, int& /*pitch*/) { return nullptr; }
 };
 
 class HeadlessPresentTarget final : public PresentTarget {

@@ -50,6 +50,9 @@ class PlatformWindowTarget final : public PresentTarget {
   void ReceiveFrame(const uint8_t* rgba, int width, int height, int pitch) override {
     if (::IsWindow(m_Window)) m_Window->Present(rgba, width, height, pitch);
   }
+  uint8_t* FrameMemory(int width, int height, int& pitch) override {
+    return ::IsWindow(m_Window) ? m_Window->FrameMemory(width, height, pitch) : nullptr;
+  }
 
  private:
   HWND m_Window;
@@ -134,8 +137,16 @@ HRESULT SwapChain::Present(uint32_t, uint32_t flags) {
   if (!m_Window->IsWindow()) return E_FAIL;
   m_Device->MakeCurrent();
   const uint32_t w = m_Desc.Width, h = m_Desc.Height;
+  const D3D11_BOX all{0, 0, 0, w, h, 1};
+  // The window's own memory when it offers some, so that the frame is read where it is shown.
+  int pitch = 0;
+  if (uint8_t* memory = m_Window->FrameMemory(int(w), int(h), pitch); memory && pitch >= int(w * 4) && pitch % 4 == 0) {
+    ReadTexels(*m_BackBuffer.get(), 0, all, memory, uint32_t(pitch), uint32_t(pitch) * h);
+    m_Window->ReceiveFrame(memory, int(w), int(h), pitch);
+    return S_OK;
+  }
   m_Pixels.resize(size_t(w) * h * 4);
-  ReadTexels(*m_BackBuffer.get(), 0, D3D11_BOX{0, 0, 0, w, h, 1}, m_Pixels.data(), w * 4, w * h * 4);
+  ReadTexels(*m_BackBuffer.get(), 0, all, m_Pixels.data(), w * 4, w * h * 4);
   m_Window->ReceiveFrame(m_Pixels.data(), int(w), int(h), int(w * 4));
   return S_OK;
 }

@@ -289,25 +289,76 @@ TEST(SwapChainTest, PresentHandsTheBackBufferToTheWindow) {
             E_INVALIDARG);
 }
 
-TEST(SwapChainTest, PresentsIntoAPlatformWindow) {
-  ::HeadlessWindow window(4, 2);
+// Presents one frame of the colour through a swap chain on the window.
+void PresentColour(HWND window, const float colour[4]) {
   DXGI_SWAP_CHAIN_DESC desc;
   Ref<SwapChain> chain;
   Ref<Device> device;
   Ref<DeviceContext> context;
-  ASSERT_EQ(D3D11CreateDeviceAndSwapChain(&window, &desc, chain.put(), device.put(), nullptr, context.put()), S_OK);
+  ASSERT_EQ(D3D11CreateDeviceAndSwapChain(window, &desc, chain.put(), device.put(), nullptr, context.put()), S_OK);
   Ref<Texture2D> back;
   ASSERT_EQ(chain->GetBuffer(0, back.put()), S_OK);
   Ref<RenderTargetView> rtv;
   ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
-  const float green[4] = {0, 1, 0, 1};
-  context->ClearRenderTargetView(rtv.get(), green);
+  context->ClearRenderTargetView(rtv.get(), colour);
   ASSERT_EQ(chain->Present(0, 0), S_OK);
+}
+
+TEST(SwapChainTest, PresentsIntoAPlatformWindow) {
+  ::HeadlessWindow window(4, 2);
+  const float green[4] = {0, 1, 0, 1};
+  PresentColour(&window, green);
   ASSERT_EQ(window.PresentCount(), 1);
   EXPECT_EQ(window.PresentedWidth(), 4);
   EXPECT_EQ(window.PresentedPixels()[1], 255);
+  DXGI_SWAP_CHAIN_DESC desc;
+  Ref<SwapChain> chain;
+  Ref<Device> device;
+  Ref<DeviceContext> context;
   EXPECT_EQ(D3D11CreateDeviceAndSwapChain(static_cast<HWND>(nullptr), &desc, chain.put(), device.put(), nullptr, context.put()),
             E_INVALIDARG);
+}
+
+// A window that hands out memory for the frame: rows `pitch` bytes apart, padding filled with 7.
+class MemoryWindow final : public PlatformWindow {
+ public:
+  MemoryWindow(int width, int height, int pitch) : m_Width(width), m_Height(height), m_Pitch(pitch) {}
+  int ClientWidth() const override { return m_Width; }
+  int ClientHeight() const override { return m_Height; }
+  uint8_t* FrameMemory(int width, int height, int& rowPitch) override {
+    m_Memory.assign(size_t(m_Pitch) * height, 7);
+    rowPitch = m_Pitch;
+    return width == m_Width ? m_Memory.data() : nullptr;
+  }
+  void Present(const uint8_t* pixels, int, int, int rowPitch) override {
+    m_Presented = pixels;
+    m_PresentedPitch = rowPitch;
+  }
+  int m_Width, m_Height, m_Pitch;
+  std::vector<uint8_t> m_Memory;
+  const uint8_t* m_Presented = nullptr;
+  int m_PresentedPitch = 0;
+};
+
+TEST(SwapChainTest, ReadsTheFrameIntoMemoryThatTheWindowOffers) {
+  // A pitch a row of pixels fits in is used; one that it does not fit in (or not of whole
+  // pixels) gets the frame from the swap chain's own memory.
+  for (const int pitch : {3 * 4 + 8, 3 * 4 - 4, 3 * 4 + 2}) {
+    MemoryWindow window(3, 2, pitch);
+    const float colour[4] = {0, 1, 0, 0.5f};
+    PresentColour(&window, colour);
+    ASSERT_NE(window.m_Presented, nullptr) << pitch;
+    if (pitch < 3 * 4 || pitch % 4 != 0) {
+      EXPECT_NE(window.m_Presented, window.m_Memory.data()) << pitch;
+      EXPECT_EQ(window.m_PresentedPitch, 3 * 4) << pitch;
+      continue;
+    }
+    EXPECT_EQ(window.m_Presented, window.m_Memory.data());
+    EXPECT_EQ(window.m_PresentedPitch, pitch);
+    const std::vector<uint8_t> second(window.m_Memory.begin() + pitch + 8, window.m_Memory.begin() + pitch + 12);
+    EXPECT_EQ(second, (std::vector<uint8_t>{0, 255, 0, 128}));
+    EXPECT_EQ(window.m_Memory[12], 7) << "the padding is left as it was";
+  }
 }
 
 TEST(DeviceLifetime, TwoDevicesKeepTheirOwnState) {

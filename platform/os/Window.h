@@ -27,6 +27,11 @@ class PlatformWindow {
   // Receives a presented frame: width x height pixels of 4 bytes (red, green, blue, alpha), rows
   // rowPitch bytes apart, the top row first.
   virtual void Present(const uint8_t* pixels, int width, int height, int rowPitch) = 0;
+  // Memory of the window's own where the next frame of width x height pixels may be written
+  // (rows rowPitch bytes apart) and then presented in place, or null (the default) when the
+  // window copies each frame it is given. A window that keeps an image of the frame hands out
+  // that image, which saves a copy of every frame.
+  virtual uint8_t* FrameMemory(int /*width*/, int /*height*/, int& /*rowPitch*/) { return nullptr; }
 
  protected:
   PlatformWindow();  // a window is a valid handle from construction until its destructor
