@@ -4,6 +4,11 @@
 // cleans the model through its menu entry. The settings panels are the real ones: the Parts,
 // Bones and Shapes tabs follow the opened model.
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTabBar>
+
 #include "platform/os/Window.h"
 
 namespace {
@@ -142,6 +147,43 @@ TEST_F(EditorTest, AClosedModelLeavesTheViewsEmpty) {
     ASSERT_TRUE(View(view).Visible);
     EXPECT_TRUE(isFill(centre(view))) << view << " " << centre(view).name().toStdString();
   }
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// Every page of the settings tabs keeps its controls at their own height, at the window's designed
+// size and at a small one: a page taller than its tab scrolls instead of crushing its text boxes.
+TEST_F(EditorTest, TheSettingsPagesNeverCrushTheirControls) {
+  OpenTriangleModel();
+  m_Form->Shell().SendString(u"Bone");
+  ASSERT_EQ(Engine().Model_Bone_Create_InSB(Model()), 0);
+  m_Form->CheckEngineMessages();
+  m_Form->UpdateTitleAndLists();
+  const int shape = Engine().Model_Shape_Create_InSB(Model(), 0);
+  ASSERT_GE(shape, 0);
+  m_Form->UpdateTitleAndLists();
+  QTabWidget* tabs = m_Form->SettingsTabs();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(Control<FormTextBox>("txtBoneProperty0"), nullptr);
+  const QSize designed = m_Form->size();
+  for (const QSize size : {QSize(1138, 769), QSize(900, 560)}) {
+    m_Form->resize(size);
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QWidget* page = tabs->currentWidget();
+      int checked = 0;
+      for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
+        if (qobject_cast<QTabBar*>(w->parentWidget())) continue;  // the scroll buttons of a tab bar
+        ++checked;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height())
+            << tabs->tabText(i).toStdString() << " " << w->objectName().toStdString() << " at " << size.width() << "x"
+            << size.height();
+      }
+      EXPECT_GT(checked, 0) << tabs->tabText(i).toStdString();
+    }
+  }
+  m_Form->resize(designed);
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 

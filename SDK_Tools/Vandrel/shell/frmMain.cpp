@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "engine/core/Identifiers.h"
 
@@ -137,7 +138,7 @@ void frmMain::BuildModelsPage() {
   layout->addWidget(merge);
   connect(update, &QPushButton::clicked, this, [this] { m_fileModels->Refresh(); });
   connect(merge, &QPushButton::clicked, this, [this] { cmdMerge_Click(); });
-  m_SettingsTabs->addTab(page, QStringLiteral("Models"));
+  AddScrolledTab(m_SettingsTabs, page, QStringLiteral("Models"));
 }
 
 void frmMain::BuildMenus() {
