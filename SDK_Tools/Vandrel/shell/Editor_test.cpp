@@ -4,6 +4,7 @@
 // cleans the model through its menu entry. The settings panels are the real ones: the Parts,
 // Bones and Shapes tabs follow the opened model.
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+#include "platform/os/Window.h"
 
 namespace {
 
@@ -141,6 +142,82 @@ TEST_F(EditorTest, AClosedModelLeavesTheViewsEmpty) {
     ASSERT_TRUE(View(view).Visible);
     EXPECT_TRUE(isFill(centre(view))) << view << " " << centre(view).name().toStdString();
   }
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// ---- Drags in depth ----
+
+// The screen cursor as the mouse capture sees it: the user's moves, and the capture's re-centring.
+class ScreenCursor : public CursorProvider {
+ public:
+  ScreenCursor() : m_Previous(SetCursorProvider(this)) {}
+  ~ScreenCursor() { SetCursorProvider(m_Previous); }
+  bool GetCursorPos(POINT* point) override {
+    point->x = X;
+    point->y = Y;
+    return true;
+  }
+  bool SetCursorPos(int x, int y) override {
+    Warped = Warped || x != X || y != Y;
+    X = x;
+    Y = y;
+    return true;
+  }
+  int X = 500, Y = 300;
+  bool Warped = false;  // put somewhere else: the window gets a mouse move of its own
+
+ private:
+  CursorProvider* m_Previous;
+};
+
+// The shape tool's depth phase runs on the mouse capture while the render timer ticks on its own
+// between mouse moves, as in the running program: moving the mouse up gives the box its depth.
+TEST_F(EditorTest, MovingTheMouseUpAfterTheShapeDragGivesTheShapeItsDepth) {
+  OpenTriangleModel();
+  ScreenCursor cursor;
+  m_Form->Views().SelectTool(kToolShape);
+  m_Form->RenderTimer_Timer();
+  // The Top view (0) looks along y: its depth is the model's y axis.
+  const ViewInfo& v = View(0);
+  ASSERT_EQ(v.ViewMode, kViewTop);
+  const ViewFrame frame{m_Form->Form().ViewTarget, m_Form->Form().DrawTarget};
+  const Vector2 a = WorldToView({-0.5f, 0, -0.5f}, v, frame), b = WorldToView({0.5f, 0, 0.5f}, v, frame);
+  const float ax = v.DrawLeft + a.X, ay = v.DrawTop + a.Y, bx = v.DrawLeft + b.X, by = v.DrawTop + b.Y;
+  EditorViews& views = m_Form->Views();
+  // Each mouse event reaches the form, and the timer ticks a few times before the next one.
+  auto ticks = [&](int n) {
+    m_Form->Redraw();  // what any mouse event over the form does
+    for (int tick = 0; tick < n; ++tick) m_Form->RenderTimer_Tick();
+  };
+  auto mouseEvent = [&](int n) {
+    views.MouseMove(0, 0, bx, by);
+    ticks(n);
+  };
+  views.MouseMove(0, 0, ax, ay);
+  ticks(3);
+  views.MouseDown(1, 0, ax, ay);
+  ticks(3);
+  views.MouseMove(1, 0, bx, by);
+  ticks(3);
+  views.MouseUp(1, 0, bx, by);
+  ticks(3);
+  ASSERT_TRUE(m_Form->MouseCapture().Capturing());
+  for (int move = 0; move < 20; ++move) {
+    cursor.Y -= 10;
+    mouseEvent(3 + move % 3);
+    while (cursor.Warped) {
+      cursor.Warped = false;
+      mouseEvent(3 + move % 2);
+    }
+  }
+  views.MouseDown(1, 0, bx, by);
+  views.MouseUp(1, 0, bx, by);
+  EXPECT_FALSE(m_Form->MouseCapture().Capturing());
+  ASSERT_EQ(m_Form->GetTriangleCount(0), 1 + 12) << Boxes();
+  float top = 0;
+  for (int t = 1; t < 13; ++t)
+    for (int c = 0; c < 3; ++c) top = std::max(top, Pos(0, t, c).Y);
+  EXPECT_GT(top, 0.2f);
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 

@@ -371,7 +371,11 @@ void frmMain::mnuExit_Click() {
 }
 
 void frmMain::RenderTimer_Tick() {
-  if (m_RedrawTicks == 0 && !m_Options.RedrawEveryTick && !m_pViews->Animating()) return;
+  // A drag on the mouse capture draws every tick: each frame polls the capture, and only every
+  // third poll counts the movement, so frames drawn just after each mouse event would poll in
+  // step with the events and never count a move.
+  const bool capturing = m_Mouse.Capturing();
+  if (m_RedrawTicks == 0 && !m_Options.RedrawEveryTick && !capturing && !m_pViews->Animating()) return;
   if (m_RedrawTicks > 0) --m_RedrawTicks;
   RenderTimer_Timer();
 }
