@@ -187,6 +187,30 @@ TEST_F(EditorTest, TheSettingsPagesNeverCrushTheirControls) {
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 
+// A window made smaller than the editor's minimum snaps back to it without a message: a view too
+// small for a draw surface shows its mode strip only, and at a usable size every view has its
+// surface again.
+TEST_F(EditorTest, AWindowMadeTooSmallSnapsBackWithoutAMessage) {
+  OpenTriangleModel();
+  Ticks(2);
+  for (const QSize size : {QSize(400, 300), QSize(150, 100), QSize(1, 1)}) {
+    m_Form->resize(size);
+    Ticks(2);
+    QCoreApplication::sendPostedEvents();
+    Ticks(2);
+    EXPECT_TRUE(BoxTexts().empty()) << size.width() << "x" << size.height() << "\n" << Boxes();
+    m_Boxes.Clear();
+    EXPECT_GE(m_Form->width() * 15, 8055) << size.width();
+    for (int v = 0; v < 4; ++v)
+      if (View(v).Visible && View(v).DrawWidth >= 15 && View(v).DrawHeight >= 15)
+        EXPECT_GE(View(v).ViewSurface, 1) << v << " at " << size.width() << "x" << size.height();
+  }
+  m_Form->resize(1000, 700);
+  Ticks(2);
+  for (int v = 0; v < 4; ++v) EXPECT_GE(View(v).ViewSurface, 1) << v;
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
 // ---- Drags in depth ----
 
 // The screen cursor as the mouse capture sees it: the user's moves, and the capture's re-centring.
