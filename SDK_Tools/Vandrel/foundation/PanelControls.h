@@ -19,11 +19,13 @@ inline void DeleteUnplacedPage(const QPointer<QWidget>& page) {
 }
 
 // Adds page as a tab of tabs inside a scroll area: a page taller than its tab scrolls rather than
-// crushing its controls below their own height.
+// crushing its controls below their own height. Across, the page takes the tab's width as without
+// the scroll area, and scrolls only where its layout cannot be narrower.
 inline void AddScrolledTab(QTabWidget* tabs, QWidget* page, const QString& title) {
   auto* scroll = new QScrollArea(tabs);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  page->setMinimumWidth(1);  // the scroll area then sizes it by the viewport's width
   scroll->setWidget(page);
   tabs->addTab(scroll, title);
 }

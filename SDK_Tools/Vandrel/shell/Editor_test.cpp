@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollArea>
 #include <QTabBar>
 
 #include "platform/os/Window.h"
@@ -164,13 +166,20 @@ TEST_F(EditorTest, TheSettingsPagesNeverCrushTheirControls) {
   QTabWidget* tabs = m_Form->SettingsTabs();
   ASSERT_NE(tabs, nullptr);
   ASSERT_NE(Control<FormTextBox>("txtBoneProperty0"), nullptr);
-  const QSize designed = m_Form->size();
-  for (const QSize size : {QSize(1138, 769), QSize(900, 560)}) {
+  const QSize before = m_Form->size();
+  // The design's inner area is 17070 x 11535 twips below the menu bar.
+  const QSize designed(1138, 769 + m_Form->menuBar()->sizeHint().height());
+  for (const QSize size : {designed, QSize(900, 560)}) {
     m_Form->resize(size);
     for (int i = 0; i < tabs->count(); ++i) {
       tabs->setCurrentIndex(i);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       QWidget* page = tabs->currentWidget();
+      // Across, the pages fit their tabs at the designed size; the colour chart of the Paint page
+      // has a fixed width of its own, a little wider than the tab.
+      if (auto* scroll = qobject_cast<QScrollArea*>(page); scroll && scroll->widget() && size == designed &&
+                                                            tabs->tabText(i) != QStringLiteral("Paint"))
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << tabs->tabText(i).toStdString();
       int checked = 0;
       for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(page) || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
@@ -183,7 +192,7 @@ TEST_F(EditorTest, TheSettingsPagesNeverCrushTheirControls) {
       EXPECT_GT(checked, 0) << tabs->tabText(i).toStdString();
     }
   }
-  m_Form->resize(designed);
+  m_Form->resize(before);
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 
