@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     form.resize(arguments.Size);
     form.show();
   } else {
+    // The screen's size first: without a window manager the full-screen state alone leaves the
+    // form at its design size.
+    if (const QScreen* screen = form.screen()) form.setGeometry(screen->geometry());
     form.showFullScreen();
   }
   const int status = app.exec();

@@ -1,14 +1,22 @@
 #include "engine/models/VQTWriter.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
@@ -160,6 +168,30 @@ bool GroupIsDefault(const float* values, const float* defaults, int count) {
   for (int i = 0; i < count; ++i)
     if (!WritesAsDefault(values[i], defaults[i])) return false;
   return true;
+}
+
+// The groups of a vertex in file order: first float, count, names.
+struct Group {
+  int First, Count;
+  std::string_view Names[4];
+  float Defaults[4];
+};
+constexpr Group kGroups[] = {
+    {ModelVertex::kNormal, 3, {" NX", " NY", " NZ"}, {0, 0, 0}},
+    {ModelVertex::kTexCoord, 2, {" U1", " V1"}, {0, 0}},
+    {ModelVertex::kTexCoord + 2, 2, {" U2", " V2"}, {0, 0}},
+    {ModelVertex::kColor, 4, {" CR", " CG", " CB", " CA"}, {1, 1, 1, 1}},
+    {ModelVertex::kA, 4, {" AX", " AY", " AZ", " AW"}, {0, 0, 0, 0}},
+    {ModelVertex::kB, 4, {" BX", " BY", " BZ", " BW"}, {0, 0, 0, 0}},
+    {ModelVertex::kBoneData, 4, {" BDX", " BDY", " BDZ", " BDW"}, {0, 0, 0, -1}},
+};
+constexpr std::string_view kPosNames[3] = {"X", " Y", " Z"};
+
+// The processors this process may run on.
+int UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
@@ -436,36 +468,112 @@ void VQTWriter::Walk(ModelClass& m) {
       IntStatement("\tMaxDetailLevel", part.MaxDetailLevel);
       Line();
     }
-    // The groups of a vertex in file order: first float, count, names.
-    struct Group {
-      int First, Count;
-      std::string_view Names[4];
-      float Defaults[4];
-    };
-    static constexpr Group kGroups[] = {
-        {ModelVertex::kNormal, 3, {" NX", " NY", " NZ"}, {0, 0, 0}},
-        {ModelVertex::kTexCoord, 2, {" U1", " V1"}, {0, 0}},
-        {ModelVertex::kTexCoord + 2, 2, {" U2", " V2"}, {0, 0}},
-        {ModelVertex::kColor, 4, {" CR", " CG", " CB", " CA"}, {1, 1, 1, 1}},
-        {ModelVertex::kA, 4, {" AX", " AY", " AZ", " AW"}, {0, 0, 0, 0}},
-        {ModelVertex::kB, 4, {" BX", " BY", " BZ", " BW"}, {0, 0, 0, 0}},
-        {ModelVertex::kBoneData, 4, {" BDX", " BDY", " BDZ", " BDW"}, {0, 0, 0, -1}},
-    };
-    static constexpr std::string_view kPosNames[3] = {"X", " Y", " Z"};
-    for (int t = 0; t < part.VertexCount / 3; ++t) {
-      Append("\t<Triangle>");
-      Line();
-      for (int v = 0; v < 3; ++v) {
-        const float* d = part.Vertices[3 * t + v].Data;
-        Append("\t\t");
-        for (int i = 0; i < 3; ++i) Statement(kPosNames[i], d[i], v);
-        for (const Group& g : kGroups) {
-          const float* values = d + g.First;
-          if (GroupIsDefault(values, g.Defaults, g.Count)) continue;
-          for (int i = 0; i < g.Count; ++i) Statement(g.Names[i], values[i], v);
-        }
-        Line();
+    const int triangles = part.VertexCount / 3;
+    if (m_Take && triangles >= 2 * kChunkTriangles) ParallelTriangles(part, triangles);
+    else Triangles(part, 0, triangles);
+  }
+}
+
+void VQTWriter::Triangles(const ModelPart& part, int first, int last) {
+  for (int t = first; t < last; ++t) {
+    Append("\t<Triangle>");
+    Line();
+    for (int v = 0; v < 3; ++v) {
+      const float* d = part.Vertices[3 * t + v].Data;
+      Append("\t\t");
+      for (int i = 0; i < 3; ++i) Statement(kPosNames[i], d[i], v);
+      for (const Group& g : kGroups) {
+        const float* values = d + g.First;
+        if (GroupIsDefault(values, g.Defaults, g.Count)) continue;
+        for (int i = 0; i < g.Count; ++i) Statement(g.Names[i], values[i], v);
       }
+      Line();
     }
   }
+}
+
+// The triangles of a large part are made in chunks by workers, each chunk into a buffer of its
+// own, and handed on in order by this thread while the workers make the next ones: the text is
+// the one Triangles makes, and a few chunks are held at a time.
+void VQTWriter::ParallelTriangles(const ModelPart& part, int triangles) {
+  if (m_OutOfMemory || m_BadName) return;
+  struct Chunk {
+    char* Text = nullptr;
+    size_t Length = 0;
+    bool Ready = false, Failed = false;
+  };
+  const int chunks = (triangles + kChunkTriangles - 1) / kChunkTriangles;
+  const int workers = std::clamp(UsableProcessors() - 1, 1, 3);
+  const int window = 2 * workers + 2;  // chunks made ahead of the one handed on
+  std::vector<Chunk> made(static_cast<size_t>(chunks));
+  std::mutex mutex;
+  std::condition_variable changed;
+  int next = 0, handed = 0;
+  bool stop = false;
+  auto work = [&] {
+    VQTWriter writer(nullptr, nullptr);
+    writer.m_CrLf = m_CrLf;
+    for (;;) {
+      int c;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= chunks || next < handed + window; });
+        if (stop || next >= chunks) return;
+        c = next++;
+      }
+      writer.m_Text = nullptr;
+      writer.m_Length = writer.m_Capacity = 0;
+      writer.m_OutOfMemory = false;
+      writer.Room(4096 + 3 * 128 * size_t(kChunkTriangles));
+      writer.Triangles(part, c * kChunkTriangles, std::min(triangles, (c + 1) * kChunkTriangles));
+      {
+        std::lock_guard lock(mutex);
+        made[size_t(c)] = {writer.m_Text, writer.m_Length, true, writer.m_OutOfMemory || !writer.m_Text};
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(size_t(workers));
+  try {
+    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer workers, or none: this thread makes what is left.
+  }
+  if (!threads.empty()) {
+    for (int c = 0; c < chunks && !m_OutOfMemory; ++c) {
+      Chunk chunk;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return made[size_t(c)].Ready; });
+        chunk = std::exchange(made[size_t(c)], Chunk{});
+      }
+      if (chunk.Failed) m_OutOfMemory = true;
+      else Hand(chunk.Text, chunk.Length);
+      delete[] chunk.Text;
+      {
+        std::lock_guard lock(mutex);
+        handed = c + 1;
+      }
+      changed.notify_all();
+    }
+  }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  changed.notify_all();
+  for (std::thread& t : threads) t.join();
+  for (Chunk& chunk : made) delete[] chunk.Text;
+  if (threads.empty()) Triangles(part, 0, triangles);
+}
+
+// Hands bytes made elsewhere on after what this writer holds.
+void VQTWriter::Hand(const char* bytes, size_t size) {
+  if (m_OutOfMemory || m_BadName) return;
+  if (m_Length) {
+    (*m_Take)(m_Text, m_Length);
+    m_Length = 0;
+  }
+  (*m_Take)(bytes, size);
 }

@@ -12,6 +12,7 @@ class MessageQueue;
 class ModelClass;
 class ModelResourceLoader;
 struct ModelFloat3;
+struct ModelPart;
 
 // The text "%f" gives for value (six decimals, the exact binary value rounded half to even),
 // without a terminator limit: buffer holds at least 64 characters. Returns the length.
@@ -27,15 +28,23 @@ class VQTWriter {
   // The same text as the file stores it (Windows text mode: every LF, in names too, as CR LF),
   // zero-terminated, with its length in size; null as above.
   char* FeedFileBytes(ModelClass& model, size_t& size);
-  // The same bytes handed to take a piece at a time as they are made, so that only a piece is
-  // ever held in memory; false after a queued message where FeedFileBytes gives null (what take
-  // was given is then not a whole file).
+  // The same bytes handed to take a piece at a time as they are made, so that only a few pieces
+  // are ever held in memory; the triangles of a large part are made on several threads while
+  // take writes those before them. False after a queued message where FeedFileBytes gives null
+  // (what take was given is then not a whole file).
   using PieceSink = std::function<void(const char* bytes, size_t size)>;
   bool WriteFileBytes(ModelClass& model, const PieceSink& take);
 
  private:
   char* Feed(ModelClass& model, bool crlf, size_t& size, const PieceSink* take = nullptr);
   void Walk(ModelClass& m);
+  // The triangles first to last - 1 of part.
+  void Triangles(const ModelPart& part, int first, int last);
+  // All triangles of part, made over several threads; with a sink only.
+  void ParallelTriangles(const ModelPart& part, int triangles);
+  void Hand(const char* bytes, size_t size);
+  // Triangles a worker makes at a time: some 1.4 megabytes of a typical model's text.
+  static constexpr int kChunkTriangles = 4096;
   // Room for n more characters at the end, or null once the text has failed (no memory, or a
   // name the format cannot store: the rest is not worth writing).
   // With a sink, a full piece is handed to it first.

@@ -656,6 +656,7 @@ TEST_F(VQTFixture, SavesOfManyPiecesAreWholeOrNothing) {
   for (int t = 0; t < 20000; ++t) {
     const int tri = m.InsertTriangleToPart(part);
     for (int v = 0; v < 3; ++v) m.Vertice_SetPos(part, tri, v, t * 0.37f, v - t * 1.3f, 1.0f / float(t + v + 1));
+    if (t % 7 == 0) m.Vertice_SetTexCoord(part, tri, 1, t * 0.01f, 0.5f, 0, 0);  // groups that come and go
   }
   const fs::path dir = fs::temp_directory_path() / ("quelm_vqt_pieces_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -163,13 +163,16 @@ HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
                             DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                             UINT* puArgErr) {
   if (!(riid == GUID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (!m_pDispatchMap) m_pDispatchMap = GetDispatchMap();
+  if (!m_pDispatchMap) {
+    m_pDispatchMap = GetDispatchMap();
+    // The map's thunks cast back to the class that declared the members: the most-derived one.
+    m_pDispatchObject = dynamic_cast<void*>(this);
+  }
   const DispatchMap* map = m_pDispatchMap;
   if (!map) return DISP_E_MEMBERNOTFOUND;
   if (pVarResult) *pVarResult = VARIANT{};
-  // The map's thunks cast back to the class that declared the members: the most-derived one.
-  return map->Invoke(dynamic_cast<void*>(this), dispIdMember, wFlags, pDispParams, pVarResult,
-                     pExcepInfo, puArgErr);
+  return map->Invoke(m_pDispatchObject, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo,
+                     puArgErr);
 }
 
 HRESULT COleControl::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {

@@ -199,8 +199,10 @@ class COleControl : public IDispatch, public IConnectionPointContainer {
  private:
   void FireMouse(DISPID dispid, SHORT nButton, SHORT nShiftState, LONG x, LONG y);
 
-  // GetDispatchMap's answer, asked once at the first Invoke (a map never changes).
+  // GetDispatchMap's answer, asked once at the first Invoke (a map never changes), and the
+  // most-derived object its thunks cast back to.
   const DispatchMap* m_pDispatchMap = nullptr;
+  void* m_pDispatchObject = nullptr;
 
   // The container's interfaces, answered for the control it lives in (and sharing its count).
   class ContainerSide final : public IOleObject,

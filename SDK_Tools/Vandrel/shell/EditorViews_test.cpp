@@ -115,6 +115,34 @@ TEST_F(EditorViewsTest, TheDragPreviewMovesTheSelectedCornerInTheFlatViews) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A rotation in a view along z: the preview while dragging shows the triangle where the release
+// puts it. A drag of 90 pixels to the right turns by 90 degrees about the press point, the origin.
+TEST_F(EditorViewsTest, TheRotatePreviewTurnsTheWayTheReleaseDoes) {
+  OpenTriangleModel();
+  Trigger(MenuId::mnuSelectAll);
+  m_Form->Views().SelectTool(kToolRotate);
+  m_Form->RenderTimer_Timer();
+  const ViewInfo& v = View(2);  // Back: x to the right, y up
+  ASSERT_EQ(v.ViewMode, kViewBack);
+  const Vector2 origin = WorldToView({0, 0, 0}, v, Frame());
+  const float x = v.DrawLeft + origin.X, y = v.DrawTop + origin.Y;
+  EditorViews& views = m_Form->Views();
+  views.MouseMove(0, 0, x, y);
+  views.MouseDown(1, 0, x, y);
+  views.MouseMove(1, 0, x + 90 * 15, y);
+  m_Form->RenderTimer_Timer();
+  // The corners (-1, -1), (0, 1), (1, -1) turn to (-1, 1), (1, 0), (-1, -1): an upright edge at x = -1.
+  EXPECT_TRUE(NearWorld(2, {-1, 0.5f, 0}, 1, IsWire));
+  EXPECT_FALSE(NearWorld(2, {1, 0.5f, 0}, 2, IsWire));
+  views.MouseUp(1, 0, x + 90 * 15, y);
+  m_Form->RenderTimer_Timer();
+  ExpectNear3(Pos(0, 0, 0), {-1, 1, 0});
+  ExpectNear3(Pos(0, 0, 1), {1, 0, 0});
+  EXPECT_TRUE(NearWorld(2, {-1, 0.5f, 0}, 1, IsWire));
+  EXPECT_FALSE(NearWorld(2, {1, 0.5f, 0}, 2, IsWire));
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
 TEST_F(EditorViewsTest, ASphereShapeIsDrawnWithTheSphereModel) {
   OpenTriangleModel();
   Controls().Button(FormControl::chShowModel)->click();  // the shape alone

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/panels/bones/BonePanel.h"
 #include "SDK_Tools/Vandrel/panels/paint/PaintPanel.h"
 #include "SDK_Tools/Vandrel/panels/parts/PartsPanel.h"
@@ -38,10 +39,10 @@ class EditorPanelSet {
         Table(shell),
         Paint(attributes, Table.Table(), [&shell] { return shell.Data().ModelOpen; }) {
     if (QTabWidget* tabs = shell.SettingsTabs()) {
-      tabs->addTab(&Parts, QStringLiteral("Parts"));
-      tabs->addTab(&Bones, QStringLiteral("Bones"));
-      tabs->addTab(&ShapesTab, QStringLiteral("Shapes"));
-      tabs->addTab(&Paint, QStringLiteral("Paint"));
+      AddScrolledTab(tabs, &Parts, QStringLiteral("Parts"));
+      AddScrolledTab(tabs, &Bones, QStringLiteral("Bones"));
+      AddScrolledTab(tabs, &ShapesTab, QStringLiteral("Shapes"));
+      AddScrolledTab(tabs, &Paint, QStringLiteral("Paint"));
     }
     Table.AddSettingsPages(shell);
     if (QWidget* page = Parts.TrianglesPage(); page && Table.Table().TrianglesPage()) {

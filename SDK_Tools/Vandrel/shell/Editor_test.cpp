@@ -4,6 +4,12 @@
 // cleans the model through its menu entry. The settings panels are the real ones: the Parts,
 // Bones and Shapes tabs follow the opened model.
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include "platform/os/Window.h"
 
 namespace {
 
@@ -141,6 +147,143 @@ TEST_F(EditorTest, AClosedModelLeavesTheViewsEmpty) {
     ASSERT_TRUE(View(view).Visible);
     EXPECT_TRUE(isFill(centre(view))) << view << " " << centre(view).name().toStdString();
   }
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// Every page of the settings tabs keeps its controls at their own height, at the window's designed
+// size and at a small one: a page taller than its tab scrolls instead of crushing its text boxes.
+TEST_F(EditorTest, TheSettingsPagesNeverCrushTheirControls) {
+  OpenTriangleModel();
+  m_Form->Shell().SendString(u"Bone");
+  ASSERT_EQ(Engine().Model_Bone_Create_InSB(Model()), 0);
+  m_Form->CheckEngineMessages();
+  m_Form->UpdateTitleAndLists();
+  const int shape = Engine().Model_Shape_Create_InSB(Model(), 0);
+  ASSERT_GE(shape, 0);
+  m_Form->UpdateTitleAndLists();
+  QTabWidget* tabs = m_Form->SettingsTabs();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(Control<FormTextBox>("txtBoneProperty0"), nullptr);
+  const QSize designed = m_Form->size();
+  for (const QSize size : {QSize(1138, 769), QSize(900, 560)}) {
+    m_Form->resize(size);
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QWidget* page = tabs->currentWidget();
+      int checked = 0;
+      for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
+        if (qobject_cast<QTabBar*>(w->parentWidget())) continue;  // the scroll buttons of a tab bar
+        ++checked;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height())
+            << tabs->tabText(i).toStdString() << " " << w->objectName().toStdString() << " at " << size.width() << "x"
+            << size.height();
+      }
+      EXPECT_GT(checked, 0) << tabs->tabText(i).toStdString();
+    }
+  }
+  m_Form->resize(designed);
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// A window made smaller than the editor's minimum snaps back to it without a message: a view too
+// small for a draw surface shows its mode strip only, and at a usable size every view has its
+// surface again.
+TEST_F(EditorTest, AWindowMadeTooSmallSnapsBackWithoutAMessage) {
+  OpenTriangleModel();
+  Ticks(2);
+  for (const QSize size : {QSize(400, 300), QSize(150, 100), QSize(1, 1)}) {
+    m_Form->resize(size);
+    Ticks(2);
+    QCoreApplication::sendPostedEvents();
+    Ticks(2);
+    EXPECT_TRUE(BoxTexts().empty()) << size.width() << "x" << size.height() << "\n" << Boxes();
+    m_Boxes.Clear();
+    EXPECT_GE(m_Form->width() * 15, 8055) << size.width();
+    for (int v = 0; v < 4; ++v)
+      if (View(v).Visible && View(v).DrawWidth >= 15 && View(v).DrawHeight >= 15)
+        EXPECT_GE(View(v).ViewSurface, 1) << v << " at " << size.width() << "x" << size.height();
+  }
+  m_Form->resize(1000, 700);
+  Ticks(2);
+  for (int v = 0; v < 4; ++v) EXPECT_GE(View(v).ViewSurface, 1) << v;
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// ---- Drags in depth ----
+
+// The screen cursor as the mouse capture sees it: the user's moves, and the capture's re-centring.
+class ScreenCursor : public CursorProvider {
+ public:
+  ScreenCursor() : m_Previous(SetCursorProvider(this)) {}
+  ~ScreenCursor() { SetCursorProvider(m_Previous); }
+  bool GetCursorPos(POINT* point) override {
+    point->x = X;
+    point->y = Y;
+    return true;
+  }
+  bool SetCursorPos(int x, int y) override {
+    Warped = Warped || x != X || y != Y;
+    X = x;
+    Y = y;
+    return true;
+  }
+  int X = 500, Y = 300;
+  bool Warped = false;  // put somewhere else: the window gets a mouse move of its own
+
+ private:
+  CursorProvider* m_Previous;
+};
+
+// The shape tool's depth phase runs on the mouse capture while the render timer ticks on its own
+// between mouse moves, as in the running program: moving the mouse up gives the box its depth.
+TEST_F(EditorTest, MovingTheMouseUpAfterTheShapeDragGivesTheShapeItsDepth) {
+  OpenTriangleModel();
+  ScreenCursor cursor;
+  m_Form->Views().SelectTool(kToolShape);
+  m_Form->RenderTimer_Timer();
+  // The Top view (0) looks along y: its depth is the model's y axis.
+  const ViewInfo& v = View(0);
+  ASSERT_EQ(v.ViewMode, kViewTop);
+  const ViewFrame frame{m_Form->Form().ViewTarget, m_Form->Form().DrawTarget};
+  const Vector2 a = WorldToView({-0.5f, 0, -0.5f}, v, frame), b = WorldToView({0.5f, 0, 0.5f}, v, frame);
+  const float ax = v.DrawLeft + a.X, ay = v.DrawTop + a.Y, bx = v.DrawLeft + b.X, by = v.DrawTop + b.Y;
+  EditorViews& views = m_Form->Views();
+  // Each mouse event reaches the form, and the timer ticks a few times before the next one.
+  auto ticks = [&](int n) {
+    m_Form->Redraw();  // what any mouse event over the form does
+    for (int tick = 0; tick < n; ++tick) m_Form->RenderTimer_Tick();
+  };
+  auto mouseEvent = [&](int n) {
+    views.MouseMove(0, 0, bx, by);
+    ticks(n);
+  };
+  views.MouseMove(0, 0, ax, ay);
+  ticks(3);
+  views.MouseDown(1, 0, ax, ay);
+  ticks(3);
+  views.MouseMove(1, 0, bx, by);
+  ticks(3);
+  views.MouseUp(1, 0, bx, by);
+  ticks(3);
+  ASSERT_TRUE(m_Form->MouseCapture().Capturing());
+  for (int move = 0; move < 20; ++move) {
+    cursor.Y -= 10;
+    mouseEvent(3 + move % 3);
+    while (cursor.Warped) {
+      cursor.Warped = false;
+      mouseEvent(3 + move % 2);
+    }
+  }
+  views.MouseDown(1, 0, bx, by);
+  views.MouseUp(1, 0, bx, by);
+  EXPECT_FALSE(m_Form->MouseCapture().Capturing());
+  ASSERT_EQ(m_Form->GetTriangleCount(0), 1 + 12) << Boxes();
+  float top = 0;
+  for (int t = 1; t < 13; ++t)
+    for (int c = 0; c < 3; ++c) top = std::max(top, Pos(0, t, c).Y);
+  EXPECT_GT(top, 0.2f);
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 

@@ -120,9 +120,12 @@ void frmMain::Form_Resize() {
   m_InResize = true;
   // 1. The minimum size.
   const float minWidth = Twips(m_frmSettings->width()) + kSettingsExtra;
-  if (Twips(width()) < minWidth || Twips(height()) < kMinimumHeight)
-    resize(std::max(width(), Pixels(minWidth)), std::max(height(), Pixels(kMinimumHeight)));
-  const int scaleWidth = m_FormArea->width(), scaleHeight = m_FormArea->height();
+  // A window system may apply the new size only later: the layout below is for the size the
+  // window is given (the inner area is the window below the menu bar), never for a smaller one.
+  const QSize snapped(std::max(width(), Pixels(minWidth)), std::max(height(), Pixels(kMinimumHeight)));
+  if (Twips(width()) < minWidth || Twips(height()) < kMinimumHeight) resize(snapped);
+  const int scaleWidth = std::max(m_FormArea->width(), snapped.width() - m_FormArea->x());
+  const int scaleHeight = std::max(m_FormArea->height(), snapped.height() - m_FormArea->y());
   // 2, 3. Toolbar and main area.
   m_frmTools->resize(scaleWidth, m_frmTools->height());
   m_lblToolHelp->resize(std::max(0, scaleWidth - Pixels(kToolHelpLeft)), m_lblToolHelp->height());
@@ -148,7 +151,10 @@ void frmMain::Form_Resize() {
   if (m_Data.ModelOpen) {
     for (ViewInfo& view : m_Form.Views) {
       PlaceViewParts(view, m_Resources.Textures.ButtonWidth, m_Resources.Textures.ButtonHeight);
-      view.ViewSurface = m_Engine.DrawSurface_CreateFixed(SurfacePixels(view.DrawWidth), SurfacePixels(view.DrawHeight), 2, false);
+      // A drawing area below a pixel (the views of a window at its smallest) gets no surface.
+      const int pixelsWide = SurfacePixels(view.DrawWidth), pixelsHigh = SurfacePixels(view.DrawHeight);
+      if (pixelsWide < 1 || pixelsHigh < 1) continue;
+      view.ViewSurface = m_Engine.DrawSurface_CreateFixed(pixelsWide, pixelsHigh, 2, false);
       m_Shell.CheckEngineMessages();
     }
   }

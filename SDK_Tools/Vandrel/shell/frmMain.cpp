@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "engine/core/Identifiers.h"
 
@@ -137,7 +138,7 @@ void frmMain::BuildModelsPage() {
   layout->addWidget(merge);
   connect(update, &QPushButton::clicked, this, [this] { m_fileModels->Refresh(); });
   connect(merge, &QPushButton::clicked, this, [this] { cmdMerge_Click(); });
-  m_SettingsTabs->addTab(page, QStringLiteral("Models"));
+  AddScrolledTab(m_SettingsTabs, page, QStringLiteral("Models"));
 }
 
 void frmMain::BuildMenus() {
@@ -371,7 +372,11 @@ void frmMain::mnuExit_Click() {
 }
 
 void frmMain::RenderTimer_Tick() {
-  if (m_RedrawTicks == 0 && !m_Options.RedrawEveryTick && !m_pViews->Animating()) return;
+  // A drag on the mouse capture draws every tick: each frame polls the capture, and only every
+  // third poll counts the movement, so frames drawn just after each mouse event would poll in
+  // step with the events and never count a move.
+  const bool capturing = m_Mouse.Capturing();
+  if (m_RedrawTicks == 0 && !m_Options.RedrawEveryTick && !capturing && !m_pViews->Animating()) return;
   if (m_RedrawTicks > 0) --m_RedrawTicks;
   RenderTimer_Timer();
 }

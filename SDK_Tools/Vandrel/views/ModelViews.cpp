@@ -305,8 +305,9 @@ void ModelViews::RenderView(int view) {
                       current ? Vector4{1, 1, 1, 1} : Vector4{0.8f, 0.8f, 0.8f, 0.8f});
   }
   // Without a model a view is its mode strip over the frame's plain fill: its surface holds the
-  // closed model's last image, and nothing of that model is drawn or asked for.
-  if (!m_Shell.Data().ModelOpen) return;
+  // closed model's last image, and nothing of that model is drawn or asked for. A view too small
+  // for a surface is its mode strip alone.
+  if (!m_Shell.Data().ModelOpen || v.ViewSurface < 1) return;
   if (v.ViewMode == kView3D) {
     AssignPreviewBoneFrame();
     Render3DView(view);

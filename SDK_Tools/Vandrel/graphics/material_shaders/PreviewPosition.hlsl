@@ -39,5 +39,6 @@ float3 PreviewPosition(float3 P, float Selected) {
 	if (Mode == 3) {
 		return float3(D.x * C + D.z * S, D.y, -D.x * S + D.z * C) + float3(A.x, 0.0, A.z);
 	}
-	return float3(D.x * C - D.y * S, D.x * S + D.y * C, D.z) + float3(A.x, A.y, 0.0);
+	// About Z the commit turns the other way round from X and Y; the preview turns with it.
+	return float3(D.x * C + D.y * S, -D.x * S + D.y * C, D.z) + float3(A.x, A.y, 0.0);
 }

@@ -2,6 +2,7 @@
 // over the shell, the "Triangles" page with the selection's range display, and the "Bound" and
 // "Filter" pages, which AddSettingsPages puts into the shell's settings tabs.
 #pragma once
+#include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/panels/model/ModelProperties.h"
 #include "SDK_Tools/Vandrel/panels/table/TablePanel.h"
 
@@ -21,8 +22,8 @@ class TablePanelGroup {
   // Adds the "Bound" and "Filter" pages to the settings tabs (when the shell has them).
   void AddSettingsPages(EditorShell& shell) {
     if (QTabWidget* tabs = shell.SettingsTabs()) {
-      tabs->addTab(m_Properties.BoundPage(), QStringLiteral("Bound"));
-      tabs->addTab(m_Properties.FilterPage(), QStringLiteral("Filter"));
+      AddScrolledTab(tabs, m_Properties.BoundPage(), QStringLiteral("Bound"));
+      AddScrolledTab(tabs, m_Properties.FilterPage(), QStringLiteral("Filter"));
     }
   }
 
