@@ -43,7 +43,10 @@ View::~View() {
   if (m_OwnsGl) m_pDevice->DeleteTexture(m_Gl);
 }
 
-SamplerState::~SamplerState() { m_pDevice->DeleteSampler(m_Gl); }
+SamplerState::~SamplerState() {
+  if (m_GlOneLevel != m_Gl) m_pDevice->DeleteSampler(m_GlOneLevel);
+  m_pDevice->DeleteSampler(m_Gl);
+}
 
 Shader::~Shader() {
   m_pDevice->ForgetShader(m_Id);

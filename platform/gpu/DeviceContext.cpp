@@ -544,7 +544,9 @@ bool DeviceContext::ApplyProgram(LinkedProgram& p) {
     if (pair.unit >= m_BoundUnits.size()) m_BoundUnits.resize(pair.unit + 1);
     if (SameBytes(m_BoundUnits[pair.unit], bound)) continue;
     glBindTextureUnit(pair.unit, fits ? view->m_Gl : ZeroTexture(pair.target));
-    glBindSampler(pair.unit, sampler ? sampler->m_Gl : 0);
+    // The zero textures have one level too.
+    const bool oneLevel = !fits || view->m_MipLevels == 1;
+    glBindSampler(pair.unit, sampler ? (oneLevel ? sampler->m_GlOneLevel : sampler->m_Gl) : 0);
     m_BoundUnits[pair.unit] = bound;
   }
   return true;

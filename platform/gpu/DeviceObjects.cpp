@@ -117,6 +117,7 @@ HRESULT Device::CreateShaderResourceView(Resource* pResource, const D3D11_SHADER
   ShaderResourceView* v = new ShaderResourceView(this, t);
   v->m_Id = NextId();
   v->m_GlTarget = target;
+  v->m_MipLevels = mips;
   // Depth storage is sampled as it is; other formats may need a GL view of another format.
   const uint32_t internal = t->m_GlInternal == GL_DEPTH_COMPONENT32F ? t->m_GlInternal : FindFormat(format)->glInternal;
   const bool needView = target != t->m_GlTarget || d.MostDetailedMip != 0 || mips != t->m_MipLevels || firstLayer != 0 ||
@@ -185,28 +186,38 @@ HRESULT Device::CreateSamplerState(const D3D11_SAMPLER_DESC* pDesc, SamplerState
     return E_INVALIDARG;
   MakeCurrent();
   SamplerState* s = new SamplerState(this, d);
-  glCreateSamplers(1, &s->m_Gl);
-  NewGlObject(s->m_Gl);
   const uint32_t f = d.Filter & 0x55u;
   const bool anisotropic = f == D3D11_FILTER_ANISOTROPIC;
   const bool minLinear = anisotropic || (f & 0x10), magLinear = anisotropic || (f & 0x4), mipLinear = anisotropic || (f & 0x1);
-  glSamplerParameteri(s->m_Gl, GL_TEXTURE_MIN_FILTER,
-                      minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                                : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
-  glSamplerParameteri(s->m_Gl, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(s->m_Gl, GL_TEXTURE_WRAP_S, GLint(u));
-  glSamplerParameteri(s->m_Gl, GL_TEXTURE_WRAP_T, GLint(v));
-  glSamplerParameteri(s->m_Gl, GL_TEXTURE_WRAP_R, GLint(w));
-  glSamplerParameterf(s->m_Gl, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
-  glSamplerParameterf(s->m_Gl, GL_TEXTURE_MIN_LOD, d.MinLOD);
-  glSamplerParameterf(s->m_Gl, GL_TEXTURE_MAX_LOD, std::min(d.MaxLOD, 1000.0f));
-  glSamplerParameterfv(s->m_Gl, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
-  if (anisotropic && m_HasAnisotropy) glSamplerParameterf(s->m_Gl, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(std::max(1u, d.MaxAnisotropy)));
-  if (d.Filter & 0x80) {
-    static constexpr uint32_t kFunc[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    glSamplerParameteri(s->m_Gl, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glSamplerParameteri(s->m_Gl, GL_TEXTURE_COMPARE_FUNC, GLint(kFunc[d.ComparisonFunc - 1]));
-  }
+  // With one level the mip filter always picks level 0, and minification and magnification
+  // are told apart by the same clamped LOD with or without one.
+  auto make = [&](bool mips) {
+    GLuint gl = 0;
+    glCreateSamplers(1, &gl);
+    NewGlObject(gl);
+    glSamplerParameteri(gl, GL_TEXTURE_MIN_FILTER,
+                        !mips       ? (minLinear ? GL_LINEAR : GL_NEAREST)
+                        : minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                    : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
+    glSamplerParameteri(gl, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(gl, GL_TEXTURE_WRAP_S, GLint(u));
+    glSamplerParameteri(gl, GL_TEXTURE_WRAP_T, GLint(v));
+    glSamplerParameteri(gl, GL_TEXTURE_WRAP_R, GLint(w));
+    glSamplerParameterf(gl, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
+    glSamplerParameterf(gl, GL_TEXTURE_MIN_LOD, d.MinLOD);
+    glSamplerParameterf(gl, GL_TEXTURE_MAX_LOD, std::min(d.MaxLOD, 1000.0f));
+    glSamplerParameterfv(gl, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+    if (anisotropic && m_HasAnisotropy) glSamplerParameterf(gl, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(std::max(1u, d.MaxAnisotropy)));
+    if (d.Filter & 0x80) {
+      static constexpr uint32_t kFunc[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+      glSamplerParameteri(gl, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+      glSamplerParameteri(gl, GL_TEXTURE_COMPARE_FUNC, GLint(kFunc[d.ComparisonFunc - 1]));
+    }
+    return gl;
+  };
+  s->m_Gl = make(true);
+  // Anisotropic filtering takes several samples of level 0 too: it keeps its one sampler.
+  s->m_GlOneLevel = anisotropic ? s->m_Gl : make(false);
   *pp = s;
   return S_OK;
 }

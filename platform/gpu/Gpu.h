@@ -148,6 +148,7 @@ class View : public DeviceChild {
   bool m_OwnsGl = false;   // true for a GL texture view
   uint32_t m_GlTarget = 0;
   uint32_t m_MipSlice = 0;
+  uint32_t m_MipLevels = 1;  // the levels a shader-resource view shows
   uint64_t m_Id = 0;       // key of the framebuffer cache
 };
 class ShaderResourceView final : public View {
@@ -176,6 +177,10 @@ class SamplerState final : public DeviceChild {
   ~SamplerState() override;
   D3D11_SAMPLER_DESC m_Desc;
   uint32_t m_Gl = 0;
+  // The same sampling for views of one mip level, without the mip filter: a software rasterizer
+  // still runs a mip filter's level selection and blend when there is one level to choose from.
+  // Equal to m_Gl where dropping the filter would change the result (anisotropic filtering).
+  uint32_t m_GlOneLevel = 0;
 };
 
 class RasterizerState final : public DeviceChild {

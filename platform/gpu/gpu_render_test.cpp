@@ -369,6 +369,53 @@ TEST_F(Render, OneTextureReadThroughTwoSamplers) {
   ExpectPixel(ReadBack()[0], 1, 0.5f, 0, 1, 1e-3f);
 }
 
+// A sampler picks among the levels that the bound view shows: between both of a two-level
+// texture, and the one level of a view of level 0 or of level 1, whatever its LOD range asks.
+TEST_F(Render, SamplersChooseAmongTheLevelsOfTheView) {
+  const float red[2 * 2][4] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}};
+  const float green[4] = {0, 1, 0, 1};
+  D3D11_TEXTURE2D_DESC d;
+  d.Width = d.Height = 2;
+  d.MipLevels = 2;
+  d.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+  d.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  const D3D11_SUBRESOURCE_DATA init[2] = {{red, 32, 0}, {green, 16, 0}};
+  Ref<Texture2D> tex;
+  ASSERT_EQ(m_Device->CreateTexture2D(&d, init, tex.put()), S_OK);
+  Ref<ShaderResourceView> views[3];
+  for (uint32_t v = 0; v < 3; ++v) {
+    D3D11_SHADER_RESOURCE_VIEW_DESC vd;
+    vd.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+    vd.MostDetailedMip = v == 2 ? 1 : 0;
+    vd.MipLevels = v == 0 ? 2 : 1;
+    ASSERT_EQ(m_Device->CreateShaderResourceView(tex.get(), &vd, views[v].put()), S_OK);
+  }
+  D3D11_SAMPLER_DESC linear, fromLevel1;
+  fromLevel1.MinLOD = 1;
+  Ref<SamplerState> samplers[2];
+  ASSERT_EQ(m_Device->CreateSamplerState(&linear, samplers[0].put()), S_OK);
+  ASSERT_EQ(m_Device->CreateSamplerState(&fromLevel1, samplers[1].put()), S_OK);
+  ShaderResourceView* bound[3] = {views[0].get(), views[1].get(), views[2].get()};
+  SamplerState* boundSamplers[2] = {samplers[0].get(), samplers[1].get()};
+  Target(3, 1);
+  m_Context->PSSetShaderResources(0, 3, bound);
+  m_Context->PSSetSamplers(0, 2, boundSamplers);
+  DrawWith(Vs(kFullScreenVs).get(),
+           Ps("Texture2D tex_0 : register(t0); Texture2D tex_1 : register(t1); Texture2D tex_2 : register(t2);\n"
+              "SamplerState s0 : register(s0); SamplerState s1 : register(s1);\n"
+              "float4 PS(float4 p : SV_POSITION) : SV_TARGET {\n"
+              "  float2 uv = float2(0.5, 0.5);\n"
+              "  if (p.x < 1) return float4(tex_0.SampleLevel(s0, uv, 0.5).rg, tex_0.SampleLevel(s1, uv, 0).rg);\n"
+              "  if (p.x < 2) return float4(tex_1.SampleLevel(s0, uv, 0.5).rg, tex_1.SampleLevel(s1, uv, 0).rg);\n"
+              "  return float4(tex_2.SampleLevel(s0, uv, 0.5).rg, tex_2.SampleLevel(s1, uv, 0).rg); }")
+               .get(),
+           3);
+  const auto pixels = ReadBack();
+  ExpectPixel(pixels[0], 0.5f, 0.5f, 0, 1, 1e-3f);
+  ExpectPixel(pixels[1], 1, 0, 1, 0);
+  ExpectPixel(pixels[2], 0, 1, 0, 1);
+}
+
 TEST_F(Render, NullViewsReadZeroInEveryDimension) {
   Target(1, 1);
   const float white[4] = {1, 1, 1, 1};
