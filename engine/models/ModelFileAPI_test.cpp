@@ -17,6 +17,7 @@
 #include "engine/core/TextFunctions.h"
 #include "engine/render/RenderRecords.h"
 #include "platform/os/WideText.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -55,14 +56,7 @@ class ModelFileAPI : public ::testing::Test {
     return Call(ctrl, DISPID(Id::Model_SaveToFile_InSB), {VariantI4(model)}).value.lVal;
   }
   ModelClass& ModelOf(int id) { return ctrl->m_EngineCore.PointerFromID<Model_Struct>(id)->Model; }
-  Msgs Taken() {
-    Msgs out;
-    while (char16_t* text = ctrl->Queue().TakeFirst()) {
-      out.push_back(ToUtf8(text));
-      MessageQueue::FreeText(text);
-    }
-    return out;
-  }
+  Msgs Taken() { return Drain(ctrl->Queue()); }
 
   CQUELMCtrl* ctrl = nullptr;
   fs::path dir;

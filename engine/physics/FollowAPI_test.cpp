@@ -1,4 +1,5 @@
 #include "engine/physics/testing/RigidBodyTestFixture.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -118,11 +119,7 @@ TEST(BodiesNotRunning, FollowingAndStepContactsBeforeTheStart) {
   for (auto id : {quelm_dispatch::Id::Physics_GetAllContactsFromLastStep_OutCB,
                   quelm_dispatch::Id::Physics_GetAllPairSumContactsFromLastStep_OutCB})
     EXPECT_EQ(0, Call(ctrl, static_cast<DISPID>(id), {VariantI4(1)}).value.lVal);
-  std::vector<std::string> messages;
-  while (char16_t* text = ctrl->Queue().TakeFirst()) {
-    messages.push_back(ToUtf8(text));
-    MessageQueue::FreeText(text);
-  }
+  const std::vector<std::string> messages = Drain(ctrl->Queue());
   EXPECT_EQ((std::vector<std::string>{
                 "Access violation in Physics_LetInstancesFollowRigidBodies while iterating the dynamic array of non static rigid bodies. Report how you got this error if you found it in the latest version of the graphics engine.",
                 "Access violation in Physics_LetInstancesFollowRigidBodies_Interpolated while iterating the dynamic array of non static rigid bodies. Report how you got this error if you found it in the latest version of the graphics engine."}),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics/testing/CollisionShapeTestFixture.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -68,11 +69,7 @@ TEST(PhysicsStopped, WorldMethodsNeedARunningEngine) {
   Call(ctrl, DISPID(Id::Physics_GetGravity_OutV3));
   Call(ctrl, DISPID(Id::Physics_SetDebugDrawRadius), {VariantR4(3)});
   EXPECT_EQ(3.0f, Call(ctrl, DISPID(Id::Physics_GetDebugDrawRadius)).value.fltVal);
-  std::vector<std::string> messages;
-  while (char16_t* text = ctrl->Queue().TakeFirst()) {
-    messages.push_back(ToUtf8(text));
-    MessageQueue::FreeText(text);
-  }
+  const std::vector<std::string> messages = Drain(ctrl->Queue());
   EXPECT_EQ((Strings{"Physics_Step: The engine is not running.", "Physics_SetGravity: The engine is not running.",
                      "Physics_GetGravity_OutV3: The engine is not running."}),
             messages);

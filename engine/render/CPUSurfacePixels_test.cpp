@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/WideText.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -16,14 +17,7 @@ struct Surface {
   ~Surface() { delete[] m_pPixels; }
 };
 
-std::string TakeMessages(MessageQueue& queue) {
-  std::string all;
-  while (char16_t* text = queue.TakeFirst()) {
-    all += ToUtf8(text) + "|";
-    MessageQueue::FreeText(text);
-  }
-  return all;
-}
+std::string TakeMessages(MessageQueue& queue) { return DrainWithBars(queue); }
 
 // A 4 x 4 surface whose pixel (x, y) holds (x, y, x + 10 y, 1).
 void MakeNumbered(Surface& s, MessageQueue& queue) {

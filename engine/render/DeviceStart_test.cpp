@@ -11,6 +11,7 @@
 #include "platform/gpu/SwapChain.h"
 #include "platform/os/WideText.h"
 #include "platform/os/Window.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ class DeviceStart : public ::testing::Test {
   InvokeResult Invoke(Id id, std::initializer_list<VARIANT> args = {}) {
     return Call(m_Ctrl, static_cast<DISPID>(id), args);
   }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    while (char16_t* text = m_Ctrl->Queue().TakeFirst()) {
-      out.push_back(ToUtf8(text));
-      MessageQueue::FreeText(text);
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() { return Drain(m_Ctrl->Queue()); }
   // The swap chain's buffer size after a start on a window of the given client size.
   std::pair<uint32_t, uint32_t> StartOn(HeadlessWindow& window) {
     m_Ctrl->SetWindow(&window);

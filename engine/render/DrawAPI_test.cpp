@@ -1,6 +1,7 @@
 // Draw-shader quads through the control's interface: placement and source rectangles read back
 // at the quad's corners, inputs reset after each draw, blending, skipped and refused quads.
 #include "engine/render/testing/PostEffectTestFixture.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -193,11 +194,7 @@ TEST(DrawStopped, GiveMethodsNeedARunningEngine) {
     Call(ctrl, DISPID(method), {F(0), F(0), F(0), F(0)});
   Call(ctrl, DISPID(Id::Draw_GiveInputVector), {I(0), F(0), F(0), F(0), F(0)});
   Call(ctrl, DISPID(Id::Draw_GiveInputSurface), {I(0), I(1)});
-  std::vector<std::string> messages;
-  while (char16_t* text = ctrl->Queue().TakeFirst()) {
-    messages.push_back(ToUtf8(text));
-    MessageQueue::FreeText(text);
-  }
+  const std::vector<std::string> messages = Drain(ctrl->Queue());
   EXPECT_EQ((std::vector<std::string>{"Draw_GiveInputColor: The engine is not running.",
                                       "Draw_GiveInputSourceRectangleUV1: The engine is not running.",
                                       "Draw_GiveInputSourceRectangleUV2: The engine is not running.",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/os/WideText.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ struct Surface {
   const char* m_pExtraColorOutput = "extra output";
 };
 
-std::string TakeMessages(MessageQueue& queue) {
-  std::string all;
-  while (char16_t* text = queue.TakeFirst()) {
-    all += ToUtf8(text) + "|";
-    MessageQueue::FreeText(text);
-  }
-  return all;
-}
+std::string TakeMessages(MessageQueue& queue) { return DrainWithBars(queue); }
 
 TEST(DrawSurfaceLogic, SwapStates) {
   struct Case {

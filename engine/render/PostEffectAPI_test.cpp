@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/render/testing/PostEffectTestFixture.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -176,14 +177,7 @@ TEST_F(PostEffect, GiveMethodsCheckTheirArguments) {
 
 TEST(PostEffectStopped, NegativeSubresourceIsRefusedBeforeTheRunningTest) {
   CQUELMCtrl* ctrl = new CQUELMCtrl(TheQUELMApp());
-  auto messages = [&] {
-    std::vector<std::string> out;
-    while (char16_t* text = ctrl->Queue().TakeFirst()) {
-      out.push_back(ToUtf8(text));
-      MessageQueue::FreeText(text);
-    }
-    return out;
-  };
+  auto messages = [&] { return Drain(ctrl->Queue()); };
   const DISPID give = DISPID(quelm_dispatch::Id::PostEffect_GiveInputSurface);
   Call(ctrl, give, {I(0), I(1), I(-1)});
   EXPECT_EQ(std::vector<std::string>{"PostEffect_GiveInputSurface: SubresourceType must be 0 for reading the color or 1 for reading the depth."},

@@ -13,6 +13,7 @@
 #include "engine/core/MessageQueue.h"
 #include "engine/render/ShaderTexts.h"
 #include "platform/os/WideText.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 namespace {
 
@@ -86,14 +87,7 @@ class ShaderCompilerTest : public ::testing::Test {
     if (result) m_Result.assign(result->m_pData, result->m_pData + result->m_Length);
     delete result;
   }
-  std::string TakeMessages() {
-    std::string all;
-    while (char16_t* text = m_Queue.TakeFirst()) {
-      all += ToUtf8(text) + "|";
-      MessageQueue::FreeText(text);
-    }
-    return all;
-  }
+  std::string TakeMessages() { return DrainWithBars(m_Queue); }
   static std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

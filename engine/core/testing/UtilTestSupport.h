@@ -1,4 +1,5 @@
-// Shared by the utility tests: the texts waiting in a queue, oldest first, as UTF-8.
+// Shared by the engine's tests: the texts waiting in a queue, oldest first, as UTF-8; the queue
+// is empty afterwards.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,4 +14,11 @@ inline std::vector<std::string> Drain(MessageQueue& q) {
     MessageQueue::FreeText(t);
   }
   return out;
+}
+
+// The same texts in one string, each followed by "|".
+inline std::string DrainWithBars(MessageQueue& q) {
+  std::string all;
+  for (const std::string& text : Drain(q)) all += text + "|";
+  return all;
 }

@@ -15,6 +15,7 @@
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
 #include "platform/os/WideText.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 using Id = quelm_dispatch::Id;
 using Regs = std::array<float, 16>;
@@ -47,14 +48,7 @@ class ModelApiTest : public ::testing::Test {
   template <class... A> float F(Id id, A... args) { return Call(id, args...).fltVal; }
 
   // Every waiting message, oldest first; the queue is empty afterwards.
-  std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    while (char16_t* text = ctrl->Queue().TakeFirst()) {
-      out.push_back(ToUtf8(text));
-      MessageQueue::FreeText(text);
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() { return Drain(ctrl->Queue()); }
   void PutText(const std::string& text) { ctrl->WriteTextToStringBuffer(FromUtf8(text).c_str()); }
   std::string BufferText() {
     return ToUtf8(WString(ctrl->m_StringBuffer.m_pCharacters, ctrl->m_StringBuffer.m_Length));

@@ -20,6 +20,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
 #include "platform/os/Window.h"
+#include "engine/core/testing/UtilTestSupport.h"
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -37,14 +38,7 @@ class RenderTest : public ::testing::Test {
     return Call(m_Ctrl, static_cast<DISPID>(id), args);
   }
   int Int(Id id, std::initializer_list<VARIANT> args = {}) { return Invoke(id, args).value.lVal; }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    while (char16_t* text = m_Ctrl->Queue().TakeFirst()) {
-      out.push_back(ToUtf8(text));
-      MessageQueue::FreeText(text);
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() { return Drain(m_Ctrl->Queue()); }
   void PutText(const std::string& text) {
     Invoke(Id::SetLengthOfStringBuffer, {VariantI4(static_cast<int>(text.size()))});
     for (size_t i = 0; i < text.size(); ++i)

@@ -37,34 +37,24 @@ class GpuTest : public ::testing::Test {
     if (m_Context) m_Context->ClearState();
   }
 
-  Ref<VertexShader> Vs(const std::string& src, Ref<Blob>* code = nullptr) {
-    Ref<Blob> blob = Compile(src, "VS", "vs_4_0");
-    Ref<VertexShader> vs;
+  // A shader of one stage compiled from src (entry point and profile) and made by the device.
+  template <class S>
+  Ref<S> MakeShader(const std::string& src, const char* entry, const char* profile,
+                    HRESULT (Device::*create)(const void*, size_t, void*, S**), Ref<Blob>* code = nullptr) {
+    Ref<Blob> blob = Compile(src, entry, profile);
+    Ref<S> shader;
     if (blob) {
-      EXPECT_EQ(m_Device->CreateVertexShader(blob->GetBufferPointer(), blob->GetBufferSize(), nullptr, vs.put()), S_OK)
+      EXPECT_EQ((m_Device.get()->*create)(blob->GetBufferPointer(), blob->GetBufferSize(), nullptr, shader.put()), S_OK)
           << m_Device->LastDriverLog();
     }
     if (code) *code = blob;
-    return vs;
+    return shader;
   }
-  Ref<PixelShader> Ps(const std::string& src) {
-    Ref<Blob> blob = Compile(src, "PS", "ps_4_0");
-    Ref<PixelShader> ps;
-    if (blob) {
-      EXPECT_EQ(m_Device->CreatePixelShader(blob->GetBufferPointer(), blob->GetBufferSize(), nullptr, ps.put()), S_OK)
-          << m_Device->LastDriverLog();
-    }
-    return ps;
+  Ref<VertexShader> Vs(const std::string& src, Ref<Blob>* code = nullptr) {
+    return MakeShader(src, "VS", "vs_4_0", &Device::CreateVertexShader, code);
   }
-  Ref<GeometryShader> Gs(const std::string& src) {
-    Ref<Blob> blob = Compile(src, "GS", "gs_4_0");
-    Ref<GeometryShader> gs;
-    if (blob) {
-      EXPECT_EQ(m_Device->CreateGeometryShader(blob->GetBufferPointer(), blob->GetBufferSize(), nullptr, gs.put()), S_OK)
-          << m_Device->LastDriverLog();
-    }
-    return gs;
-  }
+  Ref<PixelShader> Ps(const std::string& src) { return MakeShader(src, "PS", "ps_4_0", &Device::CreatePixelShader); }
+  Ref<GeometryShader> Gs(const std::string& src) { return MakeShader(src, "GS", "gs_4_0", &Device::CreateGeometryShader); }
 
   Ref<Texture2D> Texture(uint32_t w, uint32_t h, DXGI_FORMAT format, uint32_t bind, const void* data = nullptr,
                          uint32_t pitch = 0, D3D11_USAGE usage = D3D11_USAGE_DEFAULT, uint32_t cpu = 0) {
