@@ -1,5 +1,7 @@
 #include "platform/forms/FormControls.h"
 
+#include <algorithm>
+
 #include "platform/forms/QtText.h"
 
 namespace {
@@ -69,6 +71,20 @@ WString FormListBox::List(int index) const {
 
 FormScrollBar::FormScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
   connect(this, &QScrollBar::valueChanged, this, [this](int) { Fire(OnChange); });
+  // A range set on the bar itself is the program's range too.
+  connect(this, &QScrollBar::rangeChanged, this, [this](int min, int max) {
+    if (m_SettingRange) return;
+    m_Min = min;
+    m_Max = max;
+  });
+}
+
+void FormScrollBar::SetRange(int min, int max) {
+  m_Min = min;
+  m_Max = max;
+  m_SettingRange = true;
+  setRange(min, std::max(min, max));
+  m_SettingRange = false;
 }
 
 FormTextBox::FormTextBox(QWidget* parent) : QLineEdit(parent) {

@@ -54,8 +54,16 @@ class FormScrollBar final : public QScrollBar {
   explicit FormScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
   int Value() const { return value(); }
   void SetValue(int value) { setValue(value); }
-  void SetRange(int min, int max) { setRange(min, max); }
+  // Min and Max as the program set them; a Max below Min (the last index of an empty list, -1)
+  // stays Max while the bar itself cannot move from Min.
+  void SetRange(int min, int max);
+  int Min() const { return m_Min; }
+  int Max() const { return m_Max; }
   std::function<void()> OnChange;
+
+ private:
+  int m_Min = 0, m_Max = 99;  // QScrollBar's own first range
+  bool m_SettingRange = false;
 };
 
 // A one-line text box; Change fires whenever Text changes.

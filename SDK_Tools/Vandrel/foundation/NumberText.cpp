@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 namespace {
 
-// A C-formatted number with its zeros after the decimal point dropped (before any exponent),
-// "-0" made "0" and the point made the locale's separator.
+// A number written with a "." (never the C library's locale) with its zeros after the decimal
+// point dropped (before any exponent), "-0" made "0" and the point made the locale's separator.
 WString Shown(std::string text) {
   const size_t exponent = std::min(text.find_first_of("eE"), text.size());
   std::string mantissa = text.substr(0, exponent);
@@ -29,22 +28,34 @@ WString Shown(std::string text) {
 
 WString NotFinite(double value) { return FromAnsi(std::isnan(value) ? "NaN" : (value > 0 ? "Inf" : "-Inf")); }
 
+// The printf-style text of value in the given format and precision, always with a "." as its
+// decimal point: the program runs under the user's C locale, whose printf may write a ",".
+std::string PointText(double value, std::chars_format format, int precision) {
+  char text[400];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, format, precision);
+  return error == std::errc() ? std::string(text, end) : std::string("0");
+}
+
 }  // namespace
 
 char16_t DecimalSeparator() { return static_cast<char16_t>(QLocale().decimalPoint().at(0).unicode()); }
 
 WString SingleText(float value) {
   if (!std::isfinite(value)) return NotFinite(value);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
+  std::string text = PointText(static_cast<double>(value), std::chars_format::general, 7);
+  std::replace(text.begin(), text.end(), 'e', 'E');
   return Shown(text);
 }
 
 WString RoundedText(double value, int decimals) {
   if (!std::isfinite(value)) return NotFinite(value);
-  char text[400];
-  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 7), value);
-  return Shown(text);
+  return Shown(PointText(value, std::chars_format::fixed, std::clamp(decimals, 0, 7)));
+}
+
+WString LocalDecimals(const char* text) {
+  WString shown = FromAnsi(text);
+  std::replace(shown.begin(), shown.end(), u'.', DecimalSeparator());
+  return shown;
 }
 
 std::optional<double> ParseDouble(const WString& text) {

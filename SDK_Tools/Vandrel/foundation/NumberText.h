@@ -13,6 +13,8 @@ WString SingleText(float value);
 // Value rounded to the given number of decimals (0..7), trailing zeros dropped: 0.123456 with 4
 // gives "0.1235", 2 gives "2", -0.00001 gives "0".
 WString RoundedText(double value, int decimals);
+// A caption written with a "." as its decimal point ("2.0"), shown with the locale's separator.
+WString LocalDecimals(const char* text);
 // A typed number: blanks around it, a leading "+", "." or "," before the decimals and an
 // exponent are allowed; anything else, or a value beyond the float range, is no number.
 std::optional<float> ParseNumber(const WString& text);

@@ -2,15 +2,28 @@
 // the layouts of the Layout menu, with the placement rules of the views.
 #include "SDK_Tools/Vandrel/shell/Layout.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <QScrollArea>
+#include <QStyle>
 
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 
 namespace {
 
-constexpr float kSettingsExtra = 2115;  // the narrowest form: the settings panel and this
+// The narrowest form: the settings panel and this, the design's option panel (1935) and 180 of
+// view area; an option panel made wider for its captions widens it by as much.
+constexpr float kSettingsExtra = 2115;
+constexpr float kDesignSettingsWidth = 5940;
+constexpr float kDesignOptionsWidth = 1935;
 constexpr float kMinimumHeight = 3500;
+// The help label stands right of the tool buttons (design Left 9300) while it has this much room
+// there, else below them across the toolbar; the toolbar grows to hold its text.
 constexpr float kToolHelpLeft = 9300;
+constexpr float kToolHelpLeast = 3000;
+constexpr float kToolbarMargin = 60;
+constexpr float kToolbarHeight = 615, kToolHelpTop = 60, kToolHelpHeight = 495;
 
 // A view's rectangle as the multiples of the half sizes HW and HH and the whole sizes VW, VH of
 // the view area: value = a + b * HW + c * HH + d * VW + e * VH.
@@ -81,6 +94,40 @@ void PlaceViewParts(ViewInfo& view, int buttonWidth, int buttonHeight) {
   }
 }
 
+int frmMain::SettingsWidth() const {
+  int need = 0;
+  for (int i = 0; i < m_SettingsTabs->count(); ++i)
+    if (auto* area = qobject_cast<QScrollArea*>(m_SettingsTabs->widget(i)); area && area->widget())
+      need = std::max(need, area->widget()->minimumSizeHint().width() + 2 * area->frameWidth());
+  const QStyle* style = m_SettingsTabs->style();
+  const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_SettingsTabs);
+  const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_SettingsTabs);
+  return std::max(Pixels(kDesignSettingsWidth), need + frame + scrollBar);
+}
+
+int frmMain::ToolButtonsRight() const {
+  int right = 0;
+  for (const QWidget* child : m_frmTools->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (child != m_lblToolHelp) right = std::max(right, child->geometry().right() + 1);
+  return right;
+}
+
+void frmMain::PlaceToolHelp(int toolbarWidth) {
+  const int right = Pixels(kToolHelpLeft), margin = Pixels(kToolbarMargin);
+  const bool beside = toolbarWidth - right >= Pixels(kToolHelpLeast);
+  const QRect help = beside ? QRect(right, Pixels(kToolHelpTop), toolbarWidth - right, Pixels(kToolHelpHeight))
+                            : QRect(margin, Pixels(kToolHelpTop + kToolHelpHeight) + margin, std::max(0, toolbarWidth - 2 * margin),
+                                    Pixels(kToolHelpHeight));
+  const int textHeight = m_lblToolHelp->text().isEmpty() ? 0 : m_lblToolHelp->heightForWidth(help.width());
+  m_lblToolHelp->setGeometry(help.x(), help.y(), help.width(), std::max(help.height(), textHeight));
+  m_frmTools->resize(toolbarWidth, std::max(Pixels(kToolbarHeight), m_lblToolHelp->geometry().bottom() + 1 + margin));
+}
+
+bool frmMain::ToolHelpFits() const {
+  const int textHeight = m_lblToolHelp->text().isEmpty() ? 0 : m_lblToolHelp->heightForWidth(m_lblToolHelp->width());
+  return m_lblToolHelp->height() == std::max(Pixels(kToolHelpHeight), textHeight);
+}
+
 ViewLayout frmMain::CurrentLayout() const {
   for (const auto& [id, layout] : kLayoutMenus)
     if (m_Menus[size_t(id)]->isChecked()) return layout;
@@ -118,8 +165,11 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 void frmMain::Form_Resize() {
   if (m_InResize) return;  // the minimum size below resizes the form again
   m_InResize = true;
-  // 1. The minimum size.
-  const float minWidth = Twips(m_frmSettings->width()) + kSettingsExtra;
+  // 1. The minimum size: also never narrower than the row of tool buttons.
+  m_frmSettings->resize(SettingsWidth(), m_frmSettings->height());
+  const float minWidth =
+      std::max(Twips(m_frmSettings->width()) + kSettingsExtra + std::max(0.0f, Twips(m_frmOptions->width()) - kDesignOptionsWidth),
+               Twips(ToolButtonsRight()) + kToolbarMargin);
   // A window system may apply the new size only later: the layout below is for the size the
   // window is given (the inner area is the window below the menu bar), never for a smaller one.
   const QSize snapped(std::max(width(), Pixels(minWidth)), std::max(height(), Pixels(kMinimumHeight)));
@@ -127,8 +177,7 @@ void frmMain::Form_Resize() {
   const int scaleWidth = std::max(m_FormArea->width(), snapped.width() - m_FormArea->x());
   const int scaleHeight = std::max(m_FormArea->height(), snapped.height() - m_FormArea->y());
   // 2, 3. Toolbar and main area.
-  m_frmTools->resize(scaleWidth, m_frmTools->height());
-  m_lblToolHelp->resize(std::max(0, scaleWidth - Pixels(kToolHelpLeft)), m_lblToolHelp->height());
+  PlaceToolHelp(scaleWidth);
   const int mainTop = m_frmTools->isHidden() ? 0 : m_frmTools->height();
   m_frmMainArea->setGeometry(0, mainTop, scaleWidth, std::max(0, scaleHeight - mainTop));
   // 4. The old view surfaces go.

@@ -17,6 +17,7 @@
 #include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "engine/core/Identifiers.h"
+#include "platform/os/Paths.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ frmMain::frmMain(const EditorOptions& options, const EditorModules& modules)
       m_History(m_Engine, m_Shell, m_Data, [this] { UpdateTitleAndLists(); }),
       m_RenderTimer(this) {
   m_AppPath = m_Options.AppPath ? *m_Options.AppPath : AppPath();
+  // The start-up makes the program's folder the current one; the first dialog starts where the
+  // user started the editor.
+  m_DialogFolder = GetCurrentDirectoryW();
   m_Shell.SetEditedObjects(&m_Data.Model, &m_Data.BoneFrame);
   m_History.UpdateHistoryMenus = [this] { UpdateHistoryMenus(); };
 
@@ -92,6 +96,7 @@ void frmMain::BuildForm() {
   m_frmTools->setGeometry(TwipRect(0, 0, 16455, 615));
   m_lblToolHelp = new QLabel(m_frmTools);
   m_lblToolHelp->setGeometry(TwipRect(9300, 60, 7155, 495));
+  m_lblToolHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_lblToolHelp->setWordWrap(true);
 
   m_frmMainArea = new QFrame(m_FormArea);
@@ -382,6 +387,8 @@ void frmMain::RenderTimer_Tick() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  // A new help text may need another toolbar height: the layout follows it.
+  if (watched == m_frmTools && event->type() == QEvent::LayoutRequest && !ToolHelpFits()) Form_Resize();
   switch (event->type()) {
     case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:

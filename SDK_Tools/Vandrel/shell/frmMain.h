@@ -158,6 +158,16 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   bool SaveModelTo(const WString& path);
   void SetCurrentDirectory(const WString& folder);
   void DeleteViewSurfaces();
+  // The settings panel's width: the design's, or what its widest page needs by its fonts with
+  // room for the scroll bar of a page taller than its tab, in pixels.
+  int SettingsWidth() const;
+  // The right edge of the tool buttons in the toolbar, in pixels.
+  int ToolButtonsRight() const;
+  // Places the help label beside the tool buttons, or below them when the toolbar is too narrow,
+  // as high as its text needs, and fits the toolbar's height to it.
+  void PlaceToolHelp(int toolbarWidth);
+  // True while the help label has the height its text needs.
+  bool ToolHelpFits() const;
   void End(int exitCode);
 
   // ControlEvents of Kiv.
@@ -192,7 +202,9 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // frame itself updates (the tools' cursors).
   static constexpr int kRedrawTicks = 2;
   int m_RedrawTicks = kRedrawTicks;
-  WString m_DialogFolder;  // the folder of the last file chosen in a dialog
+  // The folder of the last file chosen in a dialog; before the first, the folder the editor was
+  // started in.
+  WString m_DialogFolder;
 
   // The form's containers and controls (owned by Qt's parent chain).
   QWidget* m_FormArea = nullptr;  // the inner area (ScaleWidth x ScaleHeight)

@@ -96,7 +96,7 @@ struct ToolPanelState {
   bool AlignEnabled = false;
   bool RemoveLastEnabled = false, FinalizeEnabled = false;
   bool ExtrudeDepthEnabled = false;
-  WString ExtrudeDepthLabel = u"Depth = 0,25";
+  WString ExtrudeDepthLabel;  // "Depth = " and ExtrudeDepth, set by the tools
 };
 
 

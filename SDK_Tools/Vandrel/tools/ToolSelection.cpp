@@ -73,7 +73,9 @@ Tools::Tools(ToolHost& host, ToolViewServices& views)
       m_Transforms(host.Services()),
       m_Normals(host.Services()),
       m_Cleaning(host.Services()),
-      m_Shapes(host.ShapeModule()) {}
+      m_Shapes(host.ShapeModule()) {
+  m_Panels.ExtrudeDepthLabel = u"Depth = " + SingleText(m_State.ExtrudeDepth);
+}
 
 void Tools::SelectTool(short index) {
   m_State.Tool = index;

@@ -17,6 +17,7 @@
 class QAbstractButton;
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QScrollBar;
 class QWidget;
 
@@ -36,12 +37,17 @@ class ToolWidgets : public QObject {
  private:
   void BuildToolBar(QFrame* toolBar);
   void BuildPanels(QFrame* optionsArea);
-  QFrame* NewPanel(int index, QFrame* parent);
+  QFrame* NewPanel(int index, QWidget* parent);
+  // Places the shown panels and "Auto normals" in the scrolled content of the options frame.
+  void PlacePanels();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   EditorTools& m_Tools;
   std::array<QAbstractButton*, kToolCount> m_ToolButtons{};
   std::array<QFrame*, ToolPanelState::kPanelCount> m_Panels{};
   QLabel* m_HelpLabel = nullptr;
+  QScrollArea* m_OptionsScroll = nullptr;
+  QAbstractButton* m_AutoNormals = nullptr;
   QAbstractButton* m_AlignToGrid = nullptr;
   QAbstractButton* m_AlignToVertices = nullptr;
   QAbstractButton* m_RemoveLast = nullptr;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/views/Overlay.h"
 #include "platform/forms/FormRuntime.h"
 
@@ -180,7 +181,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   float m_ShaderAnimation = 0;
   Vector3 m_GlobalUpVector{0, 0, -1};
   int m_DetailValue = 100;  // chDetailLevel, Max 100
-  WString m_DetailLabel = u"2.0";
+  WString m_DetailLabel = LocalDecimals("2.0");
   QPointer<QAbstractSlider> m_chDetailLevel;
   QPointer<QObject> m_GridSizeBar, m_BackSideBox, m_UpAxisFirst;
   // Polygon helpers shown by the last 3D render while the polygon tool was chosen; -1 not known

@@ -40,7 +40,9 @@ class ViewsTest : public ::testing::Test {
     ASSERT_TRUE(m_Registration.Ready()) << m_Registration.Error();
     ASSERT_FALSE(m_Data.Root().empty());
     m_Form = std::make_unique<frmMain>(m_Data.Options(), VandrelModules());
-    m_Form->resize(1000, 700);
+    // The window whose view area is 475 x 640 pixels (the views' pictures and positions of the
+    // tests), with the option and settings panels as wide as their captions need.
+    m_Form->resize(1051, 709);
     m_Form->show();
     m_Form->Form_Load();
     ASSERT_FALSE(m_Form->Ended());

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
+#include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/foundation/PanelControls.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/EditorMessages.h"
@@ -139,15 +140,17 @@ void PartsPanel::BuildPreviewControls(QBoxLayout* layout) {
   detail->SetRange(0, 100);
   detail->SetValue(100);
   row->addWidget(detail, 1);
-  row->addWidget(Named(new QLabel(QStringLiteral("2.0"), this), name(FormControl::lblDetailLevelFloat)));
+  row->addWidget(Named(new QLabel(ToQString(LocalDecimals("2.0")), this), name(FormControl::lblDetailLevelFloat)));
   layout->addLayout(row);
 }
 
 QWidget* PartsPanel::BuildShadersPage() {
   auto* page = new QWidget;
   auto* outer = new QVBoxLayout(page);
-  outer->addWidget(Named(new QLabel(QStringLiteral("Choose shaders for the types of vision that your game use"), page),
-                         "lblShaderInfo"));
+  auto* info = Named(new QLabel(QStringLiteral("Choose shaders for the types of vision that your game use"), page),
+                     "lblShaderInfo");
+  info->setWordWrap(true);
+  outer->addWidget(info);
   auto* showFrame = Named(new QGroupBox(page), "frmShowShader");
   auto* grid = new QGridLayout(showFrame);
   for (int i = 0; i < kPartChannels; ++i) {
@@ -183,8 +186,16 @@ QWidget* PartsPanel::BuildTexturesPage() {
   auto* outer = new QVBoxLayout(page);
   auto* body = new QWidget;
   auto* grid = new QGridLayout(body);
-  grid->addWidget(Named(new QLabel(QStringLiteral("Static texture's extensionless filename"), body), "lblTextureInfo", 0), 0, 1);
-  grid->addWidget(Named(new QLabel(QStringLiteral("Instance override #"), body), "lblTextureInfo", 1), 0, 2);
+  // The column headers wrap, so that the columns take the panel's width and no more.
+  for (int i = 0; i < 2; ++i) {
+    auto* header = Named(new QLabel(QString::fromLatin1(i == 0 ? "Static texture's extensionless filename" : "Instance override #"), body),
+                         "lblTextureInfo", i);
+    header->setWordWrap(true);
+    header->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(header, 0, i + 1);
+  }
+  grid->setColumnStretch(1, 3);
+  grid->setColumnStretch(2, 2);
   for (int i = 0; i < kPartChannels; ++i) {
     grid->addWidget(Named(new QLabel(QStringLiteral("tex_%1").arg(i), body), "lblTextureChannelName", i), i + 1, 0);
     m_Textures[i] = MakePropertyBox(body, "txtPartTexture", i, kBoxAppliedColor,

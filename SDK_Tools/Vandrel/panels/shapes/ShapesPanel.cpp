@@ -88,7 +88,12 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   return button;
 }
 
-QLabel* Caption(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
+// A caption that wraps where the panel is narrower than its text.
+QLabel* Caption(QWidget* parent, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
+}
 
 // The buttons under a list of items in one row: "Up" (cmdMoveItemUp), "Down" (cmdMoveItemDown)
 // and the delete button (cmdDeleteItem), each running its handler.

@@ -204,7 +204,7 @@ void VertexTablePanel::FillTwips(int left, int top, int right, int bottom, const
 }
 
 void VertexTablePanel::PrintTwips(int x, int y, const WString& text) {
-  m_Printed.push_back({x, y, text});
+  m_Picture->Printed().push_back({x, y, text});
   QPainter painter(&m_Picture->Image());
   painter.setPen(Qt::black);
   QFont font = painter.font();
@@ -237,9 +237,9 @@ void VertexTablePanel::DrawVertexTable() {
     return;
   }
   const int count = m_Services.GetTriangleCount(part);
-  m_scVertexTable->SetRange(0, std::max(count - 1, 0));
+  m_scVertexTable->SetRange(0, count - 1);
   m_Picture->Image().fill(TableBackground());
-  m_Printed.clear();
+  m_Picture->Printed().clear();
   UpdateColumnPositions();
 
   int content = kPos;

@@ -18,13 +18,21 @@
 
 class QGroupBox;
 
+// One number printed into the table, at its position in twips.
+struct TablePrintedText {
+  int X, Y;
+  WString Text;
+};
+
 // The table's drawing area: an image of the table's size in pixels (15 twips each) that mouse
-// presses report in twips.
+// presses report in twips, with the texts printed into it since it was last cleared.
 class VertexTablePicture final : public QWidget {
  public:
   VertexTablePicture(int widthTwips, int heightTwips, QWidget* parent);
   QImage& Image() { return m_Image; }
   const QImage& Image() const { return m_Image; }
+  std::vector<TablePrintedText>& Printed() { return m_Printed; }
+  const std::vector<TablePrintedText>& Printed() const { return m_Printed; }
   std::function<void(short button, short shift, float x, float y)> OnMouseDown;
 
  protected:
@@ -33,6 +41,7 @@ class VertexTablePicture final : public QWidget {
 
  private:
   QImage m_Image;
+  std::vector<TablePrintedText> m_Printed;
 };
 
 class VertexTablePanel {
@@ -45,11 +54,7 @@ class VertexTablePanel {
     bool Found = false;
     int Triangle = 0;
   };
-  // One number printed into the table, at its position in twips.
-  struct PrintedText {
-    int X, Y;
-    WString Text;
-  };
+  using PrintedText = TablePrintedText;
 
   explicit VertexTablePanel(TablePanelServices& services);
   ~VertexTablePanel();
@@ -76,7 +81,7 @@ class VertexTablePanel {
   TableHit TableHitTest(float x, float y);
   const TableHit& TableSelection() const { return m_TableSelection; }
   int TableValueColumns() const { return m_TableValueColumns; }
-  const std::vector<PrintedText>& PrintedTexts() const { return m_Printed; }
+  const std::vector<PrintedText>& PrintedTexts() const { return m_Picture->Printed(); }
   const QImage& TableImage() const { return m_Picture->Image(); }
   QColor TableBackground() const;
 
@@ -108,6 +113,5 @@ class VertexTablePanel {
 
   int m_TableValueColumns = 3;
   TableHit m_TableSelection;
-  std::vector<PrintedText> m_Printed;
   bool m_Drawing = false;
 };
