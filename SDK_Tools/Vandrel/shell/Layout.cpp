@@ -118,14 +118,21 @@ void frmMain::PlaceToolHelp(int toolbarWidth) {
   const QRect help = beside ? QRect(right, Pixels(kToolHelpTop), toolbarWidth - right, Pixels(kToolHelpHeight))
                             : QRect(margin, Pixels(kToolHelpTop + kToolHelpHeight) + margin, std::max(0, toolbarWidth - 2 * margin),
                                     Pixels(kToolHelpHeight));
+  // At one width the label keeps the height of the tallest text it has shown, so that the views
+  // do not move each time the help changes.
+  if (help.width() != m_ToolHelpWidth) {
+    m_ToolHelpWidth = help.width();
+    m_ToolHelpHeight = 0;
+  }
   const int textHeight = m_lblToolHelp->text().isEmpty() ? 0 : m_lblToolHelp->heightForWidth(help.width());
-  m_lblToolHelp->setGeometry(help.x(), help.y(), help.width(), std::max(help.height(), textHeight));
+  m_ToolHelpHeight = std::max({m_ToolHelpHeight, textHeight, help.height()});
+  m_lblToolHelp->setGeometry(help.x(), help.y(), help.width(), m_ToolHelpHeight);
   m_frmTools->resize(toolbarWidth, std::max(Pixels(kToolbarHeight), m_lblToolHelp->geometry().bottom() + 1 + margin));
 }
 
 bool frmMain::ToolHelpFits() const {
   const int textHeight = m_lblToolHelp->text().isEmpty() ? 0 : m_lblToolHelp->heightForWidth(m_lblToolHelp->width());
-  return m_lblToolHelp->height() == std::max(Pixels(kToolHelpHeight), textHeight);
+  return textHeight <= m_lblToolHelp->height();
 }
 
 ViewLayout frmMain::CurrentLayout() const {

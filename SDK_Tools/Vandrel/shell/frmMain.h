@@ -167,7 +167,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // Places the help label beside the tool buttons, or below them when the toolbar is too narrow,
   // as high as its text needs, and fits the toolbar's height to it.
   void PlaceToolHelp(int toolbarWidth);
-  // True while the help label has the height its text needs.
+  // True while the help label is as high as its text needs.
   bool ToolHelpFits() const;
   void End(int exitCode);
 
@@ -198,6 +198,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   bool m_Ended = false;
   int m_ExitCode = 0;
   bool m_InResize = false;
+  int m_ToolHelpWidth = -1, m_ToolHelpHeight = 0;  // the help label's width and tallest text there
   bool m_InRenderTimer = false;
   // A change draws this many ticks: the one after the change and one more for what the first
   // frame itself updates (the tools' cursors).
