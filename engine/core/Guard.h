@@ -18,7 +18,8 @@ void ShowErrorMessageBox(const char16_t* caption, const char16_t* text);
 // An engine has none, and a guard then costs one null test.
 struct StepFault {
   const char16_t* text = nullptr;
-  int hits = 0;  // how often the step started
+  int hits = 0;                      // how often the step started
+  const char16_t* refused = nullptr;  // a failure text besides, for a step reached only after one
 };
 
 // Throws for the step whose guard text fault names.
@@ -32,7 +33,9 @@ inline void ThrowIfInjected(StepFault* fault, const char16_t* text) {
 // True for the device call whose failure text fault names: the call counts as refused, as a
 // device out of memory refuses it, and the step goes on as it does after any refusal.
 inline bool RefusedByTest(StepFault* fault, const char16_t* failure) {
-  if (fault && fault->text && failure && std::u16string_view(fault->text) == failure) {
+  if (!fault || !failure) return false;
+  const auto names = [failure](const char16_t* text) { return text && std::u16string_view(text) == failure; };
+  if (names(fault->text) || names(fault->refused)) {
     fault->hits++;
     return true;
   }

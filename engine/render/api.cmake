@@ -16,6 +16,7 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/SurfaceAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ResourceAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawSurfaceSizing_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceStartGuards_test.cpp
     LIBS quelm_engine_all)
   # The sizing's texts in build 10's wording.
   quelm_test(quelm_render_build10_tests SOURCES
