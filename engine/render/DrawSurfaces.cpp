@@ -95,7 +95,7 @@ bool OneDepth(const Sizing& z) { return z.buffers.numberOfDepthBuffers == 1; }
 bool TwoDepths(const Sizing& z) { return z.buffers.numberOfDepthBuffers == 2; }
 
 // ---- the steps; false when a device call refused ----
-bool ReleaseOldMemory(Sizing& z) { return DrawSurface_Struct_Release(&z.s), true; }
+bool ReleaseOldMemory(Sizing& z) { return DrawSurface_Struct_Release(&z.s, z.engine.m_pStepFault), true; }
 bool MarkEmpty(Sizing& z) { return z.s.m_HasContent = 0, z.s.m_HasDepthContent = 0, z.s.m_DepthCopyOwed = 0, true; }
 bool GiveDimensions(Sizing& z) { return z.s.m_Width = z.width, z.s.m_Height = z.height, true; }
 bool ResizeSwapChain(Sizing& z) {
