@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <cmath>
+#include <optional>
 
 #include "SDK_Tools/Vandrel/foundation/InstancePlacement.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
@@ -178,6 +179,7 @@ void ModelViews::mnuDetail_Click(int level) {
   m_Shell.Form().PreviewDetailLevel = level;
   // Medium: Max / 2 rounded to the nearest whole number, halves to even.
   SetDetailScroll(level == 0 ? 0 : level == 1 ? int(std::nearbyint(100 / 2.0)) : 100);
+  TickDetailLevel();
 }
 
 void ModelViews::chDetailLevel_Change(int value) {
@@ -188,6 +190,14 @@ void ModelViews::chDetailLevel_Change(int value) {
   m_DetailLabel = SingleText(level.Float);
   if (auto* label = Controls().Label(FormControl::lblDetailLevelFloat))
     label->setText(QString::fromStdU16String(m_DetailLabel));
+  TickDetailLevel();
+}
+
+// The detail menu's items tick themselves when chosen; the level decides which one is ticked.
+void ModelViews::TickDetailLevel() {
+  static constexpr MenuId kItems[] = {MenuId::mnuDetailLow, MenuId::mnuDetaiMedium, MenuId::mnuDetaiHigh};
+  for (int level = 0; level < 3; ++level)
+    m_Shell.Menu(kItems[level]).setChecked(level == m_Shell.Form().PreviewDetailLevel);
 }
 
 void ModelViews::ResetSession() {
@@ -269,6 +279,7 @@ void ModelViews::RenderTimer_Timer() {
     AnimateBoneFrame();
     m_Shell.Panels().PlaceBoneInstances();
   }
+  m_DrawnPulseStep = PulseStep();
   engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
   Check();
   for (int v = 0; v < 4; ++v) RenderView(v);
@@ -280,16 +291,32 @@ void ModelViews::RenderTimer_Timer() {
   }
 }
 
-// The animations: the bone preview, the shader clock, the pulsing draw target of its tool in a
-// flat view and the pulsing chosen texture tab of a UV view.
+// The animations: the bone preview and the shader clock change the picture on every tick; the
+// pulsing draw target of its tool in a flat view and the pulsing chosen texture tab of a UV view
+// only when the pulse's clock steps on, and only while one of them is on screen.
 bool ModelViews::Animating() {
   if (!m_Shell.Data().ModelOpen) return false;
   if (m_ShaderAnimation != 0 || Controls().Value(FormControl::scBoneDeviation, 0) >= 1) return true;
-  const bool tabs = Controls().ListCount(FormControl::fileSelectTexture) > 1;
+  // Whether a pulse is shown is asked once a step at most.
+  const long step = PulseStep();
+  if (step == m_DrawnPulseStep || step == m_AskedPulseStep) return false;
+  m_AskedPulseStep = step;
+  return PulseShown();
+}
+
+long ModelViews::PulseStep() const { return long(std::floor(Clock() * kPulseStepsPerSecond)); }
+
+bool ModelViews::PulseShown() {
+  std::optional<std::array<WString, 16>> names;  // read once, and only for a UV view
   for (int view = 0; view < 4; ++view) {
-    const int mode = View(view).Visible ? Mode(view) : -1;
-    if (State().Tool == kToolDrawTarget && mode >= kViewLeft && mode <= kViewFront) return true;
-    if (tabs && (mode == kViewUV1 || mode == kViewUV2)) return true;
+    const ViewInfo& v = View(view);
+    if (!v.Visible || v.ViewSurface < 1 || !(v.DrawWidth > 0) || !(v.DrawHeight > 0)) continue;
+    if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront && State().Tool == kToolDrawTarget) return true;
+    // A UV view's chosen tab pulses while the tabs are drawn and the chosen channel has a texture.
+    if (v.ViewMode != kViewUV1 && v.ViewMode != kViewUV2) continue;
+    if (Controls().ListCount(FormControl::fileSelectTexture) <= 1) continue;
+    if (!names) names = PartTextureNames();
+    if (v.BackgroundIndex >= 0 && v.BackgroundIndex < 16 && !(*names)[size_t(v.BackgroundIndex)].empty()) return true;
   }
   return false;
 }
