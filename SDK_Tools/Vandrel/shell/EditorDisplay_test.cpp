@@ -182,13 +182,18 @@ TEST_F(EditorDisplayTest, AnIdleEditorDrawsOnlyWhenItsPictureChanges) {
   SettleAt(1000);
   // The quad view at rest with every tool chosen: nothing, but the pulsing draw target of its
   // tool, which steps a few times a second (two seconds of ticks here).
+  const ViewInfo& v3 = View(3);
+  auto modelIn3D = [&] { return FinalAt(v3.DrawLeft + v3.DrawWidth / 2, v3.DrawTop + v3.DrawHeight / 2); };
   for (int tool = 0; tool < 15; ++tool) {
     m_Form->Views().SelectTool(tool);
     FramesOfTicks(5);
+    const QColor shown = modelIn3D();
     const int frames = FramesOfTicks(200);
     if (tool == kToolDrawTarget) {
       EXPECT_GE(frames, 6) << tool;
       EXPECT_LE(frames, 12) << tool;
+      // The pulse's frames draw the flat views anew; the 3D view shows what it showed.
+      EXPECT_EQ(modelIn3D(), shown);
     } else {
       EXPECT_EQ(frames, 0) << tool;
     }

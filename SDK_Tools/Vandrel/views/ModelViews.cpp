@@ -280,11 +280,18 @@ void ModelViews::RenderTimer_Timer() {
     m_Shell.Panels().PlaceBoneInstances();
   }
   m_DrawnPulseStep = PulseStep();
+  // A frame that only a pulse asked for draws anew only the views that pulse: the others copy
+  // their surfaces as the last frame left them.
+  std::optional<std::array<WString, 16>> names;
+  std::array<bool, 4> content{};
+  for (int v = 0; v < 4; ++v) content[size_t(v)] = !m_PulseOnlyFrame || ViewPulses(v, names);
+  m_PulseOnlyFrame = false;
   engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
   Check();
-  for (int v = 0; v < 4; ++v) RenderView(v);
+  for (int v = 0; v < 4; ++v) RenderView(v, content[size_t(v)]);
   engine.Engine_UpdateSwapChain();
   Check();
+  m_PulseOnlyFrame = false;  // one asked while a box of this frame was open is not this frame's
   if (m_ShaderAnimation != 0) {
     engine.Shader_SetGlobalTime(Clock());
     Check();
@@ -301,27 +308,31 @@ bool ModelViews::Animating() {
   const long step = PulseStep();
   if (step == m_DrawnPulseStep || step == m_AskedPulseStep) return false;
   m_AskedPulseStep = step;
-  return PulseShown();
+  m_PulseOnlyFrame = PulseShown();
+  return m_PulseOnlyFrame;
 }
 
 long ModelViews::PulseStep() const { return long(std::floor(Clock() * kPulseStepsPerSecond)); }
 
+bool ModelViews::ViewPulses(int view, std::optional<std::array<WString, 16>>& names) {
+  const ViewInfo& v = View(view);
+  if (!v.Visible || v.ViewSurface < 1 || !(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return false;
+  if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) return State().Tool == kToolDrawTarget;
+  // A UV view's chosen tab pulses while the tabs are drawn and the chosen channel has a texture.
+  if (v.ViewMode != kViewUV1 && v.ViewMode != kViewUV2) return false;
+  if (Controls().ListCount(FormControl::fileSelectTexture) <= 1) return false;
+  if (!names) names = PartTextureNames();
+  return v.BackgroundIndex >= 0 && v.BackgroundIndex < 16 && !(*names)[size_t(v.BackgroundIndex)].empty();
+}
+
 bool ModelViews::PulseShown() {
   std::optional<std::array<WString, 16>> names;  // read once, and only for a UV view
-  for (int view = 0; view < 4; ++view) {
-    const ViewInfo& v = View(view);
-    if (!v.Visible || v.ViewSurface < 1 || !(v.DrawWidth > 0) || !(v.DrawHeight > 0)) continue;
-    if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront && State().Tool == kToolDrawTarget) return true;
-    // A UV view's chosen tab pulses while the tabs are drawn and the chosen channel has a texture.
-    if (v.ViewMode != kViewUV1 && v.ViewMode != kViewUV2) continue;
-    if (Controls().ListCount(FormControl::fileSelectTexture) <= 1) continue;
-    if (!names) names = PartTextureNames();
-    if (v.BackgroundIndex >= 0 && v.BackgroundIndex < 16 && !(*names)[size_t(v.BackgroundIndex)].empty()) return true;
-  }
+  for (int view = 0; view < 4; ++view)
+    if (ViewPulses(view, names)) return true;
   return false;
 }
 
-void ModelViews::RenderView(int view) {
+void ModelViews::RenderView(int view, bool content) {
   ViewInfo& v = View(view);
   if (!v.Visible) return;
   for (int m = 0; m < 9; ++m) {
@@ -335,12 +346,12 @@ void ModelViews::RenderView(int view) {
   // closed model's last image, and nothing of that model is drawn or asked for. A view too small
   // for a surface is its mode strip alone.
   if (!m_Shell.Data().ModelOpen || v.ViewSurface < 1) return;
-  if (v.ViewMode == kView3D) {
+  if (content && v.ViewMode == kView3D) {
     AssignPreviewBoneFrame();
     Render3DView(view);
-  } else if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
+  } else if (content && v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
     RenderOrthoView(view);
-  } else {
+  } else if (content) {
     RenderUVView(view);
   }
   if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -83,8 +84,9 @@ class ModelViews : public EditorViews, public ToolViewServices {
   int DetailScrollValue() const { return m_DetailValue; }
   WString DetailLabel() const { return m_DetailLabel; }
 
-  // One view, completely; and its content by mode, each a table of layers (ViewLayers.h).
-  void RenderView(int view);
+  // One view, completely (without its content: the title bar and the copy of the surface as
+  // the last frame left it); and its content by mode, each a table of layers (ViewLayers.h).
+  void RenderView(int view, bool content = true);
   void Render3DView(int view);
   void RenderOrthoView(int view);
   void RenderUVView(int view);
@@ -119,8 +121,9 @@ class ModelViews : public EditorViews, public ToolViewServices {
   long PulseStep() const;
   float PulseClock() const { return float(m_DrawnPulseStep) / kPulseStepsPerSecond; }
   // Whether a pulse is on screen: the draw target tool over a flat view, or a UV view's chosen
-  // tab with a texture.
+  // tab with a texture; and whether one view shows one (the part's texture names read once).
   bool PulseShown();
+  bool ViewPulses(int view, std::optional<std::array<WString, 16>>& names);
   Vector2 ControlSize() const;
   void Visibility(int instance, bool visible) { m_Shell.Shell().SetInstanceVisibility(instance, visible); }
   void Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z);
@@ -204,6 +207,8 @@ class ModelViews : public EditorViews, public ToolViewServices {
   std::set<std::pair<int, int>> m_ReportedShapes;
   // The pulse step the last frame was drawn at, and the last one Animating asked about.
   long m_DrawnPulseStep = -1, m_AskedPulseStep = -1;
+  // Animating asked for the next frame for a pulse alone.
+  bool m_PulseOnlyFrame = false;
 };
 
 // The factory the editor's module table takes.
