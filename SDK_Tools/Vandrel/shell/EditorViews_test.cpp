@@ -278,6 +278,18 @@ TEST_F(EditorViewsTest, TheBonePreviewPosesTheVerticesBoundToABoneIn3DView) {
     EXPECT_EQ(lost(blue, mask(posed, c.Unbound)), 0) << name;
     if (c.Apart) EXPECT_EQ(mask(posed, c.Unbound), blue) << name;
   }
+  // Seen from behind, with the red back faces shown, the back faces take the pose too.
+  Controls().Button(FormControl::optVisibleShaderChannel0)->click();
+  Trigger(MenuId::mnuBackFaces);
+  ASSERT_TRUE(m_Form->Menu(MenuId::mnuBackFaces).isChecked());
+  m_Form->Form().OrbitYaw = 180;
+  Controls().Slider(FormControl::scBoneDeviation)->setValue(0);
+  const Mask back = mask(render(), isRed);
+  ASSERT_GT(count(back), 100);
+  Controls().Slider(FormControl::scBoneDeviation)->setValue(50);
+  const Mask backPosed = mask(render(), isRed);
+  EXPECT_GT(lost(back, backPosed), count(back) / 8);
+  EXPECT_GT(count(backPosed), count(back) / 2);
   Views().SetClock(nullptr);
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
