@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 #include "platform/forms/FileDialogs.h"
