@@ -129,6 +129,24 @@ TEST_F(PellioTest, ACountedRunSetsTheSceneUpAndRendersItsFrames) {
   EXPECT_LT(frame.pixelColor(frame.width() / 2, 2).value(), 60);
 }
 
+// The program sizes its form, loads it and then shows it: the control has the form's size when
+// the engine starts, so the engine's final surface is made once, at the size of the frames.
+TEST_F(PellioTest, TheEngineStartsAtTheSizeOfItsFrames) {
+  PellioOptions options;
+  options.Frames = 1;
+  options.AppPath = PrivateProgramFolder();
+  frmMain form(options, m_Clock);
+  form.resize(160, 120);
+  form.Form_Load();
+  ASSERT_FALSE(form.Ended());
+  const QSize atStart = form.Kiv().size();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Ended(); }, 30000));
+  EXPECT_EQ(form.ExitCode(), 0);
+  EXPECT_EQ(atStart, QSize(160, 120));
+  EXPECT_EQ(form.Kiv().LastFrame().size(), atStart);
+}
+
 TEST_F(PellioTest, EscapeEndsTheEndlessLoop) {
   PellioOptions options;
   options.AppPath = PrivateProgramFolder();
