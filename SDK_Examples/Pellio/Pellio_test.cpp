@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -140,7 +141,10 @@ TEST_F(PellioTest, TheEngineStartsAtTheSizeOfItsFrames) {
   form.Form_Load();
   ASSERT_FALSE(form.Ended());
   const QSize atStart = form.Kiv().size();
-  form.show();
+  // What showing the form delivers first: its resize event, on which the control covers it.
+  QResizeEvent resized(form.size(), form.size());
+  QCoreApplication::sendEvent(&form, &resized);
+  QTest::qWait(20);  // the start timer fires once and runs the loop to its end
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Ended(); }, 30000));
   EXPECT_EQ(form.ExitCode(), 0);
   EXPECT_EQ(atStart, QSize(160, 120));

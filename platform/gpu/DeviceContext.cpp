@@ -370,7 +370,7 @@ void DeviceContext::ClearRenderTargetView(RenderTargetView* pView, const float c
   // A later clear of the same view replaces the held one.
   for (HeldClear& held : m_HeldClears)
     if (held.view.get() == pView && !held.depth) { held = std::move(clear); return; }
-  m_HeldClears.push_back(std::move(clear));
+  HoldClear(std::move(clear));
 }
 
 void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clearFlags, float depth, uint8_t) {
@@ -378,6 +378,18 @@ void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clea
   HeldClear clear{pView, true, {depth, 0, 0, 0}};
   for (HeldClear& held : m_HeldClears)
     if (held.view.get() == pView && held.depth) { held = std::move(clear); return; }
+  HoldClear(std::move(clear));
+}
+
+// Clears of views that no draw comes to (a surface filled and deleted) are not held for ever:
+// past a few, the oldest goes to GL.
+void DeviceContext::HoldClear(HeldClear clear) {
+  constexpr size_t kMostHeld = 8;
+  if (m_HeldClears.size() >= kMostHeld) {
+    m_pDevice->MakeCurrent();
+    IssueClear(m_HeldClears.front(), ViewFramebuffer(*m_HeldClears.front().view.get(), m_HeldClears.front().depth), 0);
+    m_HeldClears.erase(m_HeldClears.begin());
+  }
   m_HeldClears.push_back(std::move(clear));
 }
 

@@ -93,6 +93,7 @@ class DeviceContext {
   void ForgetView(uint64_t id);
   void ForgetShader(uint64_t id);
   struct HeldClear;
+  void HoldClear(HeldClear clear);
   void IssueClear(const HeldClear& clear, uint32_t fbo, int drawBuffer);
   void ApplyHeldClears();
   bool ReadByDraw(const Resource* r) const;

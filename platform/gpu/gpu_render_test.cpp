@@ -665,6 +665,18 @@ TEST_F(Render, ClearsTakeEffectBeforeWhatFollowsThem) {
     m_Context->OMSetRenderTargets(0, nullptr, nullptr);
     EXPECT_EQ(ReadBack(m_Depth.get())[0][0], 0.25f);
   }
+  {
+    SCOPED_TRACE("more cleared textures than are held, none drawn into");
+    std::vector<Ref<Texture2D>> textures;
+    for (int i = 0; i < 12; ++i) {
+      textures.push_back(Texture(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_RENDER_TARGET));
+      Ref<RenderTargetView> rtv;
+      ASSERT_EQ(m_Device->CreateRenderTargetView(textures.back().get(), nullptr, rtv.put()), S_OK);
+      const float value[4] = {float(i), 0, 0, 1};
+      m_Context->ClearRenderTargetView(rtv.get(), value);
+    }
+    for (int i = 0; i < 12; ++i) ExpectPixel(ReadBack(textures[size_t(i)].get())[0], float(i), 0, 0, 1);
+  }
 }
 
 }  // namespace gpu::test
