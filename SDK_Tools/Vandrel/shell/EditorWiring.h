@@ -8,12 +8,12 @@
 #include <QObject>
 #include <memory>
 
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
 #include "SDK_Tools/Vandrel/operations/AttributeOperations.h"
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
 #include "SDK_Tools/Vandrel/operations/CleaningOperations.h"
 #include "SDK_Tools/Vandrel/operations/EditorServices.h"
 #include "SDK_Tools/Vandrel/operations/NormalOperations.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 #include "SDK_Tools/Vandrel/tools/ShellToolHost.h"
 #include "SDK_Tools/Vandrel/tools/ToolWidgets.h"
 

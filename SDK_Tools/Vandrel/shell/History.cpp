@@ -1,6 +1,6 @@
 #include "SDK_Tools/Vandrel/shell/History.h"
 
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 
 void UndoHistory::MenusChanged(bool keepCaption) {
   if (!keepCaption)

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "hosts/engineshell/EngineShell.h"
-#include "SDK_Tools/Vandrel/shell/GlobalData.h"
+#include "SDK_Tools/Vandrel/shellinterface/GlobalData.h"
 
 struct HistoryStep {
   int Model = 0;  // engine model copy owned by the history; 0 when empty

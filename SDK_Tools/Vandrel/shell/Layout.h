@@ -4,7 +4,7 @@
 #pragma once
 #include <array>
 
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 
 enum class ViewLayout { None, Quad, Single, VerticalSplit, HorizontalSplit };
 

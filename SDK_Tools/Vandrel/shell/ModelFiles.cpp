@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 #include "platform/forms/FileDialogs.h"

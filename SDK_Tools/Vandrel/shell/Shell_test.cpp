@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/EditorWiring.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"

@@ -1,7 +1,7 @@
 // The UV templates: the visible parts of the model's hidden instance drawn with a UV wireframe
 // shader into a square surface whose camera covers the unit square, saved as a PNG file in the
 // model's folder to draw textures on.
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 
 void frmMain::ExportUVTemplate(int shader, const WString& fileName, int width, int height) {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "SDK_Tools/Vandrel/foundation/PanelControls.h"
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "engine/core/Identifiers.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <set>
 #include <utility>
 
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
-#include "SDK_Tools/Vandrel/shell/FileListBox.h"
+#include "SDK_Tools/Vandrel/foundation/FileListBox.h"
 #include "SDK_Tools/Vandrel/shell/History.h"
 #include "SDK_Tools/Vandrel/shell/Layout.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 #include "platform/forms/ControlSite.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/FormRuntime.h"
@@ -99,6 +99,7 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   QFrame* StartPanel() { return m_frmStart; }
   QFrame* SettingsPanel() { return m_frmSettings; }
   QFrame* ViewArea() override { return m_frmViewArea; }
+  QSize ViewAreaSize() const override { return m_Kiv.size(); }
   FileListBox* ModelList() { return m_fileModels; }
   WString AppFolder() const { return m_AppPath; }
 

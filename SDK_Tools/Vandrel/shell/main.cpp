@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "SDK_Tools/Vandrel/shell/EditorWiring.h"
 #include "SDK_Tools/Vandrel/shell/frmMain.h"
 #include "platform/forms/ServerRegistration.h"

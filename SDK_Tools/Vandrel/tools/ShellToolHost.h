@@ -5,8 +5,8 @@
 #pragma once
 #include <functional>
 
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
 #include "SDK_Tools/Vandrel/operations/EditorServices.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
 
 struct ToolPanelHooks {

@@ -9,10 +9,10 @@
 
 #include "SDK_Tools/Vandrel/modules/Math.h"
 #include "SDK_Tools/Vandrel/modules/Shapes.h"
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
 #include "SDK_Tools/Vandrel/operations/CleaningOperations.h"
 #include "SDK_Tools/Vandrel/operations/NormalOperations.h"
 #include "SDK_Tools/Vandrel/operations/VertexTransforms.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
 
 class Tools final : public EditorTools {

@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/foundation/InstancePlacement.h"
-#include "SDK_Tools/Vandrel/shell/frmMain.h"
 
 ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell, [this] { return ControlSize(); }) {
   ConnectMenus();
@@ -106,11 +105,8 @@ float ModelViews::Clock() const {
 }
 
 Vector2 ModelViews::ControlSize() const {
-  if (auto* form = dynamic_cast<frmMain*>(&m_Shell))
-    return {float(form->Kiv().width()) * 15, float(form->Kiv().height()) * 15};
-  QUELMFacade& engine = m_Shell.Engine();
-  const int final = m_Shell.Display().FinalSurface;
-  return {float(engine.DrawSurface_GetWidth(final)) * 15, float(engine.DrawSurface_GetHeight(final)) * 15};
+  const QSize size = m_Shell.ViewAreaSize();
+  return {float(size.width()) * 15, float(size.height()) * 15};
 }
 
 // ---- Display options ----

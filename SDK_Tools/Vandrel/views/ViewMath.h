@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "SDK_Tools/Vandrel/foundation/NumberText.h"
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 #include "SDK_Tools/Vandrel/tools/EditorTools.h"
 
 // The small vector arithmetic of the views (on the shell's records).

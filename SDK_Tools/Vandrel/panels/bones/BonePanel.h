@@ -12,8 +12,8 @@
 #include <array>
 #include <functional>
 
-#include "SDK_Tools/Vandrel/shell/GlobalData.h"
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
+#include "SDK_Tools/Vandrel/shellinterface/GlobalData.h"
 #include "platform/forms/FormControls.h"
 
 class BonePanel final : public QWidget {

@@ -8,8 +8,8 @@
 
 #include "SDK_Tools/Vandrel/foundation/FormControlTable.h"
 #include "SDK_Tools/Vandrel/foundation/PanelControls.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 #include "platform/forms/FormRuntime.h"
 #include "platform/forms/QtText.h"

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <array>
 
+#include "SDK_Tools/Vandrel/foundation/FileListBox.h"
 #include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
-#include "SDK_Tools/Vandrel/shell/FileListBox.h"
 #include "SDK_Tools/Vandrel/operations/EditorServices.h"
 #include "platform/forms/FormControls.h"
 

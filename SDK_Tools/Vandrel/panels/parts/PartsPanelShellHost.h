@@ -2,7 +2,7 @@
 // shaders, the model panel's refresh and the four views' background channels.
 #pragma once
 #include "SDK_Tools/Vandrel/panels/parts/PartsPanel.h"
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 
 class PartsPanelShellHost final : public PartsPanelHost {
  public:

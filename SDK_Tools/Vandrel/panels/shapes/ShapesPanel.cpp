@@ -14,7 +14,7 @@
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/modules/Shapes.h"
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 #include "platform/forms/QtText.h"
 
 bool ShellShapesPanelHost::ModelOpen() { return m_Shell.Data().ModelOpen; }

@@ -4,7 +4,7 @@
 // engine message check. ShellTablePanelServices gives them from the editor's shell; tests give
 // them over a bare control.
 #pragma once
-#include "SDK_Tools/Vandrel/shell/EditorShell.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
 
 class TablePanelServices {
  public:

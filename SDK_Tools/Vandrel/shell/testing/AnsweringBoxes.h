@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "platform/os/testing/MessageBoxRecorder.h"
 
 class AnsweringBoxes {

@@ -1,4 +1,4 @@
-#include "SDK_Tools/Vandrel/shell/FileListBox.h"
+#include "SDK_Tools/Vandrel/foundation/FileListBox.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "SDK_Tools/Vandrel/shell/EditorMessages.h"
+#include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -19,8 +19,8 @@
 #include "SDK_Tools/Vandrel/foundation/Mouse.h"
 #include "SDK_Tools/Vandrel/foundation/ToolIcon.h"
 #include "SDK_Tools/Vandrel/foundation/Vector2.h"
-#include "SDK_Tools/Vandrel/shell/EditorMenus.h"
-#include "SDK_Tools/Vandrel/shell/GlobalData.h"
+#include "SDK_Tools/Vandrel/shellinterface/EditorMenus.h"
+#include "SDK_Tools/Vandrel/shellinterface/GlobalData.h"
 
 // A rectangle in twips.
 struct ViewRect {
@@ -207,6 +207,8 @@ class EditorShell {
   virtual QTabWidget* SettingsTabs() = 0;
   // The frame of the views, whose mouse icon the tools choose.
   virtual QFrame* ViewArea() = 0;
+  // The size in pixels of the engine control that fills the view area.
+  virtual QSize ViewAreaSize() const = 0;
   // A menu, submenu or item of the menu bar (every entry of kMenus exists from the form's
   // construction on); handlers of other owners connect to its triggered signal.
   virtual QAction& Menu(MenuId id) = 0;
