@@ -327,7 +327,7 @@ void ShadowedInstances_EngineVsPlainGl(benchmark::State& state) {
   EngineShadowedInstances(state, [&](const std::function<void()>& engineFrame) {
     RawGlShadowedInstances(state, [&](const std::function<void()>& plainFrame) {
       if (state.error_occurred()) return;
-      bench::Alternate(state, 30, 1, engineFrame, plainFrame, double(kInstances) * kPasses);
+      bench::Alternate(state, 60, 1, engineFrame, plainFrame, double(kInstances) * kPasses);
     });
   });
 }

@@ -232,7 +232,8 @@ bool ReadObj(const std::filesystem::path& path, ModelClass& model) {
 
 // The save of a real mesh as Model_SaveToFile_InSB does it (its file synced to the disk before
 // it replaces the old one) against the load of the saved file as Model_LoadFromFile_InSB does
-// it, alternating; cpu_ratio is the save's CPU time over the load's.
+// it, alternating; cpu_ratio is the save's CPU time over the load's (engine_* are the save's
+// figures, plain_* the load's).
 void BM_VQT_SaveVsLoad_RealMesh(benchmark::State& state, const char* name) {
   const std::filesystem::path obj = std::filesystem::path("/usr/share/assimp/models/OBJ") / name;
   MessageQueue queue;
@@ -257,12 +258,21 @@ void BM_VQT_SaveVsLoad_RealMesh(benchmark::State& state, const char* name) {
     reader.Parser_AddModelDataFromFileBytes(&loaded, file.Bytes.get(), file.Size, path.c_str());
     if (loaded.GetTriangleCountFromPart(0) != triangles) state.SkipWithError("model not read whole");
   };
+  auto make = [&] {
+    VQTWriter writer(&queue, &none);
+    size_t size = 0;
+    delete[] writer.FeedFileBytes(model, size);
+    benchmark::DoNotOptimize(size);
+  };
   save();
-  bench::Alternate(state, 40, 5, save, load);
+  // With state.range(0) == 1 only the text is made, in memory, without the file: what the save
+  // costs beyond the load that is not its file's creation, write, sync and rename.
+  if (state.range(0) == 1) bench::Alternate(state, 40, 5, make, load);
+  else bench::Alternate(state, 40, 5, save, load);
   state.counters["triangles"] = triangles;
 }
-BENCHMARK_CAPTURE(BM_VQT_SaveVsLoad_RealMesh, WusonOBJ, "WusonOBJ.obj")->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_VQT_SaveVsLoad_RealMesh, spider, "spider.obj")->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_VQT_SaveVsLoad_RealMesh, WusonOBJ, "WusonOBJ.obj")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_VQT_SaveVsLoad_RealMesh, spider, "spider.obj")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 
 BENCHMARK(BM_VQT_LoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_VQT_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
