@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,7 @@
 #include "engine/render/RenderRecords.h"
 #include "platform/os/WideText.h"
 #include "engine/core/testing/UtilTestSupport.h"
+#include "platform/os/testing/FileTestSupport.h"
 
 namespace {
 
@@ -162,6 +164,62 @@ TEST_F(ModelFileAPI, SaveFailuresKeepTheOldFile) {
   ASSERT_EQ(long_messages.size(), 2u);
   EXPECT_EQ(long_messages[0], "Model_SaveToFile_InSB: The filename in the string buffer is too long.");
   EXPECT_EQ(ReadBytes(dir / "Keep.vqt"), "old");
+}
+
+TEST_F(ModelFileAPI, ANameAsLongAsAFolderHoldsIsSaved) {
+  // 250 bytes with the extension, relative to the current folder, replaced twice.
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  WriteBytes(dir / "M.vqt", "VQT1 <Part> Name(P)");
+  const int id = Load(Path("M"));
+  ASSERT_GT(id, 1);
+  const std::string name = std::string(246, 'L') + ".vqt";
+  os_test::InFolder in(dir.string());
+  EXPECT_EQ(Save(id, name), 1);
+  EXPECT_EQ(Save(id, name), 1);
+  EXPECT_NE(ReadBytes(dir / name).find("Name(P)"), std::string::npos);
+  EXPECT_TRUE(Taken().empty());
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 2u) << "the model and the saved file, no new file left beside them";
+}
+
+TEST_F(ModelFileAPI, SavesThatCannotBeWrittenKeepTheOldFile) {
+  // A disk that fills up while the text is written, and a file the user may not write (the save
+  // runs as an ordinary user in a folder everyone may write): result 0, the message, the old bytes.
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  std::string text = "VQT1 <Part> Name(P)";
+  for (int i = 0; i < 3000; ++i) text += " <Triangle> X[0](" + std::to_string(i) + ") Y[1](0.25) Z[2](0.5)";
+  WriteBytes(dir / "Big.vqt", text);
+  const int id = Load(Path("Big"));
+  ASSERT_GT(id, 1);
+  Taken();
+  os_test::SmallTmpfs disk(64 << 10);
+  const std::string open = Path("Open");
+  fs::create_directories(open);
+  ::chmod(open.c_str(), 0777);
+  WriteBytes(open + "/Locked.vqt", "old");
+  ::chmod((open + "/Locked.vqt").c_str(), 0444);
+  struct Case {
+    std::string path;
+    bool asUser;
+  };
+  std::vector<Case> cases = {{open + "/Locked.vqt", true}};
+  if (disk.Mounted()) cases.push_back({disk.Path("Full.vqt"), false});  // else a tmpfs cannot be had here
+  for (const auto& [path, asUser] : cases) {
+    if (!asUser) WriteBytes(path, "old");
+    int result = -2;
+    {
+      std::unique_ptr<os_test::AsOrdinaryUser> user;
+      if (asUser) user = std::make_unique<os_test::AsOrdinaryUser>();
+      result = Save(id, path);
+    }
+    EXPECT_EQ(result, 0) << path;
+    EXPECT_EQ(Taken(), Msgs{"Model_SaveToFile_InSB: The model could not be saved to \"" + path + "\"."});
+    EXPECT_EQ(ReadBytes(path), "old") << path;
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) entries += e.path() == path ? 1 : 100;
+    EXPECT_EQ(entries, 1u) << "no new file left beside " << path;
+  }
 }
 
 TEST_F(ModelFileAPI, AFileStepThatThrowsQueuesItsGuardText) {

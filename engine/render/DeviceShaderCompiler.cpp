@@ -15,7 +15,7 @@ constexpr gpu::ValueSetMember kLightTypes = {0, "Lights", "Type", kLightKindCoun
 
 // The byte code is GLSL with the layer's binding tables, the light-type set and the light count,
 // made by this front end; a change of any makes older cache files stale.
-constexpr char kFormatTag[] = "QGS4 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
+constexpr char kFormatTag[] = "QGS5 glslang " QUELM_STRINGIFY(GLSLANG_VERSION_MAJOR) "." QUELM_STRINGIFY(
     GLSLANG_VERSION_MINOR) "." QUELM_STRINGIFY(GLSLANG_VERSION_PATCH);
 }  // namespace
 

@@ -290,6 +290,18 @@ TEST_F(ResourceAPI, FifosInPlaceOfFilesNeverBlockALoad) {
   EXPECT_EQ("Texture_Load: \"Media/Stone.dds\" was found but could not be loaded.", messages.back());
 }
 
+// Short files that declare images of 16384 x 16384 pixels are found but not loaded.
+TEST_F(ResourceAPI, ShortImagesThatDeclareHugeSizesAreFoundButNotLoaded) {
+  for (const char* extension : {"png", "jpg"}) {
+    fs::copy_file(std::string(QUELM_GPU_TESTDATA) + "/declares_16384_square." + extension,
+                  m_Dir / "Media" / (std::string("Huge.") + extension), fs::copy_options::overwrite_existing);
+    EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/Huge")) << extension;
+    EXPECT_EQ(Strings{"Texture_Load: \"Media/Huge." + std::string(extension) + "\" was found but could not be loaded."},
+              Messages());
+    fs::remove(m_Dir / "Media" / (std::string("Huge.") + extension));
+  }
+}
+
 TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {
   WriteText("Water.hlsl", kMaterial);
   const int water = Load(Id::Shader_LoadAsMaterial_InSB, "Media/Water.hlsl");

@@ -115,6 +115,16 @@ int RunCompiler(ShaderCompileContext& context, const std::string& combined, cons
 
 }  // namespace
 
+uint32_t PrecompiledCheck(const uint8_t* header, const uint8_t* byteCode, size_t length) {
+  uint32_t hash = 2166136261u;
+  auto add = [&hash](const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; i++) hash = (hash ^ bytes[i]) * 16777619u;
+  };
+  add(header + 8, kPrecompiledCheckAt - 8);
+  add(byteCode, length);
+  return hash;
+}
+
 std::string CombineShaderText(const char* header, const char* source) {
   std::string text;
   text.reserve(std::strlen(header) + std::strlen(source) + 2);
@@ -230,6 +240,11 @@ bool LoadPrecompiledShader(const char16_t* path, ShaderCompileContext& context, 
     delete byteCode;
     return false;
   }
+  // A damaged file, like a stale one, is compiled again and overwritten without a message.
+  if (PrecompiledCheck(header, byteCode->m_pData, length) != ReadWord(header + kPrecompiledCheckAt)) {
+    delete byteCode;
+    return false;
+  }
   *result = byteCode;
   return true;
 }
@@ -251,6 +266,7 @@ bool SavePrecompiledShader(uint32_t keyLow, uint32_t keyHigh, const ByteArray& b
   WriteWord(header + 12, keyHigh);
   const size_t length = size_t(byteCode.m_Length);
   WriteWord(header + 16, uint32_t(length));
+  WriteWord(header + kPrecompiledCheckAt, PrecompiledCheck(header, byteCode.m_pData, length));
   file.Write(header, sizeof header);
   file.Write(byteCode.m_pData, length);
   if (!file.Commit()) {

@@ -41,9 +41,14 @@ enum ShaderCompileResult : int {
   ShaderCompile_EntryPointMissing = 2,
 };
 
-// A precompiled cache file: 24-byte header, then the byte code.
+// A precompiled cache file: 24-byte header, then the byte code. The header's last word checks
+// the rest (key, length and byte code), so that a damaged file is compiled again, not used.
 constexpr char kPrecompiledMagic[4] = {'R', 'Z', 'N', '1'};
 constexpr size_t kPrecompiledHeaderSize = 24;
+constexpr size_t kPrecompiledCheckAt = 20;
+// The check of a cache file: FNV-1a over the header's key and length words, then the byte code.
+// Any single changed byte changes it.
+uint32_t PrecompiledCheck(const uint8_t* header, const uint8_t* byteCode, size_t length);
 
 // Header text of the kind, a line feed, the source, a line feed (a std::string keeps the zero).
 std::string CombineShaderText(const char* header, const char* source);

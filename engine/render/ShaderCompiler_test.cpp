@@ -126,8 +126,28 @@ TEST_F(ShaderCompilerTest, UnchangedSourceCompilesOnceAndTheCacheFileHasItsLayou
   EXPECT_EQ(uint32_t(key), word(8));
   EXPECT_EQ(uint32_t(key >> 32), word(12));
   EXPECT_EQ(compiled.size(), word(16));
-  EXPECT_EQ(0u, word(20));
+  EXPECT_EQ(PrecompiledCheck(reinterpret_cast<const uint8_t*>(file.data()), compiled.data(), compiled.size()), word(20));
   EXPECT_EQ(std::string(compiled.begin(), compiled.end()), file.substr(24));
+}
+
+TEST_F(ShaderCompilerTest, EveryChangedByteIsCompiledAgainAndRewrittenOrReadsTheSameProgram) {
+  WriteSource(kSource);
+  ASSERT_EQ(ShaderCompile_Done, Compile());
+  const std::vector<uint8_t> compiled = m_Result;
+  const std::string good = ReadFile(CachePath("VSO"));
+  for (size_t at = 0; at < good.size(); ++at)
+    for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+      SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+      std::string damaged = good;
+      damaged[at] = char(damaged[at] ^ flip);
+      std::ofstream(CachePath("VSO"), std::ios::binary | std::ios::trunc) << damaged;
+      const int calls = m_Compiler.m_Calls;
+      ASSERT_EQ(ShaderCompile_Done, Compile());
+      EXPECT_EQ(compiled, m_Result);
+      TakeMessages();
+      if (m_Compiler.m_Calls == calls) continue;  // read from the file: the same program
+      EXPECT_EQ(good, ReadFile(CachePath("VSO"))) << "the damaged file is rewritten";
+    }
 }
 
 TEST_F(ShaderCompilerTest, StaleCacheFilesAreCompiledAgainAndOverwritten) {

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <unistd.h>
 
 #include "engine/core/ResourceRelease.h"
 #include "engine/render/DrawSurfaceLogic.h"
 #include "engine/render/testing/RenderTestFixture.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/os/testing/FileTestSupport.h"
 
 namespace {
 
@@ -157,6 +159,63 @@ TEST_F(SurfaceAPI, SavedFilesHoldThePixels) {
   PutText((dir / "missing" / "x.png").string());
   EXPECT_EQ(0, Int(Id::DrawSurface_SaveToFile_InSB, {I(surface)}));
   EXPECT_EQ(1u, Messages().size());
+  fs::remove_all(dir);
+}
+
+TEST_F(SurfaceAPI, SavesThatCannotBeWrittenKeepTheOldFileAndLongNamesAreSaved) {
+  // A 64 x 64 float surface makes a DDS file of 64 KiB: a disk of 16 KiB fills up while it is
+  // written. A file the user may not write is refused as well (the save runs as an ordinary user
+  // in a folder everyone may write). Both keep the old file's bytes whole.
+  const int surface = CreateFixed(64, 64);
+  Invoke(Id::DrawSurface_FillWithColor, {I(surface), F(0.25f), F(0.5f), F(0.75f), F(1)});
+  const fs::path dir = fs::temp_directory_path() / ("quelm_surface_save_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "open");
+  ::chmod((dir / "open").c_str(), 0777);
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto write = [](const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  os_test::SmallTmpfs disk(16 << 10);
+  struct Case {
+    std::string path;
+    bool asUser;
+  };
+  std::vector<Case> cases = {{(dir / "open" / "Locked.dds").string(), true}};
+  if (disk.Mounted()) cases.push_back({disk.Path("Full.dds"), false});  // else a tmpfs cannot be had here
+  write(cases[0].path, "old");
+  ::chmod(cases[0].path.c_str(), 0444);
+  for (const auto& [path, asUser] : cases) {
+    if (!asUser) write(path, "old");
+    PutText(path);
+    int result = -1;
+    {
+      std::unique_ptr<os_test::AsOrdinaryUser> user;
+      if (asUser) user = std::make_unique<os_test::AsOrdinaryUser>();
+      result = Int(Id::DrawSurface_SaveToFile_InSB, {I(surface)});
+    }
+    EXPECT_EQ(0, result) << path;
+    EXPECT_EQ(Strings{"DrawSurface_SaveToFile_InSB: \"" + path +
+                      "\" could not be saved. Make sure that the filename is correct and that you may write to that location."},
+              Messages());
+    EXPECT_EQ("old", read(path)) << path;
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) entries += e.path() == path ? 1 : 100;
+    EXPECT_EQ(1u, entries) << "no new file left beside " << path;
+  }
+  // A name of 250 bytes, relative to the current folder, saved and replaced.
+  const std::string name = std::string(246, 'S') + ".png";
+  {
+    os_test::InFolder in(dir.string());
+    PutText(name);
+    EXPECT_EQ(1, Int(Id::DrawSurface_SaveToFile_InSB, {I(surface)}));
+    EXPECT_EQ(1, Int(Id::DrawSurface_SaveToFile_InSB, {I(surface)}));
+  }
+  EXPECT_EQ(Strings{}, Messages());
+  const std::string png = read(dir / name);
+  gpu::ImageData image;
+  ASSERT_TRUE(gpu::ReadRgbaImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), image));
+  EXPECT_EQ(64u, image.width);
   fs::remove_all(dir);
 }
 

@@ -16,4 +16,6 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/SurfaceAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ResourceAPI_test.cpp
     LIBS quelm_engine_all)
+  target_compile_definitions(quelm_render_engine_tests PRIVATE
+    QUELM_GPU_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/../../platform/gpu/testdata")
 endif()

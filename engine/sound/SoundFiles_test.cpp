@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include "engine/sound/testing/SoundTestSupport.h"
 #include "engine/sound/TVK1Codec.h"
+#include "platform/os/testing/FileTestSupport.h"
 
 namespace {
 
@@ -200,6 +202,63 @@ TEST_F(SoundFileTest, SavingRefusesAndNeverLosesTheOldFile) {
   ASSERT_TRUE(sound->Save(Path("Keep.wav").c_str()));
   EXPECT_EQ(ReadFile("Keep.wav").size(), 52u);
   EXPECT_TRUE(fs::is_directory(m_Dir / "Folder.wav"));
+}
+
+TEST_F(SoundFileTest, SavesThatCannotBeWrittenKeepTheOldFileAndLongNamesAreSaved) {
+  // 40000 samples make files of 80 KB (WAV) and about 40 KB (TVK): a disk of 16 KiB fills up while
+  // they are written. A file the user may not write is refused (the save runs as an ordinary user
+  // in a folder everyone may write). Each keeps the old file's bytes whole.
+  std::vector<int16_t> samples(40000);
+  for (size_t t = 0; t < samples.size(); ++t) samples[t] = int16_t((t * 7919) % 20000 - 10000);
+  auto sound = Make(8000, {samples});
+  fs::create_directories(m_Dir / "open");
+  ::chmod((m_Dir / "open").c_str(), 0777);
+  os_test::SmallTmpfs disk(16 << 10);
+  struct Case {
+    std::string path;
+    bool asUser;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {(m_Dir / "open" / "Locked.wav").string(), true, "SoundClass::SaveWaveFile: Could not open the file for writing.\n"},
+      {(m_Dir / "open" / "Locked.tvk").string(), true, "SoundClass::SaveTVK1File: Could not open the file for writing.\n"}};
+  if (disk.Mounted()) {  // else a tmpfs cannot be had here
+    cases.push_back({disk.Path("Full.wav"), false, "SoundClass::SaveWaveFile: Could not close the file.\n"});
+    cases.push_back({disk.Path("Full.tvk"), false, "SoundClass::SaveTVK1File: Could not close the file.\n"});
+  }
+  for (const Case& c : cases) {
+    std::ofstream(c.path, std::ios::binary) << "old";
+    if (c.asUser) ::chmod(c.path.c_str(), 0444);
+  }
+  for (const Case& c : cases) {
+    bool saved = true;
+    {
+      std::unique_ptr<os_test::AsOrdinaryUser> user;
+      if (c.asUser) user = std::make_unique<os_test::AsOrdinaryUser>();
+      saved = sound->Save(FromUtf8(c.path).c_str());
+    }
+    EXPECT_FALSE(saved) << c.path;
+    EXPECT_EQ(TakeMessages(m_Queue), Messages{c.message}) << c.path;
+    std::ifstream in(c.path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.path;
+  }
+  // No new file is left beside the old ones.
+  for (const Case& c : cases) {
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(c.path).parent_path())) ++entries;
+    EXPECT_EQ(entries, 2u) << c.path;
+  }
+  // Names of 250 bytes, relative to the current folder, saved and replaced.
+  os_test::InFolder in(m_Dir.string());
+  for (const char* extension : {".wav", ".tvk"}) {
+    const std::u16string name = FromUtf8(std::string(246, 'W') + extension);
+    EXPECT_TRUE(sound->Save(name.c_str())) << extension;
+    EXPECT_TRUE(sound->Save(name.c_str())) << extension;
+    auto again = Loader();
+    ASSERT_TRUE(again->Load(name.c_str())) << extension;
+    EXPECT_EQ(again->GetNumberOfSamplesPerChannel(), 40000) << extension;
+  }
+  EXPECT_TRUE(TakeMessages(m_Queue).empty());
 }
 
 // ------------------------------------------------------------------ TVK1

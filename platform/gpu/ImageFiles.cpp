@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "platform/gpu/Formats.h"
 #include "platform/os/ReadFile.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/WideText.h"
 
 namespace gpu {
@@ -245,10 +245,9 @@ HRESULT D3DX11SaveTextureToFileW(DeviceContext* pContext, Resource* pSrcTexture,
     file = WriteRgbaImage(kRgba[DestFormat], rgba.data(), d.Width, d.Height);
   }
   if (file.empty()) return E_FAIL;
-  std::ofstream out(NativePath(pDestFile), std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()))) return E_FAIL;
-  out.close();
-  return out ? S_OK : E_FAIL;
+  // A new file takes the old one's name only once it is whole on the disk: a save that fails
+  // (a full disk) leaves the old file as it was.
+  return ReplaceFileContents(NativePath(pDestFile), file.data(), file.size()) ? S_OK : E_FAIL;
 }
 
 }  // namespace gpu

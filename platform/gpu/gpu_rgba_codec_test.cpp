@@ -2,7 +2,13 @@
 // each writer, and malformed files of every format refused.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -184,6 +190,10 @@ TEST(RgbaCodecs, MalformedFilesAreRefused) {
   const Bytes jpg = WriteRgbaImage(RgbaFileFormat::Jpg, rgba, 2, 2);
   Bytes badCrc = png;
   badCrc[20] ^= 1;  // inside the header chunk
+  Pixels noise(64 * 64);
+  uint32_t seed = 1;
+  for (uint32_t& p : noise) p = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+  const Bytes noisyJpg = WriteRgbaImage(RgbaFileFormat::Jpg, reinterpret_cast<const uint8_t*>(noise.data()), 64, 64);
   // Code lengths that count 257 codes in a table of at most 256.
   const Bytes huffmanOverflow = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x14, 0x00, 0, 0, 0, 0, 0, 0, 0,
                                  0,    0,    0,    0,    0,    0,    0,    0xFF, 0x02};
@@ -223,6 +233,67 @@ TEST(RgbaCodecs, MalformedFilesAreRefused) {
     EXPECT_EQ(ReadImageFromMemory(bytes.data(), bytes.size(), image, nullptr), E_FAIL) << name;
     D3DX11_IMAGE_INFO info;
     EXPECT_EQ(GetImageInfoFromMemory(bytes.data(), bytes.size(), &info), E_FAIL) << name;
+  }
+  // A JPEG whose data ends early has a whole header: its size is told, its pixels are refused.
+  const Bytes halfJpg(noisyJpg.begin(), noisyJpg.begin() + long(noisyJpg.size() / 2));
+  ImageData image;
+  EXPECT_EQ(ReadImageFromMemory(halfJpg.data(), halfJpg.size(), image, nullptr), E_FAIL);
+  D3DX11_IMAGE_INFO info;
+  EXPECT_EQ(GetImageInfoFromMemory(halfJpg.data(), halfJpg.size(), &info), S_OK);
+}
+
+namespace {
+
+Bytes TestFile(const std::string& name) {
+  std::ifstream in(std::string(QUELM_GPU_TESTDATA) + "/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The peak memory of this process in bytes.
+long PeakBytes() {
+  rusage usage;
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss * 1024L;
+}
+
+}  // namespace
+
+TEST(RgbaCodecs, ShortFilesThatDeclareHugeImagesAreRefusedWithoutTheirMemory) {
+  // A 69-byte PNG and a 159-byte JPEG whose headers declare 16384 x 16384 pixels, read in a child
+  // of its own, whose peak memory starts at what it holds at the fork.
+  const Bytes files[] = {TestFile("declares_16384_square.png"), TestFile("declares_16384_square.jpg")};
+  ASSERT_EQ(files[0].size(), 69u);
+  ASSERT_EQ(files[1].size(), 159u);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const long before = PeakBytes();
+    int failures = 0;
+    for (int i = 0; i < 2; ++i) {
+      ImageData image;
+      D3DX11_IMAGE_INFO info;
+      if (ReadImageFromMemory(files[i].data(), files[i].size(), image, nullptr) != E_FAIL) failures |= 1 << i;
+      if (GetImageInfoFromMemory(files[i].data(), files[i].size(), &info) != E_FAIL) failures |= 4 << i;
+    }
+    if (PeakBytes() - before > (64L << 20)) failures |= 16;
+    ::_exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: a pixel read of the PNG, the JPEG succeeded; 4, 8: their header reads; "
+                                       "16: more than 64 MiB were taken";
+}
+
+TEST(RgbaCodecs, SolidColourImagesPassTheChecksOfTheirLength) {
+  // Large images of one colour compress best: the checks of a file's length let them through.
+  constexpr uint32_t kSide = 2048;
+  const Pixels solid(kSide * kSide, 0xFF336699u);
+  for (RgbaFileFormat format : {RgbaFileFormat::Png, RgbaFileFormat::Jpg}) {
+    const Bytes file = WriteRgbaImage(format, reinterpret_cast<const uint8_t*>(solid.data()), kSide, kSide);
+    ImageData image;
+    ASSERT_EQ(ReadImageFromMemory(file.data(), file.size(), image, nullptr), S_OK) << int(format) << ": " << file.size();
+    EXPECT_EQ(image.width, kSide);
   }
 }
 

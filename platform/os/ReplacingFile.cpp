@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 
@@ -37,6 +39,20 @@ bool SyncFolderOf(const std::string& path) {
   return synced;
 }
 
+// The name of the new file beside target: the target's own name and a suffix of this process,
+// its name cut short (at a character's start) where the whole would not fit in a folder entry.
+std::string TemporaryName(const std::string& target, int attempt) {
+  const std::string suffix = ".saving" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  const size_t slash = target.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t keep = target.size() - start;
+  if (keep + suffix.size() > NAME_MAX) {
+    keep = NAME_MAX - suffix.size();
+    while (keep > 0 && (uint8_t(target[start + keep]) & 0xC0) == 0x80) --keep;
+  }
+  return target.substr(0, start + keep) + suffix;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string path) : m_Path(std::move(path)) {}
@@ -52,8 +68,10 @@ bool ReplacingFile::Open() {
   if (m_Target.empty()) return false;
   struct stat old;
   mode_t mode = 0666;  // a new file gets what the process' umask leaves
-  if (::stat(m_Target.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) return false;
+  const bool replacing = ::stat(m_Target.c_str(), &old) == 0;
+  if (replacing) {
+    // A file this process may not write is not replaced, though its folder would allow it.
+    if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, m_Target.c_str(), W_OK, AT_EACCESS) != 0) return false;
     mode = old.st_mode & 07777;
   } else if (errno != ENOENT) {
     return false;
@@ -61,14 +79,14 @@ bool ReplacingFile::Open() {
   // A name of this process' own; one left behind by an earlier run is passed over.
   constexpr int kAttempts = 100;
   for (int i = 0; i < kAttempts && !m_File; ++i) {
-    const std::string name = m_Target + ".saving" + std::to_string(::getpid()) + "-" + std::to_string(i);
+    const std::string name = TemporaryName(m_Target, i);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
     }
     m_Temporary = name;
-    if (mode != 0666) ::fchmod(fd, mode);
+    if (replacing) ::fchmod(fd, mode);  // the old file's mode whole, whatever the umask takes away
     m_File = ::fdopen(fd, "wb");
     if (!m_File) {
       ::close(fd);
@@ -79,16 +97,18 @@ bool ReplacingFile::Open() {
 }
 
 void ReplacingFile::Write(const void* data, size_t size) {
-  if (!m_File) {
-    m_Failed = true;
-    return;
-  }
+  if (!m_File) m_Failed = true;
+  if (m_Failed) return;  // the file will not be committed: nothing more goes to the disk
   if (size && std::fwrite(data, 1, size, m_File) != size) m_Failed = true;
   m_Written += size;
   // Each megabyte or more goes to the disk while the caller makes the rest; the fsync of Commit
   // still stands for all of it.
   constexpr size_t kStart = size_t(1) << 20;
-  if (m_Failed || m_Written - m_Started < kStart || std::fflush(m_File) != 0) return;
+  if (m_Failed || m_Written - m_Started < kStart) return;
+  if (std::fflush(m_File) != 0) {
+    m_Failed = true;
+    return;
+  }
   ::sync_file_range(::fileno(m_File), off64_t(m_Started), off64_t(m_Written - m_Started), SYNC_FILE_RANGE_WRITE);
   m_Started = m_Written;
 }

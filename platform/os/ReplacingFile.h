@@ -17,11 +17,15 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the new file beside the one it replaces (with that one's permissions). False when
-  // the path names something other than a regular file or a link to one, or nothing can be made.
+  // the path names something other than a regular file or a link to one, a file this process
+  // may not write, or nothing can be made.
   bool Open();
-  // Appends; a write that falls short makes Commit fail. The disk starts on what is written as
+  // Appends; a write or flush that falls short makes Commit fail, and what follows it is not
+  // written. The disk starts on what is written as
   // it comes, so that Commit waits only for the last of it.
   void Write(const void* data, size_t size);
+  // Whether a write has failed: the file will not be committed.
+  bool Failed() const { return m_Failed; }
   // Puts the new file in place; false (the old file kept) when anything failed.
   bool Commit();
 

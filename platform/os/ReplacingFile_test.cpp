@@ -1,5 +1,7 @@
 #include "platform/os/ReplacingFile.h"
 
+#include "platform/os/testing/FileTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +89,70 @@ TEST_F(ReplacingFileTest, RefusalsAndFailuresKeepTheOldFile) {
   }
   EXPECT_EQ(Read(path), "kept");
   EXPECT_EQ(Entries(m_Root + "/real"), (std::vector<std::string>{"folder", "kept.txt", "loop", "pipe"}));
+}
+
+TEST_F(ReplacingFileTest, NamesAsLongAsAFolderHoldsAreSaved) {
+  // The new file's name is cut to fit beside a name of 250 or 255 bytes, at a character's start
+  // where the name is of two-byte characters.
+  std::string twoByte;
+  for (int i = 0; i < 127; ++i) twoByte += "\xC3\xA9";
+  for (const std::string& name : {std::string(250, 'n'), std::string(255, 'm'), twoByte + "x"}) {
+    const std::string path = m_Root + "/real/" + name;
+    ASSERT_TRUE(Save(path, "first")) << name.size();
+    ASSERT_TRUE(Save(path, "second")) << name.size();
+    EXPECT_EQ(Read(path), "second");
+    EXPECT_EQ(Entries(m_Root + "/real"), std::vector<std::string>{name});
+    fs::remove(path);
+  }
+}
+
+TEST_F(ReplacingFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
+  const std::string folder = m_Root + "/open", locked = folder + "/locked.txt", shared = folder + "/shared.txt";
+  fs::create_directories(folder);
+  ::chmod(m_Root.c_str(), 0755);
+  ::chmod(folder.c_str(), 0777);
+  ASSERT_TRUE(Save(locked, "locked"));
+  ASSERT_TRUE(Save(shared, "shared"));
+  ::chmod(locked.c_str(), 0444);
+  ::chmod(shared.c_str(), 0666);
+  {
+    os_test::AsOrdinaryUser user;
+    EXPECT_FALSE(Save(locked, "replaced"));
+    EXPECT_TRUE(Save(shared, "replaced"));
+  }
+  EXPECT_EQ(Read(locked), "locked");
+  EXPECT_EQ(Read(shared), "replaced");
+  struct stat st;
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u) << "the replacing file keeps the mode";
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"locked.txt", "shared.txt"}));
+}
+
+TEST_F(ReplacingFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
+  // Room for the old file's page and one megabyte: the bytes held back by the stream, flushed
+  // when the first megabyte is complete, find no room.
+  constexpr size_t kMegabyte = size_t(1) << 20, kPage = 4096;
+  os_test::SmallTmpfs disk(kMegabyte + kPage);
+  if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  const std::string path = disk.Path("kept.bin");
+  ASSERT_TRUE(Save(path, "old bytes"));
+  const std::string bytes(kMegabyte, 'x');
+  {
+    ReplacingFile file(path);
+    ASSERT_TRUE(file.Open());
+    file.Write(bytes.data(), kMegabyte - 100);
+    EXPECT_FALSE(file.Failed());
+    file.Write(bytes.data(), 200);
+    EXPECT_TRUE(file.Failed()) << "the failed flush marks the file at once";
+    file.Write(bytes.data(), 10);
+    EXPECT_FALSE(file.Commit());
+  }
+  // A whole save of more than fits, in one piece.
+  EXPECT_FALSE(Save(path, bytes + bytes));
+  EXPECT_EQ(Read(path), "old bytes");
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(disk.Path(""))) entries += e.path().filename() == "kept.bin" ? 1 : 100;
+  EXPECT_EQ(entries, 1u) << "no new file left behind";
 }
 
 }  // namespace
