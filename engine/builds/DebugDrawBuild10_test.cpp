@@ -8,7 +8,7 @@
 
 #include "engine/core/BuildInfo.h"
 #include "engine/core/EngineCore.h"
-#include "engine/physics/ModifiedWorld.h"
+#include "engine/builds/ModifiedWorld10.h"
 #include "engine/render/testing/RenderTestFixture.h"
 
 namespace {
@@ -28,12 +28,17 @@ struct RecordingDrawer : btIDebugDraw {
   int Mode = 0;
 };
 
+template <class World>
+constexpr bool kHasCentreOrRadius = requires(World& w) { w.m_DebugDrawCenter; } || requires(World& w) {
+  w.m_DebugDrawRadius;
+};
+
 class Build10DebugDraw : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
     ASSERT_EQ(10, ThisBuild().Number);
-    m_World = dynamic_cast<ModifiedWorld*>(Engine().m_pDynamicsWorld);
+    m_World = dynamic_cast<build10::ModifiedWorld*>(Engine().m_pDynamicsWorld);
     ASSERT_NE(nullptr, m_World);
     m_Drawer = Engine().m_pDebugDrawer;
     Engine().m_pDebugDrawer = &m_Recorder;
@@ -81,14 +86,16 @@ class Build10DebugDraw : public RenderTest {
       }
   }
 
-  ModifiedWorld* m_World = nullptr;
+  build10::ModifiedWorld* m_World = nullptr;
   btIDebugDraw* m_Drawer = nullptr;
   RecordingDrawer m_Recorder;
   int m_Surface = 0, m_Camera = 0;
 };
 
 TEST_F(Build10DebugDraw, TheBoxStartsAtItsCornersAndOnlyPhysicsViewsFillIt) {
-  EXPECT_TRUE(m_World->BoxOnly());
+  // The box is all the world has: it is no world of the builds that keep a centre and a radius.
+  EXPECT_EQ(nullptr, dynamic_cast<ModifiedWorld*>(Engine().m_pDynamicsWorld));
+  static_assert(!kHasCentreOrRadius<build10::ModifiedWorld> && kHasCentreOrRadius<ModifiedWorld>);
   EXPECT_EQ(btVector4(-10, -10, -10, 0), m_World->m_DebugDrawMin);
   EXPECT_EQ(btVector4(10, 10, 10, 0), m_World->m_DebugDrawMax);
 
@@ -107,8 +114,6 @@ TEST_F(Build10DebugDraw, TheBoxStartsAtItsCornersAndOnlyPhysicsViewsFillIt) {
   EXPECT_EQ(5.0f, m_World->m_DebugDrawMax.x());
   EXPECT_EQ(0.0f, m_World->m_DebugDrawMin.w());
   EXPECT_EQ(0.0f, m_World->m_DebugDrawMax.w());
-  EXPECT_EQ(btVector4(0, 0, 0, 0), m_World->m_DebugDrawCenter) << "build 10 stores no centre";
-  EXPECT_EQ(10.0f, m_World->m_DebugDrawRadius) << "nor a radius";
 
   // A new radius reaches the box at the next drawing; hiding the physics views keeps the last.
   Invoke(Id::Physics_SetDebugDrawRadius, {F(2)});

@@ -100,7 +100,7 @@ void EngineCore::Release() {
     m_ReferenceTable.m_pEntries = nullptr;
     m_ReferenceTable.m_Capacity = 0;
     m_ReferenceTable.m_Count = 0;
-  });
+  }, m_pStepFault);
   ReleaseSoundDevice();                                 // 47 to 49
 }
 
@@ -122,12 +122,12 @@ void EngineCore::ReleaseDeviceObjects() {
     ReleaseGuard(kDataCaption, vertexShaderNames[i], [&] {
       ReleaseObject(shader.pInputLayout);
       ReleaseObject(shader.pVS);
-    });
+    }, m_pStepFault);
   }
-  ReleaseGuard(kDataCaption, u"m_LinePS", [&] { ReleaseObject(m_LinePS); });
+  ReleaseGuard(kDataCaption, u"m_LinePS", [&] { ReleaseObject(m_LinePS); }, m_pStepFault);
   // 6, 7
-  ReleaseGuard(kDataCaption, u"m_DepthAtlas", [&] { DepthBuffer_Release(&m_DepthAtlas, m_pStepFault); });
-  ReleaseGuard(kDataCaption, u"m_SurfaceScreen", [&] { DrawSurface_Struct_Release(&m_SurfaceScreen); });
+  ReleaseGuard(kDataCaption, u"m_DepthAtlas", [&] { DepthBuffer_Release(&m_DepthAtlas, m_pStepFault); }, m_pStepFault);
+  ReleaseGuard(kDataCaption, u"m_SurfaceScreen", [&] { DrawSurface_Struct_Release(&m_SurfaceScreen, m_pStepFault); }, m_pStepFault);
   // 8 to 36
   for (const PointerStep& step : kPointerSteps) {
     ReleaseGuard(kPointerCaption, step.Name, [&] {
@@ -137,7 +137,7 @@ void EngineCore::ReleaseDeviceObjects() {
         DepthAtlasQuadAllocator_Delete(m_pDepthAltasQuadAllocator);
         m_pDepthAltasQuadAllocator = nullptr;
       }
-    });
+    }, m_pStepFault);
   }
   // 37
   ReleaseGuard(u"Error!", kDirect3DText, [&] {
@@ -145,7 +145,7 @@ void EngineCore::ReleaseDeviceObjects() {
     ReleaseObject(m_pd3dDevice);
     ReleaseObject(m_pSwapChain);
     ReleaseObject(m_pImmediateContext);
-  });
+  }, m_pStepFault);
 }
 
 void EngineCore::ReleaseSlotsAndCollections() {
@@ -164,19 +164,19 @@ void EngineCore::ReleaseSlotsAndCollections() {
     ReleaseGuard(u"Error!", kSlotTexts[i], [&] {
       if (slots[i]) ReleaseUse(*slots[i]);
       *slotMembers[i] = nullptr;
-    });
+    }, m_pStepFault);
   }
   // 42, 43
   ReleaseGuard(u"Error!", kCompoundText, [&] {
     for (int i = 0; i < m_CollisionShapes.m_Count; ++i)
       CollisionShape_RemoveChildReferences(*this, m_CollisionShapes.Get<CollisionShape_Struct>(i));
-  });
-  ReleaseGuard(u"Error!", kCollectionsText, [&] { ReleaseAllCollections(); });
+  }, m_pStepFault);
+  ReleaseGuard(u"Error!", kCollectionsText, [&] { ReleaseAllCollections(); }, m_pStepFault);
 }
 
 void EngineCore::ReleaseDebugLinesAndPhysics() {
   // 44
-  ReleaseGuard(u"Error!", kDebugDrawingText, [&] { ReleaseObject(m_pDebugLineVertexBuffer); });
+  ReleaseGuard(u"Error!", kDebugDrawingText, [&] { ReleaseObject(m_pDebugLineVertexBuffer); }, m_pStepFault);
   // 45: the physics world, the reverse of its creation
   delete m_pDebugDrawer;
   m_pDebugDrawer = nullptr;
@@ -193,8 +193,8 @@ void EngineCore::ReleaseDebugLinesAndPhysics() {
 }
 
 void EngineCore::ReleaseSoundDevice() {
-  ReleaseGuard(u"Error!", kSoundTexts[0], [&] { ReleaseObject(m_pListener); });
-  ReleaseGuard(u"Error!", kSoundTexts[1], [&] { ReleaseObject(m_pMixingBuffer); });
-  ReleaseGuard(u"Error!", kSoundTexts[2], [&] { ReleaseObject(m_pSoundEngineInterface); });
+  ReleaseGuard(u"Error!", kSoundTexts[0], [&] { ReleaseObject(m_pListener); }, m_pStepFault);
+  ReleaseGuard(u"Error!", kSoundTexts[1], [&] { ReleaseObject(m_pMixingBuffer); }, m_pStepFault);
+  ReleaseGuard(u"Error!", kSoundTexts[2], [&] { ReleaseObject(m_pSoundEngineInterface); }, m_pStepFault);
 }
 

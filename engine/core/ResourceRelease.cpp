@@ -78,35 +78,38 @@ void EngineCore::RemoveUnusedResources() {
 // ---- releases ----
 
 namespace {
-void Step(const char16_t* text, auto&& step) { ReleaseGuard(u"Error!", text, step); }
+// A release step under its guard text, which a test's fault may name.
+void Step(EngineCore& engine, const char16_t* text, auto&& step) {
+  ReleaseGuard(u"Error!", text, step, engine.m_pStepFault);
+}
 }  // namespace
 
-void CPUSurface_Struct_Release(EngineCore&, CPUSurface_Struct* s) {
-  Step(u"Access violation in CPUSurface_Struct_Release when releasing the staging buffer.",
+void CPUSurface_Struct_Release(EngineCore& engine, CPUSurface_Struct* s) {
+  Step(engine, u"Access violation in CPUSurface_Struct_Release when releasing the staging buffer.",
        [&] { ReleaseObject(s->m_pStagingBuffer); });
-  Step(u"Access violation in CPUSurface_Struct_Release when releasing the array.", [&] {
+  Step(engine, u"Access violation in CPUSurface_Struct_Release when releasing the array.", [&] {
     delete[] s->m_pPixels;
     s->m_pPixels = nullptr;
   });
 }
 
-void Texture_Struct_Release(EngineCore&, Texture_Struct* t) {
-  Step(u"Access violation in Texture_Struct_Release when releasing the color output.",
+void Texture_Struct_Release(EngineCore& engine, Texture_Struct* t) {
+  Step(engine, u"Access violation in Texture_Struct_Release when releasing the color output.",
        [&] { ReleaseObject(t->m_pColorOutput); });
 }
 
-void Shader_Struct_Release(EngineCore&, Shader_Struct* s) {
-  Step(u"Access violation in Shader_Struct_Release when releasing the vertex layout.",
+void Shader_Struct_Release(EngineCore& engine, Shader_Struct* s) {
+  Step(engine, u"Access violation in Shader_Struct_Release when releasing the vertex layout.",
        [&] { ReleaseObject(s->m_pInputLayout); });
-  Step(u"Access violation in Shader_Struct_Release when releasing the vertex shader.",
+  Step(engine, u"Access violation in Shader_Struct_Release when releasing the vertex shader.",
        [&] { ReleaseObject(s->m_pVS); });
-  Step(u"Access violation in Shader_Struct_Release when releasing the pixel shader.",
+  Step(engine, u"Access violation in Shader_Struct_Release when releasing the pixel shader.",
        [&] { ReleaseObject(s->m_pPS); });
-  Step(u"Access violation in Shader_Struct_Release when releasing the geometry shader.",
+  Step(engine, u"Access violation in Shader_Struct_Release when releasing the geometry shader.",
        [&] { ReleaseObject(s->m_pGS); });
 }
 
-void DrawSurface_Struct_Release(DrawSurface_Struct* s) {
+void DrawSurface_Struct_Release(DrawSurface_Struct* s, StepFault* fault) {
   struct Owned {
     void (*Release)(DrawSurface_Struct*);
     const char16_t* Text;
@@ -125,10 +128,12 @@ void DrawSurface_Struct_Release(DrawSurface_Struct* s) {
       {QUELM_OWNED(m_pDepthOutput), u"Access violation in DrawSurface_Struct_Release when releasing the depth output."},
   };
 #undef QUELM_OWNED
-  for (const Owned& o : kOwned) Step(o.Text, [&] { o.Release(s); });
+  for (const Owned& o : kOwned) ReleaseGuard(u"Error!", o.Text, [&] { o.Release(s); }, fault);
 }
 
-void DrawSurface_Struct_Release(EngineCore&, DrawSurface_Struct* s) { DrawSurface_Struct_Release(s); }
+void DrawSurface_Struct_Release(EngineCore& engine, DrawSurface_Struct* s) {
+  DrawSurface_Struct_Release(s, engine.m_pStepFault);
+}
 
 void DrawSurface_Init(DrawSurface_Struct* s) {
   StructHeader header = s->Header;
@@ -145,40 +150,40 @@ void DepthBuffer_Release(DepthBuffer* b, StepFault* fault) {
                [&] { ReleaseObject(b->pShaderResourceView); }, fault);
 }
 
-void Model_Struct_Release(EngineCore&, Model_Struct* model) {
-  Step(u"Access violation in Model_Struct_Release when calling the destructor in the model.", [&] {
+void Model_Struct_Release(EngineCore& engine, Model_Struct* model) {
+  Step(engine, u"Access violation in Model_Struct_Release when calling the destructor in the model.", [&] {
     model->Model.DeallocateCollections();
   });
 }
 
-void SoundBuffer_Struct_Release(EngineCore&, SoundBuffer_Struct* sound) {
-  Step(u"Access violation in SoundBuffer_Struct_Release when releasing the sound class.",
+void SoundBuffer_Struct_Release(EngineCore& engine, SoundBuffer_Struct* sound) {
+  Step(engine, u"Access violation in SoundBuffer_Struct_Release when releasing the sound class.",
        [&] { SoundBuffer_Struct_Release(sound); });
 }
 
 void Constraint_Struct_Release(EngineCore& engine, Constraint_Struct* c) {
-  Step(u"Access violation in Constraint_Struct_Release when removing the constraint from the dynamics world.", [&] {
+  Step(engine, u"Access violation in Constraint_Struct_Release when removing the constraint from the dynamics world.", [&] {
     if (engine.m_pDynamicsWorld && c->m_pConstraint) engine.m_pDynamicsWorld->removeConstraint(c->m_pConstraint);
   });
-  Step(u"Access violation in Constraint_Struct_Release when deleting the constraint.", [&] {
+  Step(engine, u"Access violation in Constraint_Struct_Release when deleting the constraint.", [&] {
     delete c->m_pConstraint;
     c->m_pConstraint = nullptr;
   });
-  Step(u"Access violation in Constraint_Struct_Release when decreasing the use count of body A.", [&] {
+  Step(engine, u"Access violation in Constraint_Struct_Release when decreasing the use count of body A.", [&] {
     if (c->m_pBodyA) engine.ReleaseUse(c->m_pBodyA->Header);
     c->m_pBodyA = nullptr;
   });
-  Step(u"Access violation in Constraint_Struct_Release when decreasing the use count of body B.", [&] {
+  Step(engine, u"Access violation in Constraint_Struct_Release when decreasing the use count of body B.", [&] {
     if (c->m_pBodyB) engine.ReleaseUse(c->m_pBodyB->Header);
     c->m_pBodyB = nullptr;
   });
 }
 
 void RigidBody_Struct_Release(EngineCore& engine, RigidBody_Struct* b) {
-  Step(u"Access violation in RigidBody_Struct_Release when removing the rigid body from the dynamics world.", [&] {
+  Step(engine, u"Access violation in RigidBody_Struct_Release when removing the rigid body from the dynamics world.", [&] {
     if (engine.m_pDynamicsWorld && b->m_pBody) engine.m_pDynamicsWorld->removeCollisionObject(b->m_pBody);
   });
-  Step(u"Access violation in RigidBody_Struct_Release when calling the destructor in the rigid body.", [&] {
+  Step(engine, u"Access violation in RigidBody_Struct_Release when calling the destructor in the rigid body.", [&] {
     delete b->m_pBody;
     b->m_pBody = nullptr;
   });
@@ -186,9 +191,9 @@ void RigidBody_Struct_Release(EngineCore& engine, RigidBody_Struct* b) {
     ShowErrorMessageBox(u"Error!", u"A rigid body had no shape assigned when deleting in RigidBody_Struct_Release.");
     return;
   }
-  Step(u"Access violation in RigidBody_Struct_Release when unlinking it from it's shape's list of rigid bodies.",
+  Step(engine, u"Access violation in RigidBody_Struct_Release when unlinking it from it's shape's list of rigid bodies.",
        [&] { ListNode_Unlink(&b->m_ShapeNode, &b->m_pShape->m_pRigidBodies); });
-  Step(u"Access violation in RigidBody_Struct_Release when decreasing use count for it's shape.", [&] {
+  Step(engine, u"Access violation in RigidBody_Struct_Release when decreasing use count for it's shape.", [&] {
     engine.ReleaseUse(b->m_pShape->Header);
     b->m_pShape = nullptr;
   });
@@ -222,17 +227,17 @@ void CollisionShape_RemoveChildReferences(EngineCore& engine, CollisionShape_Str
 }
 
 void CollisionShape_Struct_Release(EngineCore& engine, CollisionShape_Struct* s) {
-  Step(u"Access violation in CollisionShape_Struct_Release when removing child references.",
+  Step(engine, u"Access violation in CollisionShape_Struct_Release when removing child references.",
        [&] { CollisionShape_RemoveChildReferences(engine, s); });
-  Step(u"Access violation in CollisionShape_Struct_Release when deleting the shape.", [&] {
+  Step(engine, u"Access violation in CollisionShape_Struct_Release when deleting the shape.", [&] {
     delete s->m_pShape;
     s->m_pShape = nullptr;
   });
-  Step(u"Access violation in CollisionShape_Struct_Release when removed from a CPU surface's double linked list.", [&] {
+  Step(engine, u"Access violation in CollisionShape_Struct_Release when removed from a CPU surface's double linked list.", [&] {
     if (s->m_HeightFieldNode.Linked && s->m_pCPUSurface)
       ListNode_Unlink(&s->m_HeightFieldNode, &s->m_pCPUSurface->m_pHeightFieldShapes);
   });
-  Step(u"Access violation in CollisionShape_Struct_Release when decreasing the use count of its CPU surface.", [&] {
+  Step(engine, u"Access violation in CollisionShape_Struct_Release when decreasing the use count of its CPU surface.", [&] {
     if (s->m_pCPUSurface) {
       engine.ReleaseUse(s->m_pCPUSurface->Header);
       // A surface that no height field uses needs no refresh; off the list, it can be deleted
@@ -246,19 +251,19 @@ void CollisionShape_Struct_Release(EngineCore& engine, CollisionShape_Struct* s)
 }
 
 void Instance_Struct_Release(EngineCore& engine, Instance_Struct* i) {
-  Step(u"Access violation in Instance_Struct_Release when stop following a rigid body.", [&] {
+  Step(engine, u"Access violation in Instance_Struct_Release when stop following a rigid body.", [&] {
     if (!i->m_pFollowedRigidBody) return;
     engine.ReleaseUse(i->m_pFollowedRigidBody->Header);
     ListNode_Unlink(&i->m_FollowerNode, &i->m_pFollowedRigidBody->m_pFollowingInstances);
     i->m_pFollowedRigidBody = nullptr;
   });
-  Step(u"Access violation in Instance_Struct_Release when decreasing the model's use count.", [&] {
+  Step(engine, u"Access violation in Instance_Struct_Release when decreasing the model's use count.", [&] {
     if (i->m_pModel) engine.ReleaseUse(HeaderOf(i->m_pModel));
   });
-  Step(u"Access violation in Instance_Struct_Release when decreasing the bone frame's use count.", [&] {
+  Step(engine, u"Access violation in Instance_Struct_Release when decreasing the bone frame's use count.", [&] {
     if (i->m_pBoneFrame) engine.ReleaseUse(HeaderOf(i->m_pBoneFrame));
   });
-  Step(u"Access violation in Instance_Struct_Release when releasing the instance overrides.", [&] {
+  Step(engine, u"Access violation in Instance_Struct_Release when releasing the instance overrides.", [&] {
     for (int channel = 0; channel < 16; ++channel) engine.Instance_ClearTextureOverride(i, channel);
   });
 }

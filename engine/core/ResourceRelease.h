@@ -12,7 +12,7 @@ void Instance_Struct_Release(EngineCore& engine, Instance_Struct* instance);
 void Model_Struct_Release(EngineCore& engine, Model_Struct* model);
 void Texture_Struct_Release(EngineCore& engine, Texture_Struct* texture);
 void DrawSurface_Struct_Release(EngineCore& engine, DrawSurface_Struct* surface);
-void DrawSurface_Struct_Release(DrawSurface_Struct* surface);
+void DrawSurface_Struct_Release(DrawSurface_Struct* surface, StepFault* fault = nullptr);
 void Shader_Struct_Release(EngineCore& engine, Shader_Struct* shader);
 void SoundBuffer_Struct_Release(EngineCore& engine, SoundBuffer_Struct* sound);
 void Constraint_Struct_Release(EngineCore& engine, Constraint_Struct* constraint);

@@ -101,15 +101,22 @@ int ModelClass::Render(EngineCore& engine, const RenderOptions& options) {
     }
     auto* buffer = static_cast<gpu::Buffer*>(ModelVertexBuffers_Prepare(engine, *this, index));
     if (!buffer) continue;
-    context->IASetInputLayout(shader->m_pInputLayout);
-    context->VSSetShader(shader->m_pVS, nullptr, 0);
-    context->GSSetShader(shader->m_pGS, nullptr, 0);
-    context->PSSetShader(shader->m_pPS, nullptr, 0);
-    const uint32_t stride = static_cast<uint32_t>(m_VertexStride), offset = static_cast<uint32_t>(m_VertexOffset);
-    context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
-    context->IASetPrimitiveTopology(gpu::D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    BindTextures(*context, p, options.overrides, options.defaultTexture, m_pMessageQueue);
-    QueueGuard(m_pMessageQueue, u"ModelClass::Render: Access violation while drawing the triangles.\n",
+    // Each binding calls the device layer, so each runs under its guard; the choice of the
+    // texture views reads records only and needs none.
+    StepFault* fault = engine.m_pStepFault;
+    QueueGuard(fault, m_pMessageQueue, u"ModelClass::Render: Access violation while selecting vertex buffer.\n", [&] {
+      context->IASetInputLayout(shader->m_pInputLayout);
+      context->VSSetShader(shader->m_pVS, nullptr, 0);
+      context->GSSetShader(shader->m_pGS, nullptr, 0);
+      context->PSSetShader(shader->m_pPS, nullptr, 0);
+      const uint32_t stride = static_cast<uint32_t>(m_VertexStride), offset = static_cast<uint32_t>(m_VertexOffset);
+      context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+    });
+    QueueGuard(fault, m_pMessageQueue, u"ModelClass::Render: Access violation while setting primitive topology.\n",
+               [&] { context->IASetPrimitiveTopology(gpu::D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST); });
+    QueueGuard(fault, m_pMessageQueue, u"ModelClass::Render: Access violation while assigning textures.\n",
+               [&] { BindTextures(*context, p, options.overrides, options.defaultTexture, m_pMessageQueue); });
+    QueueGuard(fault, m_pMessageQueue, u"ModelClass::Render: Access violation while drawing the triangles.\n",
                [&] { context->Draw(static_cast<uint32_t>(p.VertexCount), 0); });
   }
   return 0;

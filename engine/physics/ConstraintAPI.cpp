@@ -1,5 +1,8 @@
 // The Constraint_ methods: point-to-point and hinge constraints joining a body to the world or
 // two bodies to each other, enabling them and driving a hinge's motor.
+#include <cmath>
+#include <initializer_list>
+
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
 #include "engine/physics/PhysicsRecords.h"
@@ -52,6 +55,21 @@ btHingeConstraint* FindHinge(CQUELMCtrl& c, const char16_t* method, int id, cons
   return static_cast<btHingeConstraint*>(constraint->m_pConstraint);
 }
 
+struct FloatArgument {
+  const char16_t* name;
+  float value;
+};
+// True, with "<method>: <name> is not a number." queued, when one of the arguments is not a
+// number: the library would carry it into every body the constraint touches.
+bool RefuseNotANumber(CQUELMCtrl& c, const char16_t* method, std::initializer_list<FloatArgument> arguments) {
+  for (const FloatArgument& argument : arguments) {
+    if (!std::isnan(argument.value)) continue;
+    c.Queue().InsertFormatted(u"%s: %s is not a number.", method, argument.name);
+    return true;
+  }
+  return false;
+}
+
 // Only the low byte of a host's flag counts.
 bool LowByte(BOOL flag) { return (flag & 0xFF) != 0; }
 
@@ -64,7 +82,10 @@ void CQUELMCtrl::Constraint_Delete(int Constraint) {
 
 int CQUELMCtrl::Constraint_Create_PointToPoint_1(int RigidBody, float Point_X, float Point_Y, float Point_Z) {
   RefParam<RigidBody_Struct> body{u"RigidBody", RigidBody};
-  if (!LookUp(u"Constraint_Create_PointToPoint_1", body)) return 0;
+  if (!LookUp(u"Constraint_Create_PointToPoint_1", body) ||
+      RefuseNotANumber(*this, u"Constraint_Create_PointToPoint_1",
+                       {{u"Point_X", Point_X}, {u"Point_Y", Point_Y}, {u"Point_Z", Point_Z}}))
+    return 0;
   return Create(*this, PointToPoint_1, body.p, nullptr, [&](btRigidBody& a, btRigidBody*) {
     return new btPoint2PointConstraint(a, V(Point_X, Point_Y, Point_Z));
   });
@@ -74,7 +95,11 @@ int CQUELMCtrl::Constraint_Create_PointToPoint_2(int RigidBodyA, int RigidBodyB,
                                                  float PointA_Z, float PointB_X, float PointB_Y, float PointB_Z) {
   RefParam<RigidBody_Struct> a{u"RigidBodyA", RigidBodyA};
   RefParam<RigidBody_Struct> b{u"RigidBodyB", RigidBodyB};
-  if (!LookUp(u"Constraint_Create_PointToPoint_2", a, b)) return 0;
+  if (!LookUp(u"Constraint_Create_PointToPoint_2", a, b) ||
+      RefuseNotANumber(*this, u"Constraint_Create_PointToPoint_2",
+                       {{u"PointA_X", PointA_X}, {u"PointA_Y", PointA_Y}, {u"PointA_Z", PointA_Z},
+                        {u"PointB_X", PointB_X}, {u"PointB_Y", PointB_Y}, {u"PointB_Z", PointB_Z}}))
+    return 0;
   return Create(*this, PointToPoint_2, a.p, b.p, [&](btRigidBody& bodyA, btRigidBody* bodyB) {
     return new btPoint2PointConstraint(bodyA, *bodyB, V(PointA_X, PointA_Y, PointA_Z), V(PointB_X, PointB_Y, PointB_Z));
   });
@@ -83,7 +108,11 @@ int CQUELMCtrl::Constraint_Create_PointToPoint_2(int RigidBodyA, int RigidBodyB,
 int CQUELMCtrl::Constraint_Create_Hinge_1(int RigidBody, float Pivot_X, float Pivot_Y, float Pivot_Z, float Axis_X,
                                           float Axis_Y, float Axis_Z) {
   RefParam<RigidBody_Struct> body{u"RigidBody", RigidBody};
-  if (!LookUp(u"Constraint_Create_Hinge_1", body)) return 0;
+  if (!LookUp(u"Constraint_Create_Hinge_1", body) ||
+      RefuseNotANumber(*this, u"Constraint_Create_Hinge_1",
+                       {{u"Pivot_X", Pivot_X}, {u"Pivot_Y", Pivot_Y}, {u"Pivot_Z", Pivot_Z},
+                        {u"Axis_X", Axis_X}, {u"Axis_Y", Axis_Y}, {u"Axis_Z", Axis_Z}}))
+    return 0;
   return Create(*this, Hinge_1, body.p, nullptr, [&](btRigidBody& a, btRigidBody*) {
     return new btHingeConstraint(a, V(Pivot_X, Pivot_Y, Pivot_Z), V(Axis_X, Axis_Y, Axis_Z), false);
   });
@@ -95,7 +124,13 @@ int CQUELMCtrl::Constraint_Create_Hinge_2(int RigidBodyA, int RigidBodyB, float 
                                           float AxisB_Z) {
   RefParam<RigidBody_Struct> a{u"RigidBodyA", RigidBodyA};
   RefParam<RigidBody_Struct> b{u"RigidBodyB", RigidBodyB};
-  if (!LookUp(u"Constraint_Create_Hinge_2", a, b)) return 0;
+  if (!LookUp(u"Constraint_Create_Hinge_2", a, b) ||
+      RefuseNotANumber(*this, u"Constraint_Create_Hinge_2",
+                       {{u"PivotA_X", PivotA_X}, {u"PivotA_Y", PivotA_Y}, {u"PivotA_Z", PivotA_Z},
+                        {u"PivotB_X", PivotB_X}, {u"PivotB_Y", PivotB_Y}, {u"PivotB_Z", PivotB_Z},
+                        {u"AxisA_X", AxisA_X}, {u"AxisA_Y", AxisA_Y}, {u"AxisA_Z", AxisA_Z},
+                        {u"AxisB_X", AxisB_X}, {u"AxisB_Y", AxisB_Y}, {u"AxisB_Z", AxisB_Z}}))
+    return 0;
   return Create(*this, Hinge_2, a.p, b.p, [&](btRigidBody& bodyA, btRigidBody* bodyB) {
     return new btHingeConstraint(bodyA, *bodyB, V(PivotA_X, PivotA_Y, PivotA_Z), V(PivotB_X, PivotB_Y, PivotB_Z),
                                  V(AxisA_X, AxisA_Y, AxisA_Z), V(AxisB_X, AxisB_Y, AxisB_Z), false);
@@ -130,10 +165,12 @@ void CQUELMCtrl::Constraint_Hinge_Motor_Control(int Constraint, BOOL Enabled, fl
   btHingeConstraint* hinge = FindHinge(*this, u"Constraint_Hinge_Motor_Control", Constraint,
                                        u"Constraint_Hinge_Motor_Control: The constraint is not a hinge constraint.");
   if (!hinge) return;
-  if (MaxImpulse < 0.0f) {
+  // Not zero or more, and not a number either.
+  if (!(MaxImpulse >= 0.0f)) {
     Queue().Insert(u"Constraint_Hinge_Motor_Control: MaxImpulse is not allowed to be negative.");
     return;
   }
+  if (RefuseNotANumber(*this, u"Constraint_Hinge_Motor_Control", {{u"TargetVelocity", TargetVelocity}})) return;
   hinge->enableAngularMotor(LowByte(Enabled), TargetVelocity, MaxImpulse);
 }
 

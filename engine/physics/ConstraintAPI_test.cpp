@@ -209,3 +209,41 @@ TEST_F(ConstraintTest, OddJointsAndPosesDoNotBreakTheWorld) {
   EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_RigidBodies.m_Count);
   EXPECT_EQ(0, m_Ctrl->m_EngineCore.m_pDynamicsWorld->getNumCollisionObjects());
 }
+
+// An argument that is not a number is refused before anything is made or changed.
+TEST_F(ConstraintTest, ArgumentsThatAreNotNumbersAreRefused) {
+  const int hinge = Hinge_1(a);
+  Invoke(Id::Constraint_Hinge_Motor_Control, {I(hinge), I(1), F(2.0f), F(10.0f)});
+  ASSERT_EQ(std::vector<std::string>{}, Messages());
+  struct Case {
+    Id id;
+    std::vector<VARIANT> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {Id::Constraint_Hinge_Motor_Control, {I(hinge), I(0), F(1), F(NAN)},
+       "Constraint_Hinge_Motor_Control: MaxImpulse is not allowed to be negative."},
+      {Id::Constraint_Hinge_Motor_Control, {I(hinge), I(0), F(NAN), F(1)},
+       "Constraint_Hinge_Motor_Control: TargetVelocity is not a number."},
+      {Id::Constraint_Create_PointToPoint_1, {I(a), F(0), F(NAN), F(0)},
+       "Constraint_Create_PointToPoint_1: Point_Y is not a number."},
+      {Id::Constraint_Create_PointToPoint_2, {I(a), I(b), F(0), F(0), F(0), F(0), F(0), F(NAN)},
+       "Constraint_Create_PointToPoint_2: PointB_Z is not a number."},
+      {Id::Constraint_Create_Hinge_1, {I(a), F(0), F(0), F(0), F(NAN), F(1), F(0)},
+       "Constraint_Create_Hinge_1: Axis_X is not a number."},
+      {Id::Constraint_Create_Hinge_2, {I(a), I(b), F(0), F(0), F(0), F(0), F(0), F(0), F(0), F(1), F(0), F(0), F(NAN), F(0)},
+       "Constraint_Create_Hinge_2: AxisB_Y is not a number."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(0, InvokeArgs(c.id, c.args).value.lVal);
+    EXPECT_EQ(std::vector<std::string>{c.message}, Messages());
+  }
+  EXPECT_EQ(1, m_Ctrl->m_EngineCore.m_Constraints.m_Count);
+  EXPECT_EQ(1, Body(a)->Header.UseCount);
+  EXPECT_EQ(0, Body(b)->Header.UseCount);
+  auto* motor = static_cast<btHingeConstraint*>(m_Ctrl->m_EngineCore.m_pDynamicsWorld->getConstraint(0));
+  EXPECT_TRUE(motor->getEnableAngularMotor()) << "the motor keeps what it had";
+  EXPECT_EQ(2.0f, motor->getMotorTargetVelocity());
+  EXPECT_EQ(10.0f, motor->getMaxMotorImpulse());
+}

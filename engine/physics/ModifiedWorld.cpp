@@ -3,7 +3,6 @@
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
-#include "engine/core/BuildInfo.h"
 #include "engine/physics/HeightField.h"
 
 namespace {
@@ -49,16 +48,32 @@ void WidenedAabb(const btCollisionShape* shape, const btTransform& transform, bt
 
 }  // namespace
 
+ModifiedWorldBase::ModifiedWorldBase(btDispatcher* pDispatcher, btBroadphaseInterface* pBroadphase,
+                                     btConstraintSolver* pSolver, btCollisionConfiguration* pCollisionConfiguration)
+    : btDiscreteDynamicsWorld(pDispatcher, pBroadphase, pSolver, pCollisionConfiguration),
+      m_DebugDrawBoxMin(-10, -10, -10, 0),
+      m_DebugDrawBoxMax(10, 10, 10, 0) {}
+
 ModifiedWorld::ModifiedWorld(btDispatcher* pDispatcher, btBroadphaseInterface* pBroadphase,
                              btConstraintSolver* pSolver, btCollisionConfiguration* pCollisionConfiguration)
-    : btDiscreteDynamicsWorld(pDispatcher, pBroadphase, pSolver, pCollisionConfiguration),
+    : ModifiedWorldBase(pDispatcher, pBroadphase, pSolver, pCollisionConfiguration),
       m_DebugDrawCenter(0, 0, 0, 0),
-      m_DebugDrawRadius(10.0f),
-      m_DebugDrawBoxMin(-10, -10, -10, 0),
-      m_DebugDrawBoxMax(10, 10, 10, 0),
-      m_BoxOnly(ThisBuild().Number == 10) {}
+      m_DebugDrawRadius(10.0f) {}
 
-void ModifiedWorld::debugDrawWorld() {
+void ModifiedWorld::StoreDebugDrawCube(const btVector4& center, float radius) {
+  m_DebugDrawCenter = center;
+  m_DebugDrawRadius = radius;
+}
+
+void ModifiedWorld::ConcaveDrawBounds(const btTransform& worldTransform, btVector3& lo, btVector3& hi) const {
+  const btVector3 center(m_DebugDrawCenter.x(), m_DebugDrawCenter.y(), m_DebugDrawCenter.z());
+  const btVector3 local = worldTransform.getBasis().transpose() * (center - worldTransform.getOrigin());
+  const btVector3 radius(m_DebugDrawRadius, m_DebugDrawRadius, m_DebugDrawRadius);
+  lo = local - radius;
+  hi = local + radius;
+}
+
+void ModifiedWorldBase::debugDrawWorld() {
   btIDebugDraw* drawer = getDebugDrawer();
   if (!drawer) return;
   const int mode = drawer->getDebugMode();
@@ -106,7 +121,7 @@ void ModifiedWorld::debugDrawWorld() {
   }
 }
 
-void ModifiedWorld::debugDrawObject(const btTransform& worldTransform, const btCollisionShape* shape,
+void ModifiedWorldBase::debugDrawObject(const btTransform& worldTransform, const btCollisionShape* shape,
                                     const btVector3& color) {
   const bool concave = shape->isConcave();
   if (!concave && shape->getShapeType() != CONVEX_TRIANGLEMESH_SHAPE_PROXYTYPE) {
@@ -120,15 +135,10 @@ void ModifiedWorld::debugDrawObject(const btTransform& worldTransform, const btC
   TriangleLines lines(drawer, worldTransform, color);
   const btVector3 boxMin(m_DebugDrawBoxMin.x(), m_DebugDrawBoxMin.y(), m_DebugDrawBoxMin.z());
   const btVector3 boxMax(m_DebugDrawBoxMax.x(), m_DebugDrawBoxMax.y(), m_DebugDrawBoxMax.z());
-  if (concave && m_BoxOnly) {
-    // The world-space corners as they are stored, read by the enumeration in the shape's frame.
-    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&lines, boxMin, boxMax);
-  } else if (concave) {
-    // Only the triangles within the radius around the camera, taken into the shape's frame.
-    const btVector3 center(m_DebugDrawCenter.x(), m_DebugDrawCenter.y(), m_DebugDrawCenter.z());
-    const btVector3 local = worldTransform.getBasis().transpose() * (center - worldTransform.getOrigin());
-    const btVector3 radius(m_DebugDrawRadius, m_DebugDrawRadius, m_DebugDrawRadius);
-    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&lines, local - radius, local + radius);
+  if (concave) {
+    btVector3 lo, hi;
+    ConcaveDrawBounds(worldTransform, lo, hi);
+    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&lines, lo, hi);
   } else {
     static_cast<const btConvexTriangleMeshShape*>(shape)->getMeshInterface()->InternalProcessAllTriangles(
         &lines, boxMin, boxMax);
@@ -166,7 +176,7 @@ class BridgeTriangleRaycastCallback : public btTriangleRaycastCallback {
 
 }  // namespace
 
-void ModifiedWorld::rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
+void ModifiedWorldBase::rayTestHeightField(const btTransform& rayFromTrans, const btTransform& rayToTrans,
                                        btCollisionObject* collisionObject, const btCollisionShape* collisionShape,
                                        const btTransform& colObjWorldTransform,
                                        btCollisionWorld::RayResultCallback& resultCallback) {

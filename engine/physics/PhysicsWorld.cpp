@@ -19,7 +19,7 @@ void InitPhysicsWorld(EngineCore& engine) {
   engine.m_pBroadphase = new btDbvtBroadphase(nullptr);
   engine.m_pSolver = new btSequentialImpulseConstraintSolver();
   engine.m_pDynamicsWorld =
-      new ModifiedWorld(engine.m_pDispatcher, engine.m_pBroadphase, engine.m_pSolver, engine.m_pCollisionConfiguration);
+      NewModifiedWorld(engine.m_pDispatcher, engine.m_pBroadphase, engine.m_pSolver, engine.m_pCollisionConfiguration);
   engine.m_pDebugDrawer = new DebugDrawer(&engine, 0);
   engine.m_pDynamicsWorld->setDebugDrawer(engine.m_pDebugDrawer);
 }

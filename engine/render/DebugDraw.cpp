@@ -89,9 +89,9 @@ void DrawInstances(EngineCore& engine, const Camera_Struct* camera, DebugLineSin
 
 // The physics world draws what lies near the camera: its debug-draw box is the view volume
 // up to R, cut to the cube of half size R around the camera. A world that keeps the box alone
-// (build 10) gets neither the camera's position nor R.
+// (build 10) takes neither the camera's position nor R.
 void DrawPhysics(EngineCore& engine, const Camera_Struct* camera) {
-  auto* world = dynamic_cast<ModifiedWorld*>(engine.m_pDynamicsWorld);
+  auto* world = dynamic_cast<ModifiedWorldBase*>(engine.m_pDynamicsWorld);
   btIDebugDraw* drawer = engine.m_pDebugDrawer;
   if (!world || !drawer) return;
   int mode = 0;
@@ -104,10 +104,7 @@ void DrawPhysics(EngineCore& engine, const Camera_Struct* camera) {
   GetFrustumCorners(camera, camera->m_Orthogonal ? -r : 0.0f, r, corners);
   GetCornerBounds(corners, lo, hi);
   const float* p = camera->m_Position;
-  if (!world->BoxOnly()) {
-    world->m_DebugDrawCenter = btVector4(p[0], p[1], p[2], 0.0f);
-    world->m_DebugDrawRadius = r;
-  }
+  world->StoreDebugDrawCube(btVector4(p[0], p[1], p[2], 0.0f), r);
   float boxMin[3], boxMax[3];
   for (int a = 0; a < 3; a++) {
     boxMin[a] = MaxValue(lo[a], p[a] - r);
@@ -125,7 +122,7 @@ void DrawLine(EngineCore& engine, float startX, float startY, float startZ, floa
               float startRed, float startGreen, float startBlue, float endRed, float endGreen, float endBlue) {
   MessageQueue* queue = engine.m_pMessageQueue;
   gpu::DeviceContext* context = engine.m_pImmediateContext;
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DrawLine while filling the CPU vertex buffer. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] {
                engine.m_DebugLineVertices[0] = {{startX, startY, startZ}, {startRed, startGreen, startBlue}};
@@ -133,7 +130,7 @@ void DrawLine(EngineCore& engine, float startX, float startY, float startZ, floa
              });
   // A buffer that cannot be mapped (or a missing device) draws no line rather than a stale one.
   bool mapped = false;
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DrawLine while moving the vertex buffer to the graphics card. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] {
                gpu::Buffer* buffer = engine.m_pDebugLineVertexBuffer;
@@ -146,13 +143,13 @@ void DrawLine(EngineCore& engine, float startX, float startY, float startZ, floa
                mapped = true;
              });
   if (!mapped) return;
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DrawLine while assigning the vertex buffer. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] {
                context->IASetVertexBuffers(0, 1, &engine.m_pDebugLineVertexBuffer, &engine.m_DebugLineStride,
                                            &engine.m_DebugLineOffset);
              });
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DrawLine while drawing the line. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] { context->Draw(2, 0); });
 }
@@ -161,7 +158,7 @@ void DebugDraw(EngineCore& engine, Camera_Struct* camera) {
   MessageQueue* queue = engine.m_pMessageQueue;
   gpu::DeviceContext* context = engine.m_pImmediateContext;
   if (!camera || !context) return;
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DebugDraw while updating the every debug draw constant buffer. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] {
                Matrix4 view, projection;
@@ -170,29 +167,29 @@ void DebugDraw(EngineCore& engine, Camera_Struct* camera) {
                const Matrix4 worldToImage = MatrixFromColumns(MultiplyMatrices(view, projection).m);
                context->UpdateSubresource(engine.m_pCBEveryDebugRender, 0, nullptr, worldToImage.m, 0, 0);
              });
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DebugDraw while assigning the every debug draw constant buffer to the vertex shader. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] { context->VSSetConstantBuffers(0, 1, &engine.m_pCBEveryDebugRender); });
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DebugDraw while assigning the every debug draw constant buffer to the pixel shader. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] { context->PSSetConstantBuffers(0, 1, &engine.m_pCBEveryDebugRender); });
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DebugDraw while selecting the input layout. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] { context->IASetInputLayout(engine.m_LineVS.pInputLayout); });
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DebugDraw while selecting the vertex shader. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] { context->VSSetShader(engine.m_LineVS.pVS, nullptr, 0); });
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DebugDraw while selecting the pixel shader. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] { context->PSSetShader(engine.m_LinePS, nullptr, 0); });
-  if (!QueueGuard(queue,
+  if (!QueueGuard(engine.m_pStepFault, queue,
                   u"Access violation in DebugDraw while removing the geometry shader. Report how you got this error if you found it in the latest version of the graphics engine.\n",
                   [&] { context->GSSetShader(nullptr, nullptr, 0); }))
     return;
-  QueueGuard(queue,
+  QueueGuard(engine.m_pStepFault, queue,
              u"Access violation in DebugDraw while selecting the double face raster state. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] { context->RSSetState(engine.m_StateDoubleFaceNoDepthClip); });
-  if (!QueueGuard(queue,
+  if (!QueueGuard(engine.m_pStepFault, queue,
                   u"Access violation while selecting a line list. Report how you got this error if you found it in the latest version of the graphics engine.\n",
                   [&] { context->IASetPrimitiveTopology(gpu::D3D11_PRIMITIVE_TOPOLOGY_LINELIST); }))
     return;
@@ -207,7 +204,7 @@ void DebugDraw_Views(EngineCore& engine, const Camera_Struct* camera, DebugLineS
     AxisLines(sink, origin, x, y, z);
   }
   if (views & kViewInstances)
-    QueueGuard(engine.m_pMessageQueue, u"DebugDraw: Access violation was detected when debug drawing instances.",
+    QueueGuard(engine.m_pStepFault, engine.m_pMessageQueue, u"DebugDraw: Access violation was detected when debug drawing instances.",
                [&] { DrawInstances(engine, camera, sink); });
   if (views & kViewsOfPhysics) DrawPhysics(engine, camera);
 }

@@ -31,7 +31,8 @@ void CreateResources(EngineCore& engine, DepthBuffer* b) {
   auto step = [&](const Step& texts, auto&& work) {
     if (stopped) return;
     bool ok = true;
-    if (!QueueGuard(queue, texts.Guard, [&] { ok = work(); })) {
+    if (!QueueGuard(engine.m_pStepFault, queue, texts.Guard,
+                    [&] { ok = !RefusedByTest(engine.m_pStepFault, texts.Failure) && work(); })) {
       stopped = true;
       return;
     }
@@ -75,7 +76,7 @@ void CreateResources(EngineCore& engine, DepthBuffer* b) {
 
 void DepthBuffer_SetSize(EngineCore& engine, DepthBuffer* buffer, int width, int height) {
   MessageQueue* queue = engine.m_pMessageQueue;
-  QueueGuard(queue, u"DepthBuffer_SetSize: Access violation was detected.\n", [&] {
+  QueueGuard(engine.m_pStepFault, queue, u"DepthBuffer_SetSize: Access violation was detected.\n", [&] {
     if (width < 1 || height < 1) {
       queue->Insert(u"DepthBuffer_SetSize: A depth buffer can't have non positive dimensions.");
       return;

@@ -1,5 +1,6 @@
 #include "engine/render/DeviceStart.h"
 
+#include <memory>
 #include <new>
 
 #include "engine/core/ByteArray.h"
@@ -100,7 +101,7 @@ T* DeviceOf(EngineCore& engine) {
 template <class T, class Create>
 bool CreateInto(EngineCore& engine, T*& member, const char16_t* failure, Create&& create) {
   T* object = nullptr;
-  const bool ok = gpu::SUCCEEDED(create(&object)) && object;
+  const bool ok = !RefusedByTest(engine.m_pStepFault, failure) && gpu::SUCCEEDED(create(&object)) && object;
   ReplaceDeviceObject(member, object);
   if (!ok) engine.m_pMessageQueue->Insert(failure);
   return ok;
@@ -225,40 +226,42 @@ ByteArray* CompileBuiltIn(EngineCore& engine, const char* source, int kind, cons
 BuiltInVertexShader Shader_CreateVSFromString(EngineCore& engine, const char* source, int kind) {
   MessageQueue* queue = engine.m_pMessageQueue;
   BuiltInVertexShader result;
-  ByteArray* byteCode = nullptr;
-  QueueGuard(queue, u"EngineCore::Shader_CreateVSFromString: Access violation while calling CompileShaderFromString.\n",
-             [&] { byteCode = CompileBuiltIn(engine, source, kind, "VS", "vs_4_0"); });
+  // Owned here, so that a release step that throws leaves nothing behind.
+  std::unique_ptr<ByteArray> byteCode;
+  QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreateVSFromString: Access violation while calling CompileShaderFromString.\n",
+             [&] { byteCode.reset(CompileBuiltIn(engine, source, kind, "VS", "vs_4_0")); });
   if (!byteCode) return result;
   Device* device = DeviceOf<Device>(engine);
   VertexShader* shader = nullptr;
-  QueueGuard(queue, u"EngineCore::Shader_CreateVSFromString: Access violation while calling CreateVertexShader.\n", [&] {
-    if (gpu::FAILED(device->CreateVertexShader(byteCode->m_pData, size_t(byteCode->m_Length), nullptr, &shader))) shader = nullptr;
+  constexpr const char16_t* kVertexShaderFailed = u"EngineCore::Shader_CreateVSFromString: Failed to create a vertex shader.";
+  QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreateVSFromString: Access violation while calling CreateVertexShader.\n", [&] {
+    if (RefusedByTest(engine.m_pStepFault, kVertexShaderFailed) ||
+        gpu::FAILED(device->CreateVertexShader(byteCode->m_pData, size_t(byteCode->m_Length), nullptr, &shader))) shader = nullptr;
   });
   if (!shader) {
-    QueueGuard(queue, u"EngineCore::Shader_CreateVSFromString: Access violation while releasing a failed vertex shader ByteArray.\n",
-               [&] { delete byteCode; });
-    queue->Insert(u"EngineCore::Shader_CreateVSFromString: Failed to create a vertex shader.");
+    QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreateVSFromString: Access violation while releasing a failed vertex shader ByteArray.\n",
+               [&] { byteCode.reset(); });
+    queue->Insert(kVertexShaderFailed);
     return result;
   }
   const D3D11_INPUT_ELEMENT_DESC* elements = nullptr;
   uint32_t count = 0;
   if (kind == 1 || kind == 2) {
-    QueueGuard(queue, u"EngineCore::Shader_CreateVSFromString: Access violation while choosing the quad input layout.\n",
+    QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreateVSFromString: Access violation while choosing the quad input layout.\n",
                [&] { elements = kQuadInputLayout, count = 1; });
   } else if (kind == 3) {
-    QueueGuard(queue, u"EngineCore::Shader_CreateVSFromString: Access violation while choosing the line input layout.\n",
+    QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreateVSFromString: Access violation while choosing the line input layout.\n",
                [&] { elements = kLineInputLayout, count = 2; });
   } else {
     queue->Insert(u"EngineCore::Shader_CreateVSFromString:  Unknown shader type.\n");
     shader->Release();
-    delete byteCode;
     return result;
   }
   InputLayout* layout = nullptr;
   if (elements && gpu::FAILED(device->CreateInputLayout(elements, count, byteCode->m_pData, size_t(byteCode->m_Length), &layout)))
     layout = nullptr;
-  QueueGuard(queue, u"EngineCore::Shader_CreateVSFromString: Access violation while releasing a good vertex shader ByteArray.\n",
-             [&] { delete byteCode; });
+  QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreateVSFromString: Access violation while releasing a good vertex shader ByteArray.\n",
+             [&] { byteCode.reset(); });
   result.pInputLayout = layout;
   result.pVS = shader;
   return result;
@@ -266,23 +269,24 @@ BuiltInVertexShader Shader_CreateVSFromString(EngineCore& engine, const char* so
 
 gpu::PixelShader* Shader_CreatePSFromString(EngineCore& engine) {
   MessageQueue* queue = engine.m_pMessageQueue;
-  ByteArray* byteCode = nullptr;
-  QueueGuard(queue, u"EngineCore::Shader_CreatePSFromString: Access violation while calling CompileShaderFromString for the pixel shader.\n",
-             [&] { byteCode = CompileBuiltIn(engine, kShaderText_LinePS, ShaderKind_Line, "PS", "ps_4_0"); });
+  std::unique_ptr<ByteArray> byteCode;
+  QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreatePSFromString: Access violation while calling CompileShaderFromString for the pixel shader.\n",
+             [&] { byteCode.reset(CompileBuiltIn(engine, kShaderText_LinePS, ShaderKind_Line, "PS", "ps_4_0")); });
   if (!byteCode) return nullptr;
   PixelShader* shader = nullptr;
-  QueueGuard(queue, u"EngineCore::Shader_CreatePSFromString: Access violation while calling CreatePixelShader.\n", [&] {
-    if (gpu::FAILED(DeviceOf<Device>(engine)->CreatePixelShader(byteCode->m_pData, size_t(byteCode->m_Length), nullptr, &shader)))
+  constexpr const char16_t* kPixelShaderFailed = u"EngineCore::Shader_CreatePSFromString: Failed to create a pixel shader.";
+  QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreatePSFromString: Access violation while calling CreatePixelShader.\n", [&] {
+    if (RefusedByTest(engine.m_pStepFault, kPixelShaderFailed) || gpu::FAILED(DeviceOf<Device>(engine)->CreatePixelShader(byteCode->m_pData, size_t(byteCode->m_Length), nullptr, &shader)))
       shader = nullptr;
   });
   if (!shader) {
-    QueueGuard(queue, u"EngineCore::Shader_CreatePSFromString: Access violation while releasing a failed pixel shader ByteArray.\n",
-               [&] { delete byteCode; });
-    queue->Insert(u"EngineCore::Shader_CreatePSFromString: Failed to create a pixel shader.");
+    QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreatePSFromString: Access violation while releasing a failed pixel shader ByteArray.\n",
+               [&] { byteCode.reset(); });
+    queue->Insert(kPixelShaderFailed);
     return nullptr;
   }
-  QueueGuard(queue, u"EngineCore::Shader_CreatePSFromString: Access violation while releasing a good pixel shader ByteArray.\n",
-             [&] { delete byteCode; });
+  QueueGuard(engine.m_pStepFault, queue, u"EngineCore::Shader_CreatePSFromString: Access violation while releasing a good pixel shader ByteArray.\n",
+             [&] { byteCode.reset(); });
   return shader;
 }
 
@@ -291,7 +295,7 @@ int DebugLine_Init(EngineCore& engine) {
   engine.m_DebugLineStride = 24;
   engine.m_DebugLineOffset = 0;
   D3D11_BUFFER_DESC desc;
-  QueueGuard(queue, u"Access violation in DebugLine_Init while creating the vertex buffer description. Report how you got this error if you found it in the latest version of the graphics engine.",
+  QueueGuard(engine.m_pStepFault, queue, u"Access violation in DebugLine_Init while creating the vertex buffer description. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] {
                desc.ByteWidth = 48;
                desc.Usage = D3D11_USAGE_DYNAMIC;
@@ -304,7 +308,7 @@ int DebugLine_Init(EngineCore& engine) {
     return gpu::E_FAIL;
   }
   gpu::HRESULT hr = gpu::E_FAIL;
-  QueueGuard(queue, u"Access violation in DebugLine_Init while creating a dynamic vertex buffer for drawing lines. Report how you got this error if you found it in the latest version of the graphics engine.",
+  QueueGuard(engine.m_pStepFault, queue, u"Access violation in DebugLine_Init while creating a dynamic vertex buffer for drawing lines. Report how you got this error if you found it in the latest version of the graphics engine.",
              [&] {
                Buffer* buffer = nullptr;
                hr = device->CreateBuffer(&desc, nullptr, &buffer);
@@ -330,10 +334,12 @@ bool InitDevice(EngineCore& engine, HWND window) {
   Device* device = nullptr;
   DeviceContext* context = nullptr;
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_10_0;
-  if (gpu::FAILED(D3D11CreateDeviceAndSwapChain(engine.m_hWnd, &desc, &swapChain, &device, &level, &context))) {
-    engine.m_pMessageQueue->Insert(
-        u"Could not create the swap chain. Installing the DirectX SDK from february 2010 should make sure that you "
-        u"have the right version of DirectX 11 installed.");
+  constexpr const char16_t* kSwapChainFailed =
+      u"Could not create the swap chain. Installing the DirectX SDK from february 2010 should make sure that you "
+      u"have the right version of DirectX 11 installed.";
+  if (RefusedByTest(engine.m_pStepFault, kSwapChainFailed) ||
+      gpu::FAILED(D3D11CreateDeviceAndSwapChain(engine.m_hWnd, &desc, &swapChain, &device, &level, &context))) {
+    engine.m_pMessageQueue->Insert(kSwapChainFailed);
     return false;
   }
   ReplaceDeviceObject(engine.m_pd3dDevice, device);

@@ -64,6 +64,14 @@ TEST_F(DrawQuad, AStepThatThrowsQueuesItsGuardText) {
         Invoke(Id::Draw_GiveInputSurface, {I(0), I(source)});
         Draw(output, {0, 0, 0.5f, 0, 0, 0.5f});
       });
+  // With a default texture, the empty slots are given that instead of nothing.
+  Invoke(Id::Texture_UseAsDefaultTexture, {I(LoadTexture("Tint", std::vector<uint8_t>(2 * 2 * 4, 255), 2, 2))});
+  ASSERT_EQ(Strings{}, Messages());
+  ExpectEachStepQueuesItsGuardText("Draw_RenderQuad", {"assigning the input surfaces. While giving a default texture"},
+                                   [&] {
+                                     Invoke(Id::Draw_GiveInputSurface, {I(0), I(source)});
+                                     Draw(output, {0, 0, 0.5f, 0, 0, 0.5f});
+                                   });
 }
 
 TEST_F(DrawQuad, CoversItsRectangleWithTheSourceRectangles) {

@@ -52,7 +52,7 @@ struct Sizing {
   EngineCore& engine;
   DrawSurface_Struct& s;
   int width, height;
-  const DrawSurfaceBuffers& buffers;
+  DrawSurfaceBuffers buffers;
   Device* device;
   Ref<Texture2D> backBuffer;
 
@@ -95,13 +95,17 @@ bool OneDepth(const Sizing& z) { return z.buffers.numberOfDepthBuffers == 1; }
 bool TwoDepths(const Sizing& z) { return z.buffers.numberOfDepthBuffers == 2; }
 
 // ---- the steps; false when a device call refused ----
-bool ReleaseOldMemory(Sizing& z) { return DrawSurface_Struct_Release(&z.s), true; }
+bool ReleaseOldMemory(Sizing& z) { return DrawSurface_Struct_Release(&z.s, z.engine.m_pStepFault), true; }
 bool MarkEmpty(Sizing& z) { return z.s.m_HasContent = 0, z.s.m_HasDepthContent = 0, z.s.m_DepthCopyOwed = 0, true; }
 bool GiveDimensions(Sizing& z) { return z.s.m_Width = z.width, z.s.m_Height = z.height, true; }
 bool ResizeSwapChain(Sizing& z) {
   SwapChain* swapChain = z.engine.m_pSwapChain;
   return swapChain && gpu::SUCCEEDED(swapChain->ResizeBuffers(1, z.width, z.height, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
 }
+// The final surface draws into the swap chain's one buffer: an extra colour buffer asked for it
+// is refused, and it is sized without one.
+bool FinalExtra(const Sizing& z) { return Final(z) && Extra(z); }
+bool RefuseFinalExtra(Sizing& z) { return z.buffers.useExtraColorBuffer = false; }
 bool TellExtraColorBuffer(Sizing& z) { return z.s.m_HasExtraColorBuffer = z.buffers.useExtraColorBuffer, true; }
 bool CreateColorBuffer(Sizing& z) { return z.Texture(z.s.m_pColorBuffer, kColor, kColorBind); }
 bool CreateExtraColorBuffer(Sizing& z) { return z.Texture(z.s.m_pExtraColorBuffer, kColor, kColorBind); }
@@ -164,6 +168,7 @@ constexpr SizingStep kSizingSteps[] = {
     {Final, ResizeSwapChain,
      {SET_SIZE u"Could not resize the swap chain buffers.",
       SET_SIZE u"Access violation was detected while resizing the swap chain's buffers.\n"}},
+    {FinalExtra, RefuseFinalExtra, {SET_SIZE u"The final draw surface may not have an extra color buffer.", nullptr}},
     {Always, TellExtraColorBuffer,
      {nullptr,
       SET_SIZE u"Access violation was detected while telling the draw surface if it has an extra color buffer.\n"}},
@@ -238,14 +243,19 @@ void DrawSurface_SetSize(EngineCore& engine, DrawSurface_Struct* s, int width, i
   if (width == s->m_Width && height == s->m_Height) return;
   Sizing sizing{engine, *s, width, height, buffers, engine.m_pd3dDevice, {}};
   const bool build10 = ThisBuild().Number == 10;
+  StepFault* fault = engine.m_pStepFault;
   // A refused call queues its failure text; a thrown one the guard text, and ends the sizing.
-  for (const SizingStep& step : kSizingSteps) {
-    if (!step.when(sizing)) continue;
-    const SizingTexts& texts = build10 && step.build10.guard ? step.build10 : step.texts;
-    bool ok = true;
-    if (!QueueGuard(queue, texts.guard, [&] { ok = step.run(sizing); })) return;
-    if (!ok && texts.failure) queue->Insert(texts.failure);
-  }
+  StepGuard(fault, queue, u"DrawSurface_SetSize: Access violation was detected.\n", nullptr, [&] {
+    for (const SizingStep& step : kSizingSteps) {
+      if (!step.when(sizing)) continue;
+      const SizingTexts& texts = build10 && step.build10.guard ? step.build10 : step.texts;
+      bool ok = true;
+      auto run = [&] { ok = !RefusedByTest(fault, texts.failure) && step.run(sizing); };
+      if (texts.guard && !StepGuard(fault, queue, texts.guard, nullptr, run)) return;
+      if (!texts.guard) run();
+      if (!ok && texts.failure) queue->Insert(texts.failure);
+    }
+  });
 }
 
 int DrawSurface_ComputedWidth(EngineCore& engine, const DrawSurface_Struct& s) {

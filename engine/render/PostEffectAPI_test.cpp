@@ -100,6 +100,14 @@ TEST_F(PostEffect, AStepThatThrowsQueuesItsGuardText) {
         Give(0, source);
         Render(output, m_Effect);
       });
+  // With a default texture, the empty slots are given that instead of nothing.
+  Invoke(Id::Texture_UseAsDefaultTexture, {I(LoadTexture("Tint", std::vector<uint8_t>(2 * 2 * 4, 255), 2, 2))});
+  ASSERT_EQ(Strings{}, Messages());
+  ExpectEachStepQueuesItsGuardText("PostEffect_RenderShader", {"assigning the input surfaces. While giving a default texture"},
+                                   [&] {
+                                     Give(0, source);
+                                     Render(output, m_Effect);
+                                   });
 }
 
 TEST_F(PostEffect, RefusedRendersKeepTheInputs) {

@@ -328,7 +328,7 @@ void EngineCore::ClearResources() {
 }
 
 void EngineCore::UpdateModels() {
-  QueueGuard(m_pMessageQueue, u"EngineCore::UpdateModels: Access violation was detected when updating geometry for each model.",
+  QueueGuard(m_pStepFault, m_pMessageQueue, u"EngineCore::UpdateModels: Access violation was detected when updating geometry for each model.",
              [&] {
                for (int i = 0; i < m_Models.m_Count; i++)
                  if (Model_Struct* model = m_Models.Get<Model_Struct>(i)) model->Model.UpdateGeometry();
@@ -369,7 +369,7 @@ void EngineCore::RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSu
   m_LastNumberOfVisibleInstances = 0;
   m_LastNumberOfCulledInstances = 0;
   gpu::DeviceContext* context = m_pImmediateContext;
-  QueueGuard(m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering the sky instances.", [&] {
+  QueueGuard(m_pStepFault, m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering the sky instances.", [&] {
     Instance_Struct* sky = m_pSkyInstance;
     const ModelClass* model = ModelOf(sky);
     if (!model || !IsVisibleInChannel(sky, shaderChannel)) return;
@@ -380,20 +380,20 @@ void EngineCore::RenderTwoSteps(Camera_Struct* camera, int shaderChannel, DrawSu
                   .filterIndex = model->m_FilterType,
                   .color = {color[0], color[1], color[2], color[3]}});
   });
-  QueueGuard(m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering solid instances.", [&] {
+  QueueGuard(m_pStepFault, m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering solid instances.", [&] {
     context->OMSetDepthStencilState(m_pDepthStencilDefault, 0);
     RenderInstanceClass(*this, camera, shaderChannel, false);
   });
-  QueueGuard(m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when duplicating the depth buffer.", [&] {
+  QueueGuard(m_pStepFault, m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when duplicating the depth buffer.", [&] {
     if (!output->m_pExtraDepthBuffer || !output->m_pDepthBuffer) return;
     if (!MaterialShadersReadDepthCopy(*this)) {
       output->m_DepthCopyOwed = 1;
       return;
     }
-    QueueGuard(m_pMessageQueue, u"EngineCore::RenderTwoSteps: Access violation while duplicating the depth buffer.\n",
+    QueueGuard(m_pStepFault, m_pMessageQueue, u"EngineCore::RenderTwoSteps: Access violation while duplicating the depth buffer.\n",
                [&] { context->CopyResource(output->m_pExtraDepthBuffer, output->m_pDepthBuffer); });
   });
-  QueueGuard(m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering filtered instances.", [&] {
+  QueueGuard(m_pStepFault, m_pMessageQueue, u"RenderTwoSteps: Access violation was detected when rendering filtered instances.", [&] {
     context->OMSetDepthStencilState(m_pDepthStencilDisableDepthWrite, 0);
     RenderInstanceClass(*this, camera, shaderChannel, true);
   });

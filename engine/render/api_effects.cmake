@@ -10,6 +10,8 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/PostEffectAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawAPI_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DebugDraw_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RenderGuards_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseGuards_test.cpp
     LIBS quelm_engine_all)
   target_compile_definitions(quelm_effects_tests PRIVATE
     QUELM_EFFECTS_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata/effects")

@@ -208,12 +208,12 @@ bool SoundClass::UpdateBuffers() {
   return true;
 }
 
-namespace {
-uint32_t SpeedToFrequency(float speed, uint32_t samplesPerSecond, int32_t minimum, int32_t maximum) {
+uint32_t SoundClass::SpeedToFrequency(float speed, uint32_t samplesPerSecond, int32_t minimum, int32_t maximum) {
   const float product = speed * static_cast<float>(samplesPerSecond);
   // Truncated to 64 bits, low 32 bits taken unsigned: a negative product is a huge frequency.
+  // A product outside the 64-bit range, or none at all (not a number), is never converted.
   uint32_t hz;
-  if (product >= 9.2e18f || product <= -9.2e18f)
+  if (!(product < 9.2e18f && product > -9.2e18f))
     hz = 0xFFFFFFFFu;
   else
     hz = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product)));
@@ -221,7 +221,6 @@ uint32_t SpeedToFrequency(float speed, uint32_t samplesPerSecond, int32_t minimu
   if (hz > static_cast<uint32_t>(maximum)) hz = static_cast<uint32_t>(maximum);
   return hz;
 }
-}  // namespace
 
 bool SoundClass::ApplyCopySettings(SoundCopy& copy) {
   bool ok = true;

@@ -87,6 +87,9 @@ class SoundClass {
 
   // Hundredths of a decibel for a linear volume: 300 per halving, -10000 to 0.
   static int32_t VolumeToAttenuation(float volume);
+  // The frequency a speed plays at, clamped to the device's range; a speed whose product with
+  // the rate is out of the 64-bit range or not a number plays at the maximum.
+  static uint32_t SpeedToFrequency(float speed, uint32_t samplesPerSecond, int32_t minimum, int32_t maximum);
 
   // What the API and the debug report read.
   bool IsLoaded() const { return m_Loaded; }

@@ -122,6 +122,10 @@ TEST_F(SoundTest, VolumeAndSpeedMapToTheDevice) {
                        {1.0f, 0}, {3.0f, 0}, {1e-9f, -8969}, {1e-11f, -10000}})
     EXPECT_EQ(SoundClass::VolumeToAttenuation(c.volume), c.attenuation) << c.volume;
 
+  // A product that is not a number (an infinite speed at no rate) maps as one out of range.
+  for (auto [speed, rate] : {std::pair{NAN, 44100u}, std::pair{INFINITY, 0u}, std::pair{-INFINITY, 0u}})
+    EXPECT_EQ(SoundClass::SpeedToFrequency(speed, rate, 100, 200000), 200000u) << speed << " at " << rate;
+
   SoundClass* sound = Tone(1, false);
   struct SpeedCase {
     float speed;
