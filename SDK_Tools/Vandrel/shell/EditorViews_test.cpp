@@ -188,8 +188,17 @@ TEST_F(EditorViewsTest, TheBoneDisplayFollowsTheBoneAndTheAnimationPreview) {
 
 TEST_F(EditorViewsTest, The3DViewRendersTheChosenShaderChannel) {
   OpenTriangleModel();
-  // Channel 3 draws world positions as colours: the corner at x = 1 comes out red.
-  Engine().Model_Part_SetShader(Model(), 0, 3, m_Form->Resources().Shaders.ShaderPosition);
+  // Channel 3 draws the model in plain red, with a material shader of the model's folder.
+  WriteFile("Red.hlsl",
+            "struct VS_to_PS { float4 Pos : SV_POSITION; };\n"
+            "VS_to_PS VS(VS_structure In) {\n"
+            "  VS_to_PS Out;\n"
+            "  Out.Pos = mul(mul(float4(In.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);\n"
+            "  return Out;\n"
+            "}\n"
+            "float4 PS(VS_to_PS In) : SV_TARGET { return float4(1.0, 0.0, 0.0, 1.0); }\n");
+  m_Form->Shell().SendString(u"Red");
+  Engine().Model_Part_SetShader_ByName_InSB(Model(), 0, 3);
   m_Form->CheckEngineMessages();
   const ViewInfo& v3 = View(3);
   auto positionColours = [&] {

@@ -318,6 +318,7 @@ void frmMain::Form_Load() {
 
 void frmMain::SetModelOpen(bool open) {
   m_Data.ModelOpen = open;
+  if (open) m_pViews->ModelOpened();
   for (MenuId id : {MenuId::mnuSave, MenuId::mnuSaveAs, MenuId::mnuSaveCopy}) Menu(id).setEnabled(open);
   const PanelSwitch panels[] = {{MenuId::mnuSettings, &frmMain::m_frmSettings},
                                 {MenuId::mnuToolbar, &frmMain::m_frmTools},

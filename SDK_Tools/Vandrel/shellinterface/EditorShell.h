@@ -102,6 +102,9 @@ class EditorViews {
   // After a load: the grid menus and the views' backgrounds (Modified and the history are
   // the shell's part of the reset).
   virtual void ResetSession() = 0;
+  // A model was opened (loaded, imported or made new): what the views kept of the model before
+  // it goes.
+  virtual void ModelOpened() = 0;
   // Whether a part is drawn at the previewed detail level (and not hidden by "Hide other
   // parts"); the UV templates draw only such parts.
   virtual bool IsPartVisible(int part) = 0;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <cmath>
+#include <optional>
 
 #include "SDK_Tools/Vandrel/foundation/InstancePlacement.h"
 
@@ -174,6 +175,7 @@ void ModelViews::mnuDetail_Click(int level) {
   m_Shell.Form().PreviewDetailLevel = level;
   // Medium: Max / 2 rounded to the nearest whole number, halves to even.
   SetDetailScroll(level == 0 ? 0 : level == 1 ? int(std::nearbyint(100 / 2.0)) : 100);
+  TickDetailLevel();
 }
 
 void ModelViews::chDetailLevel_Change(int value) {
@@ -184,6 +186,14 @@ void ModelViews::chDetailLevel_Change(int value) {
   m_DetailLabel = SingleText(level.Float);
   if (auto* label = Controls().Label(FormControl::lblDetailLevelFloat))
     label->setText(QString::fromStdU16String(m_DetailLabel));
+  TickDetailLevel();
+}
+
+// The detail menu's items tick themselves when chosen; the level decides which one is ticked.
+void ModelViews::TickDetailLevel() {
+  static constexpr MenuId kItems[] = {MenuId::mnuDetailLow, MenuId::mnuDetaiMedium, MenuId::mnuDetaiHigh};
+  for (int level = 0; level < 3; ++level)
+    m_Shell.Menu(kItems[level]).setChecked(level == m_Shell.Form().PreviewDetailLevel);
 }
 
 void ModelViews::ResetSession() {
@@ -265,32 +275,60 @@ void ModelViews::RenderTimer_Timer() {
     AnimateBoneFrame();
     m_Shell.Panels().PlaceBoneInstances();
   }
+  m_DrawnPulseStep = PulseStep();
+  // A frame that only a pulse asked for draws anew only the views that pulse: the others copy
+  // their surfaces as the last frame left them.
+  std::optional<std::array<WString, 16>> names;
+  std::array<bool, 4> content{};
+  for (int v = 0; v < 4; ++v) content[size_t(v)] = !m_PulseOnlyFrame || ViewPulses(v, names);
+  m_PulseOnlyFrame = false;
   engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
   Check();
-  for (int v = 0; v < 4; ++v) RenderView(v);
+  for (int v = 0; v < 4; ++v) RenderView(v, content[size_t(v)]);
   engine.Engine_UpdateSwapChain();
   Check();
+  m_PulseOnlyFrame = false;  // one asked while a box of this frame was open is not this frame's
   if (m_ShaderAnimation != 0) {
     engine.Shader_SetGlobalTime(Clock());
     Check();
   }
 }
 
-// The animations: the bone preview, the shader clock, the pulsing draw target of its tool in a
-// flat view and the pulsing chosen texture tab of a UV view.
+// The animations: the bone preview and the shader clock change the picture on every tick; the
+// pulsing draw target of its tool in a flat view and the pulsing chosen texture tab of a UV view
+// only when the pulse's clock steps on, and only while one of them is on screen.
 bool ModelViews::Animating() {
   if (!m_Shell.Data().ModelOpen) return false;
   if (m_ShaderAnimation != 0 || Controls().Value(FormControl::scBoneDeviation, 0) >= 1) return true;
-  const bool tabs = Controls().ListCount(FormControl::fileSelectTexture) > 1;
-  for (int view = 0; view < 4; ++view) {
-    const int mode = View(view).Visible ? Mode(view) : -1;
-    if (State().Tool == kToolDrawTarget && mode >= kViewLeft && mode <= kViewFront) return true;
-    if (tabs && (mode == kViewUV1 || mode == kViewUV2)) return true;
-  }
+  // Whether a pulse is shown is asked once a step at most.
+  const long step = PulseStep();
+  if (step == m_DrawnPulseStep || step == m_AskedPulseStep) return false;
+  m_AskedPulseStep = step;
+  m_PulseOnlyFrame = PulseShown();
+  return m_PulseOnlyFrame;
+}
+
+long ModelViews::PulseStep() const { return long(std::floor(Clock() * kPulseStepsPerSecond)); }
+
+bool ModelViews::ViewPulses(int view, std::optional<std::array<WString, 16>>& names) {
+  const ViewInfo& v = View(view);
+  if (!v.Visible || v.ViewSurface < 1 || !(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return false;
+  if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) return State().Tool == kToolDrawTarget;
+  // A UV view's chosen tab pulses while the tabs are drawn and the chosen channel has a texture.
+  if (v.ViewMode != kViewUV1 && v.ViewMode != kViewUV2) return false;
+  if (Controls().ListCount(FormControl::fileSelectTexture) <= 1) return false;
+  if (!names) names = PartTextureNames();
+  return v.BackgroundIndex >= 0 && v.BackgroundIndex < 16 && !(*names)[size_t(v.BackgroundIndex)].empty();
+}
+
+bool ModelViews::PulseShown() {
+  std::optional<std::array<WString, 16>> names;  // read once, and only for a UV view
+  for (int view = 0; view < 4; ++view)
+    if (ViewPulses(view, names)) return true;
   return false;
 }
 
-void ModelViews::RenderView(int view) {
+void ModelViews::RenderView(int view, bool content) {
   ViewInfo& v = View(view);
   if (!v.Visible) return;
   for (int m = 0; m < 9; ++m) {
@@ -304,12 +342,12 @@ void ModelViews::RenderView(int view) {
   // closed model's last image, and nothing of that model is drawn or asked for. A view too small
   // for a surface is its mode strip alone.
   if (!m_Shell.Data().ModelOpen || v.ViewSurface < 1) return;
-  if (v.ViewMode == kView3D) {
+  if (content && v.ViewMode == kView3D) {
     AssignPreviewBoneFrame();
     Render3DView(view);
-  } else if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
+  } else if (content && v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
     RenderOrthoView(view);
-  } else {
+  } else if (content) {
     RenderUVView(view);
   }
   if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include "SDK_Tools/Vandrel/views/Overlay.h"
 #include "platform/forms/FormRuntime.h"
@@ -41,6 +44,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   void ResetViews() override;
   void OptUpAxis_Click(int index) override;
   void ResetSession() override;
+  void ModelOpened() override { m_ReportedShapes.clear(); }
   void UpdateViewScale(int view) override;
   bool IsPartVisible(int part) override;
   void RenderTimer_Timer() override;
@@ -80,8 +84,9 @@ class ModelViews : public EditorViews, public ToolViewServices {
   int DetailScrollValue() const { return m_DetailValue; }
   WString DetailLabel() const { return m_DetailLabel; }
 
-  // One view, completely; and its content by mode, each a table of layers (ViewLayers.h).
-  void RenderView(int view);
+  // One view, completely (without its content: the title bar and the copy of the surface as
+  // the last frame left it); and its content by mode, each a table of layers (ViewLayers.h).
+  void RenderView(int view, bool content = true);
   void Render3DView(int view);
   void RenderOrthoView(int view);
   void RenderUVView(int view);
@@ -109,6 +114,16 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // The active part's texture names per channel (empty without an active part).
   std::array<WString, 16> PartTextureNames();
   float Clock() const;
+  // The pulses (the draw target of its tool, the chosen texture tab) follow the clock in steps,
+  // a few a second: a frame draws them at the step it began in, and the next step is the next
+  // picture worth a frame.
+  static constexpr float kPulseStepsPerSecond = 5;
+  long PulseStep() const;
+  float PulseClock() const { return float(m_DrawnPulseStep) / kPulseStepsPerSecond; }
+  // Whether a pulse is on screen: the draw target tool over a flat view, or a UV view's chosen
+  // tab with a texture; and whether one view shows one (the part's texture names read once).
+  bool PulseShown();
+  bool ViewPulses(int view, std::optional<std::array<WString, 16>>& names);
   Vector2 ControlSize() const;
   void Visibility(int instance, bool visible) { m_Shell.Shell().SetInstanceVisibility(instance, visible); }
   void Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z);
@@ -132,6 +147,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   void Check() { m_Shell.CheckEngineMessages(); }
   void ConnectMenus();
   void SetDetailScroll(int value);
+  void TickDetailLevel();
 
   // The display options the views' layers wait for.
   bool ShowsModel(const ViewPass&) { return Checked(FormControl::chShowModel, true); }
@@ -186,6 +202,13 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // Polygon helpers shown by the last 3D render while the polygon tool was chosen; -1 not known
   // (the tools may show or hide them while another tool is chosen).
   int m_PolygonShown = -1;
+  // The shapes (index, type) of the open model whose type has no display rule and that were
+  // reported already.
+  std::set<std::pair<int, int>> m_ReportedShapes;
+  // The pulse step the last frame was drawn at, and the last one Animating asked about.
+  long m_DrawnPulseStep = -1, m_AskedPulseStep = -1;
+  // Animating asked for the next frame for a pulse alone.
+  bool m_PulseOnlyFrame = false;
 };
 
 // The factory the editor's module table takes.

@@ -192,7 +192,7 @@ void ModelViews::DrawDrawTarget(ViewPass& pass) {
   const ToolState& tool = State();
   const int view = pass.view;
   const Vector2 target = PointToView(Frame().DrawTarget, view);
-  const float alpha = tool.Tool == kToolDrawTarget ? 0.6f + 0.4f * std::sin(8 * Clock()) : 0.4f;
+  const float alpha = tool.Tool == kToolDrawTarget ? 0.6f + 0.4f * std::sin(8 * PulseClock()) : 0.4f;
   m_Overlay.DrawVerticalLineInView(view, target, 3, {0.7f, 0.7f, 0, alpha}, false, true);
   m_Overlay.DrawHorizontalLineInView(view, target, 3, {0.7f, 0.7f, 0, alpha}, false, true);
 }

@@ -45,7 +45,11 @@ void ModelViews::RenderShapes(ViewPass& pass) {
       case kSphere: axes = {x * radius, y * radius, z * radius}; break;
       case kCone: axes = {x * radius, y * halfHeight, z * radius}; break;
       default:
-        MsgBox(u"RenderShapes: Unexpected ShapeType = " + FromUtf8(std::to_string(type)), MB_OK | MB_ICONERROR, u"Error!");
+        // The box is modal and every frame meets the shape again: one box per shape and type
+        // while the model stays open, so that the editor stays usable.
+        if (m_ReportedShapes.insert({s, type}).second)
+          MsgBox(u"RenderShapes: Unexpected ShapeType = " + FromUtf8(std::to_string(type)), MB_OK | MB_ICONERROR,
+                 u"Error!");
     }
     if (type != kConvexHull) Place(instance, pos, axes.XAxis, axes.YAxis, axes.ZAxis);
     const bool isSelected = s == selected;

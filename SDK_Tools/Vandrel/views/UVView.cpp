@@ -1,7 +1,6 @@
 // The two texture-coordinate views: the background texture over the visible UV range, the grid,
 // the wireframe laid out in UV space in two passes, the texture tabs, the axis arrows and the
 // feedback of the tools that work in UV space.
-#include <QTime>
 #include <cmath>
 
 #include "SDK_Tools/Vandrel/views/ViewLayers.h"
@@ -79,7 +78,7 @@ void ModelViews::DrawTextureTabs(ViewPass& pass) {
   const EditorTextures& t = m_Shell.Resources().Textures;
   const ViewInfo& v = pass.v;
   const std::array<WString, 16> names = PartTextureNames();
-  const float now = float(QTime::currentTime().msecsSinceStartOfDay()) / 1000;
+  const float now = PulseClock();
   for (int c = 0; c < 16; ++c) {
     if (names[size_t(c)].empty()) continue;
     const bool chosen = c == v.BackgroundIndex;

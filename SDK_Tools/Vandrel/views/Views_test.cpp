@@ -436,7 +436,7 @@ TEST_F(ViewsTest, ShapesShowAsModelsAndHullWebsAndUnknownTypesAreReported) {
   }
   EXPECT_TRUE(orange);
 
-  // A static plane has no display rule: the box says so on every frame that meets it.
+  // A static plane has no display rule: a box says so.
   m_Form->Shell().SendString(u"Plane");
   e.Model_Shape_Create_InSB(model, 2);
   m_Form->CheckEngineMessages();

@@ -1,9 +1,10 @@
 # The editor's material shaders, written by the build from the templates in this folder. The
 # engine's shader loader has no #include, so each shader is one whole text:
-# - Editor_M_Position.hlsl.in (the world position as colour) and Editor_M_Wire.hlsl.in (the six
-#   wireframes) take the drag preview of the model's positions (PreviewPosition.hlsl) or of a
-#   texture channel (PreviewTexCoord.hlsl); the wireframes also where a corner lies and which
-#   lines they keep, from the table below. They go into the program's Graphics/ folder.
+# - Editor_M_Position.hlsl.in (the positions alone, shaded, in the instance colour) and
+#   Editor_M_Wire.hlsl.in (the six wireframes) take the drag preview of the model's positions
+#   (PreviewPosition.hlsl) or of a texture channel (PreviewTexCoord.hlsl); the wireframes also
+#   where a corner lies and which lines they keep, from the table below. They go into the
+#   program's Graphics/ folder.
 # - M_Multiply.hlsl.in, the lit default material with 0, 1 or 2 textures, goes into
 #   DefaultShaders/ (copied beside new and imported models) and, with one texture, into
 #   Graphics/ as the editor's default material shader.
