@@ -33,12 +33,14 @@ Matrix3 AxesFromYAndZ(const Vector3& y, const Vector3& z) {
 
 void EngineShell::CheckEngineMessages() {
   if (m_Engine.Message_GetCount() < 1) return;
-  m_Engine.Message_GetContent_OutSB();
-  WString text = ReceiveString();
-  while (m_Engine.Message_GetCount() >= 1) {
+  std::vector<WString> messages;
+  do {
     m_Engine.Message_GetContent_OutSB();
-    text += u"\r\n\r\n" + ReceiveString();
-  }
+    messages.push_back(ReceiveString());
+  } while (m_Engine.Message_GetCount() >= 1);
+  if (m_MessageObserver) m_MessageObserver(messages);
+  WString text = messages[0];
+  for (size_t i = 1; i < messages.size(); ++i) text += u"\r\n\r\n" + messages[i];
   MsgBox(text, MB_OK | MB_ICONERROR, kEngineMessagesTitle);
 }
 

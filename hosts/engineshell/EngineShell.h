@@ -3,12 +3,17 @@
 // at a time, reads vectors and matrices back from the vector registers and wraps the small
 // queries on models that the editor asks everywhere.
 #pragma once
+#include <functional>
+#include <vector>
+
 #include "hosts/engineshell/ValueRecords.h"
 #include "engine/core/QUELMFacade.h"
 #include "platform/os/WideText.h"
 
 // The title of the box that shows the engine's messages.
 inline constexpr const char16_t* kEngineMessagesTitle = u"Messages from the graphics engine!";
+// The engine keeps at most this many waiting messages and drops the later ones.
+inline constexpr size_t kEngineMessageSlots = 32;
 
 class EngineShell {
  public:
@@ -24,6 +29,13 @@ class EngineShell {
   // Shows every waiting message, oldest first and one empty line apart, in one modal box with
   // the stop icon; with none waiting it makes one engine call and shows nothing.
   void CheckEngineMessages();
+  // Called by CheckEngineMessages with the messages of each box before it is shown, so that a
+  // caller can tell what a step reported; gives back the observer it replaces.
+  using MessageObserver = std::function<void(const std::vector<WString>& messages)>;
+  MessageObserver SetMessageObserver(MessageObserver observer) {
+    std::swap(observer, m_MessageObserver);
+    return observer;
+  }
   // Sets the buffer's length, then writes each character's ANSI code (63 for a character the
   // code page cannot hold) at its 1-based position.
   void SendString(const WString& text);
@@ -61,4 +73,5 @@ class EngineShell {
   QUELMFacade& m_Engine;
   const int* m_pModel = nullptr;
   const int* m_pBoneFrame = nullptr;
+  MessageObserver m_MessageObserver;
 };

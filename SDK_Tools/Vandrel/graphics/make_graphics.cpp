@@ -1,8 +1,8 @@
 // Writes the editor's generated data files into the folder given as the only argument (this
 // folder): the display models (VQT text) and the textures (PNG: the default texture, five
-// background grids, the font atlas, the tab and the two buttons). The shaders in this folder and
-// in default_shaders/ are written by hand, and the build writes the material shaders from the
-// templates in material_shaders/. Run it again after a change:
+// background grids, the font atlas, the tab and the two buttons). The shaders in this folder are
+// written by hand, and the build writes the material and default shaders from the templates in
+// material_shaders/. Run it again after a change:
 //   cmake --build <build> --target vandrel_make_graphics
 //   <build>/SDK_Tools/Vandrel/graphics/vandrel_make_graphics SDK_Tools/Vandrel/graphics
 #include <QFile>

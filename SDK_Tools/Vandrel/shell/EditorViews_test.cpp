@@ -186,6 +186,114 @@ TEST_F(EditorViewsTest, TheBoneDisplayFollowsTheBoneAndTheAnimationPreview) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// "Preview bone animation" poses the model itself in the 3D view, in the default shaders that new
+// and imported parts get (the material of channel 0, the shadow pass's solid shape of channel 1)
+// and in the editor's default material (channel 2 has no shader) alike: the triangle bound to the
+// bone moves, the unbound one stays, and with the preview at 0 the bound triangle is drawn where
+// it was before it was bound.
+TEST_F(EditorViewsTest, TheBonePreviewPosesTheVerticesBoundToABoneIn3DView) {
+  OpenModel("Two.obj", "v -1.2 -0.3 0\nv -1 0.5 0\nv -0.8 -0.3 0\nv 0.8 -0.3 0\nv 1 0.5 0\nv 1.2 -0.3 0\n"
+                       "f 1 2 3\nf 4 5 6\n");
+  ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
+  Controls().Button(FormControl::chShowBones)->click();  // the bones' own display off
+  ASSERT_FALSE(Controls().Button(FormControl::chShowBones)->isChecked());
+  const std::pair<int, const char16_t*> shaders[] = {{0, u"M_Multiply_0Tex"}, {1, u"M_Shadow_Solid"}};
+  for (const auto& [channel, shader] : shaders) {
+    m_Form->Shell().SendString(shader);
+    Engine().Model_Part_SetShader_ByName_InSB(Model(), 0, channel);
+  }
+  for (int v = 0; v < 3; ++v) {
+    Engine().Model_Part_Vertice_SetColor(Model(), 0, 0, v, 0, 0, 1, 1);  // unbound: blue
+    Engine().Model_Part_Vertice_SetColor(Model(), 0, 1, v, 1, 0, 0, 1);  // to be bound: red
+  }
+  m_Form->CheckEngineMessages();
+  const ViewInfo& v3 = View(3);
+  ASSERT_EQ(v3.ViewMode, kView3D);
+  using Mask = std::vector<bool>;
+  auto render = [&] {
+    m_Form->RenderTimer_Timer();
+    return m_Form->Kiv().LastFrame().copy(int(v3.DrawLeft / 15), int(v3.DrawTop / 15), int(v3.DrawWidth / 15),
+                                           int(v3.DrawHeight / 15));
+  };
+  auto mask = [](const QImage& image, auto match) {
+    Mask m(size_t(image.width() * image.height()));
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) m[size_t(y * image.width() + x)] = match(image.pixelColor(x, y));
+    return m;
+  };
+  auto count = [](const Mask& m) { return std::count(m.begin(), m.end(), true); };
+  // How many pixels of a lie outside b.
+  auto lost = [](const Mask& a, const Mask& b) {
+    long n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] && !b[i];
+    return n;
+  };
+  auto isRed = [](const QColor& c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; };
+  auto isBlue = [](const QColor& c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 60; };
+  auto isWhite = [](const QColor& c) { return c.red() > 250 && c.green() > 250 && c.blue() > 250; };
+
+  const QImage unbound = render();
+  const Mask red = mask(unbound, isRed), blue = mask(unbound, isBlue);
+  ASSERT_GT(count(red), 100);
+  ASSERT_GT(count(blue), 100);
+  ASSERT_EQ(lost(red, blue), count(red));  // apart
+
+  const int bone = AddBone({1, -0.3f, 0}, 0.8f);
+  for (int v = 0; v < 3; ++v) Engine().Model_Part_Vertice_SetSelected(Model(), 0, 1, v, 1);
+  m_Form->CheckEngineMessages();
+  Control<FormListBox>("listBones")->SetListIndex(bone);
+  Control<QPushButton>("cmdAssignVerticesToBone")->click();
+  for (int v = 0; v < 3; ++v) {
+    ASSERT_EQ(m_Form->Shell().GetVertexBoneIndex(0, 1, v), bone);
+    ASSERT_EQ(m_Form->Shell().GetVertexBoneIndex(0, 0, v), -1);
+  }
+
+  // The materials keep the vertex colours; the shadow shader draws both triangles white.
+  struct Case {
+    FormControl Channel;
+    bool (*Bound)(const QColor&);
+    bool (*Unbound)(const QColor&);
+    bool Apart;  // the two triangles told apart by colour
+  } cases[] = {{FormControl::optVisibleShaderChannel0, isRed, isBlue, true},
+               {FormControl::optVisibleShaderChannel1, isWhite, isWhite, false},
+               {FormControl::optVisibleShaderChannel2, isRed, isBlue, true}};
+  const FixedClock clock(0.75f);
+  Views().SetClock(&clock);
+  for (const Case& c : cases) {
+    const char* name = FormControlName(c.Channel);
+    Controls().Button(c.Channel)->click();
+    Controls().Slider(FormControl::scBoneDeviation)->setValue(0);
+    const QImage rest = render();
+    Controls().Slider(FormControl::scBoneDeviation)->setValue(50);
+    const QImage posed = render();
+    const Mask restBound = mask(rest, c.Bound), posedBound = mask(posed, c.Bound);
+    // At rest the bound triangle covers what it covered unbound, give or take an edge pixel.
+    EXPECT_LE(lost(red, restBound), 3) << name;
+    if (c.Apart) EXPECT_LE(lost(restBound, red), 3) << name;
+    // Posed, it has left much of its place and is still drawn whole.
+    EXPECT_GT(lost(red, posedBound), count(red) / 4) << name;
+    EXPECT_GT(count(posedBound), count(restBound) - count(red) / 2) << name;
+    // The unbound triangle stays exactly as it was.
+    EXPECT_EQ(lost(blue, mask(rest, c.Unbound)), 0) << name;
+    EXPECT_EQ(lost(blue, mask(posed, c.Unbound)), 0) << name;
+    if (c.Apart) EXPECT_EQ(mask(posed, c.Unbound), blue) << name;
+  }
+  // Seen from behind, with the red back faces shown, the back faces take the pose too.
+  Controls().Button(FormControl::optVisibleShaderChannel0)->click();
+  Trigger(MenuId::mnuBackFaces);
+  ASSERT_TRUE(m_Form->Menu(MenuId::mnuBackFaces).isChecked());
+  m_Form->Form().OrbitYaw = 180;
+  Controls().Slider(FormControl::scBoneDeviation)->setValue(0);
+  const Mask back = mask(render(), isRed);
+  ASSERT_GT(count(back), 100);
+  Controls().Slider(FormControl::scBoneDeviation)->setValue(50);
+  const Mask backPosed = mask(render(), isRed);
+  EXPECT_GT(lost(back, backPosed), count(back) / 8);
+  EXPECT_GT(count(backPosed), count(back) / 2);
+  Views().SetClock(nullptr);
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
 TEST_F(EditorViewsTest, The3DViewRendersTheChosenShaderChannel) {
   OpenTriangleModel();
   // Channel 3 draws the model in plain red, with a material shader of the model's folder.

@@ -341,13 +341,15 @@ TEST_F(EditorTest, ABadModelFileIsNeverBoundToTheEditorAndSaveLeavesItAsItWas) {
   EXPECT_FALSE(m_Form->Data().ModelOpen);
   EXPECT_TRUE(m_Form->Data().ModelPath.empty());
   EXPECT_FALSE(m_Form->Menu(MenuId::mnuSave).isEnabled());
-  // With one open: it stays, and saving writes its own file only.
+  // With one open: it stays, and saving writes its own file only (in the model format, beside
+  // the imported file).
   const WString good = WriteFile("Good.obj", PartsOBJ(1));
   LoadThroughMenu(good);
   LoadThroughMenu(path);
+  EXPECT_EQ(m_Form->Data().ModelPath, good);
   Trigger(MenuId::mnuSave);
   EXPECT_EQ(ReadFile(path), wrong);
-  EXPECT_EQ(m_Form->Data().ModelPath, good);
+  EXPECT_EQ(m_Form->Data().ModelPath, FromUtf8((m_Data.Root() / "Good.vqt").string()));
 }
 
 // A file cut off half-way (or broken in the middle) opens with what could be read, but Save no
@@ -386,6 +388,116 @@ TEST_F(EditorTest, AModelFileBrokenHalfWayOpensWhatWasReadAndSaveAsksForANewName
     EXPECT_EQ(ReadFile(path), c.Text) << c.Name;
     EXPECT_EQ(fs::exists(saved), savedExisted) << c.Name;
     EXPECT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+  }
+}
+
+// Save and New name the file they write: the model format's extension takes the place of
+// another (an imported OBJ file is saved beside itself) or is added to a name without one, and
+// the title and the model path follow, so loading the file the title names shows the saved work.
+TEST_F(EditorTest, SaveAndNewShowTheFileTheyWroteInTheTitle) {
+  auto at = [&](const char* name) { return FromUtf8((m_Data.Root() / name).string()); };
+  auto titleNames = [&](const WString& path) {
+    return m_Form->windowTitle().toStdU16String().find(path) != std::u16string::npos;
+  };
+  const WString obj = WriteFile("Box.obj", PartsOBJ(1));
+  LoadThroughMenu(obj);
+  ASSERT_EQ(m_Form->Data().ModelPath, obj) << Boxes();
+  EXPECT_TRUE(titleNames(obj));
+  Engine().Model_Part_Vertice_SetColor(Model(), 0, 0, 0, 0.25f, 0.5f, 0.75f, 1);
+  m_Form->CheckEngineMessages();
+  m_Form->Data().Modified = true;
+  {
+    FileDialogScript dialogs;
+    Trigger(MenuId::mnuSave);
+    EXPECT_TRUE(dialogs.Requests().empty());
+  }
+  EXPECT_EQ(m_Form->Data().ModelPath, at("Box.vqt"));
+  EXPECT_TRUE(titleNames(at("Box.vqt")));
+  EXPECT_FALSE(m_Form->Data().Modified);
+  EXPECT_EQ(ReadFile(obj), PartsOBJ(1));
+  EXPECT_EQ(m_Form->ModelList()->ListCount(), 2);  // Box.obj and the new Box.vqt
+  LoadThroughMenu(m_Form->Data().ModelPath);
+  Engine().Model_Part_Vertice_GetColor_OutV4(Model(), 0, 0, 0);
+  EXPECT_FLOAT_EQ(m_Form->Shell().ReadVector4().X, 0.25f);
+
+  // New and Save as, with the name as typed and the file written.
+  struct Case {
+    MenuId Command;
+    const char* Typed;
+    const char* Written;
+  } cases[] = {{MenuId::mnuNew, "new1", "new1.vqt"},
+               {MenuId::mnuNew, "Other.obj", "Other.vqt"},
+               {MenuId::mnuSaveAs, "Copy", "Copy.vqt"},
+               {MenuId::mnuSaveAs, "Copy.txt", "Copy.vqt"}};
+  for (const Case& c : cases) {
+    FileDialogScript dialogs({at(c.Typed)});
+    Trigger(c.Command);
+    EXPECT_EQ(m_Form->Data().ModelPath, at(c.Written)) << c.Typed;
+    EXPECT_TRUE(titleNames(at(c.Written))) << c.Typed;
+    EXPECT_TRUE(fs::exists(m_Data.Root() / c.Written)) << c.Typed;
+    EXPECT_FALSE(fs::exists(m_Data.Root() / c.Typed) && std::string(c.Typed) != c.Written) << c.Typed;
+  }
+  // New asks about the file it would replace, named as typed or not.
+  const std::string kept = ReadFile(at("new1.vqt"));
+  m_Boxes.Clear();
+  {
+    FileDialogScript dialogs({at("new1")});
+    Trigger(MenuId::mnuNew);  // the question is answered No
+  }
+  ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+  EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"File already exist!");
+  EXPECT_EQ(ReadFile(at("new1.vqt")), kept);
+  EXPECT_EQ(m_Form->Data().ModelPath, at("Copy.vqt"));
+}
+
+// A model file that reads whole keeps its path when shaders or textures that it names are
+// missing: their messages come in one box, and Save writes the file. A file whose reading
+// reported a fault of its own, or so many messages that later ones may be lost, opens without.
+TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath) {
+  const std::string triangle = "<Triangle> X[0](-1) Y[0](-1) X[1](0) Y[1](1) X[2](1) Y[2](-1)\n";
+  std::string many = "VQT1\n";
+  for (int i = 0; i < 32; ++i)
+    many += "<Part> Name(P" + std::to_string(i) + ") Texture[0](Lost" + std::to_string(i) + ")\n" + triangle;
+  struct Case {
+    const char* Name;
+    std::string Text;
+    const char* Materials;  // the text of Textured.mtl beside it
+    bool KeepsPath;
+    std::vector<const char*> Listed;
+  } cases[] = {
+      {"Missing.vqt", "VQT1\n<Part> Name(A) Shader[0](GoneShader) Texture[0](LostTexture)\n" + triangle, nullptr, true,
+       {"GoneShader", "LostTexture"}},
+      {"Textured.obj", "mtllib Textured.mtl\nv -1 -1 0\nv 0 1 0\nv 1 -1 0\nusemtl Skin\nf 1 2 3\n",
+       "newmtl Skin\nmap_Kd LostPicture.png\n", true, {"LostPicture"}},
+      {"MissingAndCut.vqt", "VQT1\n<Part> Name(A) Texture[0](LostTexture)\n" + triangle + "<Part> Name(B", nullptr, false,
+       {"LostTexture", "not finished"}},
+      {"ManyMissing.vqt", many, nullptr, false, {"Lost0", "Lost31"}},
+  };
+  for (const Case& c : cases) {
+    if (c.Materials) WriteFile("Textured.mtl", c.Materials);
+    const WString path = WriteFile(c.Name, c.Text);
+    const fs::path written = fs::path(ToUtf8(path)).replace_extension(".vqt");
+    m_Boxes.Clear();
+    LoadThroughMenu(path);
+    Ticks(2);
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+    for (const char* name : c.Listed) EXPECT_NE(Boxes().find(name), std::string::npos) << c.Name << ": " << name;
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
+    EXPECT_EQ(m_Form->Data().ModelPath, c.KeepsPath ? path : WString()) << c.Name;
+
+    m_Boxes.Clear();
+    FileDialogScript dialogs;  // a name, when asked, is not given
+    Trigger(MenuId::mnuSave);
+    if (c.KeepsPath) {
+      EXPECT_TRUE(dialogs.Requests().empty()) << c.Name;
+      ASSERT_TRUE(fs::exists(written)) << c.Name;
+      EXPECT_NE(ReadFile(FromUtf8(written.string())), c.Text) << c.Name;  // as the editor writes it
+      EXPECT_EQ(m_Form->Data().ModelPath, FromUtf8(written.string())) << c.Name;
+    } else {
+      EXPECT_EQ(dialogs.Requests().size(), 1u) << c.Name;
+      EXPECT_EQ(ReadFile(path), c.Text) << c.Name;
+    }
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << c.Name << "\n" << Boxes();
   }
 }
 

@@ -4,6 +4,8 @@
 // reads and writes the model files; the editor only names them.
 #include <QDir>
 #include <QFileInfo>
+#include <string_view>
+#include <vector>
 
 #include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
@@ -24,23 +26,64 @@ constexpr const char16_t* kObjShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply
 
 QString ToQ(const WString& text) { return QString::fromUtf16(text.c_str(), static_cast<qsizetype>(text.size())); }
 
-// Counts the boxes shown while it lives, passing each on to the sink that shows it.
-class BoxCounter {
+// The file the engine writes a model to: the path with its extension replaced by the model
+// format's, or with the format's added when the file name has none.
+WString WrittenModelPath(const WString& path) {
+  const size_t dot = path.rfind(u'.');
+  const size_t folder = path.find_last_of(u"/\\");
+  if (dot == WString::npos || (folder != WString::npos && dot < folder)) return path + u".vqt";
+  return path.substr(0, dot + 1) + u"vqt";
+}
+
+// The engine's messages about a shader or texture that a model names (the file is missing, cannot
+// be read or does not compile): they say nothing about the model file itself.
+constexpr std::u16string_view kResourceMessages[] = {
+    u"Texture_Load: ",
+    u"Shader_Load: ",
+    u"EngineCore::Shader_Load: ",
+    u"EngineCore::CompileShaderFromFile: ",
+    u"EngineCore::LoadPrecompiledShader: ",
+    u"EngineCore::SavePrecompiledShader: ",
+    u"Error in ",  // the compiler's report on a shader's source
+};
+
+bool IsResourceMessage(const WString& message) {
+  for (std::u16string_view start : kResourceMessages)
+    if (std::u16string_view(message).substr(0, start.size()) == start) return true;
+  return false;
+}
+
+// Watches what the reading of a model file reports while it lives, passing every box on to the
+// sink that shows it: a box of the editor's own (the importer's complaints) or an engine message
+// other than a shader's or texture's means that the file could not be read as it stands. A box
+// of as many engine messages as the engine keeps may have lost later ones, so it counts too.
+class ReadingReport {
  public:
-  BoxCounter() {
-    m_Previous = SetMessageBoxSink([this](HWND owner, const char16_t* text, const char16_t* caption, unsigned type) {
-      ++m_Count;
-      return m_Previous(owner, text, caption, type);
+  explicit ReadingReport(EngineShell& shell) : m_Shell(shell) {
+    m_PreviousSink = SetMessageBoxSink([this](HWND owner, const char16_t* text, const char16_t* caption, unsigned type) {
+      if (!caption || WString(caption) != kEngineMessagesTitle) m_Damaged = true;
+      return m_PreviousSink(owner, text, caption, type);
+    });
+    m_PreviousObserver = m_Shell.SetMessageObserver([this](const std::vector<WString>& messages) {
+      if (messages.size() >= kEngineMessageSlots) m_Damaged = true;
+      for (const WString& message : messages)
+        if (!IsResourceMessage(message)) m_Damaged = true;
+      if (m_PreviousObserver) m_PreviousObserver(messages);
     });
   }
-  ~BoxCounter() { SetMessageBoxSink(std::move(m_Previous)); }
-  BoxCounter(const BoxCounter&) = delete;
-  BoxCounter& operator=(const BoxCounter&) = delete;
-  int Count() const { return m_Count; }
+  ~ReadingReport() {
+    m_Shell.SetMessageObserver(std::move(m_PreviousObserver));
+    SetMessageBoxSink(std::move(m_PreviousSink));
+  }
+  ReadingReport(const ReadingReport&) = delete;
+  ReadingReport& operator=(const ReadingReport&) = delete;
+  bool Damaged() const { return m_Damaged; }
 
  private:
-  MessageBoxSink m_Previous;
-  int m_Count = 0;
+  EngineShell& m_Shell;
+  MessageBoxSink m_PreviousSink;
+  EngineShell::MessageObserver m_PreviousObserver;
+  bool m_Damaged = false;
 };
 
 }  // namespace
@@ -142,9 +185,10 @@ bool frmMain::SetOpenedModel(int model, const WString& path, bool bound) {
 void frmMain::mnuNew_Click() {
   m_frmStart->setVisible(false);
   if (!AskToSave(u"Save changes before creating new model?")) return;
-  // The editor asks about an existing file itself, so the dialog does not ask too.
-  const WString path = ChooseFile(FileDialogKind::Save, false);
-  if (!path.empty()) {
+  // The editor asks about the file it will write itself, so the dialog does not ask too.
+  const WString chosen = ChooseFile(FileDialogKind::Save, false);
+  if (!chosen.empty()) {
+    const WString path = WrittenModelPath(chosen);
     if (QFileInfo::exists(ToQ(path)) &&
         MsgBox(u"The file already exist. Do you want to replace it with an empty model?", MB_YESNO,
                u"File already exist!") != IDYES)
@@ -184,8 +228,9 @@ void frmMain::mnuLoad_Click() {
   const WString path = ChooseFile(FileDialogKind::Open, true);
   if (path.empty()) return UpdateTitleAndLists();
   // The file is read before the open model is closed: a file that is not a model leaves the
-  // edited model as it was, in its own folder. A file read with problems opens with what could
-  // be read, but not as that file: saving it there would replace the file with the part read.
+  // edited model as it was, in its own folder. A damaged file opens with what could be read,
+  // but not as that file: saving it there would replace the file with the part read. Shaders
+  // and textures that it names but that are missing are no damage: it keeps its path.
   bool whole = false;
   const int model = OpenModelFile(path, &whole);
   if (model < 1) {
@@ -201,10 +246,9 @@ void frmMain::mnuLoad_Click() {
 
 int frmMain::OpenModelFile(const WString& path, bool* whole) {
   SetCurrentDirectory(GetFolder(path));
-  // Any message while the file is read means that it was not read as it stands.
-  const BoxCounter boxes;
+  const ReadingReport report(m_Shell);
   const int model = ReadModelFile(path);
-  if (whole) *whole = model >= 1 && boxes.Count() == 0;
+  if (whole) *whole = model >= 1 && !report.Damaged();
   return model;
 }
 
@@ -258,19 +302,26 @@ bool frmMain::SaveModelTo(const WString& path) {
 }
 
 // A save that failed (its messages were shown) leaves the model modified and its path as it
-// was, so that leaving the editor still asks about the changes.
+// was, so that leaving the editor still asks about the changes; one that worked makes the file
+// written the model's path (an imported file is saved in the model format beside it).
 // A model without a path (one read from a damaged file) is saved under a name the user chooses.
 void frmMain::mnuSave_Click() {
   if (m_Data.ModelPath.empty()) {
     if (m_Data.ModelOpen) SaveAs();
     return;
   }
-  if (SaveModelTo(m_Data.ModelPath)) m_Data.Modified = false;
+  const WString path = WrittenModelPath(m_Data.ModelPath);
+  if (SaveModelTo(path)) {
+    m_Data.Modified = false;
+    if (path != m_Data.ModelPath) m_fileModels->Refresh();  // the written file may be new
+    m_Data.ModelPath = path;
+  }
   UpdateTitleAndLists();
 }
 
 bool frmMain::SaveAs() {
-  const WString path = ChooseFile(FileDialogKind::Save, true);
+  const WString chosen = ChooseFile(FileDialogKind::Save, true);
+  const WString path = chosen.empty() ? WString() : WrittenModelPath(chosen);
   const bool saved = !path.empty() && SaveModelTo(path);
   if (saved) {
     m_Data.ModelPath = path;

@@ -152,8 +152,11 @@ void ModelViews::AssignPreviewBoneFrame() {
   const GlobalData& data = m_Shell.Data();
   if (!data.ModelOpen) return;
   const bool preview = Controls().Value(FormControl::scBoneDeviation, 0) >= 1;
-  m_Shell.Engine().Instance_AssignBoneFrame(data.ModelInstance[0], preview ? data.BoneFrame : 0);
-  Check();
+  // The red back faces (instance 1) show the same pose as the model they belong to.
+  for (int i : {0, 1}) {
+    m_Shell.Engine().Instance_AssignBoneFrame(data.ModelInstance[size_t(i)], preview ? data.BoneFrame : 0);
+    Check();
+  }
 }
 
 Matrix3 ModelViews::OrthonormalizeAxes(const Vector3& zHint, const Vector3& yHint) {

@@ -7,7 +7,8 @@
 #   program's Graphics/ folder.
 # - M_Multiply.hlsl.in, the lit default material with 0, 1 or 2 textures, goes into
 #   DefaultShaders/ (copied beside new and imported models) and, with one texture, into
-#   Graphics/ as the editor's default material shader.
+#   Graphics/ as the editor's default material shader; M_Shadow_Solid.hlsl.in, the shadow pass's
+#   solid shape, into DefaultShaders/. Both pose their vertices by their bones (Skinning.hlsl).
 #
 # Included from a CMakeLists.txt with VANDREL_GRAPHICS and VANDREL_DEFAULT_SHADERS_DIR set, it
 # adds the build step and sets VANDREL_MATERIAL_SHADERS to the files it writes; run with
@@ -33,11 +34,13 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   foreach(_textures 0 1 2)
     list(APPEND VANDREL_MATERIAL_SHADERS ${VANDREL_DEFAULT_SHADERS_DIR}/M_Multiply_${_textures}Tex.hlsl)
   endforeach()
+  list(APPEND VANDREL_MATERIAL_SHADERS ${VANDREL_DEFAULT_SHADERS_DIR}/M_Shadow_Solid.hlsl)
   add_custom_command(OUTPUT ${VANDREL_MATERIAL_SHADERS}
     COMMAND ${CMAKE_COMMAND} -DGRAPHICS_DIR=${VANDREL_GRAPHICS} -DDEFAULT_SHADERS_DIR=${VANDREL_DEFAULT_SHADERS_DIR}
       -P ${_dir}/MaterialShaders.cmake
     DEPENDS ${_dir}/MaterialShaders.cmake ${_dir}/Editor_M_Position.hlsl.in ${_dir}/Editor_M_Wire.hlsl.in
       ${_dir}/PreviewPosition.hlsl ${_dir}/PreviewTexCoord.hlsl ${_dir}/M_Multiply.hlsl.in
+      ${_dir}/M_Shadow_Solid.hlsl.in ${_dir}/Skinning.hlsl
     COMMENT "Writing the editor's material shaders")
   return()
 endif()
@@ -58,8 +61,10 @@ endfunction()
 
 file(READ ${_dir}/PreviewPosition.hlsl _preview_MODEL)
 file(READ ${_dir}/PreviewTexCoord.hlsl _preview_TEXCOORD)
+file(READ ${_dir}/Skinning.hlsl SKIN)
 string(REGEX REPLACE "\n$" "" _preview_MODEL "${_preview_MODEL}")
 string(REGEX REPLACE "\n$" "" _preview_TEXCOORD "${_preview_TEXCOORD}")
+string(REGEX REPLACE "\n$" "" SKIN "${SKIN}")
 set(_preview_UV1 "${_preview_TEXCOORD}")
 set(_preview_UV2 "${_preview_TEXCOORD}")
 set(_corner_MODEL "PreviewPosition(In.Pos.xyz, In.Selected), 1.0")
@@ -97,3 +102,4 @@ foreach(TEXTURES 0 1 2)
     write_shader(M_Multiply.hlsl.in ${GRAPHICS_DIR}/Editor_DefaultMaterialShader.hlsl CRLF)
   endif()
 endforeach()
+write_shader(M_Shadow_Solid.hlsl.in ${DEFAULT_SHADERS_DIR}/M_Shadow_Solid.hlsl CRLF)
