@@ -172,7 +172,7 @@ void main() {
     }
   }
   vec4 albedo = texture(Albedo, vUV) * vColor;
-  Out = vec4(albedo.rgb * diffuse + specular * 0.15, albedo.a);
+  Out = vec4(albedo.rgb * diffuse + specular * 0.15, 1.0);
 })";
 
 const std::string kDepthVs = kConstants + R"(

@@ -2,7 +2,7 @@
 // frame: the room model's triangles, the example texture with mipmaps, a camera at the example's
 // pose, two shadow-casting round spotlights whose 1024 x 1024 depth maps share a 2048 x 2048
 // atlas and are drawn again every frame, the example material's lighting for those lights in a
-// hand-written shader, and the frame read back to memory.
+// hand-written shader, and the frame read back to memory, opaque.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -1,36 +1,74 @@
-// The example frame against the same scene written directly in OpenGL (RawGlScene), at 800x600
-// and 1280x720, measured alternately in one run: rounds of frames through the engine and through
-// raw GL take turns, each frame of the same pose sequence, and the medians of the rounds give the
-// ratio engine / raw GL. llvmpipe's threads and glibc's heap settings change the figures, so
-// run for example with LP_NUM_THREADS=4, QT_QPA_PLATFORM=offscreen and
+// The example frame against the same scene written directly in OpenGL (RawGlScene), at 320x240,
+// 800x600 and 1280x720. Each side shows its frame as a Qt program does: the engine presents into
+// its control site, the raw scene reads its frame into an image of a widget of its own, and
+// both let Qt paint after every frame (Pellio's loop). Rounds of frames through the engine and
+// through raw GL take turns (the side that starts changes every round), each frame of the same
+// pose sequence; a round's ratio is engine / raw GL, by CPU time of the whole process (all
+// threads, llvmpipe's included) and by wall time, and the median of the rounds' ratios is given
+// with their lowest and highest. The start, from nothing to the first frame shown, is timed the
+// same way: the engine from creating the control through its start, the scene's set-up and one
+// frame; raw GL from its context through its set-up and one frame; the engine's shader cache is
+// warm (the first, untimed start fills it). llvmpipe's threads and glibc's heap settings change
+// the figures, so run for example with LP_NUM_THREADS=4, QT_QPA_PLATFORM=offscreen and
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456 as
-//   quelm_example_vs_gl_bench [--frames N] [--rounds R] [--save FOLDER]
+//   quelm_example_vs_gl_bench [--frames N] [--rounds R] [--starts S] [--save FOLDER]
 // and state both with the results. It prints how far the two last frames (of one pose) differ, and
 // stops when the engine's frame is black. --save writes each size's last frames as
 // engine_WxH.png and rawgl_WxH.png.
+#include <time.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
-#include "hosts/engineshell/testing/EngineOnSite.h"
 #include "bench/RawGlScene.h"
+#include "hosts/engineshell/testing/EngineOnSite.h"
+#include "platform/forms/FormRuntime.h"
 #include "platform/gpu/ImageData.h"
-#include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/Paths.h"
+#include "platform/os/testing/MessageBoxRecorder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> v) {
+// Milliseconds of CPU time the process has used, all its threads together.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+struct Cost {
+  double cpu = 0, wall = 0;  // milliseconds
+};
+
+// Times `work`: CPU time of the process and wall time.
+template <class Work>
+Cost Measure(Work&& work) {
+  const double cpu = ProcessCpuMs();
+  const Clock::time_point start = Clock::now();
+  work();
+  return {ProcessCpuMs() - cpu, std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
+}
+
+// The median of the values with the lowest and the highest.
+struct Spread {
+  double median, low, high;
+};
+Spread SpreadOf(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return {v[v.size() / 2], v.front(), v.back()};
 }
 
 void SavePng(const std::string& path, const uint8_t* rgba, int width, int height) {
@@ -63,53 +101,120 @@ FrameDifference Difference(const std::vector<uint8_t>& a, const std::vector<uint
   return d;
 }
 
-// Milliseconds per frame of `frames` frames from time t on, t advancing by a sixtieth each.
-template <class Frame>
-double TimeFrames(int frames, float& t, Frame&& frame) {
-  const Clock::time_point start = Clock::now();
-  for (int i = 0; i < frames; ++i) frame(t += 1.0f / 60.0f);
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+// The raw scene's window: a widget that paints the frame read back into its image, as a Qt
+// program without the engine shows a frame drawn off-screen.
+class RawGlWindow : public QWidget {
+ public:
+  RawGlWindow(int width, int height) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(width, height);
+  }
+  std::string Create(int width, int height) {
+    if (const std::string error = m_Scene.Create(PELLIO_MEDIA, width, height); !error.empty()) return error;
+    m_Frame = QImage(m_Scene.Pixels().data(), width, height, width * 4, QImage::Format_RGBX8888);
+    return {};
+  }
+  void RenderFrame(float t) {
+    m_Scene.RenderFrame(PoseAt(t));
+    update();
+  }
+  const std::vector<uint8_t>& Pixels() const { return m_Scene.Pixels(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_Frame);
+  }
+
+ private:
+  RawGlScene m_Scene;
+  QImage m_Frame;  // the scene's pixels, not a copy
+};
+
+// The example program on its control site, shown, its scene set up.
+struct EngineSide {
+  MessageBoxRecorder boxes;
+  EngineOnSite onSite;
+  std::unique_ptr<EngineShell> shell;
+  std::unique_ptr<ExampleScene> scene;
+
+  std::string Create(int width, int height) {
+    if (std::string error = onSite.Create(width, height); !error.empty()) return error;
+    onSite.Site().show();
+    QUELMFacade& engine = onSite.Engine();
+    shell = std::make_unique<EngineShell>(engine);
+    scene = std::make_unique<ExampleScene>(engine, *shell);
+    if (engine.Engine_Initiate() != 1 || !SetCurrentDirectoryW(FromUtf8(PELLIO_MEDIA).c_str()) || !scene->SetUpScene())
+      return "the example scene could not be set up";
+    return {};
+  }
+  ~EngineSide() {
+    scene.reset();
+    shell.reset();
+  }
+};
+
+// One frame of each side at time t, shown as Pellio shows its frames: Qt paints before the next.
+void EngineFrame(EngineSide& e, float t) {
+  e.scene->RenderFrame(t);
+  DoEvents();
+}
+void RawFrame(RawGlWindow& raw, float t) {
+  raw.RenderFrame(t);
+  DoEvents();
+}
+
+void PrintRatios(const char* what, const std::vector<double>& engine, const std::vector<double>& raw, size_t frames) {
+  std::vector<double> ratios;
+  for (size_t r = 0; r < engine.size(); ++r) ratios.push_back(engine[r] / raw[r]);
+  const Spread q = SpreadOf(ratios), e = SpreadOf(engine), g = SpreadOf(raw);
+  std::printf("  %s: engine %.2f ms, raw GL %.2f ms (medians per %s), ratio %.3f [%.3f .. %.3f] (median [lowest .. highest] of %zu rounds)\n",
+              what, e.median / double(frames), g.median / double(frames), frames == 1 ? "start" : "frame", q.median, q.low,
+              q.high, ratios.size());
 }
 
 bool Compare(int width, int height, int frames, int rounds, const char* saveFolder) {
-  MessageBoxRecorder boxes;
-  EngineOnSite onSite;
-  if (const std::string error = onSite.Create(width, height); !error.empty()) {
+  EngineSide engine;
+  if (const std::string error = engine.Create(width, height); !error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  QUELMFacade& engine = onSite.Engine();
-  EngineShell shell(engine);
-  ExampleScene scene(engine, shell);
-  if (engine.Engine_Initiate() != 1 || !SetCurrentDirectoryW(FromUtf8(PELLIO_MEDIA).c_str()) || !scene.SetUpScene()) {
-    std::fprintf(stderr, "the example scene could not be set up\n");
-    return false;
-  }
-  RawGlScene raw;
-  if (const std::string error = raw.Create(PELLIO_MEDIA, width, height); !error.empty()) {
+  RawGlWindow raw(width, height);
+  if (const std::string error = raw.Create(width, height); !error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
+  raw.show();
   float engineTime = 0, rawTime = 0;
-  auto engineFrame = [&](float t) { scene.RenderFrame(t); };
-  auto rawFrame = [&](float t) { raw.RenderFrame(PoseAt(t)); };
-  TimeFrames(5, engineTime, engineFrame);  // compiles the shaders and sizes the surfaces
-  TimeFrames(5, rawTime, rawFrame);
-  std::vector<double> engineMs, rawMs;
+  auto engineRound = [&](int n) { for (int i = 0; i < n; ++i) EngineFrame(engine, engineTime += 1.0f / 60.0f); };
+  auto rawRound = [&](int n) { for (int i = 0; i < n; ++i) RawFrame(raw, rawTime += 1.0f / 60.0f); };
+  engineRound(5);  // compiles the shaders and sizes the surfaces
+  rawRound(5);
+  std::vector<double> engineCpu, rawCpu, engineWall, rawWall;
   for (int r = 0; r < rounds; ++r) {
-    engineMs.push_back(TimeFrames(frames, engineTime, engineFrame));
-    rawMs.push_back(TimeFrames(frames, rawTime, rawFrame));
+    Cost e, g;
+    if (r % 2 == 0) {
+      e = Measure([&] { engineRound(frames); });
+      g = Measure([&] { rawRound(frames); });
+    } else {
+      g = Measure([&] { rawRound(frames); });
+      e = Measure([&] { engineRound(frames); });
+    }
+    engineCpu.push_back(e.cpu), engineWall.push_back(e.wall);
+    rawCpu.push_back(g.cpu), rawWall.push_back(g.wall);
   }
-  const double e = Median(engineMs), g = Median(rawMs);
-  // Both paths drew the same number of frames, so their last frames show the same pose.
-  const QImage& frame = onSite.Site().LastFrame();
+  // Both sides drew the same number of frames, so their last frames show the same pose.
+  const QImage& frame = engine.onSite.Site().LastFrame();
   std::vector<uint8_t> rgba(size_t(width) * height * 4);
   for (int y = 0; y < height && y < frame.height(); ++y)
     std::memcpy(&rgba[size_t(y) * width * 4], frame.constScanLine(y), size_t(std::min(width, frame.width())) * 4);
   const FrameDifference d = Difference(rgba, raw.Pixels());
-  std::printf("%dx%d: engine %.2f ms, raw GL %.2f ms, ratio %.3f (medians of %d rounds of %d frames; engine messages %zu)\n"
-              "  last frames: %zu of %d pixels differ by more than 2 of 255, %zu by more than 16, the largest by %d\n",
-              width, height, e, g, e / g, rounds, frames, boxes.Boxes().size(), d.over2, width * height, d.over16, d.largest);
+  std::printf("%dx%d (%d rounds of %d frames; engine messages %zu)\n", width, height, rounds, frames,
+              engine.boxes.Boxes().size());
+  PrintRatios("CPU time", engineCpu, rawCpu, size_t(frames));
+  PrintRatios("wall time", engineWall, rawWall, size_t(frames));
+  std::printf("  last frames: %zu of %d pixels differ by more than 2 of 255, %zu by more than 16, the largest by %d\n",
+              d.over2, width * height, d.over16, d.largest);
   if (saveFolder) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     SavePng(std::string(saveFolder) + "/engine_" + size + ".png", rgba.data(), width, height);
@@ -120,22 +225,69 @@ bool Compare(int width, int height, int frames, int rounds, const char* saveFold
     std::fprintf(stderr, "%dx%d: the engine's frame is black; its time measures no drawing\n", width, height);
     std::abort();
   }
-  return boxes.Boxes().empty();
+  return engine.boxes.Boxes().empty();
+}
+
+// From nothing to the first frame painted, each side in turn; the engine's first start fills
+// its shader cache and is not timed.
+bool CompareStarts(int width, int height, int starts) {
+  auto engineStart = [&] {
+    EngineSide engine;
+    const std::string error = engine.Create(width, height);
+    if (error.empty()) EngineFrame(engine, 1.0f);
+    return error;
+  };
+  auto rawStart = [&] {
+    RawGlWindow raw(width, height);
+    const std::string error = raw.Create(width, height);
+    if (error.empty()) {
+      raw.show();
+      RawFrame(raw, 1.0f);
+    }
+    return error;
+  };
+  if (const std::string error = engineStart(); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  std::vector<double> engineCpu, rawCpu, engineWall, rawWall;
+  for (int r = 0; r < starts; ++r) {
+    std::string error;
+    const auto timeEngine = [&] { return Measure([&] { error += engineStart(); }); };
+    const auto timeRaw = [&] { return Measure([&] { error += rawStart(); }); };
+    Cost e, g;
+    if (r % 2 == 0) e = timeEngine(), g = timeRaw();
+    else g = timeRaw(), e = timeEngine();
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return false;
+    }
+    engineCpu.push_back(e.cpu), engineWall.push_back(e.wall);
+    rawCpu.push_back(g.cpu), rawWall.push_back(g.wall);
+  }
+  std::printf("start to the first frame at %dx%d, warm shader cache (%d starts each)\n", width, height, starts);
+  PrintRatios("CPU time", engineCpu, rawCpu, 1);
+  PrintRatios("wall time", engineWall, rawWall, 1);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = 60, rounds = 5;
+  int frames = 20, rounds = 15, starts = 5;
   const char* save = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
     else if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
+    else if (!std::strcmp(argv[i], "--starts")) starts = std::max(0, std::atoi(argv[i + 1]));
     else if (!std::strcmp(argv[i], "--save")) save = argv[i + 1];
   }
+  OffscreenApp();
   const char* threads = std::getenv("LP_NUM_THREADS");
   std::printf("LP_NUM_THREADS=%s\n", threads ? threads : "(unset)");
   bool ok = true;
-  for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1280, 720}}) ok = Compare(w, h, frames, rounds, save) && ok;
+  for (const auto& [w, h] : {std::pair{320, 240}, std::pair{800, 600}, std::pair{1280, 720}})
+    ok = Compare(w, h, frames, rounds, save) && ok;
+  if (starts > 0) ok = CompareStarts(800, 600, starts) && ok;
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -127,6 +128,27 @@ TEST_F(PellioTest, ACountedRunSetsTheSceneUpAndRendersItsFrames) {
   EXPECT_GT(box.red(), box.blue() + 60);
   EXPECT_GT(box.green(), box.blue());
   EXPECT_LT(frame.pixelColor(frame.width() / 2, 2).value(), 60);
+}
+
+// The program sizes its form, loads it and then shows it: the control has the form's size when
+// the engine starts, so the engine's final surface is made once, at the size of the frames.
+TEST_F(PellioTest, TheEngineStartsAtTheSizeOfItsFrames) {
+  PellioOptions options;
+  options.Frames = 1;
+  options.AppPath = PrivateProgramFolder();
+  frmMain form(options, m_Clock);
+  form.resize(160, 120);
+  form.Form_Load();
+  ASSERT_FALSE(form.Ended());
+  const QSize atStart = form.Kiv().size();
+  // What showing the form delivers first: its resize event, on which the control covers it.
+  QResizeEvent resized(form.size(), form.size());
+  QCoreApplication::sendEvent(&form, &resized);
+  QTest::qWait(20);  // the start timer fires once and runs the loop to its end
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Ended(); }, 30000));
+  EXPECT_EQ(form.ExitCode(), 0);
+  EXPECT_EQ(atStart, QSize(160, 120));
+  EXPECT_EQ(form.Kiv().LastFrame().size(), atStart);
 }
 
 TEST_F(PellioTest, EscapeEndsTheEndlessLoop) {

@@ -82,6 +82,9 @@ frmMain::~frmMain() { m_Kiv.Destroy(); }
 
 void frmMain::Form_Load() {
   if (m_Ended) return;
+  // The control covers the form before the engine starts on it, so that the engine makes its
+  // final surface once, at the size of the frames it will render.
+  m_Kiv.setGeometry(0, 0, width(), height());
   if (StartEngine()) {
     SetMediaFolder(m_Engine, m_Shell, m_Options.AppPath ? *m_Options.AppPath : AppPath(),
                    u"..\\CommonMediaFiles");

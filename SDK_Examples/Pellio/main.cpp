@@ -89,17 +89,18 @@ int main(int argc, char** argv) {
   const FormClock& clock = arguments.Clock ? static_cast<const FormClock&>(fixedClock) : systemClock;
 
   frmMain form(arguments.Options, clock);
-  form.Form_Load();
-  if (form.Ended()) return form.ExitCode();
+  // The form has its size before it loads: the engine starts at the size it renders at.
   if (arguments.Size.isValid()) {
     form.resize(arguments.Size);
-    form.show();
-  } else {
+  } else if (const QScreen* screen = form.screen()) {
     // The screen's size first: without a window manager the full-screen state alone leaves the
     // form at its design size.
-    if (const QScreen* screen = form.screen()) form.setGeometry(screen->geometry());
-    form.showFullScreen();
+    form.setGeometry(screen->geometry());
   }
+  form.Form_Load();
+  if (form.Ended()) return form.ExitCode();
+  if (arguments.Size.isValid()) form.show();
+  else form.showFullScreen();
   const int status = app.exec();
   return form.Ended() ? form.ExitCode() : status;
 }

@@ -54,17 +54,52 @@ float4 PS(VS_to_PS input) : SV_TARGET {
 
 constexpr float kAtlasDepth = 0.5f;
 
+// A user's shader may name its own functions as it likes beyond the header's documented ones:
+// these three take names (and the signatures) that helpers of the header once had. Pixel 0 is
+// Engine_GetDiffuseLight at the point Arg[0], normal Arg[1]; pixel 1 shows the user functions'
+// results.
+const char kUserNamesShader[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; };
+float2 Engine_AtlasCoordinates(float2 C, float4 Rect) { return C * Rect.xy; }
+float Engine_ShadowFactor(LightSource L, float2 UV, float Z) { return L.Radius + UV.x + Z; }
+SingleBone Engine_SelectBone(int BoneIndex) {
+	SingleBone B;
+	B.Start = float4(BoneIndex, 0.0, 0.0, 0.0);
+	B.YAxis = B.Start;
+	B.ZAxis = B.Start;
+	return B;
+}
+VS_to_PS VS(VS_structure input) {
+	VS_to_PS output;
+	output.Pos = float4(input.Pos.xyz, 1.0);
+	return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET {
+	if ((int)input.Pos.x == 0) {
+		float3 Diffuse;
+		Engine_GetDiffuseLight(Arg[0].xyz, Arg[1].xyz, Diffuse);
+		return float4(Diffuse, 1.0);
+	}
+	LightSource L = Lights[0];
+	float2 A = Engine_AtlasCoordinates(float2(2.0, 3.0), float4(0.5, 0.25, 0.0, 0.0));
+	return float4(A, Engine_ShadowFactor(L, float2(0.125, 0.0), 0.5), Engine_SelectBone(3).Start.x);
+}
+)";
+
 class LightFunctionsOnDevice : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Build(kProbeShader); }
+
+  // Compiles and makes the probe's shaders from `source`, and everything else it draws with.
+  void Build(const char* source) {
     ASSERT_TRUE(SUCCEEDED(Device::Create(m_Device.put(), m_Context.put(), nullptr)));
     ShaderCompileContext compile;
     compile.m_pMessageQueue = &m_Queue;
     compile.m_pCompiler = &m_Compiler;
     ByteArray* vs = nullptr;
     ByteArray* ps = nullptr;
-    const int vsResult = CompileShaderFromString(kProbeShader, compile, ShaderKind_Material, "VS", "vs_4_0", &vs);
-    const int psResult = CompileShaderFromString(kProbeShader, compile, ShaderKind_Material, "PS", "ps_4_0", &ps);
+    const int vsResult = CompileShaderFromString(source, compile, ShaderKind_Material, "VS", "vs_4_0", &vs);
+    const int psResult = CompileShaderFromString(source, compile, ShaderKind_Material, "PS", "ps_4_0", &ps);
     std::string messages;
     while (char16_t* text = m_Queue.TakeFirst()) {
       messages += ToUtf8(text);
@@ -281,6 +316,25 @@ TEST_F(LightFunctionsOnDevice, AgreeWithTheFormulas) {
       for (int c = 0; c < 3; c++) EXPECT_EQ(0.0f, pixels[1][c]) << "no specular light without lights";
     }
   }
+}
+
+TEST_F(LightFunctionsOnDevice, UserFunctionsMayTakeNamesTheHeaderDoesNotDeclare) {
+  Build(kUserNamesShader);
+  if (HasFatalFailure()) return;
+  static CBEveryRender cb;
+  cb = {};
+  cb.CameraPos_WorldSpace = {0, 1, -10};
+  cb.AmbientLight = {0.1f, 0.2f, 0.3f};
+  cb.NumberOfLights = 1;
+  cb.Lights[0] = Light(0, {0, 0, 0}, 4, {1, 0.5f, 2});
+  float pixels[4][4];
+  Probe(cb, {2, 0, 0}, {-1, 0, 0}, 20, pixels);
+  const LightReferenceResult plain = LightReference_LightAux(cb, {2, 0, 0}, {-1, 0, 0}, 10, true, kAtlasDepth, {0, 0, 0});
+  EXPECT_NEAR(plain.Diffuse.x, pixels[0][0], 1e-4f);
+  EXPECT_NEAR(plain.Diffuse.y, pixels[0][1], 1e-4f);
+  EXPECT_NEAR(plain.Diffuse.z, pixels[0][2], 1e-4f);
+  const float user[4] = {1.0f, 0.75f, 4.0f + 0.125f + 0.5f, 3.0f};
+  for (int c = 0; c < 4; c++) EXPECT_EQ(user[c], pixels[1][c]) << "channel " << c;
 }
 
 }  // namespace

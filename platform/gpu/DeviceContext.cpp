@@ -85,6 +85,7 @@ void DeviceContext::Init() {
 }
 
 void DeviceContext::Shutdown() {
+  m_HeldClears.clear();
   ClearState();
   for (auto& [key, fbo] : m_Framebuffers) m_pDevice->DeleteFramebuffer(fbo);
   m_Framebuffers.clear();
@@ -99,6 +100,7 @@ void DeviceContext::Shutdown() {
 }
 
 void DeviceContext::ClearState() {
+  ResolveHeldClears(nullptr, false);
   for (auto& s : m_Stages) s = StageState{};
   m_InputLayout = {};
   m_Topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
@@ -112,7 +114,11 @@ void DeviceContext::ClearState() {
   std::fill(std::begin(m_BlendFactor), std::end(m_BlendFactor), 1.0f);
 }
 
-void DeviceContext::Flush() { m_pDevice->MakeCurrent(); glFlush(); }
+void DeviceContext::Flush() {
+  m_pDevice->MakeCurrent();
+  ResolveHeldClears(nullptr, false);
+  glFlush();
+}
 
 void DeviceContext::ForgetView(uint64_t id) {
   for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();) {
@@ -360,29 +366,107 @@ uint32_t DeviceContext::ViewFramebuffer(const View& view, bool depth) {
 
 void DeviceContext::ClearRenderTargetView(RenderTargetView* pView, const float color[4]) {
   if (!Own(pView) || !color) return;
-  m_pDevice->MakeCurrent();
-  const uint32_t fbo = ViewFramebuffer(*pView, false);
-  // Clears ignore the write masks and the scissor.
-  m_Applied.valid = false;
-  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDisable(GL_SCISSOR_TEST);
-  const auto& f = *FindFormat(pView->m_Resource->Format());
-  if (f.glFormat == GL_RGBA_INTEGER) {
-    const GLuint v[4] = {GLuint(color[0]), GLuint(color[1]), GLuint(color[2]), GLuint(color[3])};
-    glClearNamedFramebufferuiv(fbo, GL_COLOR, 0, v);
-  } else {
-    glClearNamedFramebufferfv(fbo, GL_COLOR, 0, color);
-  }
+  HeldClear clear{pView, false, {color[0], color[1], color[2], color[3]}};
+  // A later clear of the same view replaces the held one.
+  for (HeldClear& held : m_HeldClears)
+    if (held.view.get() == pView && !held.depth) { held = std::move(clear); return; }
+  HoldClear(std::move(clear));
 }
 
 void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clearFlags, float depth, uint8_t) {
   if (!Own(pView) || !(clearFlags & D3D11_CLEAR_DEPTH) || !(depth >= 0.0f && depth <= 1.0f)) return;
-  m_pDevice->MakeCurrent();
-  const uint32_t fbo = ViewFramebuffer(*pView, true);
+  HeldClear clear{pView, true, {depth, 0, 0, 0}};
+  for (HeldClear& held : m_HeldClears)
+    if (held.view.get() == pView && held.depth) { held = std::move(clear); return; }
+  HoldClear(std::move(clear));
+}
+
+// Clears of views that no draw comes to (a surface filled and deleted) are not held for ever:
+// past a few, the oldest goes to GL.
+void DeviceContext::HoldClear(HeldClear clear) {
+  constexpr size_t kMostHeld = 8;
+  if (m_HeldClears.size() >= kMostHeld) {
+    m_pDevice->MakeCurrent();
+    IssueClear(m_HeldClears.front(), ViewFramebuffer(*m_HeldClears.front().view.get(), m_HeldClears.front().depth), 0);
+    m_HeldClears.erase(m_HeldClears.begin());
+  }
+  m_HeldClears.push_back(std::move(clear));
+}
+
+// One clear into draw buffer `drawBuffer` (colour) or the depth of framebuffer `fbo`. Clears
+// ignore the write masks and the scissor.
+void DeviceContext::IssueClear(const HeldClear& clear, uint32_t fbo, int drawBuffer) {
   m_Applied.valid = false;
-  glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
-  glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
+  m_ReadNeedsWait = true;
+  if (clear.depth) {
+    glDepthMask(GL_TRUE);
+    glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, clear.values);
+    return;
+  }
+  glColorMaski(GLuint(drawBuffer), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const auto& f = *FindFormat(clear.view->m_Resource->Format());
+  if (f.glFormat == GL_RGBA_INTEGER) {
+    const float* c = clear.values;
+    const GLuint v[4] = {GLuint(c[0]), GLuint(c[1]), GLuint(c[2]), GLuint(c[3])};
+    glClearNamedFramebufferuiv(fbo, GL_COLOR, drawBuffer, v);
+  } else {
+    glClearNamedFramebufferfv(fbo, GL_COLOR, drawBuffer, clear.values);
+  }
+}
+
+void DeviceContext::ResolveHeldClears(const Resource* resource, bool readBack) {
+  if (!m_HeldClears.empty()) {
+    m_pDevice->MakeCurrent();
+    for (auto it = m_HeldClears.begin(); it != m_HeldClears.end();) {
+      if (resource && it->view->m_Resource.get() != resource) {
+        ++it;
+        continue;
+      }
+      IssueClear(*it, ViewFramebuffer(*it->view.get(), it->depth), 0);
+      it = m_HeldClears.erase(it);
+    }
+  }
+  if (readBack && m_ReadNeedsWait) {
+    m_pDevice->MakeCurrent();
+    glFinish();
+    m_ReadNeedsWait = false;
+  }
+}
+
+bool DeviceContext::ReadByDraw(const Resource* r) const {
+  for (const StageState& stage : m_Stages) {
+    if (!stage.shader) continue;
+    for (const auto& v : stage.views)
+      if (v && v->m_Resource.get() == r) return true;
+  }
+  return false;
+}
+
+// At a draw, once its framebuffer is bound: the held clears of its views go through it; a held
+// clear of a texture that the draw writes through another view, or reads, goes alone first;
+// the others stay held.
+void DeviceContext::ApplyHeldClears() {
+  for (auto it = m_HeldClears.begin(); it != m_HeldClears.end();) {
+    const View& view = *it->view.get();
+    int attachment = -1;
+    if (it->depth) {
+      if (m_DepthStencil.get() == &view) attachment = 0;
+    } else {
+      for (size_t i = 0; i < m_RenderTargets.size(); ++i)
+        if (m_RenderTargets[i].get() == &view) attachment = int(i);
+    }
+    const Resource* r = view.m_Resource.get();
+    if (attachment >= 0) {
+      IssueClear(*it, m_Framebuffer, attachment);
+    } else if (BoundAsOutput(r) || ReadByDraw(r)) {
+      IssueClear(*it, ViewFramebuffer(view, it->depth), 0);
+    } else {
+      ++it;
+      continue;
+    }
+    it = m_HeldClears.erase(it);
+  }
 }
 
 // --- drawing --------------------------------------------------------------------------------
@@ -560,6 +644,7 @@ void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
   m_pDevice->MakeCurrent();
   LinkedProgram* program = CurrentProgram();
   if (!program->ok || !ApplyFramebuffer()) return;
+  if (!m_HeldClears.empty()) ApplyHeldClears();
   ApplyState();
   // Vertex inputs: the layout's VAO with this draw's buffers; every shader input was matched
   // when the layout was made, so only a missing layout or buffer stops the draw.
@@ -613,6 +698,7 @@ void DeviceContext::UpdateSubresource(Resource* pDst, uint32_t dstSubresource, c
   Texture* t = AsTexture(pDst);
   if (!t || t->m_Usage != D3D11_USAGE_DEFAULT) return;
   m_pDevice->MakeCurrent();
+  ResolveHeldClears(t, false);
   const D3D11_BOX box = pDstBox ? *pDstBox : WholeMip(*t, dstSubresource);
   if (!BoxFits(*t, dstSubresource, box)) return;
   const FormatInfo& f = *FindFormat(t->m_Format);
@@ -628,13 +714,16 @@ void DeviceContext::CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x,
   const D3D11_BOX dstBox{x, y, z, x + w, y + h, z + d};
   if (!BoxFits(src, srcSub, box) || !BoxFits(dst, dstSub, dstBox)) return;
   if (CopyFamily(src.m_Format) != CopyFamily(dst.m_Format)) return;
+  const bool srcGpu = src.m_Gl != 0, dstGpu = dst.m_Gl != 0;
+  // Copies that read the source into memory wait for the device after a held clear.
+  ResolveHeldClears(&src, srcGpu && !(dstGpu && src.m_GlInternal == dst.m_GlInternal));
+  ResolveHeldClears(&dst, false);
   const FormatInfo& f = *FindFormat(src.m_Format);
   const uint32_t srcMip = srcSub % src.m_MipLevels, dstMip = dstSub % dst.m_MipLevels;
   auto cpuAt = [&f](Texture& t, uint32_t sub, uint32_t mip, uint32_t px, uint32_t py, uint32_t pz) {
     const uint32_t pitch = t.m_RowPitch[mip], rows = RowCount(f, t.MipHeight(mip));
     return t.m_Cpu[sub].data() + size_t(pz) * pitch * rows + size_t(RowCount(f, py + 1) - 1) * pitch + RowBytes(f, px + 1) - RowBytes(f, 1);
   };
-  const bool srcGpu = src.m_Gl != 0, dstGpu = dst.m_Gl != 0;
   if (srcGpu && dstGpu && src.m_GlInternal == dst.m_GlInternal) {
     // Layers of arrays and cubes are GL's z (y for 1D arrays).
     auto glPos = [](const Texture& t, uint32_t sub, uint32_t& py, uint32_t& pz) {

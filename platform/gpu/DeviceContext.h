@@ -59,6 +59,11 @@ class DeviceContext {
   void Unmap(Resource* pResource, uint32_t subresource);
   void ClearState();
   void Flush();
+  // Gives GL the held clears of `resource` (all of them for null) before the caller reads or
+  // writes it by other means than this context's draws; with `readBack`, before the caller
+  // reads it into memory, it also waits for the device when a clear went to GL since the last
+  // wait. The swap chain calls it before reading its back buffer.
+  void ResolveHeldClears(const Resource* resource, bool readBack);
 
  private:
   friend class Device;
@@ -87,6 +92,11 @@ class DeviceContext {
                          const D3D11_BOX& box);
   void ForgetView(uint64_t id);
   void ForgetShader(uint64_t id);
+  struct HeldClear;
+  void HoldClear(HeldClear clear);
+  void IssueClear(const HeldClear& clear, uint32_t fbo, int drawBuffer);
+  void ApplyHeldClears();
+  bool ReadByDraw(const Resource* r) const;
 
   Device* m_pDevice;
   struct StageState {
@@ -123,6 +133,19 @@ class DeviceContext {
   uint32_t m_ZeroBuffer = 0;                     // unbound constant buffers read zeros
   uint32_t m_EmptyVao = 0;
   std::vector<uint8_t> m_Scratch;
+
+  // Clears not yet given to GL. A clear goes to GL through the framebuffer of the first draw
+  // into its view, so that a software rasterizer runs no framebuffer of its own for it; or
+  // alone, before anything else uses its texture.
+  struct HeldClear {
+    Ref<View> view;
+    bool depth = false;
+    float values[4] = {};
+  };
+  std::vector<HeldClear> m_HeldClears;
+  // A read-back after a held clear waits for the device: the driver may answer a read of a
+  // texture that the bound framebuffer does not hold without waiting for drawing it queued.
+  bool m_ReadNeedsWait = false;
 
   // What the last draw left in GL, so that the next one sets only what changed.
   struct AppliedState {

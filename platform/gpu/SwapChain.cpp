@@ -136,6 +136,7 @@ HRESULT SwapChain::Present(uint32_t, uint32_t flags) {
   if (flags != 0) return E_INVALIDARG;
   if (!m_Window->IsWindow()) return E_FAIL;
   m_Device->MakeCurrent();
+  m_Device->Context()->ResolveHeldClears(m_BackBuffer.get(), true);
   const uint32_t w = m_Desc.Width, h = m_Desc.Height;
   const D3D11_BOX all{0, 0, 0, w, h, 1};
   // The window's own memory when it offers some, so that the frame is read where it is shown.

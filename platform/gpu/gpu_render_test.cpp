@@ -594,4 +594,89 @@ TEST_F(Geometry, DepthClipOffClampsInsteadOfClipping) {
 }
 
 }  // namespace
+// Clears reach GL only with the first draw into their view, or before anything else uses the
+// texture: each case clears, then does one thing, and must see the clear in its place.
+TEST_F(Render, ClearsTakeEffectBeforeWhatFollowsThem) {
+  const float red[4] = {1, 0, 0, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  auto green = Ps("float4 PS(float4 p : SV_POSITION) : SV_TARGET { return float4(0, 1, 0, 1); }");
+  auto fullScreen = Vs(kFullScreenVs);
+  {
+    SCOPED_TRACE("a draw into part of the target keeps the clear elsewhere");
+    Target(2, 1);
+    m_Context->ClearRenderTargetView(m_Rtv.get(), grey);
+    m_Context->ClearRenderTargetView(m_Rtv.get(), red);  // the later clear wins
+    D3D11_VIEWPORT left{0, 0, 1, 1, 0, 1};
+    m_Context->RSSetViewports(1, &left);
+    DrawWith(fullScreen.get(), green.get(), 3);
+    const auto pixels = ReadBack();
+    ExpectPixel(At(pixels, 0, 0), 0, 1, 0, 1);
+    ExpectPixel(At(pixels, 1, 0), 1, 0, 0, 1);
+  }
+  {
+    SCOPED_TRACE("a draw that writes nothing still shows the clear");
+    Target(1, 1);
+    D3D11_BLEND_DESC bd;
+    bd.RenderTarget[0].RenderTargetWriteMask = 0;
+    Ref<BlendState> blend;
+    ASSERT_EQ(m_Device->CreateBlendState(&bd, blend.put()), S_OK);
+    m_Context->OMSetBlendState(blend.get(), nullptr, 0xFFF);
+    m_Context->ClearRenderTargetView(m_Rtv.get(), red);
+    DrawWith(fullScreen.get(), green.get(), 3);
+    m_Context->OMSetBlendState(nullptr, nullptr, 0xFFF);
+    ExpectPixel(ReadBack()[0], 1, 0, 0, 1);
+  }
+  {
+    SCOPED_TRACE("a texture cleared and then read by a draw into another target");
+    Ref<Texture2D> a = Texture(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
+    Ref<RenderTargetView> rtvA;
+    ASSERT_EQ(m_Device->CreateRenderTargetView(a.get(), nullptr, rtvA.put()), S_OK);
+    auto srv = Srv(a.get());
+    Target(1, 1);
+    m_Context->ClearRenderTargetView(rtvA.get(), grey);
+    ShaderResourceView* v = srv.get();
+    m_Context->PSSetShaderResources(0, 1, &v);
+    auto copy = Ps("Texture2D t : register(t0);\n"
+                   "float4 PS(float4 p : SV_POSITION) : SV_TARGET { return t.Load(int3(0, 0, 0)); }");
+    DrawWith(fullScreen.get(), copy.get(), 3);
+    ExpectPixel(ReadBack()[0], 0.5f, 0.5f, 0.5f, 0.5f);
+    ShaderResourceView* none = nullptr;
+    m_Context->PSSetShaderResources(0, 1, &none);
+  }
+  {
+    SCOPED_TRACE("an update of one texel after a clear");
+    Target(2, 1);
+    m_Context->ClearRenderTargetView(m_Rtv.get(), red);
+    const D3D11_BOX one{1, 0, 0, 2, 1, 1};
+    m_Context->UpdateSubresource(m_Color.get(), 0, &one, grey, 16, 16);
+    const auto pixels = ReadBack();
+    ExpectPixel(At(pixels, 0, 0), 1, 0, 0, 1);
+    ExpectPixel(At(pixels, 1, 0), 0.5f, 0.5f, 0.5f, 0.5f);
+  }
+  {
+    SCOPED_TRACE("a depth clear in front of what is drawn");
+    Target(1, 1, true);
+    D3D11_DEPTH_STENCIL_DESC dd;  // depth on, writes on, LESS
+    Ref<DepthStencilState> depth;
+    ASSERT_EQ(m_Device->CreateDepthStencilState(&dd, depth.put()), S_OK);
+    m_Context->OMSetDepthStencilState(depth.get(), 0);
+    m_Context->ClearDepthStencilView(m_Dsv.get(), D3D11_CLEAR_DEPTH, 0.25f, 0);
+    DrawWith(fullScreen.get(), green.get(), 3);  // at depth 0.5: behind the cleared depth
+    ExpectPixel(ReadBack()[0], 0, 0, 0, 0);
+    m_Context->OMSetRenderTargets(0, nullptr, nullptr);
+    EXPECT_EQ(ReadBack(m_Depth.get())[0][0], 0.25f);
+  }
+  {
+    SCOPED_TRACE("more cleared textures than are held, none drawn into");
+    std::vector<Ref<Texture2D>> textures;
+    for (int i = 0; i < 12; ++i) {
+      textures.push_back(Texture(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_RENDER_TARGET));
+      Ref<RenderTargetView> rtv;
+      ASSERT_EQ(m_Device->CreateRenderTargetView(textures.back().get(), nullptr, rtv.put()), S_OK);
+      const float value[4] = {float(i), 0, 0, 1};
+      m_Context->ClearRenderTargetView(rtv.get(), value);
+    }
+    for (int i = 0; i < 12; ++i) ExpectPixel(ReadBack(textures[size_t(i)].get())[0], float(i), 0, 0, 1);
+  }
+}
+
 }  // namespace gpu::test

@@ -121,79 +121,86 @@ struct VS_structure {
 
 #define UseCuttingPlane(WORLD_SPACE_POS) if (EnableCuttingPlane > 0.5) { clip(dot((WORLD_SPACE_POS).xyz, CuttingPlane.xyz) - CuttingPlane.w); }
 
-// Maps cone or box coordinates (-1..1, +y up) into a (min u, max u, min v, max v) atlas region.
-float2 Engine_AtlasCoordinates(float2 C, float4 Rect) {
-	return float2(lerp(Rect.x, Rect.y, (C.x + 1.0) * 0.5), lerp(Rect.z, Rect.w, (1.0 - C.y) * 0.5));
-}
-
-// Light that reaches depth Z through the depth atlas at UV: full in front of the stored depth,
-// otherwise the filtered comparison blended towards the light's shadow transparency.
-float Engine_ShadowFactor(LightSource L, float2 UV, float Z) {
-	if (Z < tex_depthAtlas.SampleLevel(samSharp, UV, 0).x) {
-		return 1.0;
-	}
-	return lerp(L.ShadowTransparency, 1.0, tex_depthAtlas.SampleCmpLevelZero(samShadow, UV, Z));
-}
-
+// The sums of light at a point. Each light's fields are read only once its type is known and
+// only those that the type uses. The atlas lookups and the shadow test are written out where they
+// are used, so that the header declares no functions beyond the ones documented for shaders.
+// An atlas region is (min u, max u, min v, max v); cone or box coordinates run -1..1 with +y up.
 void Engine_LightAux(in float3 Pos_WorldSpace, in float3 Normal_WorldSpace, in float SpecularSharpness, in int Directed, out float3 SumOfDiffuseLight, out float3 SumOfSpecularLight) {
 	float3 R = reflect(normalize(Pos_WorldSpace - CameraPos_WorldSpace), Normal_WorldSpace);
 	SumOfDiffuseLight = AmbientLight;
 	SumOfSpecularLight = float3(0.0, 0.0, 0.0);
 	for (int i = 0; i < NumberOfLights && i < MaxNumberOfLights; i++) {
-		LightSource L = Lights[i];
-		float3 ToPoint = Pos_WorldSpace - L.Pos;
-		float dist = length(ToPoint);
-		float3 Q = float3(dot(ToPoint, L.XAxis), dot(ToPoint, L.YAxis), dot(ToPoint, L.ZAxis));
-		float3 D = normalize(ToPoint);
+		int Type = Lights[i].Type;
+		float3 D = float3(0.0, 0.0, 0.0);
 		float3 U = float3(0.0, 0.0, 0.0);
 		bool lit = false;
-		if (L.Type == 0) {
-			if (dist < L.Radius) {
-				float F = (L.Radius - dist) / L.Radius;
-				U = L.Color * (F * F);
-				lit = true;
-			}
-		} else if (L.Type == 1) {
-			D = L.ZAxis;
-			U = L.Color;
+		if (Type == 1) {
+			D = Lights[i].ZAxis;
+			U = Lights[i].Color;
 			lit = true;
-		} else if (L.Type >= 2 && L.Type <= 5) {
-			if (dist < L.Radius && Q.z > 0.0) {
-				float2 C = float2(Q.x / (Q.z * L.WidthSlope), Q.y / (Q.z * L.HeightSlope));
-				bool isRound = (L.Type == 2 || L.Type == 4);
-				bool inside = isRound ? (length(C) < 1.0) : (C.x > -1.0 && C.x < 1.0 && C.y > -1.0 && C.y < 1.0);
-				if (inside) {
-					float F = (L.Radius - dist) / L.Radius;
-					float3 Shape;
-					if (isRound) {
-						Shape = float3(1.0, 1.0, 1.0) * (1.0 - dot(C, C));
-					} else {
-						Shape = tex_lightAtlas.SampleLevel(samSharp, Engine_AtlasCoordinates(C, L.TextureAtlasRect), 0).rgb;
-					}
-					float S = 1.0;
-					if (L.Type >= 4) {
-						float Z = L.ZWCorrection.y / (Q.z * (1.0 - L.ShadowOffset)) + L.ZWCorrection.x;
-						S = Engine_ShadowFactor(L, Engine_AtlasCoordinates(C, L.DepthAtlasRect), Z);
-					}
-					U = L.Color * Shape * (F * F * S);
+		} else if (Type >= 0 && Type <= 5) {
+			float3 ToPoint = Pos_WorldSpace - Lights[i].Pos;
+			float dist = length(ToPoint);
+			float Radius = Lights[i].Radius;
+			if (Type == 0) {
+				if (dist < Radius) {
+					float F = (Radius - dist) / Radius;
+					D = normalize(ToPoint);
+					U = Lights[i].Color * (F * F);
 					lit = true;
 				}
-			}
-		} else if (L.Type == 6) {
-			float2 B = float2(Q.x / L.WidthSlope, Q.y / L.HeightSlope);
-			float b = max(abs(B.x), abs(B.y));
-			float S6 = 1.0;
-			if (b < 1.0) {
-				float Z = ((Q.z - L.ShadowOffset) - L.NearClip) / (L.Radius - L.NearClip);
-				if (Z < 0.0 || Z > 1.0) {
-					S6 = L.OutsideIntensity;
-				} else {
-					S6 = Engine_ShadowFactor(L, Engine_AtlasCoordinates(B, L.DepthAtlasRect), Z);
+			} else {
+				float Qz = dot(ToPoint, Lights[i].ZAxis);
+				if (dist < Radius && Qz > 0.0) {
+					float2 C = float2(dot(ToPoint, Lights[i].XAxis) / (Qz * Lights[i].WidthSlope), dot(ToPoint, Lights[i].YAxis) / (Qz * Lights[i].HeightSlope));
+					bool isRound = (Type == 2 || Type == 4);
+					bool inside = isRound ? (length(C) < 1.0) : (C.x > -1.0 && C.x < 1.0 && C.y > -1.0 && C.y < 1.0);
+					if (inside) {
+						float F = (Radius - dist) / Radius;
+						float3 Shape;
+						if (isRound) {
+							Shape = float3(1.0, 1.0, 1.0) * (1.0 - dot(C, C));
+						} else {
+							float4 T = Lights[i].TextureAtlasRect;
+							Shape = tex_lightAtlas.SampleLevel(samSharp, float2(lerp(T.x, T.y, (C.x + 1.0) * 0.5), lerp(T.z, T.w, (1.0 - C.y) * 0.5)), 0).rgb;
+						}
+						float S = 1.0;
+						if (Type >= 4) {
+							float Z = Lights[i].ZWCorrection.y / (Qz * (1.0 - Lights[i].ShadowOffset)) + Lights[i].ZWCorrection.x;
+							float4 A = Lights[i].DepthAtlasRect;
+							float2 UV = float2(lerp(A.x, A.y, (C.x + 1.0) * 0.5), lerp(A.z, A.w, (1.0 - C.y) * 0.5));
+							if (!(Z < tex_depthAtlas.SampleLevel(samSharp, UV, 0).x)) {
+								S = lerp(Lights[i].ShadowTransparency, 1.0, tex_depthAtlas.SampleCmpLevelZero(samShadow, UV, Z));
+							}
+						}
+						D = normalize(ToPoint);
+						U = Lights[i].Color * Shape * (F * F * S);
+						lit = true;
+					}
 				}
 			}
-			float G = saturate((1.0 - b) / L.FadeSize);
-			D = L.ZAxis;
-			U = L.Color * lerp(L.OutsideIntensity, S6, G);
+		} else if (Type == 6) {
+			float3 ToPoint = Pos_WorldSpace - Lights[i].Pos;
+			float2 B = float2(dot(ToPoint, Lights[i].XAxis) / Lights[i].WidthSlope, dot(ToPoint, Lights[i].YAxis) / Lights[i].HeightSlope);
+			float b = max(abs(B.x), abs(B.y));
+			float Outside = Lights[i].ZWCorrection.x;
+			float S6 = 1.0;
+			if (b < 1.0) {
+				float NearClip = Lights[i].NearClip;
+				float Z = ((dot(ToPoint, Lights[i].ZAxis) - Lights[i].ShadowOffset) - NearClip) / (Lights[i].Radius - NearClip);
+				if (Z < 0.0 || Z > 1.0) {
+					S6 = Outside;
+				} else {
+					float4 A = Lights[i].DepthAtlasRect;
+					float2 UV = float2(lerp(A.x, A.y, (B.x + 1.0) * 0.5), lerp(A.z, A.w, (1.0 - B.y) * 0.5));
+					if (!(Z < tex_depthAtlas.SampleLevel(samSharp, UV, 0).x)) {
+						S6 = lerp(Lights[i].ShadowTransparency, 1.0, tex_depthAtlas.SampleCmpLevelZero(samShadow, UV, Z));
+					}
+				}
+			}
+			float G = saturate((1.0 - b) / Lights[i].ZWCorrection.y);
+			D = Lights[i].ZAxis;
+			U = Lights[i].Color * lerp(Outside, S6, G);
 			lit = true;
 		}
 		if (lit) {
@@ -221,19 +228,18 @@ void Engine_GetUndirectedLight(in float3 Pos_WorldSpace, out float3 SumOfDiffuse
 	Engine_LightAux(Pos_WorldSpace, float3(0.0, 0.0, 0.0), 10.0, 0, SumOfDiffuseLight, SumOfSpecularLight);
 }
 
-SingleBone Engine_SelectBone(int BoneIndex) {
-	if (BoneBuffer == 0) {
-		return Bone_8[BoneIndex];
-	} else if (BoneBuffer == 1) {
-		return Bone_16[BoneIndex];
-	} else if (BoneBuffer == 2) {
-		return Bone_32[BoneIndex];
-	}
-	return Bone_64[BoneIndex];
-}
-
+// The bone functions pick the bone from the buffer of the instance's bone count.
 void Engine_GetBoneMatrix(in int BoneIndex, out float4x4 BoneToObject) {
-	SingleBone Bone = Engine_SelectBone(BoneIndex);
+	SingleBone Bone;
+	if (BoneBuffer == 0) {
+		Bone = Bone_8[BoneIndex];
+	} else if (BoneBuffer == 1) {
+		Bone = Bone_16[BoneIndex];
+	} else if (BoneBuffer == 2) {
+		Bone = Bone_32[BoneIndex];
+	} else {
+		Bone = Bone_64[BoneIndex];
+	}
 	float3 Y = Bone.YAxis.xyz;
 	float3 Z = Bone.ZAxis.xyz;
 	float3 X = cross(Y, Z);
@@ -241,6 +247,15 @@ void Engine_GetBoneMatrix(in int BoneIndex, out float4x4 BoneToObject) {
 }
 
 void Engine_GetBoneUserData(in int BoneIndex, out float3 UserData) {
-	SingleBone Bone = Engine_SelectBone(BoneIndex);
+	SingleBone Bone;
+	if (BoneBuffer == 0) {
+		Bone = Bone_8[BoneIndex];
+	} else if (BoneBuffer == 1) {
+		Bone = Bone_16[BoneIndex];
+	} else if (BoneBuffer == 2) {
+		Bone = Bone_32[BoneIndex];
+	} else {
+		Bone = Bone_64[BoneIndex];
+	}
 	UserData = float3(Bone.Start.w, Bone.YAxis.w, Bone.ZAxis.w);
 }
