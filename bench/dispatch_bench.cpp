@@ -1,8 +1,10 @@
 // One call through IDispatch::Invoke (DISPID lookup, argument coercion, result) against the
 // direct call of the member function, for a register setter, a string-buffer write and a
-// reference-table query; and the same setter and query through the host's typed facade.
+// reference-table query; and the same setter and query through the host's typed facade. The two
+// sides of each comparison alternate in short rounds.
 #include <benchmark/benchmark.h>
 
+#include "bench/Alternate.h"
 #include "engine/core/CQUELMCtrl.h"
 #include "testing/EngineTestAccess.h"
 #include "engine/core/Module.h"
@@ -26,82 +28,92 @@ HRESULT Invoke(CQUELMCtrl* ctrl, DISPID id, VARIANT* args, UINT count, VARIANT* 
   return ctrl->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, result, nullptr, nullptr);
 }
 
-void BM_Invoke_SetX1(benchmark::State& state) {
+// Each comparison alternates the two sides in rounds of kPerRound calls; the counters give the
+// median extra time per call over the direct call (extra_ns) and the ratio, with their spread.
+constexpr int kRounds = 300, kPerRound = 20000;
+
+void BM_SetX1_InvokeVsDirect(benchmark::State& state) {
   Control c;
   VARIANT arg = VariantR4(1.5f), result;
-  for (auto _ : state) benchmark::DoNotOptimize(Invoke(c.ctrl, 2004, &arg, 1, &result));
-}
-void BM_Direct_SetX1(benchmark::State& state) {
-  Control c;
   float v = 1.5f;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    c.ctrl->SetX1(v);
-    benchmark::ClobberMemory();
-  }
+  bench::Alternate(
+      state, kRounds, kPerRound, [&] { benchmark::DoNotOptimize(Invoke(c.ctrl, 2004, &arg, 1, &result)); },
+      [&] {
+        benchmark::DoNotOptimize(v);
+        c.ctrl->SetX1(v);
+        benchmark::ClobberMemory();
+      });
 }
 
-void BM_Invoke_WriteToStringBuffer(benchmark::State& state) {
+void BM_WriteToStringBuffer_InvokeVsDirect(benchmark::State& state) {
   Control c;
   VARIANT args[2] = {VariantI2('a'), VariantI4(7)};  // reverse order: NewCharacter, Index
   VARIANT result;
-  for (auto _ : state) benchmark::DoNotOptimize(Invoke(c.ctrl, 2000, args, 2, &result));
-}
-void BM_Direct_WriteToStringBuffer(benchmark::State& state) {
-  Control c;
   int index = 7;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(index);
-    c.ctrl->WriteToStringBuffer(index, 'a');
-    benchmark::ClobberMemory();
-  }
+  bench::Alternate(
+      state, kRounds, kPerRound, [&] { benchmark::DoNotOptimize(Invoke(c.ctrl, 2000, args, 2, &result)); },
+      [&] {
+        benchmark::DoNotOptimize(index);
+        c.ctrl->WriteToStringBuffer(index, 'a');
+        benchmark::ClobberMemory();
+      });
 }
 
-void BM_Invoke_Engine_GetTypeFromID(benchmark::State& state) {
+void BM_Engine_GetTypeFromID_InvokeVsDirect(benchmark::State& state) {
   Control c;
   VARIANT arg = VariantI4(c.camera), result;
-  for (auto _ : state) {
-    Invoke(c.ctrl, 1003, &arg, 1, &result);
-    benchmark::DoNotOptimize(result.lVal);
-  }
-}
-void BM_Direct_Engine_GetTypeFromID(benchmark::State& state) {
-  Control c;
   int id = c.camera;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(id);
-    benchmark::DoNotOptimize(c.ctrl->Engine_GetTypeFromID(id));
-  }
+  bench::Alternate(
+      state, kRounds, kPerRound,
+      [&] {
+        Invoke(c.ctrl, 1003, &arg, 1, &result);
+        benchmark::DoNotOptimize(result.lVal);
+      },
+      [&] {
+        benchmark::DoNotOptimize(id);
+        benchmark::DoNotOptimize(c.ctrl->Engine_GetTypeFromID(id));
+      });
 }
 
-void BM_Facade_SetX1(benchmark::State& state) {
+void BM_SetX1_FacadeVsDirect(benchmark::State& state) {
   Control c;
   QUELMFacade engine(c.ctrl);
   float v = 1.5f;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    engine.SetX1(v);
-    benchmark::ClobberMemory();
-  }
+  bench::Alternate(
+      state, kRounds, kPerRound,
+      [&] {
+        benchmark::DoNotOptimize(v);
+        engine.SetX1(v);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        benchmark::DoNotOptimize(v);
+        c.ctrl->SetX1(v);
+        benchmark::ClobberMemory();
+      });
 }
-void BM_Facade_Engine_GetTypeFromID(benchmark::State& state) {
+
+void BM_Engine_GetTypeFromID_FacadeVsDirect(benchmark::State& state) {
   Control c;
   QUELMFacade engine(c.ctrl);
   int id = c.camera;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(id);
-    benchmark::DoNotOptimize(engine.Engine_GetTypeFromID(id));
-  }
+  bench::Alternate(
+      state, kRounds, kPerRound,
+      [&] {
+        benchmark::DoNotOptimize(id);
+        benchmark::DoNotOptimize(engine.Engine_GetTypeFromID(id));
+      },
+      [&] {
+        benchmark::DoNotOptimize(id);
+        benchmark::DoNotOptimize(c.ctrl->Engine_GetTypeFromID(id));
+      });
 }
 
-BENCHMARK(BM_Invoke_SetX1);
-BENCHMARK(BM_Direct_SetX1);
-BENCHMARK(BM_Invoke_WriteToStringBuffer);
-BENCHMARK(BM_Direct_WriteToStringBuffer);
-BENCHMARK(BM_Invoke_Engine_GetTypeFromID);
-BENCHMARK(BM_Direct_Engine_GetTypeFromID);
-BENCHMARK(BM_Facade_SetX1);
-BENCHMARK(BM_Facade_Engine_GetTypeFromID);
+BENCHMARK(BM_SetX1_InvokeVsDirect)->Iterations(1);
+BENCHMARK(BM_WriteToStringBuffer_InvokeVsDirect)->Iterations(1);
+BENCHMARK(BM_Engine_GetTypeFromID_InvokeVsDirect)->Iterations(1);
+BENCHMARK(BM_SetX1_FacadeVsDirect)->Iterations(1);
+BENCHMARK(BM_Engine_GetTypeFromID_FacadeVsDirect)->Iterations(1);
 
 }  // namespace
 

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/Alternate.h"
 #include "bench/RawGl.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/HlslCompiler.h"
@@ -22,6 +24,9 @@
 namespace {
 
 using namespace gpu;
+
+// Each side builds its scene, then hands its frame to the runner, which times it.
+using Runner = std::function<void(const std::function<void()>&)>;
 
 constexpr uint32_t kWidth = 800, kHeight = 600, kShadowSize = 1024;
 constexpr int kGrid = 224;  // 224 x 224 quads = 100352 triangles
@@ -187,7 +192,7 @@ Ref<Blob> CompileOrDie(const char* entry, const char* profile) {
   return Ref<Blob>::Adopt(code);
 }
 
-void LayerFrame(benchmark::State& state) {
+void LayerFrame(benchmark::State& state, const Runner& run) {
   Ref<Device> device;
   Ref<DeviceContext> ctx;
   if (FAILED(Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
@@ -270,7 +275,7 @@ void LayerFrame(benchmark::State& state) {
   const D3D11_VIEWPORT viewport{0, 0, float(kWidth), float(kHeight), 0, 1};
   float time = 0;
   uint64_t checksum = 0;
-  for (auto _ : state) {
+  auto frame = [&] {
     const Constants c = MakeConstants(time += 0.01f);
     ctx->UpdateSubresource(cb.get(), 0, nullptr, &c, 0, 0);
     ctx->IASetVertexBuffers(0, 1, &vbs, &stride, &offset);
@@ -309,7 +314,8 @@ void LayerFrame(benchmark::State& state) {
       checksum += static_cast<const uint8_t*>(m.pData)[size_t(m.RowPitch) * (kHeight / 2) + kWidth * 2];
       ctx->Unmap(staging.get(), 0);
     }
-  }
+  };
+  run(frame);
   benchmark::DoNotOptimize(checksum);
   D3D11_MAPPED_SUBRESOURCE m;
   if (SUCCEEDED(ctx->Map(staging.get(), 0, D3D11_MAP_READ, 0, &m))) {
@@ -319,7 +325,7 @@ void LayerFrame(benchmark::State& state) {
   state.counters["triangles"] = double(grid.size() / 3);
 }
 
-void RawGlFrame(benchmark::State& state) {
+void RawGlFrame(benchmark::State& state, const Runner& run) {
   // A device only for its GL context; everything below is plain GL.
   Ref<Device> device;
   Ref<DeviceContext> ctx;
@@ -353,7 +359,8 @@ void RawGlFrame(benchmark::State& state) {
   const float one = 1;
   float time = 0;
   uint64_t checksum = 0;
-  for (auto _ : state) {
+  auto frame = [&] {
+    device->MakeCurrent();  // the other side's context may be current
     const Constants c = MakeConstants(time += 0.01f);
     glNamedBufferSubData(ubo, 0, sizeof c, &c);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
@@ -379,7 +386,9 @@ void RawGlFrame(benchmark::State& state) {
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(grid.size()));
     glGetTextureImage(colour, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
     checksum += pixels[size_t(kWidth) * 4 * (kHeight / 2) + kWidth * 2];
-  }
+  };
+  run(frame);
+  device->MakeCurrent();
   benchmark::DoNotOptimize(checksum);
   SaveFrame("raw.png", pixels.data(), kWidth * 4);
   glDeleteProgram(main);
@@ -400,7 +409,7 @@ float4 VS(float3 pos : POSITION) : SV_POSITION { return mul(float4(pos, 1), Obje
 float4 PS(float4 p : SV_POSITION) : SV_TARGET { return InstanceColor; }
 )";
 
-void LayerSmallDraws(benchmark::State& state) {
+void LayerSmallDraws(benchmark::State& state, const Runner& run) {
   Ref<Device> device;
   Ref<DeviceContext> ctx;
   if (FAILED(Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
@@ -462,13 +471,15 @@ void LayerSmallDraws(benchmark::State& state) {
   frame();
   device->MakeCurrent();
   glFinish();
-  for (auto _ : state) frame();
-  device->MakeCurrent();
-  glFinish();
+  run([&] {
+    frame();
+    device->MakeCurrent();
+    glFinish();  // the round's drawing is counted to this side
+  });
   state.counters["draws"] = kSmallDraws;
 }
 
-void RawGlSmallDraws(benchmark::State& state) {
+void RawGlSmallDraws(benchmark::State& state, const Runner& run) {
   Ref<Device> device;
   Ref<DeviceContext> ctx;
   if (FAILED(Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
@@ -498,6 +509,7 @@ void main() { colour = InstanceColor; })"}});
   glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, target, 0);
   float object[24] = {};
   auto frame = [&] {
+    device->MakeCurrent();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glViewport(0, 0, 64, 64);
     glBindVertexArray(vao);
@@ -515,8 +527,11 @@ void main() { colour = InstanceColor; })"}});
   };
   frame();
   glFinish();
-  for (auto _ : state) frame();
-  glFinish();
+  run([&] {
+    frame();
+    glFinish();
+  });
+  device->MakeCurrent();
   glDeleteProgram(program);
   const GLuint buffers[2] = {vbo, ubo};
   glDeleteBuffers(2, buffers);
@@ -526,10 +541,23 @@ void main() { colour = InstanceColor; })"}});
   state.counters["draws"] = kSmallDraws;
 }
 
+// The layer and raw GL alternate in short rounds (Alternate.h); each side's scene is made first,
+// then both run inside one another's runner.
+template <class Layer, class Raw>
+void Compare(benchmark::State& state, Layer layer, Raw raw, int rounds, int perRound) {
+  layer(state, [&](const std::function<void()>& layerFrame) {
+    raw(state, [&](const std::function<void()>& rawFrame) {
+      if (state.error_occurred()) return;
+      bench::Alternate(state, rounds, perRound, layerFrame, rawFrame);
+    });
+  });
+}
+
+void SmallDraws_LayerVsRawGl(benchmark::State& state) { Compare(state, LayerSmallDraws, RawGlSmallDraws, 200, 3); }
+void Frame_LayerVsRawGl(benchmark::State& state) { Compare(state, LayerFrame, RawGlFrame, 60, 2); }
+
 }  // namespace
 
-BENCHMARK(LayerSmallDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(RawGlSmallDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(LayerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(RawGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(SmallDraws_LayerVsRawGl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Frame_LayerVsRawGl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // 10,000 instances of a twelve-triangle box on a grid, seen by the camera and by one
 // shadow-casting sun, rendered at 800x600 with the sun's depth map drawn again every frame:
-// every instance is drawn twice, once per pass. Beside it, the same 20,000 draws in raw GL, each
-// after an update of a 96-byte per-object buffer, so that the time per instance and pass can be
-// set against the time of one raw GL draw. llvmpipe's per-frame allocations fault pages in unless
+// every instance is drawn twice, once per pass. Beside it, the same 20,000 draws in raw GL as a
+// GL programmer writes them: every instance's 96 bytes of constants in one buffer, written once
+// a frame, and each draw binding its range of it, so that the time per instance and pass can be
+// set against the time of one plain GL draw. The two alternate in short rounds (Alternate.h). llvmpipe's per-frame allocations fault pages in unless
 // glibc keeps its heap, so run with for example
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456
 // and LP_NUM_THREADS set, and state both with the results.
@@ -14,9 +15,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/Alternate.h"
 #include "bench/RawGl.h"
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/Module.h"
@@ -143,19 +146,23 @@ class Scene {
   int m_Camera = 0, m_Output = 0;
 };
 
-void EngineShadowedInstances(benchmark::State& state) {
+// Each side builds its scene, then hands its frame to the runner, which times it.
+using Runner = std::function<void(const std::function<void()>&)>;
+
+void EngineShadowedInstances(benchmark::State& state, const Runner& run) {
   Scene scene;
   if (const std::string error = scene.SetUp(); !error.empty()) {
     state.SkipWithError(error.c_str());
     return;
   }
   scene.Frame();
-  for (auto _ : state) scene.Frame();
   scene.Finish();
+  run([&] {
+    scene.Frame();
+    scene.Finish();  // the round's drawing is counted to this side
+  });
   state.counters["visible"] = scene.Visible();
   state.counters["covered"] = scene.Covered();
-  state.counters["per_instance_pass"] = benchmark::Counter(double(state.iterations()) * kInstances * kPasses,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 const char* kBlocks = R"(#version 450
@@ -163,9 +170,9 @@ layout(std140, binding = 0) uniform Render { mat4 WorldToImage; mat4 WorldToLigh
 layout(std140, binding = 1) uniform Object { mat4 ObjectToWorld; vec4 InstanceColor; vec4 Extra; };
 )";
 
-// The same 20,000 draws in GL: the depth pass with the per-object buffer updated per draw,
-// then the lit pass that samples the depth map and a texture.
-void RawGlShadowedInstances(benchmark::State& state) {
+// The same 20,000 draws in GL: the depth pass, then the lit pass that samples the depth map and
+// a texture, each draw reading its instance's range of one buffer of all instances' constants.
+void RawGlShadowedInstances(benchmark::State& state, const Runner& run) {
   gpu::Ref<gpu::Device> device;
   gpu::Ref<gpu::DeviceContext> ctx;
   if (FAILED(gpu::Device::Create(device.put(), ctx.put(), nullptr))) { state.SkipWithError("no device"); return; }
@@ -230,8 +237,11 @@ void main() {
   glNamedBufferStorage(vbo, GLsizeiptr(box.size() * sizeof(float)), box.data(), 0);
   glCreateBuffers(1, &renderUbo);
   glNamedBufferStorage(renderUbo, 128, nullptr, GL_DYNAMIC_STORAGE_BIT);
+  GLint align = 256;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+  const GLsizeiptr objectStride = (96 + align - 1) / align * align;
   glCreateBuffers(1, &objectUbo);
-  glNamedBufferStorage(objectUbo, 96, nullptr, GL_DYNAMIC_STORAGE_BIT);
+  glNamedBufferStorage(objectUbo, objectStride * kInstances, nullptr, GL_DYNAMIC_STORAGE_BIT);
   glCreateVertexArrays(1, &vao);
   for (GLuint a = 0; a < 4; ++a) {
     glEnableVertexArrayAttrib(vao, a);
@@ -257,18 +267,25 @@ void main() {
   glNamedBufferSubData(renderUbo, 0, sizeof render, render);
   const float clear[4] = {0.2f, 0.3f, 0.4f, 1};
   const float one = 1;
-  float object[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+  const float object[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+  std::vector<uint8_t> objects(size_t(objectStride) * kInstances);
   auto drawAll = [&] {
     for (int i = 0; i < kInstances; ++i) {
-      object[3] = float(i % kSide) - kSide / 2 + 0.5f;  // translation, column by column
-      object[11] = float(i / kSide) - kSide / 2 + 0.5f;
-      glNamedBufferSubData(objectUbo, 0, sizeof object, object);
+      glBindBufferRange(GL_UNIFORM_BUFFER, 1, objectUbo, objectStride * i, sizeof object);
       glDrawArrays(GL_TRIANGLES, 0, 36);
     }
   };
-  for (auto _ : state) {
+  auto frame = [&] {
+    device->MakeCurrent();  // the other side's context may be current
+    // Every instance's constants, placed as the engine places them each frame, in one write.
+    for (int i = 0; i < kInstances; ++i) {
+      float* o = reinterpret_cast<float*>(&objects[size_t(objectStride) * i]);
+      std::copy(object, object + 24, o);
+      o[3] = float(i % kSide) - kSide / 2 + 0.5f;  // translation, column by column
+      o[11] = float(i / kSide) - kSide / 2 + 0.5f;
+    }
+    glNamedBufferSubData(objectUbo, 0, GLsizeiptr(objects.size()), objects.data());
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, renderUbo);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 1, objectUbo);
     glBindVertexArray(vao);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
@@ -288,25 +305,34 @@ void main() {
     glBindTextureUnit(1, shadow);
     glBindSampler(1, comparison);
     drawAll();
-    glFlush();
-  }
-  glFinish();
+    glFinish();
+  };
+  frame();
+  run(frame);
+  device->MakeCurrent();
   // The share of pixels the boxes cover, to show that both paths draw what they should.
   std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
   glGetTextureImage(colour, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
-  state.counters["covered"] = Covered(pixels.data(), kWidth * 4);
+  state.counters["plain_covered"] = Covered(pixels.data(), kWidth * 4);
   glDeleteProgram(depthProgram);
   glDeleteProgram(mainProgram);
   const GLuint buffers[3] = {vbo, renderUbo, objectUbo};
   glDeleteBuffers(3, buffers);
   glDeleteTextures(1, &tex);
   glDeleteVertexArrays(1, &vao);
-  state.counters["per_instance_pass"] = benchmark::Counter(double(state.iterations()) * kInstances * kPasses,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// engine_us and plain_us are per instance and pass.
+void ShadowedInstances_EngineVsPlainGl(benchmark::State& state) {
+  EngineShadowedInstances(state, [&](const std::function<void()>& engineFrame) {
+    RawGlShadowedInstances(state, [&](const std::function<void()>& plainFrame) {
+      if (state.error_occurred()) return;
+      bench::Alternate(state, 60, 1, engineFrame, plainFrame, double(kInstances) * kPasses);
+    });
+  });
 }
 
 }  // namespace
 
-BENCHMARK(EngineShadowedInstances)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(RawGlShadowedInstances)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(ShadowedInstances_EngineVsPlainGl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

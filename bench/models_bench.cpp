@@ -1,13 +1,20 @@
 // Load and save of a 200,000-triangle model file, and tinyobjloader parsing the same mesh
 // written as an OBJ file (positions, normals and texture coordinates, indexed as OBJ does).
+// Then the save of real meshes (the OBJ test models of the assimp-testmodels package, skipped
+// when it is not installed) against their load, the two alternating in short rounds.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bench/Alternate.h"
 #include "engine/core/MessageQueue.h"
 #include "engine/core/TextFunctions.h"
 #include "engine/models/ModelFile.h"
@@ -174,6 +181,98 @@ void BM_TinyObj_LoadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_TinyObj_LoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
+
+// A model from an OBJ file: one part, each face a fan of triangles, with the positions, texture
+// coordinates and normals the corners name. False when the file cannot be read.
+bool ReadObj(const std::filesystem::path& path, ModelClass& model) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::vector<std::array<float, 3>> positions, normals, uvs;
+  struct Corner {
+    int v = 0, t = 0, n = 0;
+  };
+  std::vector<std::array<Corner, 3>> triangles;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    std::array<float, 3> a{};
+    if (kind == "v" || kind == "vn" || kind == "vt") {
+      words >> a[0] >> a[1] >> a[2];
+      (kind == "v" ? positions : kind == "vn" ? normals : uvs).push_back(a);
+    } else if (kind == "f") {
+      std::vector<Corner> face;
+      for (std::string corner; words >> corner;) {
+        Corner c;
+        std::sscanf(corner.c_str(), "%d/%d/%d", &c.v, &c.t, &c.n);
+        if (corner.find("//") != std::string::npos) std::sscanf(corner.c_str(), "%d//%d", &c.v, &c.n);
+        face.push_back(c);
+      }
+      for (size_t k = 2; k < face.size(); ++k) triangles.push_back({face[0], face[k - 1], face[k]});
+    }
+  }
+  if (triangles.empty()) return false;
+  const int part = model.CreateNewPart(u"Mesh", int(triangles.size()));
+  auto at = [](const std::vector<std::array<float, 3>>& list, int index) {
+    const int i = index < 0 ? int(list.size()) + index : index - 1;
+    return i >= 0 && i < int(list.size()) ? list[size_t(i)] : std::array<float, 3>{};
+  };
+  for (const auto& tri : triangles) {
+    const int t = model.InsertTriangleToPart(part);
+    for (int v = 0; v < 3; ++v) {
+      const auto p = at(positions, tri[v].v), n = at(normals, tri[v].n), uv = at(uvs, tri[v].t);
+      model.Vertice_SetPos(part, t, v, p[0], p[1], p[2]);
+      model.Vertice_SetNormal(part, t, v, n[0], n[1], n[2]);
+      model.Vertice_SetTexCoord(part, t, v, uv[0], uv[1], 0, 0);
+    }
+  }
+  return true;
+}
+
+// The save of a real mesh as Model_SaveToFile_InSB does it (its file synced to the disk before
+// it replaces the old one) against the load of the saved file as Model_LoadFromFile_InSB does
+// it, alternating; cpu_ratio is the save's CPU time over the load's (engine_* are the save's
+// figures, plain_* the load's).
+void BM_VQT_SaveVsLoad_RealMesh(benchmark::State& state, const char* name) {
+  const std::filesystem::path obj = std::filesystem::path("/usr/share/assimp/models/OBJ") / name;
+  MessageQueue queue;
+  NoResources none;
+  ModelClass model(&queue);
+  if (!ReadObj(obj, model)) {
+    state.SkipWithError("the OBJ test models are not installed (Debian package assimp-testmodels)");
+    return;
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quelm_models_bench";
+  std::filesystem::create_directories(dir);
+  const WString path = FromUtf8((dir / (std::string(name) + ".vqt")).string());
+  const int triangles = model.GetTriangleCountFromPart(0);
+  auto save = [&] {
+    VQTWriter writer(&queue, &none);
+    if (SaveModelReplacing(path.c_str(), writer, model) != ModelSave::Saved) state.SkipWithError("not saved");
+  };
+  auto load = [&] {
+    VQTReader reader(&queue, &none);
+    ModelClass loaded(&queue);
+    const ModelFileBytes file = LoadModelFileBytes(path.c_str());
+    reader.Parser_AddModelDataFromFileBytes(&loaded, file.Bytes.get(), file.Size, path.c_str());
+    if (loaded.GetTriangleCountFromPart(0) != triangles) state.SkipWithError("model not read whole");
+  };
+  auto make = [&] {
+    VQTWriter writer(&queue, &none);
+    size_t size = 0;
+    delete[] writer.FeedFileBytes(model, size);
+    benchmark::DoNotOptimize(size);
+  };
+  save();
+  // With state.range(0) == 1 only the text is made, in memory, without the file: what the save
+  // costs beyond the load that is not its file's creation, write, sync and rename.
+  if (state.range(0) == 1) bench::Alternate(state, 40, 5, make, load);
+  else bench::Alternate(state, 40, 5, save, load);
+  state.counters["triangles"] = triangles;
+}
+BENCHMARK_CAPTURE(BM_VQT_SaveVsLoad_RealMesh, WusonOBJ, "WusonOBJ.obj")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_VQT_SaveVsLoad_RealMesh, spider, "spider.obj")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 
 BENCHMARK(BM_VQT_LoadFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_VQT_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);

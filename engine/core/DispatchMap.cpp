@@ -65,13 +65,13 @@ const DispatchMap& Map() {
               [](const DispatchEntry& a, const DispatchEntry& b) { return a.dispid < b.dispid; });
     return sorted;
   }();
-  // Every DISPID of the table is at most kMaxDispid: Invoke finds an entry in one lookup.
-  static const std::vector<int16_t> positions = [] {
-    std::vector<int16_t> byDispid(kMaxDispid + 1, -1);
-    for (size_t i = 0; i < entries.size(); ++i) byDispid[entries[i].dispid] = static_cast<int16_t>(i);
-    return byDispid;
+  // Every DISPID of the table is at most kMaxDispid: Invoke finds the function in one load.
+  static const std::vector<DispatchEntry> byDispid = [] {
+    std::vector<DispatchEntry> table(kMaxDispid + 1, DispatchEntry{0, nullptr});
+    for (const DispatchEntry& entry : entries) table[size_t(entry.dispid)] = entry;
+    return table;
   }();
-  static const DispatchMap map(entries.data(), entries.size(), {positions.data(), positions.size()});
+  static const DispatchMap map(entries.data(), entries.size(), {byDispid.data(), byDispid.size()});
   return map;
 }
 

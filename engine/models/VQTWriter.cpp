@@ -187,6 +187,38 @@ constexpr Group kGroups[] = {
 };
 constexpr std::string_view kPosNames[3] = {"X", " Y", " Z"};
 
+// "<name>[<corner>](" of every statement of a vertex, made once: a corner's line copies them
+// instead of making each from its name and index.
+struct Opening {
+  char bytes[16];
+  uint8_t length;
+};
+constexpr Opening MakeOpening(std::string_view name, int corner) {
+  Opening o{};
+  size_t n = 0;
+  for (char c : name) o.bytes[n++] = c;
+  for (char c : {'[', char('0' + corner), ']', '('}) o.bytes[n++] = c;
+  o.length = uint8_t(n);
+  return o;
+}
+constexpr size_t kGroupCount = std::size(kGroups);
+struct VertexOpenings {
+  Opening pos[3][3];                // [corner][axis]
+  Opening group[kGroupCount][3][4];  // [group][corner][member]
+};
+constexpr VertexOpenings kOpenings = [] {
+  VertexOpenings o{};
+  for (int v = 0; v < 3; ++v) {
+    for (int i = 0; i < 3; ++i) o.pos[v][i] = MakeOpening(kPosNames[i], v);
+    for (size_t g = 0; g < kGroupCount; ++g)
+      for (int i = 0; i < kGroups[g].Count; ++i) o.group[g][v][i] = MakeOpening(kGroups[g].Names[i], v);
+  }
+  return o;
+}();
+// The room one vertex line takes at most: two tabs, 26 statements of an opening, a value and a
+// bracket, and the line end.
+constexpr size_t kVertexLineRoom = 2 + 26 * (16 + 48 + 1) + 2;
+
 // The processors this process may run on.
 int UsableProcessors() {
   cpu_set_t set;
@@ -480,14 +512,25 @@ void VQTWriter::Triangles(const ModelPart& part, int first, int last) {
     Line();
     for (int v = 0; v < 3; ++v) {
       const float* d = part.Vertices[3 * t + v].Data;
-      Append("\t\t");
-      for (int i = 0; i < 3; ++i) Statement(kPosNames[i], d[i], v);
-      for (const Group& g : kGroups) {
-        const float* values = d + g.First;
-        if (GroupIsDefault(values, g.Defaults, g.Count)) continue;
-        for (int i = 0; i < g.Count; ++i) Statement(g.Names[i], values[i], v);
+      char* out = Room(kVertexLineRoom);
+      if (!out) return;
+      char* p = out;
+      auto statement = [&p, this](const Opening& opening, float value) {
+        std::memcpy(p, opening.bytes, sizeof opening.bytes);
+        p = PutValue(p + opening.length, value);
+        *p++ = ')';
+      };
+      *p++ = '\t';
+      *p++ = '\t';
+      for (int i = 0; i < 3; ++i) statement(kOpenings.pos[v][i], d[i]);
+      for (size_t g = 0; g < kGroupCount; ++g) {
+        const float* values = d + kGroups[g].First;
+        if (GroupIsDefault(values, kGroups[g].Defaults, kGroups[g].Count)) continue;
+        for (int i = 0; i < kGroups[g].Count; ++i) statement(kOpenings.group[g][v][i], values[i]);
       }
-      Line();
+      if (m_CrLf) *p++ = '\r';
+      *p++ = '\n';
+      m_Length += size_t(p - out);
     }
   }
 }

@@ -15,6 +15,14 @@ namespace {
 // byte count is treated as an allocation that failed.
 constexpr int64_t kMaxCopyArrayBytes = int64_t(1) << 22;
 
+// A value as a 16-bit sample: value x 32767 rounded half away from zero, clamped.
+inline int16_t SampleFromValue(float value) {
+  const float scaled = std::round(value * 32767.0f);
+  return scaled >= 32767.0f    ? int16_t(32767)
+         : scaled <= -32768.0f ? int16_t(-32768)
+                               : static_cast<int16_t>(scaled);
+}
+
 template <class T>
 void ReleaseAndClear(T*& object) {
   if (object) object->Release();
@@ -436,10 +444,16 @@ bool SoundClass::WriteWaveData(int channel, int time, float value) {
     Queue(u"SoundClass::WriteWaveData: The value is not a number.\n");
     return false;
   }
-  const float scaled = std::round(value * 32767.0f);  // half away from zero
-  const int16_t sample = scaled >= 32767.0f    ? int16_t(32767)
-                         : scaled <= -32768.0f ? int16_t(-32768)
-                                               : static_cast<int16_t>(scaled);
+  const int16_t sample = SampleFromValue(value);
   std::memcpy(m_pWaveData.get() + int64_t(time) * m_WaveHeader.BlockAlign + channel * 2, &sample, 2);
   return true;
+}
+
+void SoundClass::StoreChannel(int channel, const float* values, int n) {
+  uint8_t* out = m_pWaveData.get() + channel * 2;
+  const size_t step = m_WaveHeader.BlockAlign;
+  for (int t = 0; t < n; ++t, out += step) {
+    const int16_t sample = SampleFromValue(values[t]);
+    std::memcpy(out, &sample, 2);
+  }
 }

@@ -73,6 +73,9 @@ class SoundClass {
 
   float ReadWaveData(int channel, int time);
   bool WriteWaveData(int channel, int time, float value);
+  // The first n samples of one channel at once, each stored as WriteWaveData stores it; the
+  // caller has checked that the channel and n fit the wave data (n values, none NaN).
+  void StoreChannel(int channel, const float* values, int n);
 
   // Files: WAV (16-bit PCM) and the compressed TVK1 format, chosen by extension.
   bool Load(const char16_t* fileName);

@@ -261,8 +261,9 @@ bool SoundClass::LoadTVK1File(const char16_t* fileName) {
   if (!AllocateNewWaveData(header.SamplesPerSecond, channels, n)) return false;
   std::vector<float> samples(static_cast<size_t>(n));
   for (int c = 0; c < channels; ++c) {
+    // Each step adds at most 1 to the velocity: the decoded values stay finite, never NaN.
     TVK1Codec::DecodeChannel(codes.data() + size_t(c) * n, n, samples.data());
-    for (int t = 0; t < n; ++t) WriteWaveData(c, t, samples[t]);
+    StoreChannel(c, samples.data(), n);
   }
   if (!UpdateBuffers()) return false;
   if (!m_Editable) FreeWaveData();

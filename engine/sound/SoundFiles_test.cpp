@@ -525,4 +525,63 @@ TEST_F(SoundFileTest, DamagedFilesDecodeWhatTheyCan) {
   }
 }
 
+// Fixed files, whole and damaged, load to the samples recorded from the decoder as it was first
+// written: a faster reader must give every sample unchanged, also for lengths that fill no whole
+// byte of every bit plane and for streams that end or go wrong part way.
+TEST_F(SoundFileTest, FixedFilesLoadToTheRecordedSamples) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<int16_t> left, right;
+  for (int t = 0; t < 20011; ++t) {
+    const double tone = 9000 * std::sin(t * 0.031) + 4000 * std::sin(t * 0.27);
+    left.push_back(int16_t(t < 3000 ? 0 : tone + int(next() >> 20) - 2048));
+    const double loud = t > 15000 ? 40000 * std::sin(t * 0.01) : tone / 3;  // clipped at the end
+    right.push_back(int16_t(std::clamp(loud + int(next() >> 22) - 512, -32768.0, 32767.0)));
+  }
+  auto good = [&](const std::vector<std::vector<int16_t>>& channels) {
+    auto sound = Make(44100, channels);
+    EXPECT_TRUE(sound->Save(Path("Fixed.tvk").c_str()));
+    return ReadFile("Fixed.tvk");
+  };
+  const Bytes stereo = good({left, right}), mono = good({std::vector<int16_t>(left.begin(), left.begin() + 13)});
+  auto flipped = [&next](Bytes b) {
+    for (int f = 0; f < 12; ++f) {
+      const size_t bit = 16 * 8 + next() % ((b.size() - 16) * 8);
+      b[bit / 8] ^= uint8_t(0x80 >> (bit % 8));
+    }
+    return b;
+  };
+  Bytes cut = stereo;
+  cut.resize(cut.size() / 2);
+  const int32_t cutLength = int32_t(cut.size() - 16);
+  std::memcpy(&cut[12], &cutLength, 4);
+  struct Case {
+    const char* what;
+    Bytes file;
+    int samples;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"stereo", stereo, 20011, 0x535f126460a3505cull},
+      {"mono, 13 samples", mono, 13, 0xbbb317bc54a08efeull},
+      {"stereo, bits flipped", flipped(stereo), 20011, 0xfeee49d31955b6dcull},
+      {"stereo, cut in half", cut, 11816, 0x3181980e52cfdd5cull},
+  };
+  for (const Case& c : cases) {
+    WriteFile("In.tvk", c.file);
+    auto loaded = Loader();
+    ASSERT_TRUE(loaded->Load(Path("In.tvk").c_str())) << c.what;
+    const int n = loaded->GetNumberOfSamplesPerChannel();
+    EXPECT_EQ(n, c.samples) << c.what;
+    uint64_t hash = 1469598103934665603ull ^ uint64_t(n);  // FNV-1a over the samples
+    for (int ch = 0; ch < int(loaded->GetNumberOfChannels()); ++ch)
+      for (int t = 0; t < n; ++t) {
+        const uint16_t s = uint16_t(Sample(*loaded, ch, t));
+        for (int k = 0; k < 2; ++k) hash = (hash ^ ((s >> (8 * k)) & 0xFF)) * 1099511628211ull;
+      }
+    EXPECT_EQ(hash, c.hash) << c.what << " " << n << std::hex << " 0x" << hash;
+  }
+  TakeMessages(m_Queue);
+}
+
 }  // namespace

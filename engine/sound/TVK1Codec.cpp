@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/MessageQueue.h"
@@ -13,10 +14,35 @@ constexpr uint64_t kMinLoop = 25;       // shorter runs cost less as raw bits
 
 inline float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 inline uint8_t Gray(uint8_t b) { return uint8_t(b ^ (b >> 1)); }
-inline uint8_t InverseGray(uint8_t b) {
+constexpr uint8_t InverseGray(uint8_t b) {
   uint8_t r = b;
   for (int shift = 1; shift < 8; ++shift) r ^= uint8_t(b >> shift);
   return r;
+}
+struct InverseGrayTable {
+  uint8_t of[256];
+  constexpr InverseGrayTable() : of() {
+    for (int b = 0; b < 256; ++b) of[b] = InverseGray(uint8_t(b));
+  }
+};
+constexpr InverseGrayTable kInverseGray;
+
+// The 8 bits of a stream that start at bit n, most significant first; the stream has a byte
+// more than the last one read.
+inline uint8_t ByteAt(const uint8_t* bits, uint64_t n) {
+  const uint8_t* p = bits + (n >> 3);
+  return uint8_t((unsigned(p[0]) << 8 | p[1]) >> (8 - (n & 7)));
+}
+
+// An 8 x 8 bit matrix, row r in byte 7 - r (row 0 the most significant byte) and column c in
+// bit 7 - c of its row, transposed.
+inline uint64_t Transpose8x8(uint64_t x) {
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x = x ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x = x ^ t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  return x ^ t ^ (t << 28);
 }
 }  // namespace
 
@@ -192,7 +218,7 @@ bool TVK1Codec::RunLengthDecode(const uint8_t* packed, uint64_t packedLength) {
         Warn(u"SoundClass::RunLengthDecodeWARNING! Not enough remaining bits for the length.\n");
         return false;
       }
-      for (uint32_t i = 0; i < n; ++i) m_Unpacked.InsertBit(bitAt(m_BitCursor + i));
+      m_Unpacked.AppendBits(packed, m_BitCursor, n);
       m_BitCursor += n;
     }
     if (m_BitCursor >= T) {
@@ -205,20 +231,36 @@ bool TVK1Codec::RunLengthDecode(const uint8_t* packed, uint64_t packedLength) {
 bool TVK1Codec::LosslessDecode(const uint8_t* packed, uint64_t packedLength,
                                std::vector<uint8_t>& codes) {
   m_Unpacked.Clear();
-  const bool complete = RunLengthDecode(packed, packedLength);
+  // Most streams unpack to about twice their packed size or more; growing starts from there.
+  m_Unpacked.Reserve(size_t(std::min<uint64_t>(packedLength * 4, kMaxCodeBytes)) + 1);
+  // Raw bits are copied a byte at a time, each read from the two packed bytes it straddles:
+  // the copy has a zero byte past the end.
+  std::vector<uint8_t> padded(size_t(packedLength) + 1, 0);
+  if (packedLength) std::memcpy(padded.data(), packed, size_t(packedLength));
+  const bool complete = RunLengthDecode(padded.data(), packedLength);
   if (!complete)
     Warn(u"SoundClass::LosslessDecodeWARNING! Could not reverse the run length encoding.\n");
-  // Back from bit planes: bit (0x80 >> k) of byte i is plane bit k * L + i.
-  const std::vector<uint8_t>& planes = m_Unpacked.Bytes();
+  // Back from bit planes: bit (0x80 >> k) of byte i is plane bit k * L + i. Eight bytes at a
+  // time, the eight planes' bytes for them form an 8 x 8 bit matrix whose transpose they are.
+  std::vector<uint8_t>& planes = m_Unpacked.Bytes();
   const size_t L = planes.size();
-  codes.assign(L, 0);
-  uint64_t n = 0;
-  for (int k = 0; k < 8; ++k) {
-    const uint8_t mask = uint8_t(0x80u >> k);
-    for (size_t i = 0; i < L; ++i, ++n)
-      if ((planes[n >> 3] >> (7 - (n & 7))) & 1u) codes[i] |= mask;
+  planes.push_back(0);  // the byte past the end that ByteAt reads
+  codes.resize(L);
+  size_t i = 0;
+  for (; i + 8 <= L; i += 8) {
+    uint64_t rows = 0;
+    for (int k = 0; k < 8; ++k) rows = rows << 8 | ByteAt(planes.data(), uint64_t(k) * L + i);
+    const uint64_t bytes = Transpose8x8(rows);
+    for (int j = 0; j < 8; ++j) codes[i + size_t(j)] = kInverseGray.of[uint8_t(bytes >> (56 - 8 * j))];
   }
-  for (uint8_t& b : codes) b = InverseGray(b);
+  for (; i < L; ++i) {
+    uint8_t b = 0;
+    for (int k = 0; k < 8; ++k) {
+      const uint64_t n = uint64_t(k) * L + i;
+      if ((planes[n >> 3] >> (7 - (n & 7))) & 1u) b |= uint8_t(0x80u >> k);
+    }
+    codes[i] = kInverseGray.of[b];
+  }
   m_Unpacked.Clear();
   return complete;
 }

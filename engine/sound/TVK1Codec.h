@@ -26,6 +26,32 @@ class BitArray {
     m_Bits += n / 8 * 8;
     for (n %= 8; n > 0; --n) InsertBit(bit);
   }
+  // n bits of src starting at bit `from` (most significant first); src must hold one byte more
+  // than the last one read.
+  void AppendBits(const uint8_t* src, uint64_t from, uint64_t n) {
+    const uint64_t end = m_Bits + n;
+    m_Bytes.resize(size_t((end + 7) / 8), 0);
+    uint8_t* out = m_Bytes.data();
+    // Up to the next whole byte of the output, bit by bit.
+    for (; n > 0 && (m_Bits & 7) != 0; --n, ++from, ++m_Bits)
+      if ((src[from >> 3] >> (7 - (from & 7))) & 1u) out[m_Bits >> 3] |= uint8_t(0x80u >> (m_Bits & 7));
+    // Then a byte at a time, each from the two source bytes it straddles.
+    const unsigned shift = unsigned(from & 7);
+    const uint8_t* in = src + (from >> 3);
+    uint8_t* to = out + (m_Bits >> 3);
+    const uint64_t whole = n / 8;
+    for (uint64_t i = 0; i < whole; ++i) to[i] = uint8_t((unsigned(in[i]) << 8 | in[i + 1]) >> (8 - shift));
+    from += whole * 8;
+    m_Bits += whole * 8;
+    // The last bits of the last byte; the bits past the end stay 0.
+    if (const unsigned rest = unsigned(n % 8)) {
+      const unsigned s = unsigned(from & 7);
+      const uint8_t* last = src + (from >> 3);
+      const uint8_t bits = uint8_t((unsigned(last[0]) << 8 | last[1]) >> (8 - s));
+      out[m_Bits >> 3] = uint8_t(bits & uint8_t(0xFF00u >> rest));
+      m_Bits += rest;
+    }
+  }
   bool GetBit(uint64_t n) const { return (m_Bytes[n >> 3] >> (7 - (n & 7))) & 1u; }
   uint64_t BitCount() const { return m_Bits; }
   std::vector<uint8_t>& Bytes() { return m_Bytes; }

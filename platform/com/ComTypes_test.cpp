@@ -169,15 +169,20 @@ TEST(DispatchMap, RefusesBadCallsWithoutCallingTheMember) {
 }
 
 TEST(DispatchMap, AnIndexByDispidFindsWhatTheSearchFinds) {
-  static constexpr auto kPositions = [] {
-    std::array<int16_t, 41> positions{};
-    for (auto& p : positions) p = -1;
-    for (int16_t i = 0; i < 4; ++i) positions[kEntries[i].dispid] = i;
-    return positions;
+  static constexpr auto kByDispid = [] {
+    std::array<DispatchEntry, 41> table{};
+    for (const DispatchEntry& entry : kEntries) table[size_t(entry.dispid)] = entry;
+    return table;
   }();
-  constexpr DispatchMap indexed(kEntries, 4, {kPositions.data(), kPositions.size()});
+  constexpr DispatchMap indexed(kEntries, 4, {kByDispid.data(), kByDispid.size()});
   for (DISPID id : {INT32_MIN, -1, 0, 9, 10, 11, 20, 30, 39, 40, 41, 1000000}) {
-    EXPECT_EQ(indexed.Find(id), kMap.Find(id)) << id;
+    const DispatchEntry* byIndex = indexed.Find(id);
+    const DispatchEntry* bySearch = kMap.Find(id);
+    ASSERT_EQ(byIndex != nullptr, bySearch != nullptr) << id;
+    if (byIndex) {
+      EXPECT_EQ(byIndex->dispid, bySearch->dispid) << id;
+      EXPECT_EQ(byIndex->invoke, bySearch->invoke) << id;
+    }
   }
 }
 

@@ -104,10 +104,11 @@ struct DispThunk<Method> {
   static constexpr DispatchEntry Entry(DISPID id) { return {id, &Invoke}; }
 };
 
-// For a map whose DISPIDs are small numbers: the position of each DISPID's entry, indexed by
-// DISPID from 0 to count - 1, -1 where the map has none. It covers every entry of its map.
+// For a map whose DISPIDs are small numbers: a copy of each entry at the place of its DISPID,
+// from 0 to count - 1, with a null invoke where the map has none. It covers every entry of its
+// map, and a lookup is one load of the function to call.
 struct DispatchIndex {
-  const int16_t* positions = nullptr;
+  const DispatchEntry* byDispid = nullptr;
   size_t count = 0;
 };
 
@@ -128,10 +129,10 @@ class DispatchMap {
   constexpr size_t Count() const { return m_Count; }
 
   constexpr const DispatchEntry* Find(DISPID id) const {
-    if (m_Index.positions) {
+    if (m_Index.byDispid) {
       if (static_cast<size_t>(id) >= m_Index.count) return nullptr;  // negative ones too
-      const int position = m_Index.positions[id];
-      return position < 0 ? nullptr : &m_Entries[position];
+      const DispatchEntry* entry = &m_Index.byDispid[id];
+      return entry->invoke ? entry : nullptr;
     }
     size_t lo = 0, hi = m_Count;
     while (lo < hi) {

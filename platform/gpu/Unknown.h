@@ -35,12 +35,18 @@ class Ref {
   ~Ref() { if (m_p) m_p->Release(); }
   Ref& operator=(const Ref& o) { Ref t(o); std::swap(m_p, t.m_p); return *this; }
   Ref& operator=(Ref&& o) noexcept { std::swap(m_p, o.m_p); return *this; }
+  // Binding the object already held (state set again unchanged) touches no count.
+  Ref& operator=(T* p) {
+    if (p != m_p) Ref(p).Swap(*this);
+    return *this;
+  }
   // Takes over a reference the caller already owns (a Create* result).
   static Ref Adopt(T* p) { Ref r; r.m_p = p; return r; }
   T* get() const { return m_p; }
   T* operator->() const { return m_p; }
   explicit operator bool() const { return m_p != nullptr; }
   T** put() { *this = Ref(); return &m_p; }
+  void Swap(Ref& o) noexcept { std::swap(m_p, o.m_p); }
  private:
   T* m_p = nullptr;
 };
