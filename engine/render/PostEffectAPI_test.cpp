@@ -313,15 +313,7 @@ TEST_F(PostEffect, TheDepthCopyShowsTheLastScene) {
   // First no material shader reads the copy; then one does (loading it is enough).
   for (const bool reader : {false, true}) {
     if (reader)
-      ASSERT_NE(0, LoadShader(Id::Shader_LoadAsMaterial_InSB, "Reading", R"(
-struct VS_to_PS { float4 Pos : SV_POSITION; };
-VS_to_PS VS(VS_structure input) {
-	VS_to_PS output;
-	output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
-	return output;
-}
-float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor * tex_depthBufferCopy.Load(int3(0, 0, 0)).r; }
-)"));
+      ASSERT_NE(0, LoadShader(Id::Shader_LoadAsMaterial_InSB, "Reading", kDepthReadingMaterial));
     Invoke(Id::Camera_RenderScene, {I(camera), I(scene), I(0)});
     EXPECT_EQ(!reader, bool(Record(scene)->m_DepthCopyOwed)) << reader;
     // Depth d at view distance z satisfies d = _33 + _43 / z; the triangle lies at distance 5.

@@ -7,17 +7,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Reads the output's depth copy, so that a scene render copies the depth at once.
-constexpr char kDepthReadingMaterial[] = R"(
-struct VS_to_PS { float4 Pos : SV_POSITION; };
-VS_to_PS VS(VS_structure input) {
-	VS_to_PS output;
-	output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
-	return output;
-}
-float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor * tex_depthBufferCopy.Load(int3(0, 0, 0)).r; }
-)";
-
 class RenderGuards : public EffectsTest {
  protected:
   // The messages that work queues with the step of the text made to throw; the step must start.

@@ -88,6 +88,17 @@ float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor; }
   }
 };
 
+// A material that reads the output's depth copy, so that a scene render copies the depth at once.
+inline constexpr char kDepthReadingMaterial[] = R"(
+struct VS_to_PS { float4 Pos : SV_POSITION; };
+VS_to_PS VS(VS_structure input) {
+	VS_to_PS output;
+	output.Pos = mul(mul(float4(input.Pos.xyz, 1.0), ObjectToWorld), WorldToImage);
+	return output;
+}
+float4 PS(VS_to_PS input) : SV_TARGET { return InstanceColor * tex_depthBufferCopy.Load(int3(0, 0, 0)).r; }
+)";
+
 // Per-channel comparison with a tolerance, for interpolated values.
 inline ::testing::AssertionResult Near(const std::array<float, 4>& expected, const std::array<float, 4>& actual,
                                        float tolerance = 1e-3f) {
