@@ -233,4 +233,52 @@ TEST_F(EditorDisplayTest, AnIdleEditorDrawsOnlyWhenItsPictureChanges) {
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 
+// The pulse's frames draw only what pulses, over the picture kept beneath it; each shows what a
+// whole frame at the same pulse step shows, pixel for pixel, and the pulse still changes it.
+TEST_F(EditorDisplayTest, APulseFrameShowsWhatAWholeFrameShows) {
+  OpenTriangleModel();
+  SettleAt(1000);
+  auto frame = [&] { return m_Form->Kiv().LastFrame().copy(); };
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+      for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  // The first frame of a pulse keeps the picture beneath it, the next one draws over that; a
+  // whole frame keeps nothing.
+  auto expectPulseFramesAsWhole = [&](const char* what) {
+    m_Form->Redraw();
+    FramesOfTicks(5);
+    auto pulse = [&] {
+      EXPECT_EQ(FramesOfTicks(20), 1) << what;
+      return frame();
+    };
+    auto expectAsWhole = [&](const QImage& shown, const char* which) {
+      m_Form->RenderTimer_Timer();  // a whole frame at the same step
+      EXPECT_EQ(differing(shown, frame()), 0) << what << ", " << which;
+    };
+    expectAsWhole(pulse(), "keeping");
+    const QImage kept = pulse(), drawnOver = pulse();
+    expectAsWhole(drawnOver, "drawing over");
+    EXPECT_GT(differing(kept, drawnOver), 0) << what;
+  };
+  m_Form->Views().SelectTool(kToolDrawTarget);
+  expectPulseFramesAsWhole("draw target");
+  m_Form->Views().SelectTool(kToolSelectVertices);
+
+  for (const char* name : {"a.png", "b.png"})
+    ASSERT_TRUE(QFile::copy(QString::fromStdString((m_Data.Root() / "Graphics" / "Editor_DefaultTexture.png").string()),
+                            QString::fromStdString((m_Data.Root() / name).string())));
+  m_Form->Panels().SetBrowseFolders(FromUtf8(m_Data.Root().string()));
+  m_Form->Shell().SendString(u"a");
+  Engine().Model_Part_SetTexture_ByName_InSB(Model(), 0, 0);
+  m_Form->CheckEngineMessages();
+  m_Form->UpdateTitleAndLists();
+  m_Form->Form().Views[1].ViewMode = kViewUV1;
+  Views().ChooseBackground(1, 0);
+  expectPulseFramesAsWhole("texture tab");
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
 }  // namespace

@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "SDK_Tools/Vandrel/foundation/InstancePlacement.h"
+#include "SDK_Tools/Vandrel/views/ViewLayers.h"
 
 ModelViews::ModelViews(EditorShell& shell) : EditorViews(shell), m_Overlay(shell, [this] { return ControlSize(); }) {
   ConnectMenus();
@@ -276,15 +278,21 @@ void ModelViews::RenderTimer_Timer() {
     m_Shell.Panels().PlaceBoneInstances();
   }
   m_DrawnPulseStep = PulseStep();
-  // A frame that only a pulse asked for draws anew only the views that pulse: the others copy
-  // their surfaces as the last frame left them.
-  std::optional<std::array<WString, 16>> names;
-  std::array<bool, 4> content{};
-  for (int v = 0; v < 4; ++v) content[size_t(v)] = !m_PulseOnlyFrame || ViewPulses(v, names);
+  // A frame that only a pulse asked for draws anew only the views that pulse, and of them only
+  // the pulse and what lies over it: the frame's fill, the title bars and the other views stay
+  // in the final surface as the last frame left them (every other change draws a whole frame).
+  const bool pulseOnly = m_PulseOnlyFrame;
   m_PulseOnlyFrame = false;
-  engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
-  Check();
-  for (int v = 0; v < 4; ++v) RenderView(v, content[size_t(v)]);
+  if (pulseOnly) {
+    std::optional<std::array<WString, 16>> names;
+    for (int v = 0; v < 4; ++v)
+      if (ViewPulses(v, names)) RenderView(v, true);
+  } else {
+    for (PulseBase& base : m_PulseBases) base.Kept = base.Restored = false;
+    engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
+    Check();
+    for (int v = 0; v < 4; ++v) RenderView(v);
+  }
   engine.Engine_UpdateSwapChain();
   Check();
   m_PulseOnlyFrame = false;  // one asked while a box of this frame was open is not this frame's
@@ -328,10 +336,10 @@ bool ModelViews::PulseShown() {
   return false;
 }
 
-void ModelViews::RenderView(int view, bool content) {
+void ModelViews::RenderView(int view, bool pulseOnly) {
   ViewInfo& v = View(view);
   if (!v.Visible) return;
-  for (int m = 0; m < 9; ++m) {
+  for (int m = 0; m < 9 && !pulseOnly; ++m) {
     const bool current = m == v.ViewMode;
     const ViewRect& r = v.ModeButtons[size_t(m)];
     m_Overlay.DrawTab(ModeCaption(m, v.Width), {r.Left, r.Top, r.Width, r.Height},
@@ -342,22 +350,107 @@ void ModelViews::RenderView(int view, bool content) {
   // closed model's last image, and nothing of that model is drawn or asked for. A view too small
   // for a surface is its mode strip alone.
   if (!m_Shell.Data().ModelOpen || v.ViewSurface < 1) return;
-  if (content && v.ViewMode == kView3D) {
+  if (v.ViewMode == kView3D) {
     AssignPreviewBoneFrame();
     Render3DView(view);
-  } else if (content && v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
-    RenderOrthoView(view);
-  } else if (content) {
-    RenderUVView(view);
+  } else if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
+    RenderOrthoView(view, pulseOnly);
+  } else {
+    RenderUVView(view, pulseOnly);
   }
   if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
+  // The copy into the final surface; after a pulse alone, of the rectangles it drew in, where
+  // the surface's pixels are the final surface's one to one.
+  const Vector2 size = ControlSize();
+  const PulseBase& base = m_PulseBases[size_t(view)];
+  const Vector2 at{v.DrawLeft / 15, v.DrawTop / 15};
+  const bool oneToOne = at.X == std::floor(at.X) && at.Y == std::floor(at.Y) && v.DrawWidth == 15.0f * float(base.Width) &&
+                        v.DrawHeight == 15.0f * float(base.Height) && size.X == 15 * std::floor(size.X / 15) &&
+                        size.Y == 15 * std::floor(size.Y / 15);
+  if (pulseOnly && base.Restored && oneToOne) {
+    for (const PixelRect& r : base.Rects)
+      CopyRect(v.ViewSurface, {float(base.Width), float(base.Height)}, r, m_Shell.Display().FinalSurface, size / 15, at);
+    return;
+  }
   QUELMFacade& engine = m_Shell.Engine();
   engine.Draw_GiveInputSurface(0, v.ViewSurface);
   Check();
-  const Vector2 size = ControlSize();
   engine.Draw_RenderQuad(m_Shell.Display().FinalSurface, m_Shell.Resources().Shaders.ShaderFullQuadClampedNN1Tex,
                          -1 + 2 * (v.DrawLeft + v.DrawWidth / 2) / size.X, -1 + 2 * (v.DrawTop + v.DrawHeight / 2) / size.Y,
                          v.DrawWidth / size.X, 0, 0, v.DrawHeight / size.Y, 0);
+  Check();
+}
+
+// A frame for a pulse alone keeps the picture of the layers beneath the pulse, with the boxes of
+// what the layers from the pulse on draw; the next such frame puts that picture back where those
+// boxes lie and draws only those layers again. A whole frame draws every layer and keeps nothing,
+// so that the frames of a drag pay nothing for the pulse.
+void ModelViews::RunPulsingLayers(ViewPass& pass, std::span<const ViewLayer> layers, void (ModelViews::*pulse)(ViewPass&),
+                                  bool pulseOnly) {
+  const auto at = size_t(std::find_if(layers.begin(), layers.end(), [&](const ViewLayer& l) { return l.draw == pulse; }) -
+                         layers.begin());
+  PulseBase& base = m_PulseBases[size_t(pass.view)];
+  base.Restored = false;
+  std::optional<std::array<WString, 16>> names;
+  // The shape preview is drawn against the depth the wireframe leaves: while it shows, the view
+  // is drawn whole.
+  if (!pulseOnly || at == layers.size() || State().ShapePlacing || !ViewPulses(pass.view, names) ||
+      !FitPulseBase(pass.view)) {
+    base.Kept = false;
+    RunLayers(*this, pass, layers);
+    return;
+  }
+  const Vector2 size{float(base.Width), float(base.Height)};
+  if (base.Kept) {
+    for (const PixelRect& r : base.Rects) CopyRect(base.Surface, size, r, pass.surface, size, {});
+    base.Restored = true;
+    RunLayers(*this, pass, layers.subspan(at));
+    return;
+  }
+  RunLayers(*this, pass, layers.first(at));
+  if (pass.done) return;
+  CopyRect(pass.surface, size, {0, 0, base.Width, base.Height}, base.Surface, size, {});
+  base.Boxes.clear();
+  m_Overlay.RecordBoxes(pass.surface, &base.Boxes);
+  RunLayers(*this, pass, layers.subspan(at));
+  m_Overlay.RecordBoxes(0, nullptr);
+  base.Rects = CoveringPixelRects(base.Boxes, base.Width, base.Height);
+  base.Kept = true;
+}
+
+bool ModelViews::FitPulseBase(int view) {
+  QUELMFacade& engine = m_Shell.Engine();
+  PulseBase& base = m_PulseBases[size_t(view)];
+  const int surface = View(view).ViewSurface;
+  const int width = engine.DrawSurface_GetWidth(surface), height = engine.DrawSurface_GetHeight(surface);
+  Check();
+  if (base.Surface > 0 && (base.Width != width || base.Height != height)) {
+    engine.DrawSurface_Delete(base.Surface);
+    Check();
+    base = PulseBase{};
+  }
+  if (base.Surface < 1 && width > 0 && height > 0) {
+    base.Surface = engine.DrawSurface_CreateFixed(width, height, 0, false);
+    Check();
+    base.Width = width;
+    base.Height = height;
+  }
+  return base.Surface > 0;
+}
+
+// A rectangle of one surface's pixels onto another surface, at an offset in its pixels,
+// unfiltered and unblended: where the pixels meet one to one, an exact copy.
+void ModelViews::CopyRect(int from, Vector2 fromSize, const PixelRect& r, int to, Vector2 toSize, Vector2 offset) {
+  QUELMFacade& engine = m_Shell.Engine();
+  engine.Draw_GiveInputSurface(0, from);
+  Check();
+  engine.Draw_GiveInputSourceRectangleUV1(float(r.Left) / fromSize.X, float(r.Right) / fromSize.X, float(r.Top) / fromSize.Y,
+                                          float(r.Bottom) / fromSize.Y);
+  Check();
+  const float left = offset.X + float(r.Left), right = offset.X + float(r.Right);
+  const float top = offset.Y + float(r.Top), bottom = offset.Y + float(r.Bottom);
+  engine.Draw_RenderQuad(to, m_Shell.Resources().Shaders.ShaderFullQuadClampedNN1Tex, -1 + (left + right) / toSize.X,
+                         -1 + (top + bottom) / toSize.Y, (right - left) / toSize.X, 0, 0, (bottom - top) / toSize.Y, 0);
   Check();
 }
 

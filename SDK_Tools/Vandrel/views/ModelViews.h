@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "SDK_Tools/Vandrel/foundation/NumberText.h"
@@ -18,6 +19,7 @@
 class QScrollBar;
 class QLabel;
 struct ViewPass;
+struct ViewLayer;
 struct AxisLabel;
 
 class ModelViews : public EditorViews, public ToolViewServices {
@@ -85,12 +87,13 @@ class ModelViews : public EditorViews, public ToolViewServices {
   int DetailScrollValue() const { return m_DetailValue; }
   WString DetailLabel() const { return m_DetailLabel; }
 
-  // One view, completely (without its content: the title bar and the copy of the surface as
-  // the last frame left it); and its content by mode, each a table of layers (ViewLayers.h).
-  void RenderView(int view, bool content = true);
+  // One view, completely, or for a frame that only its pulse asked for: then its content's
+  // pulse and what lies over it, copied into the final surface, and nothing else; and its
+  // content by mode, each a table of layers (ViewLayers.h).
+  void RenderView(int view, bool pulseOnly = false);
   void Render3DView(int view);
-  void RenderOrthoView(int view);
-  void RenderUVView(int view);
+  void RenderOrthoView(int view, bool pulseOnly = false);
+  void RenderUVView(int view, bool pulseOnly = false);
   // The bone animation preview of the tick, and the preview bone frame on the plain instance.
   void AnimateBoneFrame();
   void AssignPreviewBoneFrame();
@@ -125,6 +128,13 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // tab with a texture; and whether one view shows one (the part's texture names read once).
   bool PulseShown();
   bool ViewPulses(int view, std::optional<std::array<WString, 16>>& names);
+  // A flat or UV view's layers, the one named pulse among them: while the view pulses, the
+  // picture beneath that layer is kept in a surface of the view's size (made and fitted as the
+  // view's surface changes), and a frame for the pulse alone draws only from that layer on.
+  void RunPulsingLayers(ViewPass& pass, std::span<const ViewLayer> layers, void (ModelViews::*pulse)(ViewPass&),
+                        bool pulseOnly);
+  bool FitPulseBase(int view);
+  void CopyRect(int from, Vector2 fromSize, const PixelRect& r, int to, Vector2 toSize, Vector2 offset);
   Vector2 ControlSize() const;
   void Visibility(int instance, bool visible) { m_Shell.Shell().SetInstanceVisibility(instance, visible); }
   void Place(int instance, const Vector3& p, const Vector3& x, const Vector3& y, const Vector3& z);
@@ -210,6 +220,17 @@ class ModelViews : public EditorViews, public ToolViewServices {
   long m_DrawnPulseStep = -1, m_AskedPulseStep = -1;
   // Animating asked for the next frame for a pulse alone.
   bool m_PulseOnlyFrame = false;
+  // Per view, the surface that keeps its picture beneath the pulse and its size (the view
+  // surface's), whether it holds the picture of the view's last whole drawing, the boxes that
+  // drawing drew from the pulse on and the rectangles that cover them, and whether this frame
+  // put the picture back in those rectangles alone.
+  struct PulseBase {
+    int Surface = 0, Width = 0, Height = 0;
+    bool Kept = false, Restored = false;
+    std::vector<Vector4> Boxes;
+    std::vector<PixelRect> Rects;
+  };
+  std::array<PulseBase, 4> m_PulseBases;
 };
 
 // The factory the editor's module table takes.

@@ -6,7 +6,7 @@
 
 #include "SDK_Tools/Vandrel/views/ViewLayers.h"
 
-void ModelViews::RenderOrthoView(int view) {
+void ModelViews::RenderOrthoView(int view, bool pulseOnly) {
   if (!BeginFlatView(view)) return;
   ViewInfo& v = View(view);
   const int mode = v.ViewMode;
@@ -42,7 +42,7 @@ void ModelViews::RenderOrthoView(int view) {
       {nullptr, &ModelViews::DrawToolFeedback},
       {&ModelViews::PlacesShape, &ModelViews::RenderShapePreview},
   };
-  RunLayers(*this, pass, kLayers);
+  RunPulsingLayers(pass, kLayers, &ModelViews::DrawDrawTarget, pulseOnly);
 }
 
 // The grid over the visible rectangle while the tools align to it, else black.

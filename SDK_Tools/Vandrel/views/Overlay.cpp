@@ -11,6 +11,10 @@ float ToDraw(float twips, float extent) { return -1 + 2 * twips / extent; }
 }  // namespace
 
 void Overlay::Quad(int surface, int shader, float cx, float cy, float xx, float xy, float yx, float yy, int filter) {
+  if (m_pBoxes && surface == m_RecordedSurface) {
+    const float ex = std::fabs(xx) + std::fabs(yx), ey = std::fabs(xy) + std::fabs(yy);
+    m_pBoxes->push_back({cx - ex, cy - ey, cx + ex, cy + ey});
+  }
   m_Shell.Engine().Draw_RenderQuad(surface, shader, cx, cy, xx, xy, yx, yy, filter);
   m_Shell.CheckEngineMessages();
 }

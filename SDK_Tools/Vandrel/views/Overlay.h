@@ -6,6 +6,7 @@
 // by the message check.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "SDK_Tools/Vandrel/views/ViewMath.h"
 
@@ -35,6 +36,12 @@ class Overlay {
                         bool thin, const Vector3& origin, const Matrix3& axes);
 
   Vector2 ControlSize() const { return m_ControlSize(); }
+  // While into is set, the bounding box of every quad drawn into surface (draw coordinates,
+  // low corner in X and Y, high corner in Z and W) is added to it.
+  void RecordBoxes(int surface, std::vector<Vector4>* into) {
+    m_RecordedSurface = surface;
+    m_pBoxes = into;
+  }
 
  private:
   ViewInfo& View(int view) { return m_Shell.Form().Views[size_t(view)]; }
@@ -45,4 +52,6 @@ class Overlay {
 
   EditorShell& m_Shell;
   std::function<Vector2()> m_ControlSize;
+  int m_RecordedSurface = 0;
+  std::vector<Vector4>* m_pBoxes = nullptr;
 };

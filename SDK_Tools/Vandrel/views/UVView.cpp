@@ -5,7 +5,7 @@
 
 #include "SDK_Tools/Vandrel/views/ViewLayers.h"
 
-void ModelViews::RenderUVView(int view) {
+void ModelViews::RenderUVView(int view, bool pulseOnly) {
   if (!BeginFlatView(view)) return;
   ViewInfo& v = View(view);
   const Vector2 a = ::ViewToUV({0, 0}, v), b = ::ViewToUV(v.Center * 2, v);
@@ -24,7 +24,7 @@ void ModelViews::RenderUVView(int view) {
       {nullptr, &ModelViews::DrawUVAxes},
       {nullptr, &ModelViews::DrawToolFeedback},
   };
-  RunLayers(*this, pass, kLayers);
+  RunPulsingLayers(pass, kLayers, &ModelViews::DrawTextureTabs, pulseOnly);
 }
 
 // The background samples exactly the visible UV range: UV 0 to 1 is one copy of the texture;

@@ -1,6 +1,7 @@
 #include "SDK_Tools/Vandrel/views/ViewMath.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -186,4 +187,41 @@ DetailLevel DetailFromScroll(int value, int max) {
 
 WString RotationLabel(float angle) {
   return SingleText(std::fabs(angle)) + (angle < 0 ? u"\u00B0 CCW" : u"\u00B0 CW");
+}
+
+namespace {
+
+long long Area(const PixelRect& r) { return (long long)(r.Right - r.Left) * (r.Bottom - r.Top); }
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+}  // namespace
+
+std::vector<PixelRect> CoveringPixelRects(std::span<const Vector4> boxes, int width, int height) {
+  std::vector<PixelRect> rects;
+  auto pixel = [](float draw, int extent) { return (draw + 1) / 2 * float(extent); };
+  for (const Vector4& b : boxes) {
+    // Boxes no number can place reach anywhere: the whole surface.
+    const bool placed = std::isfinite(b.X) && std::isfinite(b.Y) && std::isfinite(b.Z) && std::isfinite(b.W);
+    const PixelRect r = placed ? PixelRect{int(std::clamp(std::floor(pixel(b.X, width)) - 1, 0.0f, float(width))),
+                                           int(std::clamp(std::floor(pixel(b.Y, height)) - 1, 0.0f, float(height))),
+                                           int(std::clamp(std::ceil(pixel(b.Z, width)) + 1, 0.0f, float(width))),
+                                           int(std::clamp(std::ceil(pixel(b.W, height)) + 1, 0.0f, float(height)))}
+                               : PixelRect{0, 0, width, height};
+    if (r.Right > r.Left && r.Bottom > r.Top) rects.push_back(r);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+        const PixelRect u = Union(rects[i], rects[j]);
+        if (Area(u) > Area(rects[i]) + Area(rects[j])) continue;
+        rects[i] = u;
+        rects.erase(rects.begin() + std::ptrdiff_t(j));
+        merged = true;
+      }
+  }
+  return rects;
 }

@@ -6,6 +6,8 @@
 #pragma once
 #include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "SDK_Tools/Vandrel/foundation/NumberText.h"
 #include "SDK_Tools/Vandrel/shellinterface/EditorShell.h"
@@ -78,3 +80,14 @@ struct DetailLevel {
 DetailLevel DetailFromScroll(int value, int max);
 // The rotate tool's label: |angle| then "° CW" (0 or more) or "° CCW".
 WString RotationLabel(float angle);
+
+// Pixels of a surface from Left and Top up to (not including) Right and Bottom.
+struct PixelRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+// Rectangles of a width x height surface that cover every pixel the quads drawn into the given
+// boxes (draw coordinates: -1 to 1 across, -1 at the top to 1 at the bottom; X, Y the low
+// corner, Z, W the high one) can reach, a pixel to spare on each side; boxes whose common
+// rectangle wastes no more than they cover together become that one rectangle.
+std::vector<PixelRect> CoveringPixelRects(std::span<const Vector4> boxes, int width, int height);

@@ -169,4 +169,32 @@ TEST(ViewRules, CaptionsGridTexturesAndLabels) {
   EXPECT_EQ(SingleText(1.48f), u"1.48");
 }
 
+// What a pulse frame puts back and copies: every pixel a box's quads reach, a pixel to spare,
+// clamped to the surface; boxes side by side become one rectangle, a cross stays two strips.
+TEST(ViewRules, PixelRectsCoverTheDrawnBoxes) {
+  using Rects = std::vector<PixelRect>;
+  const float nan = std::nanf("");
+  const struct {
+    const char* what;
+    std::vector<Vector4> boxes;
+    Rects rects;
+  } cases[] = {
+      {"inside", {{-0.5f, -0.5f, 0.5f, 0.5f}}, {{24, 11, 76, 39}}},
+      {"over the edges", {{-1.2f, -1, 1, -0.9f}}, {{0, 0, 100, 4}}},
+      {"outside", {{1.5f, 1.5f, 2, 2}, {-3, -0.5f, -2, 0.5f}}, {}},
+      {"no number places it", {{nan, 0, 0.5f, 0.5f}}, {{0, 0, 100, 50}}},
+      {"side by side", {{-0.5f, -0.25f, -0.25f, 0.25f}, {-0.25f, -0.25f, 0, 0.25f}, {0, -0.25f, 0.25f, 0.25f}},
+       {{24, 17, 64, 33}}},
+      {"a cross", {{-0.125f, -1, 0.125f, 1}, {-1, -0.125f, 1, 0.125f}}, {{42, 0, 58, 50}, {0, 20, 100, 30}}},
+  };
+  for (const auto& c : cases) {
+    const Rects got = CoveringPixelRects(c.boxes, 100, 50);
+    ASSERT_EQ(got.size(), c.rects.size()) << c.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i], c.rects[i]) << c.what << " " << i << ": " << got[i].Left << ", " << got[i].Top << ", "
+                                    << got[i].Right << ", " << got[i].Bottom;
+    }
+  }
+}
+
 }  // namespace
