@@ -506,6 +506,31 @@ TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
     EXPECT_EQ(m_Form->Data().Modified, !moved) << c.Name;
   }
 
+  // Save of an imported file asks about the model file beside it that it would replace; once
+  // that file is the model's own, Save writes it without a question.
+  for (const int answer : {IDNO, IDYES}) {
+    const WString obj = WriteFile("Eight.obj", PartsOBJ(1));
+    WriteFile("Eight.vqt", before);
+    m_Form->Data().Modified = false;
+    LoadThroughMenu(obj);
+    ASSERT_EQ(m_Form->Data().ModelPath, obj) << Boxes();
+    m_Form->Data().Modified = true;
+    m_Boxes.Clear();
+    m_Boxes.Answer(answer);
+    Trigger(MenuId::mnuSave);
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+    EXPECT_EQ(m_Boxes.Boxes()[0].text, u"Eight.vqt already exists.\nDo you want to replace it?");
+    EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"Save");
+    EXPECT_EQ(ReadFile(at("Eight.vqt")) == before, answer == IDNO);
+    EXPECT_EQ(m_Form->Data().ModelPath, answer == IDNO ? obj : at("Eight.vqt"));
+    EXPECT_EQ(m_Form->Data().Modified, answer == IDNO);
+  }
+  m_Form->Data().Modified = true;
+  m_Boxes.Clear();
+  Trigger(MenuId::mnuSave);
+  EXPECT_TRUE(m_Boxes.Boxes().empty()) << Boxes();
+  EXPECT_FALSE(m_Form->Data().Modified);
+
   // New asks its own question about the file it would replace, found as the engine finds it.
   WriteFile("seven.vqt", before);
   m_Form->Data().Modified = false;

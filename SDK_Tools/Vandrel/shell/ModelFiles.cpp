@@ -23,6 +23,7 @@ constexpr const char16_t* kSaveQuestion =
 // The save dialog's own question about a file that exists, after the file's name.
 constexpr const char16_t* kReplaceQuestion = u" already exists.\nDo you want to replace it?";
 constexpr const char16_t* kSaveAsTitle = u"Save As";
+constexpr const char16_t* kSaveTitle = u"Save";
 constexpr const char16_t* kDefaultShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply_1Tex.hlsl",
                                                u"M_Multiply_2Tex.hlsl", u"M_Shadow_Solid.hlsl"};
 constexpr const char16_t* kObjShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply_1Tex.hlsl", u"M_Shadow_Solid.hlsl"};
@@ -324,7 +325,8 @@ bool frmMain::SaveModelTo(const WString& path) {
 
 // A save that failed (its messages were shown) leaves the model modified and its path as it
 // was, so that leaving the editor still asks about the changes; one that worked makes the file
-// written the model's path (an imported file is saved in the model format beside it).
+// written the model's path (an imported file is saved in the model format beside it, and a
+// file of that name already there is replaced only when the user says so).
 // A model without a path (one read from a damaged file) is saved under a name the user chooses.
 void frmMain::mnuSave_Click() {
   if (m_Data.ModelPath.empty()) {
@@ -332,6 +334,9 @@ void frmMain::mnuSave_Click() {
     return;
   }
   const WString path = WrittenModelPath(m_Data.ModelPath);
+  const WString replaced = path != m_Data.ModelPath ? ReplacedFileName(path) : WString();
+  if (!replaced.empty() && MsgBox(replaced + kReplaceQuestion, MB_YESNO | MB_ICONEXCLAMATION, kSaveTitle) != IDYES)
+    return;
   if (SaveModelTo(path)) {
     m_Data.Modified = false;
     if (path != m_Data.ModelPath) m_fileModels->Refresh();  // the written file may be new
