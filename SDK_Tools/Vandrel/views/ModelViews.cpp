@@ -284,9 +284,13 @@ void ModelViews::RenderTimer_Timer() {
   const bool pulseOnly = m_PulseOnlyFrame;
   m_PulseOnlyFrame = false;
   if (pulseOnly) {
+    // The views' surfaces first, then the copies: each target is drawn in one go.
     std::optional<std::array<WString, 16>> names;
+    std::array<bool, 4> pulsing{};
     for (int v = 0; v < 4; ++v)
-      if (ViewPulses(v, names)) RenderView(v, true);
+      if ((pulsing[size_t(v)] = ViewPulses(v, names))) DrawViewContent(v, true);
+    for (int v = 0; v < 4; ++v)
+      if (pulsing[size_t(v)]) CopyViewToFinal(v, true);
   } else {
     for (PulseBase& base : m_PulseBases) base.Kept = base.Restored = false;
     engine.DrawSurface_FillWithColor(m_Shell.Display().FinalSurface, 120 / 255.0f, 135 / 255.0f, 135 / 255.0f, 1);
@@ -336,31 +340,46 @@ bool ModelViews::PulseShown() {
   return false;
 }
 
-void ModelViews::RenderView(int view, bool pulseOnly) {
+void ModelViews::RenderView(int view) {
   ViewInfo& v = View(view);
   if (!v.Visible) return;
-  for (int m = 0; m < 9 && !pulseOnly; ++m) {
+  for (int m = 0; m < 9; ++m) {
     const bool current = m == v.ViewMode;
     const ViewRect& r = v.ModeButtons[size_t(m)];
     m_Overlay.DrawTab(ModeCaption(m, v.Width), {r.Left, r.Top, r.Width, r.Height},
                       current ? Vector4{0.2f, 1, 0.2f, 1} : Vector4{0.2f, 0.2f, 0.2f, 1},
                       current ? Vector4{1, 1, 1, 1} : Vector4{0.8f, 0.8f, 0.8f, 0.8f});
   }
-  // Without a model a view is its mode strip over the frame's plain fill: its surface holds the
-  // closed model's last image, and nothing of that model is drawn or asked for. A view too small
-  // for a surface is its mode strip alone.
-  if (!m_Shell.Data().ModelOpen || v.ViewSurface < 1) return;
-  if (v.ViewMode == kView3D) {
+  DrawViewContent(view, false);
+  CopyViewToFinal(view, false);
+}
+
+// Without a model a view is its mode strip over the frame's plain fill: its surface holds the
+// closed model's last image, and nothing of that model is drawn or asked for. A view too small
+// for a surface is its mode strip alone.
+bool ModelViews::HasContent(int view) {
+  const ViewInfo& v = View(view);
+  return v.Visible && m_Shell.Data().ModelOpen && v.ViewSurface >= 1;
+}
+
+void ModelViews::DrawViewContent(int view, bool pulseOnly) {
+  if (!HasContent(view)) return;
+  const int mode = View(view).ViewMode;
+  if (mode == kView3D) {
     AssignPreviewBoneFrame();
     Render3DView(view);
-  } else if (v.ViewMode >= kViewLeft && v.ViewMode <= kViewFront) {
+  } else if (mode >= kViewLeft && mode <= kViewFront) {
     RenderOrthoView(view, pulseOnly);
   } else {
     RenderUVView(view, pulseOnly);
   }
-  if (!(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
-  // The copy into the final surface; after a pulse alone, of the rectangles it drew in, where
-  // the surface's pixels are the final surface's one to one.
+}
+
+// After a pulse alone, only the rectangles it drew in are copied, where the surface's pixels are
+// the final surface's one to one.
+void ModelViews::CopyViewToFinal(int view, bool pulseOnly) {
+  const ViewInfo& v = View(view);
+  if (!HasContent(view) || !(v.DrawWidth > 0) || !(v.DrawHeight > 0)) return;
   const Vector2 size = ControlSize();
   const PulseBase& base = m_PulseBases[size_t(view)];
   const Vector2 at{v.DrawLeft / 15, v.DrawTop / 15};

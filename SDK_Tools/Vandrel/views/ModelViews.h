@@ -87,10 +87,12 @@ class ModelViews : public EditorViews, public ToolViewServices {
   int DetailScrollValue() const { return m_DetailValue; }
   WString DetailLabel() const { return m_DetailLabel; }
 
-  // One view, completely, or for a frame that only its pulse asked for: then its content's
-  // pulse and what lies over it, copied into the final surface, and nothing else; and its
-  // content by mode, each a table of layers (ViewLayers.h).
-  void RenderView(int view, bool pulseOnly = false);
+  // One view, completely: its title bar, its content and the copy into the final surface. For
+  // a frame that only its pulse asked for, the content is its pulse and what lies over it, and
+  // the copy is of where they lie. The content by mode is a table of layers (ViewLayers.h).
+  void RenderView(int view);
+  void DrawViewContent(int view, bool pulseOnly);
+  void CopyViewToFinal(int view, bool pulseOnly);
   void Render3DView(int view);
   void RenderOrthoView(int view, bool pulseOnly = false);
   void RenderUVView(int view, bool pulseOnly = false);
@@ -128,12 +130,14 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // tab with a texture; and whether one view shows one (the part's texture names read once).
   bool PulseShown();
   bool ViewPulses(int view, std::optional<std::array<WString, 16>>& names);
-  // A flat or UV view's layers, the one named pulse among them: while the view pulses, the
-  // picture beneath that layer is kept in a surface of the view's size (made and fitted as the
-  // view's surface changes), and a frame for the pulse alone draws only from that layer on.
+  // A flat or UV view's layers, the one named pulse among them: the first frame for the pulse
+  // alone after a whole frame keeps the picture beneath that layer in a surface of the view's
+  // size (made and fitted as the view's surface changes), and the next ones draw only from that
+  // layer on, where it and the layers over it draw.
   void RunPulsingLayers(ViewPass& pass, std::span<const ViewLayer> layers, void (ModelViews::*pulse)(ViewPass&),
                         bool pulseOnly);
   bool FitPulseBase(int view);
+  bool HasContent(int view);
   void CopyRect(int from, Vector2 fromSize, const PixelRect& r, int to, Vector2 toSize, Vector2 offset);
   Vector2 ControlSize() const;
   void Visibility(int instance, bool visible) { m_Shell.Shell().SetInstanceVisibility(instance, visible); }
@@ -221,9 +225,9 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // Animating asked for the next frame for a pulse alone.
   bool m_PulseOnlyFrame = false;
   // Per view, the surface that keeps its picture beneath the pulse and its size (the view
-  // surface's), whether it holds the picture of the view's last whole drawing, the boxes that
-  // drawing drew from the pulse on and the rectangles that cover them, and whether this frame
-  // put the picture back in those rectangles alone.
+  // surface's), whether it holds that picture as it stands since the last whole frame, the boxes
+  // of what was drawn over it from the pulse on and the rectangles that cover them, and whether
+  // this frame put the picture back in those rectangles alone.
   struct PulseBase {
     int Surface = 0, Width = 0, Height = 0;
     bool Kept = false, Restored = false;

@@ -191,6 +191,10 @@ WString RotationLabel(float angle) {
 
 namespace {
 
+// A rectangle costs a draw, which costs more than the pixels of a 64 x 64 tile: two rectangles
+// become one while their common one covers no more than those pixels besides.
+constexpr long long kSparePixels = 64 * 64;
+
 long long Area(const PixelRect& r) { return (long long)(r.Right - r.Left) * (r.Bottom - r.Top); }
 
 PixelRect Union(const PixelRect& a, const PixelRect& b) {
@@ -217,7 +221,7 @@ std::vector<PixelRect> CoveringPixelRects(std::span<const Vector4> boxes, int wi
     for (size_t i = 0; i < rects.size() && !merged; ++i)
       for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
         const PixelRect u = Union(rects[i], rects[j]);
-        if (Area(u) > Area(rects[i]) + Area(rects[j])) continue;
+        if (Area(u) > Area(rects[i]) + Area(rects[j]) + kSparePixels) continue;
         rects[i] = u;
         rects.erase(rects.begin() + std::ptrdiff_t(j));
         merged = true;

@@ -88,6 +88,6 @@ struct PixelRect {
 };
 // Rectangles of a width x height surface that cover every pixel the quads drawn into the given
 // boxes (draw coordinates: -1 to 1 across, -1 at the top to 1 at the bottom; X, Y the low
-// corner, Z, W the high one) can reach, a pixel to spare on each side; boxes whose common
-// rectangle wastes no more than they cover together become that one rectangle.
+// corner, Z, W the high one) can reach, a pixel to spare on each side; rectangles whose common
+// rectangle covers no more than a 64 x 64 tile's pixels besides theirs become that one.
 std::vector<PixelRect> CoveringPixelRects(std::span<const Vector4> boxes, int width, int height);

@@ -170,7 +170,8 @@ TEST(ViewRules, CaptionsGridTexturesAndLabels) {
 }
 
 // What a pulse frame puts back and copies: every pixel a box's quads reach, a pixel to spare,
-// clamped to the surface; boxes side by side become one rectangle, a cross stays two strips.
+// clamped to the surface; boxes side by side or near each other become one rectangle, a cross
+// stays two strips.
 TEST(ViewRules, PixelRectsCoverTheDrawnBoxes) {
   using Rects = std::vector<PixelRect>;
   const float nan = std::nanf("");
@@ -179,16 +180,18 @@ TEST(ViewRules, PixelRectsCoverTheDrawnBoxes) {
     std::vector<Vector4> boxes;
     Rects rects;
   } cases[] = {
-      {"inside", {{-0.5f, -0.5f, 0.5f, 0.5f}}, {{24, 11, 76, 39}}},
-      {"over the edges", {{-1.2f, -1, 1, -0.9f}}, {{0, 0, 100, 4}}},
+      {"inside", {{-0.5f, -0.5f, 0.5f, 0.5f}}, {{99, 49, 301, 151}}},
+      {"over the edges", {{-1.2f, -1, 1, -0.875f}}, {{0, 0, 400, 14}}},
       {"outside", {{1.5f, 1.5f, 2, 2}, {-3, -0.5f, -2, 0.5f}}, {}},
-      {"no number places it", {{nan, 0, 0.5f, 0.5f}}, {{0, 0, 100, 50}}},
+      {"no number places it", {{nan, 0, 0.5f, 0.5f}}, {{0, 0, 400, 200}}},
       {"side by side", {{-0.5f, -0.25f, -0.25f, 0.25f}, {-0.25f, -0.25f, 0, 0.25f}, {0, -0.25f, 0.25f, 0.25f}},
-       {{24, 17, 64, 33}}},
-      {"a cross", {{-0.125f, -1, 0.125f, 1}, {-1, -0.125f, 1, 0.125f}}, {{42, 0, 58, 50}, {0, 20, 100, 30}}},
+       {{99, 74, 251, 126}}},
+      {"near each other", {{-0.875f, -0.875f, -0.8125f, -0.8125f}, {-0.75f, -0.75f, -0.6875f, -0.6875f}},
+       {{24, 11, 64, 33}}},
+      {"a cross", {{-0.125f, -1, 0.125f, 1}, {-1, -0.125f, 1, 0.125f}}, {{174, 0, 226, 200}, {0, 86, 400, 114}}},
   };
   for (const auto& c : cases) {
-    const Rects got = CoveringPixelRects(c.boxes, 100, 50);
+    const Rects got = CoveringPixelRects(c.boxes, 400, 200);
     ASSERT_EQ(got.size(), c.rects.size()) << c.what;
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i], c.rects[i]) << c.what << " " << i << ": " << got[i].Left << ", " << got[i].Top << ", "
