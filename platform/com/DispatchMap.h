@@ -68,44 +68,45 @@ inline void CallAndPut(F& call, VARIANT* result, A... args) {
 
 template <class R, class... A>
 struct Thunk {
-  // The common call (the right count, no named arguments, each argument of its parameter's
-  // kind) reads the variants in place and needs no frame of its own for a small method; every
-  // other call goes the general way, which gives each fault its result. The general way takes
-  // the thunk's own parameters in the same registers, so that passing on to it is one jump.
+  // The checks of the call come first, each with its own result: the count and the named
+  // arguments are read as the separate words a caller stores (one wider read of both would
+  // wait for the caller's stores to reach the cache). Arguments of their parameter's kind are
+  // then read in place, and a small method needs no frame of its own; any other argument goes
+  // the general way, which takes the thunk's own parameters in the same registers, so that
+  // passing on to it is one jump.
   template <class F>
   static HRESULT Call(F call, const DISPPARAMS* p, VARIANT* result, EXCEPINFO* excepInfo,
                       UINT* puArgErr) {
-    if (InPlace(p, std::index_sequence_for<A...>{})) [[likely]] {
-      try {
-        CallInPlace(call, p, result, std::index_sequence_for<A...>{});
-        return S_OK;
-      } catch (...) {
-        return CaughtException(excepInfo);
-      }
+    constexpr UINT n = sizeof...(A);
+    if ((p ? p->cArgs : 0) != n) return DISP_E_BADPARAMCOUNT;
+    if (p && p->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+    if (n > 0 && !p->rgvarg) return E_INVALIDARG;
+    if (!InPlace(p, std::index_sequence_for<A...>{})) [[unlikely]]
+      return Coerced(call, p, result, excepInfo, puArgErr);
+    try {
+      CallInPlace(call, p, result, std::index_sequence_for<A...>{});
+      return S_OK;
+    } catch (...) {
+      return CaughtException(excepInfo);
     }
-    return Coerced(call, p, result, excepInfo, puArgErr);
   }
 
   template <size_t... I>
-  static bool InPlace(const DISPPARAMS* p, std::index_sequence<I...>) {
+  static bool InPlace([[maybe_unused]] const DISPPARAMS* p, std::index_sequence<I...>) {
     constexpr UINT n = sizeof...(A);
-    return p && p->cArgs == n && p->cNamedArgs == 0 && (n == 0 || p->rgvarg) &&
-           ((p->rgvarg[n - 1 - I].vt == DispKind<A>::vt) && ...);
+    return ((p->rgvarg[n - 1 - I].vt == DispKind<A>::vt) && ...);
   }
   template <class F, size_t... I>
-  static void CallInPlace(F& call, const DISPPARAMS* p, VARIANT* result, std::index_sequence<I...>) {
+  static void CallInPlace(F& call, [[maybe_unused]] const DISPPARAMS* p, VARIANT* result,
+                          std::index_sequence<I...>) {
     constexpr UINT n = sizeof...(A);
     CallAndPut<R>(call, result, DispKind<A>::Get(p->rgvarg[n - 1 - I])...);
   }
 
+  // A call whose count and named arguments were checked, with an argument to coerce.
   template <class F>
   [[gnu::noipa]] static HRESULT Coerced(F call, const DISPPARAMS* p, VARIANT* result,
                                         EXCEPINFO* excepInfo, UINT* puArgErr) {
-    constexpr UINT n = sizeof...(A);
-    UINT given = p ? p->cArgs : 0;
-    if (given != n) return DISP_E_BADPARAMCOUNT;
-    if (p && p->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
-    if (n > 0 && !p->rgvarg) return E_INVALIDARG;
     try {
       return ReadAndCall(call, p, result, puArgErr, std::index_sequence_for<A...>{});
     } catch (...) {
