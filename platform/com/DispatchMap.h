@@ -17,6 +17,14 @@ struct DispatchEntry {
                     UINT* puArgErr);
 };
 
+// A function kept out of line with its parameters as declared (GCC would otherwise drop or
+// reorder the unused ones), so that a thunk passes a call on to it with one jump.
+#if __has_cpp_attribute(gnu::noipa)
+#define QUELM_COM_APART [[gnu::noipa]]
+#else
+#define QUELM_COM_APART [[gnu::noinline]]
+#endif
+
 namespace com_detail {
 
 template <class T> struct DispKind;
@@ -71,9 +79,8 @@ struct Thunk {
   // The checks of the call come first, each with its own result: the count and the named
   // arguments are read as the separate words a caller stores (one wider read of both would
   // wait for the caller's stores to reach the cache). Arguments of their parameter's kind are
-  // then read in place, and a small method needs no frame of its own; any other argument goes
-  // the general way, which takes the thunk's own parameters in the same registers, so that
-  // passing on to it is one jump.
+  // then read in place, and a small method needs no frame of its own; a call with any other
+  // argument goes on to the coercing way.
   template <class F>
   static HRESULT Call(F call, const DISPPARAMS* p, VARIANT* result, EXCEPINFO* excepInfo,
                       UINT* puArgErr) {
@@ -91,6 +98,7 @@ struct Thunk {
     }
   }
 
+ private:
   template <size_t... I>
   static bool InPlace([[maybe_unused]] const DISPPARAMS* p, std::index_sequence<I...>) {
     constexpr UINT n = sizeof...(A);
@@ -105,8 +113,8 @@ struct Thunk {
 
   // A call whose count and named arguments were checked, with an argument to coerce.
   template <class F>
-  [[gnu::noipa]] static HRESULT Coerced(F call, const DISPPARAMS* p, VARIANT* result,
-                                        EXCEPINFO* excepInfo, UINT* puArgErr) {
+  QUELM_COM_APART static HRESULT Coerced(F call, const DISPPARAMS* p, VARIANT* result,
+                                         EXCEPINFO* excepInfo, UINT* puArgErr) {
     try {
       return ReadAndCall(call, p, result, puArgErr, std::index_sequence_for<A...>{});
     } catch (...) {
