@@ -334,7 +334,7 @@ constexpr ByNameTexts kShaderByName = {
 
 // Frame, channel, then the name: an empty text empties the channel, a legal one that fits is
 // loaded unlocked without its extension and the channel takes what the loader gives (empty
-// when it failed, after the loader's own message).
+// when it failed, after the loader's own message, keeping the name for a save).
 void SetChannelByName(CQUELMCtrl& ctrl, int model, int part, int channel, bool texture) {
   const ByNameTexts& texts = texture ? kTextureByName : kShaderByName;
   ModelFrame f(ctrl, texts.Method, model);
@@ -342,15 +342,17 @@ void SetChannelByName(CQUELMCtrl& ctrl, int model, int part, int channel, bool t
   const char16_t* name = ctrl.m_StringBuffer.m_pCharacters;
   Texture_Struct* loadedTexture = nullptr;
   Shader_Struct* loadedShader = nullptr;
+  const char16_t* path = nullptr;  // what the loader was given; none for an empty text
   if (name[0] != 0) {
     if (!IsLegalName(name)) return ctrl.Queue().InsertFormatted(texts.Illegal, name);
     if (!RemoveExtension(name, ctrl.m_FileNameBuffer)) return ctrl.Queue().InsertFormatted(texts.TooLong, name);
+    path = ctrl.m_FileNameBuffer;
     EngineModelResources loaders(ctrl.m_EngineCore);
     if (texture) loadedTexture = loaders.Texture_Load(ctrl.m_FileNameBuffer, false);
     else loadedShader = loaders.Shader_Load(ctrl.m_FileNameBuffer, 0, false);
   }
-  if (texture) f.Model().SetPartTexture(part, channel, loadedTexture);
-  else f.Model().SetPartShader(part, channel, loadedShader);
+  if (texture) f.Model().SetPartTexture(part, channel, loadedTexture, path);
+  else f.Model().SetPartShader(part, channel, loadedShader, path);
 }
 
 }  // namespace

@@ -177,6 +177,11 @@ void ModelClass::ReleasePart(int part) {
     DropUse(reinterpret_cast<StructHeader*>(t));
     t = nullptr;
   }
+  for (char16_t** names : {p.MissingTexture, p.MissingShader})
+    for (int c = 0; c < kChannels; ++c) {
+      delete[] names[c];
+      names[c] = nullptr;
+    }
   m_TriangleTotal -= p.VertexCount / 3;
   p.VertexCount = 0;
   p.VertexCapacity = 0;
@@ -447,18 +452,38 @@ int ModelClass::GetTriangleCountFromPart(int part) {
   return CheckPart(u"GetTriangleCountFromPart", part) ? m_Parts[part].VertexCount / 3 : -1;
 }
 
-void ModelClass::SetPartTexture(int part, int channel, Texture_Struct* texture) {
+namespace {
+// Keeps in name, for a null record, the file name that a record loaded from path would carry
+// (the text after the last "\" or "/"); a name that cannot be copied is not kept.
+void KeepMissingName(char16_t*& name, const void* record, const char16_t* path) {
+  const char16_t* fileName = record || !path ? u"" : path;
+  for (const char16_t* c = fileName; *c; ++c)
+    if (*c == u'\\' || *c == u'/') fileName = c + 1;
+  char16_t* kept = *fileName ? DuplicateText(fileName) : nullptr;  // path may be the old name
+  delete[] name;
+  name = kept;
+}
+}  // namespace
+
+void ModelClass::SetPartTexture(int part, int channel, Texture_Struct* texture, const char16_t* missingPath) {
   if (!CheckPart(u"SetPartTexture", part) || !CheckChannel(u"SetPartTexture", channel, true)) return;
   Texture_Struct*& slot = m_Parts[part].Texture[channel];
   DropUse(reinterpret_cast<StructHeader*>(slot));
   slot = texture;
   if (texture) ++reinterpret_cast<StructHeader*>(texture)->UseCount;
+  KeepMissingName(m_Parts[part].MissingTexture[channel], texture, missingPath);
 }
 
 Texture_Struct* ModelClass::GetPartTexture(int part, int channel) {
   if (!CheckPart(u"GetPartTexture", part) || !CheckChannel(u"GetPartTexture", channel, true))
     return nullptr;
   return m_Parts[part].Texture[channel];
+}
+
+const char16_t* ModelClass::GetPartMissingTexture(int part, int channel) {
+  if (!CheckPart(u"GetPartMissingTexture", part) || !CheckChannel(u"GetPartMissingTexture", channel, true))
+    return nullptr;
+  return m_Parts[part].MissingTexture[channel];
 }
 
 void ModelClass::SetPartTextureOverride(int part, int channel, int overrideIndex) {
@@ -475,18 +500,25 @@ int ModelClass::GetPartTextureOverride(int part, int channel) {
   return m_Parts[part].TextureOverride[channel];
 }
 
-void ModelClass::SetPartShader(int part, int channel, Shader_Struct* shader) {
+void ModelClass::SetPartShader(int part, int channel, Shader_Struct* shader, const char16_t* missingPath) {
   if (!CheckPart(u"SetPartShader", part) || !CheckChannel(u"SetPartShader", channel, false)) return;
   Shader_Struct*& slot = m_Parts[part].Shader[channel];
   DropUse(reinterpret_cast<StructHeader*>(slot));
   slot = shader;
   if (shader) ++reinterpret_cast<StructHeader*>(shader)->UseCount;
+  KeepMissingName(m_Parts[part].MissingShader[channel], shader, missingPath);
 }
 
 Shader_Struct* ModelClass::GetPartShader(int part, int channel) {
   if (!CheckPart(u"GetPartShader", part) || !CheckChannel(u"GetPartShader", channel, false))
     return nullptr;
   return m_Parts[part].Shader[channel];
+}
+
+const char16_t* ModelClass::GetPartMissingShader(int part, int channel) {
+  if (!CheckPart(u"GetPartMissingShader", part) || !CheckChannel(u"GetPartMissingShader", channel, false))
+    return nullptr;
+  return m_Parts[part].MissingShader[channel];
 }
 
 void ModelClass::SetPartMinDetailLevel(int part, int level) {

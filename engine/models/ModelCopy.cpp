@@ -54,10 +54,11 @@ void CopyModelContent(ModelClass& d, ModelClass& s, bool copySettings) {
 
 void CopyPartContent(int sp, ModelClass& d, int dp, ModelClass& s) {
   for (int c = 0; c < ModelClass::kChannels; ++c) {
-    d.SetPartTexture(dp, c, s.GetPartTexture(sp, c));
+    d.SetPartTexture(dp, c, s.GetPartTexture(sp, c), s.GetPartMissingTexture(sp, c));
     d.SetPartTextureOverride(dp, c, s.GetPartTextureOverride(sp, c));
   }
-  for (int c = 0; c < ModelClass::kChannels; ++c) d.SetPartShader(dp, c, s.GetPartShader(sp, c));
+  for (int c = 0; c < ModelClass::kChannels; ++c)
+    d.SetPartShader(dp, c, s.GetPartShader(sp, c), s.GetPartMissingShader(sp, c));
   d.SetPartMinDetailLevel(dp, s.GetPartMinDetailLevel(sp));
   d.SetPartMaxDetailLevel(dp, s.GetPartMaxDetailLevel(sp));
   const int triangles = s.GetTriangleCountFromPart(sp);

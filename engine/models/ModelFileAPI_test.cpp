@@ -138,6 +138,61 @@ TEST_F(ModelFileAPI, SaveWritesTextModeAndLoadsBackTheSame) {
   EXPECT_TRUE(Taken().empty());
 }
 
+TEST_F(ModelFileAPI, ChannelsWhoseFilesAreMissingKeepTheirNamesForTheSave) {
+  // A model opened where its media is not (yet) beside it: the channels draw and read back
+  // empty, the loaders' messages are queued as ever, and a save, of the model or of its copy,
+  // writes the references back. Setting such a channel anew replaces or forgets its name.
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  WriteBytes(dir / "Models/Car.vqt", "VQT1 <Part> Name(Body) Shader[1](M_Paint.hlsl) Texture[0](Paint.png) "
+                                     "Texture[5](Sub/Rust) TextureOverride[5](2) <Triangle>");
+  const int id = Load(Path("Models/Car"));
+  ASSERT_GT(id, 1);
+  const Msgs loaded = Taken();
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_NE(loaded[0].find("M_Paint.hlsl\" could not be found"), std::string::npos) << loaded[0];
+  auto name = [&](int model, Id getter, int channel) {
+    ctrl->WriteTextToStringBuffer(u"old");
+    Call(ctrl, DISPID(getter), {VariantI4(model), VariantI4(0), VariantI4(channel)});
+    return ToUtf8(WString(ctrl->m_StringBuffer.m_pCharacters, ctrl->m_StringBuffer.m_Length));
+  };
+  for (int c : {0, 5}) {
+    EXPECT_EQ(name(id, Id::Model_Part_GetTextureName_OutSB, c), "") << c;
+    EXPECT_EQ(Call(ctrl, DISPID(Id::Model_Part_GetTexture), {VariantI4(id), VariantI4(0), VariantI4(c)}).value.lVal, 0);
+  }
+  EXPECT_EQ(name(id, Id::Model_Part_GetShaderName_OutSB, 1), "");
+  EXPECT_EQ(ModelOf(id).GetPartShader(0, 1), nullptr);
+
+  const std::string channels = "\tShader[1](M_Paint)\r\n\tTexture[0](Paint)\r\n\tTexture[5](Rust)\r\n\tTextureOverride[5](2)\r\n";
+  auto saved = [&](int model) {
+    EXPECT_EQ(Save(model, Path("Out")), 1);
+    const std::string bytes = ReadBytes(dir / "Out.vqt");
+    const size_t from = bytes.find("\t"), to = bytes.find("\t<Triangle>");
+    return from < to && to != std::string::npos ? bytes.substr(from, to - from) : bytes;
+  };
+  EXPECT_EQ(saved(id), channels);
+  const int copy = Call(ctrl, DISPID(Id::Model_CreateCopy), {VariantI4(id)}).value.lVal;
+  ASSERT_GT(copy, 1);
+  EXPECT_EQ(saved(copy), channels);
+  EXPECT_EQ(Taken(), Msgs{});
+
+  auto byName = [&](Id setter, const std::string& text, int channel) {
+    ctrl->WriteTextToStringBuffer(FromUtf8(text).c_str());
+    Call(ctrl, DISPID(setter), {VariantI4(id), VariantI4(0), VariantI4(channel)});
+  };
+  byName(Id::Model_Part_SetTexture_ByName_InSB, "Textures/Other.png", 0);  // missing as well
+  EXPECT_EQ(Taken().size(), 1u);
+  EXPECT_EQ(name(id, Id::Model_Part_GetTextureName_OutSB, 0), "");
+  byName(Id::Model_Part_SetTexture_ByName_InSB, "Bad<Name>", 0);  // refused: the name stays
+  byName(Id::Model_Part_SetTexture_ByName_InSB, "", 5);
+  EXPECT_EQ(Taken().size(), 1u);
+  Call(ctrl, DISPID(Id::Model_Part_SetShader), {VariantI4(id), VariantI4(0), VariantI4(1), VariantI4(0)});
+  EXPECT_EQ(saved(id), "\tTexture[0](Other)\r\n\tTextureOverride[5](2)\r\n");
+  EXPECT_EQ(saved(copy), channels);
+  ModelOf(id).SetPartTexture(0, 0, nullptr);
+  EXPECT_EQ(saved(id), "\tTextureOverride[5](2)\r\n");
+  EXPECT_EQ(Taken(), Msgs{});
+}
+
 TEST_F(ModelFileAPI, SaveFailuresKeepTheOldFile) {
   engine_test::StartWithoutDevice(ctrl->m_EngineCore);
   WriteBytes(dir / "Keep.vqt", "old");

@@ -56,6 +56,11 @@ struct ModelPart {
   Texture_Struct* Texture[16] = {};   // each holds one use of its record
   int TextureOverride[16] = {};       // -1 none, else the instance's override channel
   Shader_Struct* Shader[16] = {};     // each holds one use of its record
+  // Owned copies (null when none) of the file names of channels whose file could not be
+  // loaded: such a channel is empty for drawing and for the getters, and a save writes the name
+  // back so that opening and saving a model whose media is missing keeps its references.
+  char16_t* MissingTexture[16] = {};
+  char16_t* MissingShader[16] = {};
   uint8_t Modified = 0;
   int MinDetailLevel = 0;  // 0 low, 1 medium, 2 high
   int MaxDetailLevel = 2;
@@ -188,12 +193,17 @@ class ModelClass {
   const char16_t* GetPartName(int part);  // "" on failure
   void SetPartName(int part, const char16_t* name);
   int GetTriangleCountFromPart(int part);
-  void SetPartTexture(int part, int channel, Texture_Struct* texture);
+  // Every set replaces the channel's missing file name: with missingPath's file-name part when
+  // the record is null and missingPath names a file (the path the record was looked for under,
+  // or a missing name kept by another channel), else with none.
+  void SetPartTexture(int part, int channel, Texture_Struct* texture, const char16_t* missingPath = nullptr);
   Texture_Struct* GetPartTexture(int part, int channel);
+  const char16_t* GetPartMissingTexture(int part, int channel);  // null when none
   void SetPartTextureOverride(int part, int channel, int overrideIndex);
   int GetPartTextureOverride(int part, int channel);
-  void SetPartShader(int part, int channel, Shader_Struct* shader);
+  void SetPartShader(int part, int channel, Shader_Struct* shader, const char16_t* missingPath = nullptr);
   Shader_Struct* GetPartShader(int part, int channel);
+  const char16_t* GetPartMissingShader(int part, int channel);  // null when none
   void SetPartMinDetailLevel(int part, int level);
   int GetPartMinDetailLevel(int part);
   void SetPartMaxDetailLevel(int part, int level);

@@ -850,8 +850,9 @@ void VQTReader::SetResource(bool texture, const char16_t* value, int valueLength
       }))
     return;
   guard(steps.Setting, [&] {
-    if (texture) m->SetPartTexture(part, m_Index, static_cast<Texture_Struct*>(record));
-    else m->SetPartShader(part, m_Index, static_cast<Shader_Struct*>(record));
+    // A file that could not be loaded leaves the channel empty but keeps its name for a save.
+    if (texture) m->SetPartTexture(part, m_Index, static_cast<Texture_Struct*>(record), path);
+    else m->SetPartShader(part, m_Index, static_cast<Shader_Struct*>(record), path);
   });
 }
 #undef G

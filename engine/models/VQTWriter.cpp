@@ -477,14 +477,19 @@ void VQTWriter::Walk(ModelClass& m) {
     const ModelPart& part = m.m_Parts[pi];
     NameStatement("<Part> Name", part.Name, u"part");
     Line();
+    // A channel whose file was missing when it was set is written with the name it kept.
     for (int c = 0; c < ModelClass::kChannels; ++c) {
-      if (!part.Shader[c] || !m_pLoader) continue;
-      NameStatement("\tShader", m_pLoader->ShaderFileName(part.Shader[c]), u"shader", c);
+      const char16_t* name = part.Shader[c] ? (m_pLoader ? m_pLoader->ShaderFileName(part.Shader[c]) : nullptr)
+                                            : part.MissingShader[c];
+      if (!name) continue;
+      NameStatement("\tShader", name, u"shader", c);
       Line();
     }
     for (int c = 0; c < ModelClass::kChannels; ++c) {
-      if (part.Texture[c] && m_pLoader) {
-        NameStatement("\tTexture", m_pLoader->TextureFileName(part.Texture[c]), u"texture", c);
+      const char16_t* name = part.Texture[c] ? (m_pLoader ? m_pLoader->TextureFileName(part.Texture[c]) : nullptr)
+                                             : part.MissingTexture[c];
+      if (name) {
+        NameStatement("\tTexture", name, u"texture", c);
         Line();
       }
       if (part.TextureOverride[c] != -1) {

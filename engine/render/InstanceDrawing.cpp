@@ -49,10 +49,14 @@ void EngineCore::FillInstanceConstantBuffers(Instance_Struct* instance, ModelCla
   Upload(*this, m_pCBEveryObject, &everyObject);
 
   if (bones > 0) {
-    // Only the first bones entries have meaning; the rest of the image is left as it is.
+    // The whole chosen buffer is uploaded: the entries past the model's bones hold the rest pose,
+    // as a bone frame's unset entries do, so that a vertex naming such a bone reads a defined
+    // bone rather than stack bytes.
     CBBoneBuffer64 image;
-    for (int b = 0; b < bones; ++b) {
-      const BoneEntry entry = instance->m_pBoneFrame ? instance->m_pBoneFrame->Bones[b] : model.Bone_GetBone(b);
+    for (int b = 0; b < kBoneBuffers[index].MaxBones; ++b) {
+      const BoneEntry entry = b >= bones                 ? DefaultBoneEntry
+                              : instance->m_pBoneFrame ? instance->m_pBoneFrame->Bones[b]
+                                                       : model.Bone_GetBone(b);
       std::memcpy(&image.Bone[b], &entry, sizeof(entry));
     }
     Upload(*this, this->*kBoneBuffers[index].Buffer, &image);

@@ -194,6 +194,32 @@ float4 PS(VS_to_PS input) : SV_TARGET {
   EXPECT_EQ(Strings{}, Messages());
 }
 
+TEST_F(InstanceDrawing, BoneBufferEntriesPastTheModelsBonesAreTheRestPose) {
+  // A model of 8 bones drawn first, then the same model cut to 3: the entries 3 to 7 of the
+  // buffer hold the rest pose (start 0, Y axis (0, 1, 0), Z axis (0, 0, 1)), not what an earlier
+  // draw or the stack left there.
+  m_Model->SetPartShader(0, 0, LoadShader("Tail", R"(
+float4 PS(VS_to_PS input) : SV_TARGET {
+  return float4(Bone_8[5].Start.x, Bone_8[5].YAxis.y, Bone_8[7].ZAxis.z, Bone_8[3].YAxis.x + 0.5);
+}
+)"));
+  const int i = NewInstance();
+  while (m_Model->m_BoneCount < 8) m_Model->CreateNewBone(u"bone");
+  for (int b = 3; b < 8; ++b) {
+    m_Model->Bone_SetObjectSpacePos(b, 0.75f, 0, 0);
+    m_Model->Bone_SetYAxis(b, 0.25f, 0.25f, 0);
+    m_Model->Bone_SetZAxis(b, 0, 0, 0.25f);
+  }
+  BeginDrawing();
+  Draw(i);
+  ExpectNear({0.75f, 0.25f, 0.25f, 0.75f}, Pixel(2, 3), "eight bones");
+  while (m_Model->m_BoneCount > 3) m_Model->DeleteBone(m_Model->m_BoneCount - 1);
+  BeginDrawing();
+  Draw(i);
+  ExpectNear({0, 1, 1, 0.5f}, Pixel(2, 3), "three bones");
+  EXPECT_EQ(Strings{}, Messages());
+}
+
 TEST_F(InstanceDrawing, TextureOverrideShowsTheInstanceChannel) {
   m_Model->SetPartShader(0, 0, LoadShader("Texture", "float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Load(int3(0, 0, 0)) + float4(0, 0, 0, 0.25); }\n"));
   const int i = NewInstance();

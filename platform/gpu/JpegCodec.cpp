@@ -35,10 +35,12 @@ bool IsArithmeticCoded(const uint8_t* data, size_t size) {
 // Whether the file is long enough for the image its header declares. Each 8 x 8 block of the
 // full-resolution component takes at least one bit of Huffman-coded data (its DC code), so a
 // short file that declares a huge image is refused before its pixels are allocated; half a bit
-// a block is allowed. Arithmetic coding has no such floor.
+// a block is allowed. Arithmetic coding spends far less than a bit on a flat block and gives no
+// sign when its data ends early, so a few hundred bytes could claim any image: such files are not
+// read, as the image loaders of the device's platform do not read them either.
 bool DataCanHoldImage(const uint8_t* data, size_t size, int width, int height) {
   const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
-  return uint64_t(size) * 16 >= blocks || IsArithmeticCoded(data, size);
+  return uint64_t(size) * 16 >= blocks && !IsArithmeticCoded(data, size);
 }
 
 // Whether the decoder's warning says that the data ended before the image did.

@@ -259,30 +259,43 @@ long PeakBytes() {
 }  // namespace
 
 TEST(RgbaCodecs, ShortFilesThatDeclareHugeImagesAreRefusedWithoutTheirMemory) {
-  // A 69-byte PNG and a 159-byte JPEG whose headers declare 16384 x 16384 pixels, read in a child
-  // of its own, whose peak memory starts at what it holds at the fork.
-  const Bytes files[] = {TestFile("declares_16384_square.png"), TestFile("declares_16384_square.jpg")};
+  // A 69-byte PNG, a 159-byte JPEG and a 263-byte arithmetic-coded JPEG whose headers declare
+  // 16384 x 16384 pixels (the last is a 16 x 16 file with its size raised), read in a child of its
+  // own, whose peak memory starts at what it holds at the fork.
+  const Bytes files[] = {TestFile("declares_16384_square.png"), TestFile("declares_16384_square.jpg"),
+                         TestFile("declares_16384_square_arithmetic.jpg")};
   ASSERT_EQ(files[0].size(), 69u);
   ASSERT_EQ(files[1].size(), 159u);
+  ASSERT_EQ(files[2].size(), 263u);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     const long before = PeakBytes();
     int failures = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
       ImageData image;
       D3DX11_IMAGE_INFO info;
       if (ReadImageFromMemory(files[i].data(), files[i].size(), image, nullptr) != E_FAIL) failures |= 1 << i;
-      if (GetImageInfoFromMemory(files[i].data(), files[i].size(), &info) != E_FAIL) failures |= 4 << i;
+      if (GetImageInfoFromMemory(files[i].data(), files[i].size(), &info) != E_FAIL) failures |= 8 << i;
     }
-    if (PeakBytes() - before > (64L << 20)) failures |= 16;
+    if (PeakBytes() - before > (64L << 20)) failures |= 64;
     ::_exit(failures);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: a pixel read of the PNG, the JPEG succeeded; 4, 8: their header reads; "
-                                       "16: more than 64 MiB were taken";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2, 4: a pixel read of the PNG, the JPEG, the arithmetic JPEG succeeded; "
+                                       "8, 16, 32: their header reads; 64: more than 64 MiB were taken";
+}
+
+TEST(RgbaCodecs, ArithmeticCodedJpegsAreRefused) {
+  // A whole 16 x 16 file: arithmetic coding can claim a huge image in a few bytes and does not
+  // show where its data ends, so no such file is read.
+  const Bytes file = TestFile("arithmetic_16x16.jpg");
+  ImageData image;
+  D3DX11_IMAGE_INFO info;
+  EXPECT_EQ(ReadImageFromMemory(file.data(), file.size(), image, nullptr), E_FAIL);
+  EXPECT_EQ(GetImageInfoFromMemory(file.data(), file.size(), &info), E_FAIL);
 }
 
 TEST(RgbaCodecs, SolidColourImagesPassTheChecksOfTheirLength) {

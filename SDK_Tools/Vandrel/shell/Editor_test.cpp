@@ -501,6 +501,45 @@ TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath)
   }
 }
 
+// Opened where its shader and texture files are not (yet), saved, then opened again once they
+// are beside it: the references survived the save and the files are used.
+TEST_F(EditorTest, SavingAModelWhoseMediaIsMissingKeepsItsReferences) {
+  const WString path = WriteFile("Media.vqt", "VQT1\n<Part> Name(A) Shader[0](Paint) Texture[2](Skin.png)\n"
+                                              "<Triangle> X[0](-1) Y[0](-1) X[1](0) Y[1](1) X[2](1) Y[2](-1)\n");
+  auto box = [&](const char* name) {
+    auto* b = Control<FormTextBox>(name);
+    EXPECT_NE(b, nullptr) << name;
+    return b ? ToUtf8(b->Text()) : std::string("<none>");
+  };
+  m_Boxes.Clear();
+  LoadThroughMenu(path);
+  Ticks(2);
+  ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+  EXPECT_NE(Boxes().find("Paint"), std::string::npos) << Boxes();
+  EXPECT_NE(Boxes().find("Skin"), std::string::npos) << Boxes();
+  EXPECT_EQ(box("txtPartShader0"), "");
+  EXPECT_EQ(box("txtPartTexture2"), "");
+
+  m_Boxes.Clear();
+  {
+    FileDialogScript dialogs;
+    Trigger(MenuId::mnuSave);
+    EXPECT_TRUE(dialogs.Requests().empty());
+  }
+  EXPECT_TRUE(m_Boxes.Boxes().empty()) << Boxes();
+  EXPECT_FALSE(m_Form->Data().Modified);
+
+  fs::copy_file(m_Data.Root() / "DefaultShaders/M_Multiply_1Tex.hlsl", m_Data.Root() / "Paint.hlsl");
+  fs::copy_file(m_Data.Root() / "Graphics/Editor_DefaultTexture.png", m_Data.Root() / "Skin.png");
+  LoadThroughMenu(path);
+  Ticks(2);
+  EXPECT_TRUE(m_Boxes.Boxes().empty()) << Boxes();
+  EXPECT_EQ(box("txtPartShader0"), "Paint");
+  EXPECT_EQ(box("txtPartTexture2"), "Skin");
+  EXPECT_NE(Engine().Model_Part_GetShader(Model(), 0, 0), 0);
+  EXPECT_NE(Engine().Model_Part_GetTexture(Model(), 0, 2), 0);
+}
+
 TEST_F(EditorTest, LoadingASmallerModelShowsNoMessageAboutThePreviousOne) {
   LoadThroughMenu(WriteFile("Nineteen.obj", PartsOBJ(19)));
   ASSERT_EQ(m_Form->GetPartCount(), 19);
