@@ -114,7 +114,8 @@ FrameDifference Difference(const std::vector<uint8_t>& a, const std::vector<uint
 // The raw scene's window: a widget that paints the frame read back into its image, as a Qt
 // program without the engine shows a frame drawn off-screen, the fastest way found: the driver's
 // plain copy of the RGBA rows into the image, made Qt's opaque format in place, which Qt paints
-// by copying rows (reading BGRA from the driver, or painting RGBA, costs more).
+// by copying rows (asking the driver for packed BGRA words costs more, quelm_present_bench, and
+// painting RGBA rows costs Qt a conversion of every pixel).
 class RawGlWindow : public QWidget {
  public:
   RawGlWindow(int width, int height) {

@@ -5,20 +5,25 @@
 // its own and lets Qt convert every pixel while it paints (how the site showed frames before).
 // Each window has its own device and swap chain, whose back buffer is cleared once to a colour
 // of alpha one half; a frame is its Present and Qt's paint. "engine" in the counters is the
-// site, "plain" the RGBX window; CPU time is the process's, all threads. Run for example as
+// site, "plain" the RGBX window; CPU time is the process's, all threads. A second comparison
+// times the two ways plain GL can give Qt that format. Run for example as
 //   LP_NUM_THREADS=4 QT_QPA_PLATFORM=offscreen quelm_present_bench
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "bench/Alternate.h"
 #include "platform/forms/ControlSite.h"
 #include "platform/forms/FormRuntime.h"
+#include "platform/forms/OpaqueFrame.h"
 #include "platform/forms/testing/OffscreenApp.h"
+#include "platform/gpu/GlContext.h"
 #include "platform/gpu/SwapChain.h"
 #include "platform/os/Window.h"
 
@@ -111,6 +116,71 @@ void Present_SiteVsRgbx(benchmark::State& state) {
   bench::Alternate(state, 40, 20, [&] { onSite.Frame(); }, [&] { onRgbx.Frame(); });
 }
 BENCHMARK(Present_SiteVsRgbx)
+    ->Args({320, 240})
+    ->Args({800, 600})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// A widget that paints the image it is given, as a plain Qt program shows a frame.
+class ImageWidget final : public QWidget {
+ public:
+  ImageWidget(int width, int height) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(width, height);
+  }
+  QImage m_Frame;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_Frame); }
+};
+
+// The two ways plain GL can hand an opaque frame (alpha already one) to Qt's opaque 32-bit
+// format: the driver's plain copy of RGBA rows made that format in place ("engine" in the
+// counters), or the driver's own conversion when it is asked for packed BGRA words ("plain");
+// each frame is the read-back and Qt's paint.
+void ReadBack_RgbaConvertedVsBgra(benchmark::State& state) {
+  const int width = int(state.range(0)), height = int(state.range(1));
+  std::unique_ptr<gpu::GlContext> gl = gpu::GlContext::Create();
+  if (!gl) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  GLuint texture = 0;
+  glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+  glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+  const uint8_t colour[4] = {51, 102, 153, 255};
+  glClearTexImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, colour);
+  ImageWidget converted(width, height), bgra(width, height);
+  for (ImageWidget* w : {&converted, &bgra}) {
+    w->m_Frame = QImage(width, height, QImage::Format_RGB32);  // rows width * 4 bytes apart
+    w->show();
+  }
+  auto readInto = [&](ImageWidget& w, GLenum format, GLenum type) {
+    glGetTextureImage(texture, 0, format, type, GLsizei(w.m_Frame.sizeInBytes()), w.m_Frame.bits());
+  };
+  auto convertedFrame = [&] {
+    readInto(converted, GL_RGBA, GL_UNSIGNED_BYTE);
+    OpaqueRgb32FromRgba(converted.m_Frame.bits(), width, height, int(converted.m_Frame.bytesPerLine()));
+    converted.update();
+    DoEvents();
+  };
+  auto bgraFrame = [&] {
+    readInto(bgra, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
+    bgra.update();
+    DoEvents();
+  };
+  convertedFrame();
+  bgraFrame();
+  if (converted.m_Frame.pixel(0, 0) != qRgb(51, 102, 153) || bgra.m_Frame.pixel(0, 0) != converted.m_Frame.pixel(0, 0)) {
+    state.SkipWithError("the frames differ");
+    return;
+  }
+  bench::Alternate(state, 40, 20, convertedFrame, bgraFrame);
+  glDeleteTextures(1, &texture);
+}
+BENCHMARK(ReadBack_RgbaConvertedVsBgra)
     ->Args({320, 240})
     ->Args({800, 600})
     ->Args({1280, 720})
