@@ -11,6 +11,7 @@
 #include "engine/core/Module.h"
 #include "platform/os/WideText.h"
 #include "platform/os/Window.h"
+#include "platform/os/testing/ProcessLocale.h"
 
 namespace {
 
@@ -82,6 +83,21 @@ TEST_F(Report, KindsAreListedUpToTheMaximumAndCountedBeyondIt) {
   std::string counted = Run(1);
   EXPECT_NE(counted.find("  2 cameras are stored.\r\n"), std::string::npos);
   EXPECT_NE(counted.find("  Texture\r\n    ID: 4\r\n"), std::string::npos);
+}
+
+// A host under a German locale reads the report's numbers with a point, as every host does.
+TEST_F(Report, NumbersReadTheSameUnderAGermanLocale) {
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  Camera_Struct* camera = Add<Camera_Struct>();
+  camera->m_Orthogonal = 1;
+  camera->m_HalfWidth = -2.5f;
+  Add<Model_Struct>()->Model.m_BoundMultiplier = 1.25f;
+  const ProcessLocale german(ProcessLocale::kGerman);
+  ASSERT_TRUE(german.Set());
+  const std::string listed = Run(1);
+  EXPECT_NE(listed.find("    Position: (0.000000, 0.000000, 0.000000)\r\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("        Half width: -2.500000\r\n"), std::string::npos);
+  EXPECT_NE(listed.find("    Bound multiplier: 1.250000\r\n"), std::string::npos);
 }
 
 TEST_F(Report, AutoSizedDimensionsAreTheSizingsOwnForAnyMultiplier) {

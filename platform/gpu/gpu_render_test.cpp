@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gpu/testing/GpuTestUtil.h"
+#include "platform/os/testing/ProcessLocale.h"
 
 namespace gpu::test {
 namespace {
@@ -29,6 +30,25 @@ TEST_F(Render, TriangleColourFromConstantBufferIsReadBack) {
   const auto pixels = ReadBack();
   ExpectPixel(At(pixels, 0, 0), 0.25f, 0.5f, 0.75f, 1.0f);
   ExpectPixel(At(pixels, 7, 7), 0.25f, 0.5f, 0.75f, 1.0f);
+}
+
+// A host may run under a locale whose decimal separator is a comma: the numbers in a shader's
+// source, and those the toolchain writes on their way to the driver, still read with a point.
+TEST_F(Render, ShaderNumbersReadTheSameUnderEveryLocale) {
+  for (const char* name : {"C", ProcessLocale::kGerman}) {
+    ProcessLocale locale(name);
+    if (!locale.Set()) continue;
+    Target(4, 4);
+    auto vs = Vs(kFullScreenVs);
+    auto ps = Ps("static const float Half = 0.5;\n"
+                 "float4 PS(float4 p : SV_POSITION) : SV_TARGET {\n"
+                 "  return float4(0.25 + 0.0625 * floor(p.x), Half, 1.5e-1, 1.0f - p.y * 0.03125);\n"
+                 "}");
+    DrawWith(vs.get(), ps.get(), 3);
+    const auto pixels = ReadBack();
+    ExpectPixel(At(pixels, 0, 0), 0.25f, 0.5f, 0.15f, 1.0f - 0.5f * 0.03125f);
+    ExpectPixel(At(pixels, 3, 2), 0.25f + 3 * 0.0625f, 0.5f, 0.15f, 1.0f - 2.5f * 0.03125f);
+  }
 }
 
 // Row 0 of a texture is the top of the screen, and SV_Position counts from the top left.

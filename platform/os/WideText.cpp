@@ -1,5 +1,7 @@
 #include "platform/os/WideText.h"
 
+#include <locale.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -42,11 +44,33 @@ void padTo(Sink& out, size_t have, int width, bool left, char16_t fill, const au
     for (size_t i = 0; i < pad; ++i) out.put(u' ');
 }
 
+// The C library formats numbers by the calling thread's locale, which a host takes from its
+// environment (a German one writes "1,5"). The engine's texts read the same everywhere, so while
+// it lives this thread formats under the "C" locale; other threads and the host keep theirs.
+class ClassicNumbers {
+ public:
+  ClassicNumbers() : m_Classic(newlocale(LC_ALL_MASK, "C", locale_t(0))) {
+    if (m_Classic) m_Previous = uselocale(m_Classic);
+  }
+  ~ClassicNumbers() {
+    if (!m_Classic) return;
+    uselocale(m_Previous);
+    freelocale(m_Classic);
+  }
+  ClassicNumbers(const ClassicNumbers&) = delete;
+  ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+ private:
+  locale_t m_Classic;
+  locale_t m_Previous = locale_t(0);
+};
+
 }  // namespace
 
 int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list args) {
   if (!buf || count == 0) return 0;
   Sink out{buf, count - 1};
+  const ClassicNumbers classic;
   if (!format) format = u"";
   for (const char16_t* p = format; *p; ++p) {
     if (*p != u'%') {

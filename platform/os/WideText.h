@@ -16,7 +16,8 @@ size_t wcslen16(const char16_t* text);
 // zero-terminated. Supports %s (const char16_t*), %S (const char*), %i/%d (int), %u (unsigned),
 // %x/%X, %c (int character), %f/%e/%g (double) with flags, width and precision, %l/%ll/%z length
 // modifiers and %%. Output that does not fit is cut; the result is the number of characters
-// written (without the zero). A null %s argument prints "(null)".
+// written (without the zero). A null %s argument prints "(null)". Numbers are formatted as the
+// "C" locale has them whatever locale the process runs under ("1.5", never "1,5").
 int swprintf_s(char16_t* buf, size_t count, const char16_t* format, ...);
 int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list args);
 

@@ -99,6 +99,25 @@ TEST_P(EditorLocaleTest, EveryNumberHasTheLocalesSeparatorAndNoTrailingZeros) {
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 
+// The model file is the engine's own text: its numbers take a point under every locale, and
+// read back as they were written.
+TEST_P(EditorLocaleTest, ModelFilesWriteAndReadNumbersWithAPoint) {
+  OpenModel("Point.obj", "v -1.5 -1 0\nv 0.123456 1 0\nv 1 -1 0.25\nf 1 2 3\n");
+  const WString saved = FromUtf8((m_Data.Root() / "Point.vqt").string());
+  {
+    FileDialogScript dialogs({saved});
+    Trigger(MenuId::mnuSaveAs);
+  }
+  const std::string text = ReadFile(saved);
+  for (const char* number : {"(-1.5)", "(0.123456)", "(0.25)"}) EXPECT_NE(text.find(number), std::string::npos) << number;
+  FileDialogScript dialogs({saved});
+  m_Form->mnuLoad_Click();
+  ASSERT_EQ(m_Form->Data().ModelPath, saved) << Boxes();
+  EXPECT_FLOAT_EQ(m_Form->Shell().GetVertexPos(Model(), 0, 0, 1).X, 0.123456f);
+  EXPECT_FLOAT_EQ(m_Form->Shell().GetVertexPos(Model(), 0, 0, 0).X, -1.5f);
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, EditorLocaleTest,
                          ::testing::Values(LocaleCase{"C", '.'}, LocaleCase{"de_DE.UTF-8", ','}),
                          [](const ::testing::TestParamInfo<LocaleCase>& info) {

@@ -450,6 +450,100 @@ TEST_F(EditorTest, SaveAndNewShowTheFileTheyWroteInTheTitle) {
   EXPECT_EQ(m_Form->Data().ModelPath, at("Copy.vqt"));
 }
 
+// The engine writes the model format's file whatever extension the chosen name has: the save
+// dialogs ask about the file that will be written, as the engine finds it, and never about the
+// file chosen, which is not touched.
+TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
+  auto at = [&](const char* name) { return FromUtf8((m_Data.Root() / name).string()); };
+  LoadThroughMenu(WriteFile("Box.obj", PartsOBJ(1)));
+  ASSERT_TRUE(m_Form->Data().ModelOpen) << Boxes();
+  const std::string before = "VQT1\n";
+  struct Case {
+    const char* Name;
+    MenuId Command;
+    const char* Chosen;
+    const char* Existing;  // a file there before the save
+    const char* Asked;     // the file the question names (null: no question)
+    int Answer;
+    const char* Written;   // the file the save writes (null: none)
+  } cases[] = {
+      {"replaced", MenuId::mnuSaveAs, "One.obj", "One.vqt", "One.vqt", IDYES, "One.vqt"},
+      {"kept", MenuId::mnuSaveAs, "Two.obj", "Two.vqt", "Two.vqt", IDNO, nullptr},
+      {"only the chosen file exists", MenuId::mnuSaveAs, "Three.obj", "Three.obj", nullptr, 0, "Three.vqt"},
+      {"the written file's name differs in case", MenuId::mnuSaveAs, "Four.obj", "four.VQT", "four.VQT", IDNO, nullptr},
+      {"a copy, kept", MenuId::mnuSaveCopy, "Five.txt", "Five.vqt", "Five.vqt", IDNO, nullptr},
+      {"a copy, replaced", MenuId::mnuSaveCopy, "Six", "Six.vqt", "Six.vqt", IDYES, "Six.vqt"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(c.Existing, before);
+    const WString pathBefore = m_Form->Data().ModelPath;
+    m_Form->Data().Modified = true;
+    m_Boxes.Clear();
+    if (c.Asked) m_Boxes.Answer(c.Answer);
+    {
+      FileDialogScript dialogs({at(c.Chosen)});
+      Trigger(c.Command);
+      ASSERT_EQ(dialogs.Requests().size(), 1u) << c.Name;
+      EXPECT_FALSE(dialogs.Requests()[0].Request.ConfirmOverwrite) << c.Name;
+    }
+    if (c.Asked) {
+      ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+      EXPECT_EQ(m_Boxes.Boxes()[0].text, FromUtf8(c.Asked) + u" already exists.\nDo you want to replace it?") << c.Name;
+      EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"Save As") << c.Name;
+      EXPECT_EQ(m_Boxes.Boxes()[0].type, MB_YESNO | MB_ICONEXCLAMATION) << c.Name;
+    } else {
+      EXPECT_TRUE(m_Boxes.Boxes().empty()) << c.Name << "\n" << Boxes();
+    }
+    if (c.Written) {
+      EXPECT_NE(ReadFile(at(c.Written)).find("<Part>"), std::string::npos) << c.Name;
+      if (std::string(c.Written) != c.Existing) EXPECT_EQ(ReadFile(at(c.Existing)), before) << c.Name;
+    } else {
+      EXPECT_EQ(ReadFile(at(c.Existing)), before) << c.Name;
+    }
+    EXPECT_FALSE(fs::exists(m_Data.Root() / c.Chosen) && std::string(c.Chosen) != c.Existing) << c.Name;
+    const bool moved = c.Written && c.Command == MenuId::mnuSaveAs;
+    EXPECT_EQ(m_Form->Data().ModelPath, moved ? at(c.Written) : pathBefore) << c.Name;
+    EXPECT_EQ(m_Form->Data().Modified, !moved) << c.Name;
+  }
+
+  // Save of an imported file asks about the model file beside it that it would replace; once
+  // that file is the model's own, Save writes it without a question.
+  for (const int answer : {IDNO, IDYES}) {
+    const WString obj = WriteFile("Eight.obj", PartsOBJ(1));
+    WriteFile("Eight.vqt", before);
+    m_Form->Data().Modified = false;
+    LoadThroughMenu(obj);
+    ASSERT_EQ(m_Form->Data().ModelPath, obj) << Boxes();
+    m_Form->Data().Modified = true;
+    m_Boxes.Clear();
+    m_Boxes.Answer(answer);
+    Trigger(MenuId::mnuSave);
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+    EXPECT_EQ(m_Boxes.Boxes()[0].text, u"Eight.vqt already exists.\nDo you want to replace it?");
+    EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"Save");
+    EXPECT_EQ(ReadFile(at("Eight.vqt")) == before, answer == IDNO);
+    EXPECT_EQ(m_Form->Data().ModelPath, answer == IDNO ? obj : at("Eight.vqt"));
+    EXPECT_EQ(m_Form->Data().Modified, answer == IDNO);
+  }
+  m_Form->Data().Modified = true;
+  m_Boxes.Clear();
+  Trigger(MenuId::mnuSave);
+  EXPECT_TRUE(m_Boxes.Boxes().empty()) << Boxes();
+  EXPECT_FALSE(m_Form->Data().Modified);
+
+  // New asks its own question about the file it would replace, found as the engine finds it.
+  WriteFile("seven.vqt", before);
+  m_Form->Data().Modified = false;
+  m_Boxes.Clear();
+  {
+    FileDialogScript dialogs({at("Seven.obj")});
+    Trigger(MenuId::mnuNew);  // answered No
+  }
+  ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << Boxes();
+  EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"File already exist!");
+  EXPECT_EQ(ReadFile(at("seven.vqt")), before);
+}
+
 // A model file that reads whole keeps its path when shaders or textures that it names are
 // missing: their messages come in one box, and Save writes the file. A file whose reading
 // reported a fault of its own, or so many messages that later ones may be lost, opens without.

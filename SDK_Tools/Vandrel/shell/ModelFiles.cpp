@@ -20,6 +20,10 @@ namespace {
 constexpr const char16_t* kModelFilter = u"Orlen's Model Format (*.vqt)|*.vqt|Wavefront OBJ (*.obj)|*.obj";
 constexpr const char16_t* kSaveQuestion =
     u"The model has been modified since the last save. Do you want to save the changes?";
+// The save dialog's own question about a file that exists, after the file's name.
+constexpr const char16_t* kReplaceQuestion = u" already exists.\nDo you want to replace it?";
+constexpr const char16_t* kSaveAsTitle = u"Save As";
+constexpr const char16_t* kSaveTitle = u"Save";
 constexpr const char16_t* kDefaultShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply_1Tex.hlsl",
                                                u"M_Multiply_2Tex.hlsl", u"M_Shadow_Solid.hlsl"};
 constexpr const char16_t* kObjShaders[] = {u"M_Multiply_0Tex.hlsl", u"M_Multiply_1Tex.hlsl", u"M_Shadow_Solid.hlsl"};
@@ -33,6 +37,13 @@ WString WrittenModelPath(const WString& path) {
   const size_t folder = path.find_last_of(u"/\\");
   if (dot == WString::npos || (folder != WString::npos && dot < folder)) return path + u".vqt";
   return path.substr(0, dot + 1) + u"vqt";
+}
+
+// The name of the file that a save to path replaces, as the engine finds it (a file whose name
+// differs only in case is that file); empty when the save makes a new file.
+WString ReplacedFileName(const WString& path) {
+  const QFileInfo file(QString::fromStdString(ResolvePath(path)));
+  return file.exists() ? file.fileName().toStdU16String() : WString();
 }
 
 // The engine's messages about a shader or texture that a model names (the file is missing, cannot
@@ -88,21 +99,33 @@ class ReadingReport {
 
 }  // namespace
 
-// The dialogs start in the open model's folder, or in the folder last chosen in one.
-FileDialogRequest frmMain::ModelDialog(bool confirmOverwrite) const {
+// The dialogs start in the open model's folder, or in the folder last chosen in one. A save
+// dialog asks nothing about the name chosen: the engine writes the model format's file
+// whatever extension that name has, so the editor asks about the file it writes instead.
+FileDialogRequest frmMain::ModelDialog() const {
   FileDialogRequest request;
   request.Filter = kModelFilter;
   request.FilterIndex = 1;
   request.MaxFileSize = 260;
   request.InitDir = m_Data.ModelOpen && !m_Data.ModelPath.empty() ? GetFolder(m_Data.ModelPath) : m_DialogFolder;
-  request.ConfirmOverwrite = confirmOverwrite;
+  request.ConfirmOverwrite = false;
   return request;
 }
 
-WString frmMain::ChooseFile(FileDialogKind kind, bool confirmOverwrite) {
-  const FileDialogRequest request = ModelDialog(confirmOverwrite);
+WString frmMain::ChooseFile(FileDialogKind kind) {
+  const FileDialogRequest request = ModelDialog();
   const WString path = kind == FileDialogKind::Open ? ShowOpen(request) : ShowSave(request);
   if (!path.empty()) m_DialogFolder = GetFolder(path);
+  return path;
+}
+
+WString frmMain::ChooseSavePath() {
+  const WString chosen = ChooseFile(FileDialogKind::Save);
+  if (chosen.empty()) return WString();
+  const WString path = WrittenModelPath(chosen);
+  const WString replaced = ReplacedFileName(path);
+  if (!replaced.empty() && MsgBox(replaced + kReplaceQuestion, MB_YESNO | MB_ICONEXCLAMATION, kSaveAsTitle) != IDYES)
+    return WString();
   return path;
 }
 
@@ -185,11 +208,10 @@ bool frmMain::SetOpenedModel(int model, const WString& path, bool bound) {
 void frmMain::mnuNew_Click() {
   m_frmStart->setVisible(false);
   if (!AskToSave(u"Save changes before creating new model?")) return;
-  // The editor asks about the file it will write itself, so the dialog does not ask too.
-  const WString chosen = ChooseFile(FileDialogKind::Save, false);
+  const WString chosen = ChooseFile(FileDialogKind::Save);
   if (!chosen.empty()) {
     const WString path = WrittenModelPath(chosen);
-    if (QFileInfo::exists(ToQ(path)) &&
+    if (!ReplacedFileName(path).empty() &&
         MsgBox(u"The file already exist. Do you want to replace it with an empty model?", MB_YESNO,
                u"File already exist!") != IDYES)
       return;
@@ -225,7 +247,7 @@ void frmMain::mnuLoad_Click() {
   m_frmStart->setVisible(false);
   m_pPanels->SetHideOtherParts(false);
   if (!AskToSave(u"Save changes before loading another model?")) return;
-  const WString path = ChooseFile(FileDialogKind::Open, true);
+  const WString path = ChooseFile(FileDialogKind::Open);
   if (path.empty()) return UpdateTitleAndLists();
   // The file is read before the open model is closed: a file that is not a model leaves the
   // edited model as it was, in its own folder. A damaged file opens with what could be read,
@@ -303,7 +325,8 @@ bool frmMain::SaveModelTo(const WString& path) {
 
 // A save that failed (its messages were shown) leaves the model modified and its path as it
 // was, so that leaving the editor still asks about the changes; one that worked makes the file
-// written the model's path (an imported file is saved in the model format beside it).
+// written the model's path (an imported file is saved in the model format beside it, and a
+// file of that name already there is replaced only when the user says so).
 // A model without a path (one read from a damaged file) is saved under a name the user chooses.
 void frmMain::mnuSave_Click() {
   if (m_Data.ModelPath.empty()) {
@@ -311,6 +334,9 @@ void frmMain::mnuSave_Click() {
     return;
   }
   const WString path = WrittenModelPath(m_Data.ModelPath);
+  const WString replaced = path != m_Data.ModelPath ? ReplacedFileName(path) : WString();
+  if (!replaced.empty() && MsgBox(replaced + kReplaceQuestion, MB_YESNO | MB_ICONEXCLAMATION, kSaveTitle) != IDYES)
+    return;
   if (SaveModelTo(path)) {
     m_Data.Modified = false;
     if (path != m_Data.ModelPath) m_fileModels->Refresh();  // the written file may be new
@@ -320,8 +346,7 @@ void frmMain::mnuSave_Click() {
 }
 
 bool frmMain::SaveAs() {
-  const WString chosen = ChooseFile(FileDialogKind::Save, true);
-  const WString path = chosen.empty() ? WString() : WrittenModelPath(chosen);
+  const WString path = ChooseSavePath();
   const bool saved = !path.empty() && SaveModelTo(path);
   if (saved) {
     m_Data.ModelPath = path;
@@ -333,7 +358,7 @@ bool frmMain::SaveAs() {
 }
 
 void frmMain::mnuSaveCopy_Click() {
-  const WString path = ChooseFile(FileDialogKind::Save, true);
+  const WString path = ChooseSavePath();
   if (!path.empty() && SaveModelTo(path)) m_fileModels->Refresh();
 }
 

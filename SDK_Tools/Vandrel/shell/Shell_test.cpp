@@ -401,7 +401,7 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
   EXPECT_EQ(PartName(0), u"Nameless");
   for (int instance : Form().Data().ModelInstance) EXPECT_EQ(Engine().Engine_GetTypeFromID(instance), 3);
 
-  // Save a copy keeps the path; Save as takes the new one.
+  // Save a copy keeps the path; Save as takes the new one, once the copy may be replaced.
   const WString copy = FromUtf8((fs::path(ToUtf8(GetFolder(path))) / "copy.vqt").string());
   {
     FileDialogScript dialogs({copy, copy});
@@ -409,11 +409,15 @@ TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
     Form().mnuSaveCopy_Click();
     EXPECT_EQ(Form().Data().ModelPath, path);
     EXPECT_TRUE(Form().Data().Modified);
+    Boxes().Answer(IDYES);
     Form().mnuSaveAs_Click();
     EXPECT_EQ(Form().Data().ModelPath, copy);
     EXPECT_FALSE(Form().Data().Modified);
   }
   EXPECT_TRUE(fs::exists(ToUtf8(copy)));
+  ASSERT_EQ(Boxes().Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().Boxes()[0].text, u"copy.vqt already exists.\nDo you want to replace it?");
+  Boxes().Clear();
 
   // Save as into a folder that does not exist: the engine's message, and the model stays
   // modified under its old path.

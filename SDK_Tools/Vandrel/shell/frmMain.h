@@ -147,9 +147,12 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   bool AskToSave(const WString& title);
   // Save as; true when the model was written.
   bool SaveAs();
-  FileDialogRequest ModelDialog(bool confirmOverwrite) const;
+  FileDialogRequest ModelDialog() const;
   // The chosen path of a model file dialog (empty: none).
-  WString ChooseFile(FileDialogKind kind, bool confirmOverwrite);
+  WString ChooseFile(FileDialogKind kind);
+  // The save dialog of Save as and Save a copy: the path of the model file to write, after the
+  // user agreed to replace it where it exists; empty when nothing is to be written.
+  WString ChooseSavePath();
   // OpenModelFile after the folder is set: the model, or a negative result.
   int ReadModelFile(const WString& path);
   // No parts, bones or shapes.
