@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "SDK_Examples/Pellio/ExampleScene.h"
 #include "bench/RawGl.h"
@@ -254,11 +255,10 @@ std::string RawGlScene::Create(const std::string& mediaFolder, int width, int he
   glCreateSamplers(1, &m_Mipmap);
   glSamplerParameteri(m_Mipmap, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glSamplerParameteri(m_Mipmap, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  m_Pixels.resize(size_t(width) * height * 4);
   return {};
 }
 
-void RawGlScene::RenderFrame(const ScenePose& pose) {
+void RawGlScene::RenderFrame(const ScenePose& pose, uint8_t* rgba) {
   m_Gl->MakeCurrent();
   GlConstants c{};
   const V3 eye{pose.CameraPos[0], pose.CameraPos[1], pose.CameraPos[2]};
@@ -324,5 +324,5 @@ void RawGlScene::RenderFrame(const ScenePose& pose) {
   glBindTextureUnit(2, t.shadow);
   glBindSampler(2, t.comparison);
   glDrawArrays(GL_TRIANGLES, 0, m_VertexCount);
-  glGetTextureImage(t.colour, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(m_Pixels.size()), m_Pixels.data());
+  glGetTextureImage(t.colour, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(size_t(m_Width) * m_Height * 4), rgba);
 }

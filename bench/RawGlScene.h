@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/gpu/GlContext.h"
 
@@ -20,10 +19,9 @@ class RawGlScene {
   ~RawGlScene();
   // Reads the room and the texture from the media folder; the reason when it cannot, else "".
   std::string Create(const std::string& mediaFolder, int width, int height);
-  // One frame at the pose: both depth maps, the room, the read-back.
-  void RenderFrame(const ScenePose& pose);
-  // The last frame, width x height RGBA rows from the top.
-  const std::vector<uint8_t>& Pixels() const { return m_Pixels; }
+  // One frame at the pose: both depth maps, the room, and the read-back into `rgba`: width x
+  // height rows of red, green, blue and alpha bytes, from the top, width * 4 bytes apart.
+  void RenderFrame(const ScenePose& pose, uint8_t* rgba);
 
  private:
   std::unique_ptr<gpu::GlContext> m_Gl;
@@ -33,5 +31,4 @@ class RawGlScene {
   uint32_t m_Vbo = 0, m_Ubo = 0, m_Vao = 0;
   uint32_t m_Texture = 0, m_Mipmap = 0;  // the example texture and its sampler
   std::unique_ptr<RawGlTargets> m_Targets;  // the frame's colour and depth, the depth atlas
-  std::vector<uint8_t> m_Pixels;
 };

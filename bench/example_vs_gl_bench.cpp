@@ -34,6 +34,7 @@
 #include "bench/RawGlScene.h"
 #include "hosts/engineshell/testing/EngineOnSite.h"
 #include "platform/forms/FormRuntime.h"
+#include "platform/forms/OpaqueFrame.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
 #include "platform/os/testing/MessageBoxRecorder.h"
@@ -76,6 +77,15 @@ void SavePng(const std::string& path, const uint8_t* rgba, int width, int height
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
+// A shown frame as width x height rows of RGBA bytes; what the image does not cover is black.
+std::vector<uint8_t> RgbaOf(const QImage& frame, int width, int height) {
+  const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
+  std::vector<uint8_t> out(size_t(width) * height * 4);
+  for (int y = 0; y < height && y < rgba.height(); ++y)
+    std::memcpy(&out[size_t(y) * width * 4], rgba.constScanLine(y), size_t(std::min(width, rgba.width())) * 4);
+  return out;
+}
+
 // The share of pixels whose colour is more than a faint glow.
 double Lit(const std::vector<uint8_t>& rgba) {
   size_t lit = 0;
@@ -102,7 +112,10 @@ FrameDifference Difference(const std::vector<uint8_t>& a, const std::vector<uint
 }
 
 // The raw scene's window: a widget that paints the frame read back into its image, as a Qt
-// program without the engine shows a frame drawn off-screen.
+// program without the engine shows a frame drawn off-screen, the fastest way found: the driver's
+// plain copy of the RGBA rows into the image, made Qt's opaque format in place, which Qt paints
+// by copying rows (asking the driver for packed BGRA words costs more, quelm_present_bench, and
+// painting RGBA rows costs Qt a conversion of every pixel).
 class RawGlWindow : public QWidget {
  public:
   RawGlWindow(int width, int height) {
@@ -111,14 +124,15 @@ class RawGlWindow : public QWidget {
   }
   std::string Create(int width, int height) {
     if (const std::string error = m_Scene.Create(PELLIO_MEDIA, width, height); !error.empty()) return error;
-    m_Frame = QImage(m_Scene.Pixels().data(), width, height, width * 4, QImage::Format_RGBX8888);
+    m_Frame = QImage(width, height, QImage::Format_RGB32);  // rows width * 4 bytes apart
     return {};
   }
   void RenderFrame(float t) {
-    m_Scene.RenderFrame(PoseAt(t));
+    m_Scene.RenderFrame(PoseAt(t), m_Frame.bits());
+    OpaqueRgb32FromRgba(m_Frame.bits(), m_Frame.width(), m_Frame.height(), int(m_Frame.bytesPerLine()));
     update();
   }
-  const std::vector<uint8_t>& Pixels() const { return m_Scene.Pixels(); }
+  const QImage& Frame() const { return m_Frame; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -128,7 +142,7 @@ class RawGlWindow : public QWidget {
 
  private:
   RawGlScene m_Scene;
-  QImage m_Frame;  // the scene's pixels, not a copy
+  QImage m_Frame;
 };
 
 // The example program on its control site, shown, its scene set up.
@@ -204,11 +218,9 @@ bool Compare(int width, int height, int frames, int rounds, const char* saveFold
     rawCpu.push_back(g.cpu), rawWall.push_back(g.wall);
   }
   // Both sides drew the same number of frames, so their last frames show the same pose.
-  const QImage& frame = engine.onSite.Site().LastFrame();
-  std::vector<uint8_t> rgba(size_t(width) * height * 4);
-  for (int y = 0; y < height && y < frame.height(); ++y)
-    std::memcpy(&rgba[size_t(y) * width * 4], frame.constScanLine(y), size_t(std::min(width, frame.width())) * 4);
-  const FrameDifference d = Difference(rgba, raw.Pixels());
+  const std::vector<uint8_t> rgba = RgbaOf(engine.onSite.Site().LastFrame(), width, height);
+  const std::vector<uint8_t> rawRgba = RgbaOf(raw.Frame(), width, height);
+  const FrameDifference d = Difference(rgba, rawRgba);
   std::printf("%dx%d (%d rounds of %d frames; engine messages %zu)\n", width, height, rounds, frames,
               engine.boxes.Boxes().size());
   PrintRatios("CPU time", engineCpu, rawCpu, size_t(frames));
@@ -218,7 +230,7 @@ bool Compare(int width, int height, int frames, int rounds, const char* saveFold
   if (saveFolder) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     SavePng(std::string(saveFolder) + "/engine_" + size + ".png", rgba.data(), width, height);
-    SavePng(std::string(saveFolder) + "/rawgl_" + size + ".png", raw.Pixels().data(), width, height);
+    SavePng(std::string(saveFolder) + "/rawgl_" + size + ".png", rawRgba.data(), width, height);
   }
   // A frame that is not drawn costs nothing and would make any ratio meaningless.
   if (Lit(rgba) < 0.05) {

@@ -27,7 +27,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The editor's tests show numbers under a German locale too (a decimal comma).
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
-fi
+# The tests run under a German locale too (a decimal comma) and a Turkish one (whose upper
+# case of 'i' is not 'I').
+for l in de_DE tr_TR; do
+  if ! locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$"; then
+    $SUDO localedef -i $l -f UTF-8 $l.UTF-8
+  fi
+done

@@ -14,6 +14,7 @@
 #include "engine/core/Module.h"
 #include "platform/os/Paths.h"
 #include "platform/os/WideText.h"
+#include "platform/os/testing/ProcessLocale.h"
 #include "platform/os/Window.h"
 
 namespace {
@@ -92,6 +93,18 @@ TEST_F(Frame, GetIDsOfNamesFindsEveryMethodOfTheTableInAnyCase) {
   EXPECT_EQ(ids[3], DISPID_UNKNOWN);
   LPCOLESTR unknown = u"Engine_Explode";
   EXPECT_EQ(ctrl->GetIDsOfNames(GUID_NULL, &unknown, 1, 0, ids), DISP_E_UNKNOWNNAME);
+}
+
+TEST_F(Frame, GetIDsOfNamesIgnoresCaseAlikeUnderEveryLocale) {
+  for (const char* locale : {"C", ProcessLocale::kTurkish}) {
+    ProcessLocale process(locale);
+    if (!process.Set()) continue;
+    for (LPCOLESTR name : {u"WRITETOSTRINGBUFFER", u"writetostringbuffer", u"WriteToStringBuffer"}) {
+      DISPID id = 0;
+      EXPECT_EQ(ctrl->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK) << locale << ": " << ToUtf8(name);
+      EXPECT_EQ(id, 2000) << locale;
+    }
+  }
 }
 
 TEST_F(Frame, StringBufferEdges) {

@@ -1,11 +1,10 @@
-// The dispatch map's storage and lookups: by DISPID through a table of positions, by name
-// through a case-insensitive comparison with the method table.
+// The dispatch map's storage and lookup by DISPID through a table of positions (names are
+// looked up by the type information).
 #include "engine/core/DispatchMap.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
-#include <cwctype>
 
 namespace quelm_dispatch {
 namespace {
@@ -33,13 +32,6 @@ std::array<Thunk, kMethodCount>& Thunks() {
 }
 
 }  // namespace
-
-bool SameName(const char16_t* a, const char16_t* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::towupper(*a) != std::towupper(*b)) return false;
-  return *a == *b;
-}
 
 void Register(DISPID dispid, Thunk thunk) {
   int position = PositionOf(dispid);
@@ -73,13 +65,6 @@ const DispatchMap& Map() {
   }();
   static const DispatchMap map(entries.data(), entries.size(), {byDispid.data(), byDispid.size()});
   return map;
-}
-
-DISPID IdOfName(const char16_t* name) {
-  if (!name) return DISPID_UNKNOWN;
-  for (const METHODDATA& method : kMethods)
-    if (SameName(method.szName, name)) return method.dispid;
-  return DISPID_UNKNOWN;
 }
 
 }  // namespace quelm_dispatch

@@ -59,10 +59,6 @@ Thunk Find(DISPID dispid);
 const DispatchMap& Map();
 // Position in kMethods of a DISPID, or -1.
 int PositionOf(DISPID dispid);
-// The DISPID of a method name of the table (any case), or DISPID_UNKNOWN.
-DISPID IdOfName(const char16_t* name);
-// Names compare as the type information compares them: per character upper-cased.
-bool SameName(const char16_t* a, const char16_t* b);
 
 struct Registration {
   Registration(std::initializer_list<std::pair<Id, Thunk>> entries) {

@@ -67,10 +67,13 @@ struct GUID {
   uint16_t Data3;
   uint8_t Data4[8];
 
-  // The eight bytes as one word: every Invoke compares its interface id.
+  // As two words, with one branch: every Invoke compares its interface id.
   friend constexpr bool operator==(const GUID& a, const GUID& b) {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::bit_cast<uint64_t>(a.Data4) == std::bit_cast<uint64_t>(b.Data4);
+    struct Words {
+      uint64_t low, high;
+    };
+    const Words x = std::bit_cast<Words>(a), y = std::bit_cast<Words>(b);
+    return ((x.low ^ y.low) | (x.high ^ y.high)) == 0;
   }
 };
 using IID = GUID;

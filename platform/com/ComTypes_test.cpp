@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "platform/com/DispatchMap.h"
 
@@ -13,6 +15,11 @@ TEST(Guid, StringFormRoundTripsAndRejectsMalformedText) {
   GUID back{};
   ASSERT_EQ(CLSIDFromString(StringFromGUID16(g).c_str(), &back), S_OK);
   EXPECT_EQ(back, g);
+  for (size_t byte = 0; byte < sizeof(GUID); ++byte) {
+    GUID other = g;
+    reinterpret_cast<uint8_t*>(&other)[byte] ^= 1;
+    EXPECT_FALSE(other == g) << byte;
+  }
   ASSERT_TRUE(GUIDFromString("0123abcd-4567-89ef-fedc-ba9876543210", &back));
   EXPECT_EQ(back, g);
 
@@ -109,10 +116,12 @@ struct Target {
   float Half(float x) const { return x / 2; }
   short Echo(short s) { return s; }
   void Throws() { throw std::bad_alloc(); }
+  int Fails(int) { throw std::runtime_error("fails"); }
 };
 constexpr DispatchEntry kEntries[] = {
     DispThunk<&Target::Set>::Entry(10), DispThunk<&Target::Half>::Entry(20),
-    DispThunk<&Target::Echo>::Entry(30), DispThunk<&Target::Throws>::Entry(40)};
+    DispThunk<&Target::Echo>::Entry(30), DispThunk<&Target::Throws>::Entry(40),
+    DispThunk<&Target::Fails>::Entry(50)};
 constexpr DispatchMap kMap(kEntries);
 static_assert(kMap.IsSorted());
 }  // namespace
@@ -168,14 +177,46 @@ TEST(DispatchMap, RefusesBadCallsWithoutCallingTheMember) {
   EXPECT_EQ(kMap.Invoke(&t, 40, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), E_OUTOFMEMORY);
 }
 
-TEST(DispatchMap, AnIndexByDispidFindsWhatTheSearchFinds) {
+TEST(DispatchMap, AnExceptionOfTheMemberBecomesTheResult) {
+  // Arguments already of their parameter's kind are read in place, others are coerced: both
+  // ways catch what the member throws, as do calls without parameters.
+  Target t;
+  VARIANT asInt[1] = {VariantI4(3)}, asDouble[1] = {VariantR8(3.0)};
+  DISPPARAMS none{}, inPlace{asInt, nullptr, 1, 0}, coerced{asDouble, nullptr, 1, 0};
+  struct Case {
+    DISPID id;
+    DISPPARAMS* params;
+    HRESULT hr;
+  } cases[] = {
+      {40, &none, E_OUTOFMEMORY},
+      {40, nullptr, E_OUTOFMEMORY},
+      {50, &inPlace, DISP_E_EXCEPTION},
+      {50, &coerced, DISP_E_EXCEPTION},
+  };
+  for (const Case& c : cases) {
+    VARIANT result = VariantI4(1);
+    EXCEPINFO info{};
+    ASSERT_EQ(kMap.Invoke(&t, c.id, DISPATCH_METHOD, c.params, &result, &info, nullptr), c.hr) << c.id;
+    EXPECT_EQ(result.vt, VT_EMPTY) << c.id;
+    if (c.hr == DISP_E_EXCEPTION) {
+      EXPECT_EQ(info.scode, E_FAIL);
+      EXPECT_NE(info.bstrDescription, nullptr);
+    }
+  }
+  EXPECT_EQ(kMap.Invoke(&t, 50, DISPATCH_METHOD, &inPlace, nullptr, nullptr, nullptr), DISP_E_EXCEPTION);
+}
+
+TEST(DispatchMap, AnIndexByDispidFindsAndInvokesWhatTheSearchFinds) {
   static constexpr auto kByDispid = [] {
-    std::array<DispatchEntry, 41> table{};
+    std::array<DispatchEntry, 51> table{};
     for (const DispatchEntry& entry : kEntries) table[size_t(entry.dispid)] = entry;
     return table;
   }();
-  constexpr DispatchMap indexed(kEntries, 4, {kByDispid.data(), kByDispid.size()});
-  for (DISPID id : {INT32_MIN, -1, 0, 9, 10, 11, 20, 30, 39, 40, 41, 1000000}) {
+  constexpr DispatchMap indexed(kEntries, std::size(kEntries), {kByDispid.data(), kByDispid.size()});
+  Target t;
+  VARIANT arg[1] = {VariantI2(8)};
+  DISPPARAMS one{arg, nullptr, 1, 0};
+  for (DISPID id : {INT32_MIN, -1, 0, 9, 10, 11, 20, 30, 39, 40, 41, 50, 51, 1000000}) {
     const DispatchEntry* byIndex = indexed.Find(id);
     const DispatchEntry* bySearch = kMap.Find(id);
     ASSERT_EQ(byIndex != nullptr, bySearch != nullptr) << id;
@@ -183,6 +224,11 @@ TEST(DispatchMap, AnIndexByDispidFindsWhatTheSearchFinds) {
       EXPECT_EQ(byIndex->dispid, bySearch->dispid) << id;
       EXPECT_EQ(byIndex->invoke, bySearch->invoke) << id;
     }
+    VARIANT viaIndex = VariantI4(1), viaSearch = VariantI4(1);
+    EXPECT_EQ(indexed.Invoke(&t, id, DISPATCH_METHOD, &one, &viaIndex, nullptr, nullptr),
+              kMap.Invoke(&t, id, DISPATCH_METHOD, &one, &viaSearch, nullptr, nullptr)) << id;
+    EXPECT_EQ(viaIndex.vt, viaSearch.vt) << id;
+    EXPECT_EQ(viaIndex.lVal, viaSearch.lVal) << id;
   }
 }
 

@@ -163,16 +163,23 @@ HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
                             DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                             UINT* puArgErr) {
   if (!(riid == GUID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (!m_pDispatchMap) {
-    m_pDispatchMap = GetDispatchMap();
-    // The map's thunks cast back to the class that declared the members: the most-derived one.
-    m_pDispatchObject = dynamic_cast<void*>(this);
-  }
   const DispatchMap* map = m_pDispatchMap;
-  if (!map) return DISP_E_MEMBERNOTFOUND;
-  if (pVarResult) *pVarResult = VARIANT{};
+  if (!map) [[unlikely]]
+    return InvokeFirst(dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
   return map->Invoke(m_pDispatchObject, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo,
                      puArgErr);
+}
+
+// Apart from Invoke, so that the call every other time needs no frame of its own and passes
+// straight on to the method's thunk.
+HRESULT COleControl::InvokeFirst(DISPID dispIdMember, WORD wFlags, DISPPARAMS* pDispParams,
+                                 VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+  m_pDispatchMap = GetDispatchMap();
+  // The map's thunks cast back to the class that declared the members: the most-derived one.
+  m_pDispatchObject = dynamic_cast<void*>(this);
+  if (!m_pDispatchMap) return DISP_E_MEMBERNOTFOUND;
+  return m_pDispatchMap->Invoke(m_pDispatchObject, dispIdMember, wFlags, pDispParams, pVarResult,
+                                pExcepInfo, puArgErr);
 }
 
 HRESULT COleControl::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {

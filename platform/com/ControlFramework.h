@@ -199,6 +199,10 @@ class COleControl : public IDispatch, public IConnectionPointContainer {
  private:
   void FireMouse(DISPID dispid, SHORT nButton, SHORT nShiftState, LONG x, LONG y);
 
+  // Invoke while the map is not yet known: asks for it, then invokes.
+  [[gnu::noinline]] HRESULT InvokeFirst(DISPID dispIdMember, WORD wFlags, DISPPARAMS* pDispParams,
+                                        VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+
   // GetDispatchMap's answer, asked once at the first Invoke (a map never changes), and the
   // most-derived object its thunks cast back to.
   const DispatchMap* m_pDispatchMap = nullptr;

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -14,8 +13,17 @@
 
 struct DispatchEntry {
   DISPID dispid;
-  HRESULT (*invoke)(void* object, const DISPPARAMS* params, VARIANT* result, UINT* puArgErr);
+  HRESULT (*invoke)(void* object, const DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                    UINT* puArgErr);
 };
+
+// A function kept out of line with its parameters as declared (GCC would otherwise drop or
+// reorder the unused ones), so that a thunk passes a call on to it with one jump.
+#if __has_cpp_attribute(gnu::noipa)
+#define QUELM_COM_APART [[gnu::noipa]]
+#else
+#define QUELM_COM_APART [[gnu::noinline]]
+#endif
 
 namespace com_detail {
 
@@ -36,6 +44,10 @@ template <> struct DispKind<float> {
   static void Put(VARIANT* r, float x) { r->vt = VT_R4; r->fltVal = x; }
 };
 
+// Called from a catch block: the result of the exception being handled, E_OUTOFMEMORY for an
+// allocation failure and DISP_E_EXCEPTION (with excepInfo filled in) for any other.
+HRESULT CaughtException(EXCEPINFO* excepInfo) noexcept;
+
 // Reads argument `position` (0 = first parameter) into out: one already of the parameter's
 // kind is read as it is, any other is coerced.
 template <class T>
@@ -51,29 +63,73 @@ inline HRESULT ReadArg(const DISPPARAMS* p, UINT position, T& out, UINT* puArgEr
   return hr;
 }
 
+// The result variant was cleared before the thunk runs: a method without a result leaves it so.
+template <class R, class F, class... A>
+inline void CallAndPut(F& call, VARIANT* result, A... args) {
+  if constexpr (std::is_void_v<R>) {
+    call(args...);
+  } else {
+    R r = call(args...);
+    if (result) DispKind<R>::Put(result, r);
+  }
+}
+
 template <class R, class... A>
 struct Thunk {
-  template <class F, size_t... I>
-  static HRESULT Call(F&& call, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr,
-                      std::index_sequence<I...>) {
+  // The checks of the call come first, each with its own result: the count and the named
+  // arguments are read as the separate words a caller stores (one wider read of both would
+  // wait for the caller's stores to reach the cache). Arguments of their parameter's kind are
+  // then read in place, and a small method needs no frame of its own; a call with any other
+  // argument goes on to the coercing way.
+  template <class F>
+  static HRESULT Call(F call, const DISPPARAMS* p, VARIANT* result, EXCEPINFO* excepInfo,
+                      UINT* puArgErr) {
     constexpr UINT n = sizeof...(A);
-    (void)puArgErr;  // unused by methods without parameters
-    UINT given = p ? p->cArgs : 0;
-    if (given != n) return DISP_E_BADPARAMCOUNT;
+    if ((p ? p->cArgs : 0) != n) return DISP_E_BADPARAMCOUNT;
     if (p && p->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
     if (n > 0 && !p->rgvarg) return E_INVALIDARG;
+    if (!InPlace(p, std::index_sequence_for<A...>{})) [[unlikely]]
+      return Coerced(call, p, result, excepInfo, puArgErr);
+    try {
+      CallInPlace(call, p, result, std::index_sequence_for<A...>{});
+      return S_OK;
+    } catch (...) {
+      return CaughtException(excepInfo);
+    }
+  }
+
+ private:
+  template <size_t... I>
+  static bool InPlace([[maybe_unused]] const DISPPARAMS* p, std::index_sequence<I...>) {
+    constexpr UINT n = sizeof...(A);
+    return ((p->rgvarg[n - 1 - I].vt == DispKind<A>::vt) && ...);
+  }
+  template <class F, size_t... I>
+  static void CallInPlace(F& call, [[maybe_unused]] const DISPPARAMS* p, VARIANT* result,
+                          std::index_sequence<I...>) {
+    constexpr UINT n = sizeof...(A);
+    CallAndPut<R>(call, result, DispKind<A>::Get(p->rgvarg[n - 1 - I])...);
+  }
+
+  // A call whose count and named arguments were checked, with an argument to coerce.
+  template <class F>
+  QUELM_COM_APART static HRESULT Coerced(F call, const DISPPARAMS* p, VARIANT* result,
+                                         EXCEPINFO* excepInfo, UINT* puArgErr) {
+    try {
+      return ReadAndCall(call, p, result, puArgErr, std::index_sequence_for<A...>{});
+    } catch (...) {
+      return CaughtException(excepInfo);
+    }
+  }
+  template <class F, size_t... I>
+  static HRESULT ReadAndCall(F& call, [[maybe_unused]] const DISPPARAMS* p, VARIANT* result,
+                             [[maybe_unused]] UINT* puArgErr, std::index_sequence<I...>) {
     [[maybe_unused]] std::tuple<A...> values;
     HRESULT hr = S_OK;
     // Left to right, stopping at the first argument that does not convert.
     ((SUCCEEDED(hr) ? (hr = ReadArg(p, I, std::get<I>(values), puArgErr)) : hr), ...);
     if (FAILED(hr)) return hr;
-    if constexpr (std::is_void_v<R>) {
-      call(std::get<I>(values)...);
-      if (result) *result = VARIANT{};
-    } else {
-      R r = call(std::get<I>(values)...);
-      if (result) DispKind<R>::Put(result, r);
-    }
+    CallAndPut<R>(call, result, std::get<I>(values)...);
     return S_OK;
   }
 };
@@ -84,22 +140,24 @@ template <auto Method> struct DispThunk;
 
 template <class C, class R, class... A, R (C::*Method)(A...)>
 struct DispThunk<Method> {
-  static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr) {
+  static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, EXCEPINFO* excepInfo,
+                        UINT* puArgErr) {
     C* self = static_cast<C*>(object);
     return com_detail::Thunk<R, A...>::Call(
-        [self](A... args) -> R { return (self->*Method)(args...); }, p, result, puArgErr,
-        std::index_sequence_for<A...>{});
+        [self](A... args) -> R { return (self->*Method)(args...); }, p, result, excepInfo,
+        puArgErr);
   }
   static constexpr DispatchEntry Entry(DISPID id) { return {id, &Invoke}; }
 };
 
 template <class C, class R, class... A, R (C::*Method)(A...) const>
 struct DispThunk<Method> {
-  static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, UINT* puArgErr) {
+  static HRESULT Invoke(void* object, const DISPPARAMS* p, VARIANT* result, EXCEPINFO* excepInfo,
+                        UINT* puArgErr) {
     const C* self = static_cast<const C*>(object);
     return com_detail::Thunk<R, A...>::Call(
-        [self](A... args) -> R { return (self->*Method)(args...); }, p, result, puArgErr,
-        std::index_sequence_for<A...>{});
+        [self](A... args) -> R { return (self->*Method)(args...); }, p, result, excepInfo,
+        puArgErr);
   }
   static constexpr DispatchEntry Entry(DISPID id) { return {id, &Invoke}; }
 };
@@ -129,11 +187,31 @@ class DispatchMap {
   constexpr size_t Count() const { return m_Count; }
 
   constexpr const DispatchEntry* Find(DISPID id) const {
-    if (m_Index.byDispid) {
-      if (static_cast<size_t>(id) >= m_Index.count) return nullptr;  // negative ones too
-      const DispatchEntry* entry = &m_Index.byDispid[id];
-      return entry->invoke ? entry : nullptr;
-    }
+    return m_Index.byDispid ? FindInIndex(id) : Search(id);
+  }
+
+  // IDispatch::Invoke for `object`: the result is cleared first; DISP_E_MEMBERNOTFOUND for a
+  // DISPID not in the map or a property put (the interface has methods only). An exception that
+  // escapes the member function becomes E_OUTOFMEMORY (allocation) or DISP_E_EXCEPTION, never a
+  // crash of the host: the thunk catches it, so that an indexed map passes the call straight on
+  // to the thunk, with no frame of its own.
+  HRESULT Invoke(void* object, DISPID id, WORD wFlags, const DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* excepInfo, UINT* puArgErr) const {
+    if (result) *result = VARIANT{};
+    if (!(wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
+    if (!m_Index.byDispid) return InvokeSearched(object, id, params, result, excepInfo, puArgErr);
+    const DispatchEntry* entry = FindInIndex(id);
+    if (!entry) return DISP_E_MEMBERNOTFOUND;
+    return entry->invoke(object, params, result, excepInfo, puArgErr);
+  }
+
+ private:
+  constexpr const DispatchEntry* FindInIndex(DISPID id) const {
+    if (static_cast<size_t>(id) >= m_Index.count) return nullptr;  // negative ones too
+    const DispatchEntry* entry = &m_Index.byDispid[id];
+    return entry->invoke ? entry : nullptr;
+  }
+  constexpr const DispatchEntry* Search(DISPID id) const {
     size_t lo = 0, hi = m_Count;
     while (lo < hi) {
       size_t mid = lo + (hi - lo) / 2;
@@ -142,30 +220,14 @@ class DispatchMap {
     }
     return lo < m_Count && m_Entries[lo].dispid == id ? &m_Entries[lo] : nullptr;
   }
-
-  // IDispatch::Invoke for `object`: DISP_E_MEMBERNOTFOUND for a DISPID not in the map or a
-  // property put (the interface has methods only). An exception that escapes the member
-  // function becomes E_OUTOFMEMORY (allocation) or DISP_E_EXCEPTION, never a crash of the host.
-  HRESULT Invoke(void* object, DISPID id, WORD wFlags, const DISPPARAMS* params,
-                 VARIANT* result, EXCEPINFO* excepInfo, UINT* puArgErr) const {
-    if (!(wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
-    const DispatchEntry* entry = Find(id);
+  [[gnu::noinline]] HRESULT InvokeSearched(void* object, DISPID id, const DISPPARAMS* params,
+                                           VARIANT* result, EXCEPINFO* excepInfo,
+                                           UINT* puArgErr) const {
+    const DispatchEntry* entry = Search(id);
     if (!entry) return DISP_E_MEMBERNOTFOUND;
-    try {
-      return entry->invoke(object, params, result, puArgErr);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    } catch (...) {
-      if (excepInfo) {
-        *excepInfo = EXCEPINFO{};
-        excepInfo->scode = E_FAIL;
-        excepInfo->bstrDescription = u"Unexpected failure in the method.";
-      }
-      return DISP_E_EXCEPTION;
-    }
+    return entry->invoke(object, params, result, excepInfo, puArgErr);
   }
 
- private:
   const DispatchEntry* m_Entries;
   size_t m_Count;
   DispatchIndex m_Index;

@@ -8,6 +8,7 @@
 
 #include "platform/com/Client.h"
 #include "platform/com/ContainerInterfaces.h"
+#include "platform/forms/OpaqueFrame.h"
 #include "platform/forms/StockEvents.h"
 
 namespace {
@@ -71,8 +72,8 @@ bool ControlSite::SiteWindow::SizeFrame(int width, int height) {
   // Frames of one size reuse the image's memory: a frame a few milliseconds apart is the rule.
   QImage& frame = m_Site.m_Frame;
   if (frame.width() == width && frame.height() == height) return true;
-  // A swap chain shows colour only: the frame is opaque whatever the surface's alpha holds.
-  QImage resized(width, height, QImage::Format_RGBX8888);
+  // Qt's own opaque format: painting the frame is a copy of its rows (OpaqueFrame.h).
+  QImage resized(width, height, QImage::Format_RGB32);
   if (resized.isNull()) return false;
   frame = std::move(resized);
   return true;
@@ -87,22 +88,13 @@ uint8_t* ControlSite::SiteWindow::FrameMemory(int width, int height, int& rowPit
 void ControlSite::SiteWindow::Present(const uint8_t* pixels, int width, int height, int rowPitch) {
   if (!pixels || width <= 0 || height <= 0 || rowPitch < width * 4 || !SizeFrame(width, height)) return;
   QImage& frame = m_Site.m_Frame;
-  // The format wants its fourth byte at 255, and every reader of the image may rely on it: each
-  // pixel is written (or, for a frame already in the image, rewritten) with its alpha set, four
-  // bytes at a time.
-  const uint8_t opaqueBytes[4] = {0, 0, 0, 255};
-  uint32_t opaque;
-  std::memcpy(&opaque, opaqueBytes, 4);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* from = pixels + static_cast<size_t>(y) * rowPitch;
-    uint8_t* row = frame.scanLine(y);
-    for (int x = 0; x < width; ++x) {
-      uint32_t pixel;
-      std::memcpy(&pixel, from + x * 4, 4);
-      pixel |= opaque;
-      std::memcpy(row + x * 4, &pixel, 4);
-    }
-  }
+  // A frame read into the memory the site handed out is converted where it lies; any other is
+  // copied in first.
+  const bool inPlace = pixels == frame.constBits() && rowPitch == frame.bytesPerLine();
+  if (!inPlace)
+    for (int y = 0; y < height; ++y)
+      std::memcpy(frame.scanLine(y), pixels + static_cast<size_t>(y) * rowPitch, static_cast<size_t>(width) * 4);
+  OpaqueRgb32FromRgba(frame.bits(), width, height, int(frame.bytesPerLine()));
   ++m_Site.m_PresentCount;
   m_Site.update();
 }

@@ -48,7 +48,8 @@ class ControlSite : public QWidget {
 
   // The window the control draws into.
   HWND Window() { return &m_Window; }
-  // The last frame the control presented (null before the first) and how many came.
+  // The last frame the control presented (null before the first), in Qt's opaque 32-bit format
+  // (QImage::Format_RGB32), and how many came.
   const QImage& LastFrame() const { return m_Frame; }
   int PresentCount() const { return m_PresentCount; }
 

@@ -141,6 +141,12 @@ TEST_F(ControlSiteTest, TheControlDrawsIntoTheSitesWindow) {
   EXPECT_EQ(shown.pixelColor(40, 30), QColor(0, 0, 0));
   EXPECT_EQ(m_Site.LastFrame().pixelColor(1, 0), QColor(0, 255, 0, 255));
   EXPECT_EQ(m_Site.LastFrame().pixelColor(0, 1), QColor(0, 0, 255, 255));
+  // The frame is kept in the format of the surfaces Qt paints the site on, so that painting it
+  // is a copy of its rows; every word of it is opaque.
+  EXPECT_EQ(m_Site.LastFrame().format(), shown.format());
+  auto word = [&](int x, int y) { return reinterpret_cast<const QRgb*>(m_Site.LastFrame().constScanLine(y))[x]; };
+  EXPECT_EQ(word(1, 0), qRgb(0, 255, 0));  // alpha 0
+  EXPECT_EQ(word(0, 1), qRgb(0, 0, 255));  // alpha 128
   m_Site.Window()->Present(nullptr, 2, 2, 12);  // refused: nothing to show
   EXPECT_EQ(m_Site.PresentCount(), 1);
 
@@ -155,7 +161,7 @@ TEST_F(ControlSiteTest, TheControlDrawsIntoTheSitesWindow) {
   EXPECT_EQ(m_Site.PresentCount(), 2);
   EXPECT_EQ(m_Site.LastFrame().size(), QSize(3, 1));
   for (int x = 0; x < 3; ++x)
-    EXPECT_EQ(m_Site.LastFrame().pixelColor(x, 0), QColor(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], 255)) << x;
+    EXPECT_EQ(word(x, 0), qRgb(row[x * 4], row[x * 4 + 1], row[x * 4 + 2])) << x;
 }
 
 TEST_F(ControlSiteTest, MouseInputBecomesStockEventsInTwips) {

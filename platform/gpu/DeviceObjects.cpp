@@ -84,7 +84,10 @@ bool ValidFilter(uint32_t f) {
 
 std::string Upper(const char* s) {
   std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+  // Semantic names are ASCII and match whatever their case, under every locale (the C
+  // library's toupper leaves 'i' as it is under a Turkish one).
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   return u;
 }
 

@@ -107,6 +107,34 @@ class Geometry : public Render {
   Ref<Buffer> m_Vertices;
 };
 
+// Semantic names match whatever their case, under every locale: a layout's "position" feeds
+// a shader's POSITION and a layout's POSITION a shader's "position", and the shader draws.
+TEST_F(Geometry, SemanticNamesMatchInAnyCaseUnderEveryLocale) {
+  const char* lowerVs = "float4 VS(float4 pos : position) : SV_POSITION { return pos; }";
+  for (const char* name : {"C", ProcessLocale::kTurkish}) {
+    ProcessLocale locale(name);
+    if (!locale.Set()) continue;
+    for (const auto& [shader, semantic] : {std::pair{kPositionVs, "position"}, std::pair{lowerVs, "POSITION"}}) {
+      SCOPED_TRACE(std::string(name) + ": " + semantic);
+      Ref<Blob> code;
+      Ref<VertexShader> vs = Vs(shader, &code);
+      const D3D11_INPUT_ELEMENT_DESC element{semantic, 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+      Ref<InputLayout> layout;
+      ASSERT_EQ(m_Device->CreateInputLayout(&element, 1, code->GetBufferPointer(), code->GetBufferSize(), layout.put()), S_OK);
+      const std::vector<Float3> vertices{{-1, -1, 0.5f}, {-1, 3, 0.5f}, {3, -1, 0.5f}};
+      Ref<Buffer> buffer = VertexBuffer(vertices.data(), uint32_t(vertices.size() * sizeof(Float3)));
+      Buffer* b = buffer.get();
+      const uint32_t stride = 12, offset = 0;
+      m_Context->IASetInputLayout(layout.get());
+      m_Context->IASetVertexBuffers(0, 1, &b, &stride, &offset);
+      Target(4, 4);
+      auto ps = Ps(kRedPs);
+      DrawWith(vs.get(), ps.get(), 3);
+      ExpectPixel(At(ReadBack(), 2, 2), 1, 0, 0, 1);
+    }
+  }
+}
+
 // Left half: a triangle clockwise on the screen; right half: a counter-clockwise one.
 TEST_F(Geometry, WindingAndCullingFollowTheRasterizerState) {
   struct Case {

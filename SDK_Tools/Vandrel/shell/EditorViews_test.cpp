@@ -269,14 +269,14 @@ TEST_F(EditorViewsTest, TheBonePreviewPosesTheVerticesBoundToABoneIn3DView) {
     const Mask restBound = mask(rest, c.Bound), posedBound = mask(posed, c.Bound);
     // At rest the bound triangle covers what it covered unbound, give or take an edge pixel.
     EXPECT_LE(lost(red, restBound), 3) << name;
-    if (c.Apart) EXPECT_LE(lost(restBound, red), 3) << name;
+    if (c.Apart) { EXPECT_LE(lost(restBound, red), 3) << name; }
     // Posed, it has left much of its place and is still drawn whole.
     EXPECT_GT(lost(red, posedBound), count(red) / 4) << name;
     EXPECT_GT(count(posedBound), count(restBound) - count(red) / 2) << name;
     // The unbound triangle stays exactly as it was.
     EXPECT_EQ(lost(blue, mask(rest, c.Unbound)), 0) << name;
     EXPECT_EQ(lost(blue, mask(posed, c.Unbound)), 0) << name;
-    if (c.Apart) EXPECT_EQ(mask(posed, c.Unbound), blue) << name;
+    if (c.Apart) { EXPECT_EQ(mask(posed, c.Unbound), blue) << name; }
   }
   // Seen from behind, with the red back faces shown, the back faces take the pose too.
   Controls().Button(FormControl::optVisibleShaderChannel0)->click();

@@ -178,8 +178,9 @@ TEST_F(EditorTest, TheSettingsPagesNeverCrushTheirControls) {
       // Across, the pages fit their tabs at the designed size; the colour chart of the Paint page
       // has a fixed width of its own, a little wider than the tab.
       if (auto* scroll = qobject_cast<QScrollArea*>(page); scroll && scroll->widget() && size == designed &&
-                                                            tabs->tabText(i) != QStringLiteral("Paint"))
+                                                            tabs->tabText(i) != QStringLiteral("Paint")) {
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << tabs->tabText(i).toStdString();
+      }
       int checked = 0;
       for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(page) || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
@@ -211,8 +212,9 @@ TEST_F(EditorTest, AWindowMadeTooSmallSnapsBackWithoutAMessage) {
     m_Boxes.Clear();
     EXPECT_GE(m_Form->width() * 15, 8055) << size.width();
     for (int v = 0; v < 4; ++v)
-      if (View(v).Visible && View(v).DrawWidth >= 15 && View(v).DrawHeight >= 15)
+      if (View(v).Visible && View(v).DrawWidth >= 15 && View(v).DrawHeight >= 15) {
         EXPECT_GE(View(v).ViewSurface, 1) << v << " at " << size.width() << "x" << size.height();
+      }
   }
   m_Form->resize(1000, 700);
   Ticks(2);
@@ -496,7 +498,7 @@ TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
     }
     if (c.Written) {
       EXPECT_NE(ReadFile(at(c.Written)).find("<Part>"), std::string::npos) << c.Name;
-      if (std::string(c.Written) != c.Existing) EXPECT_EQ(ReadFile(at(c.Existing)), before) << c.Name;
+      if (std::string(c.Written) != c.Existing) { EXPECT_EQ(ReadFile(at(c.Existing)), before) << c.Name; }
     } else {
       EXPECT_EQ(ReadFile(at(c.Existing)), before) << c.Name;
     }

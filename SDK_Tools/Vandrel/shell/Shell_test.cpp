@@ -581,7 +581,7 @@ TEST_F(VandrelEditor, UVTemplateDrawsTheVisiblePartsIntoTheModelsFolder) {
     Boxes().Clear();
     Form().Menu(MenuId::mnuExportUV1Template).trigger();
     EXPECT_EQ(Boxes().Boxes().size(), 1u) << Utf8(Boxes().Texts());
-    if (!Boxes().Boxes().empty()) EXPECT_EQ(Boxes().Boxes().back().caption, u"Done");
+    if (!Boxes().Boxes().empty()) { EXPECT_EQ(Boxes().Boxes().back().caption, u"Done"); }
     return QImage(QString::fromStdString(file.string()));
   };
   auto whiteIn = [](const QImage& image, QRect area) {

@@ -11,6 +11,8 @@ class ProcessLocale {
   // The German locale's decimal separator is a comma: numbers that the C library formats or
   // reads under it differ from those of the "C" locale.
   static constexpr const char* kGerman = "de_DE.UTF-8";
+  // The Turkish locale's upper case of 'i' is the dotted capital I, not 'I'.
+  static constexpr const char* kTurkish = "tr_TR.UTF-8";
 
   explicit ProcessLocale(const char* name) : m_Previous(std::setlocale(LC_ALL, nullptr)) {
     m_Set = std::setlocale(LC_ALL, name) != nullptr;
