@@ -2,10 +2,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/gpu/Formats.h"
+#include "platform/os/WideText.h"
 #include "platform/gpu/Gpu.h"
 
 namespace gpu {
@@ -84,10 +84,8 @@ bool ValidFilter(uint32_t f) {
 
 std::string Upper(const char* s) {
   std::string u(s);
-  // Semantic names are ASCII and match whatever their case, under every locale (the C
-  // library's toupper leaves 'i' as it is under a Turkish one).
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  // Semantic names are ASCII and match whatever their case, under every locale.
+  AsciiUpper(u);
   return u;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/gpu/ShaderBlob.h"
 #include "platform/gpu/SpirvLayout.h"
 #include "platform/gpu/SpirvValueSet.h"
+#include "platform/os/WideText.h"
 
 namespace gpu {
 
@@ -133,10 +134,8 @@ std::string UpperSemantic(std::string s, uint32_t& index) {
   while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
   index = digits < s.size() ? uint32_t(std::strtoul(s.c_str() + digits, nullptr, 10)) : 0;
   s.resize(digits);
-  // Semantic names are ASCII and match whatever their case, under every locale (the C
-  // library's toupper leaves 'i' as it is under a Turkish one).
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  // Semantic names are ASCII and match whatever their case, under every locale.
+  AsciiUpper(s);
   return s;
 }
 

@@ -19,6 +19,11 @@ char16_t ToUpper16(char16_t c) {
   return c;
 }
 
+void AsciiUpper(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
 namespace {
 
 // Appends into a fixed buffer, dropping what does not fit.
@@ -47,6 +52,7 @@ void padTo(Sink& out, size_t have, int width, bool left, char16_t fill, const au
 // The C library formats numbers by the calling thread's locale, which a host takes from its
 // environment (a German one writes "1,5"). The engine's texts read the same everywhere, so while
 // it lives this thread formats under the "C" locale; other threads and the host keep theirs.
+// Only the decimal point depends on it: integers are formatted without it.
 class ClassicNumbers {
  public:
   ClassicNumbers() : m_Classic(newlocale(LC_ALL_MASK, "C", locale_t(0))) {
@@ -70,7 +76,6 @@ class ClassicNumbers {
 int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list args) {
   if (!buf || count == 0) return 0;
   Sink out{buf, count - 1};
-  const ClassicNumbers classic;
   if (!format) format = u"";
   for (const char16_t* p = format; *p; ++p) {
     if (*p != u'%') {
@@ -154,6 +159,7 @@ int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list arg
                        conv == u'g' || conv == u'G';
         if (isFloat) {
           spec += static_cast<char>(conv);
+          const ClassicNumbers classic;
           std::snprintf(tmp, sizeof tmp, spec.c_str(), va_arg(args, double));
         } else if (sizeT) {
           spec += "z";

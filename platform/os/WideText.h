@@ -24,6 +24,9 @@ int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list arg
 // Upper-casing for comparisons that ignore case: ASCII and the Latin-1 letters, the same in
 // every locale (the C library's towupper follows the process locale, which a host may change).
 char16_t ToUpper16(char16_t c);
+// Upper-cases the ASCII letters of a narrow text in place, alike under every locale (the C
+// library's toupper leaves 'i' as it is under a Turkish one).
+void AsciiUpper(std::string& text);
 
 // Conversions used at the edges (stdout, file names, tests).
 std::string ToUtf8(std::u16string_view text);

@@ -123,10 +123,12 @@ WString frmMain::ChooseSavePath() {
   const WString chosen = ChooseFile(FileDialogKind::Save);
   if (chosen.empty()) return WString();
   const WString path = WrittenModelPath(chosen);
+  return MayReplace(path, kSaveAsTitle) ? path : WString();
+}
+
+bool frmMain::MayReplace(const WString& path, const char16_t* title) {
   const WString replaced = ReplacedFileName(path);
-  if (!replaced.empty() && MsgBox(replaced + kReplaceQuestion, MB_YESNO | MB_ICONEXCLAMATION, kSaveAsTitle) != IDYES)
-    return WString();
-  return path;
+  return replaced.empty() || MsgBox(replaced + kReplaceQuestion, MB_YESNO | MB_ICONEXCLAMATION, title) == IDYES;
 }
 
 void frmMain::SetCurrentDirectory(const WString& folder) {
@@ -334,9 +336,7 @@ void frmMain::mnuSave_Click() {
     return;
   }
   const WString path = WrittenModelPath(m_Data.ModelPath);
-  const WString replaced = path != m_Data.ModelPath ? ReplacedFileName(path) : WString();
-  if (!replaced.empty() && MsgBox(replaced + kReplaceQuestion, MB_YESNO | MB_ICONEXCLAMATION, kSaveTitle) != IDYES)
-    return;
+  if (path != m_Data.ModelPath && !MayReplace(path, kSaveTitle)) return;
   if (SaveModelTo(path)) {
     m_Data.Modified = false;
     if (path != m_Data.ModelPath) m_fileModels->Refresh();  // the written file may be new

@@ -153,6 +153,9 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // The save dialog of Save as and Save a copy: the path of the model file to write, after the
   // user agreed to replace it where it exists; empty when nothing is to be written.
   WString ChooseSavePath();
+  // Whether a save to path may go on: it makes a new file, or the user lets it replace the file
+  // there (asked under title).
+  bool MayReplace(const WString& path, const char16_t* title);
   // OpenModelFile after the folder is set: the model, or a negative result.
   int ReadModelFile(const WString& path);
   // No parts, bones or shapes.

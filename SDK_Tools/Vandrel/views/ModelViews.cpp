@@ -410,11 +410,9 @@ void ModelViews::RunPulsingLayers(ViewPass& pass, std::span<const ViewLayer> lay
                          layers.begin());
   PulseBase& base = m_PulseBases[size_t(pass.view)];
   base.Restored = false;
-  std::optional<std::array<WString, 16>> names;
-  // The shape preview is drawn against the depth the wireframe leaves: while it shows, the view
-  // is drawn whole.
-  if (!pulseOnly || at == layers.size() || State().ShapePlacing || !ViewPulses(pass.view, names) ||
-      !FitPulseBase(pass.view)) {
+  // A frame for a pulse alone draws only the views that pulse. The shape preview is drawn
+  // against the depth the wireframe leaves: while it shows, the view is drawn whole.
+  if (!pulseOnly || at == layers.size() || State().ShapePlacing || !FitPulseBase(pass.view)) {
     base.Kept = false;
     RunLayers(*this, pass, layers);
     return;
