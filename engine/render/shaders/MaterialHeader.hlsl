@@ -121,9 +121,33 @@ struct VS_structure {
 
 #define UseCuttingPlane(WORLD_SPACE_POS) if (EnableCuttingPlane > 0.5) { clip(dot((WORLD_SPACE_POS).xyz, CuttingPlane.xyz) - CuttingPlane.w); }
 
+// Steps the functions below share, as macros undefined at the end of the header so that it
+// declares no names of its own besides the documented ones.
+// Shadow: where the light's depth atlas at the point's place (Coord, -1 to 1 across the light's
+// view) is nearer than Depth, the share of the light that the comparison lets through.
+#define ENGINE_HEADER_SHADOW(Shadow, Light, Coord, Depth) \
+	{ \
+		float4 A_ = (Light).DepthAtlasRect; \
+		float2 UV_ = float2(lerp(A_.x, A_.y, ((Coord).x + 1.0) * 0.5), lerp(A_.z, A_.w, (1.0 - (Coord).y) * 0.5)); \
+		if (!((Depth) < tex_depthAtlas.SampleLevel(samSharp, UV_, 0).x)) { \
+			Shadow = lerp((Light).ShadowTransparency, 1.0, tex_depthAtlas.SampleCmpLevelZero(samShadow, UV_, (Depth))); \
+		} \
+	}
+// The bone from the buffer of the instance's bone count.
+#define ENGINE_HEADER_PICK_BONE(Bone, Index) \
+	if (BoneBuffer == 0) { \
+		Bone = Bone_8[Index]; \
+	} else if (BoneBuffer == 1) { \
+		Bone = Bone_16[Index]; \
+	} else if (BoneBuffer == 2) { \
+		Bone = Bone_32[Index]; \
+	} else { \
+		Bone = Bone_64[Index]; \
+	}
+
 // The sums of light at a point. Each light's fields are read only once its type is known and
-// only those that the type uses. The atlas lookups and the shadow test are written out where they
-// are used, so that the header declares no functions beyond the ones documented for shaders.
+// only those that the type uses. The atlas lookups are written out where they are used, so that
+// the header declares no functions beyond the ones documented for shaders.
 // An atlas region is (min u, max u, min v, max v); cone or box coordinates run -1..1 with +y up.
 void Engine_LightAux(in float3 Pos_WorldSpace, in float3 Normal_WorldSpace, in float SpecularSharpness, in int Directed, out float3 SumOfDiffuseLight, out float3 SumOfSpecularLight) {
 	float3 R = reflect(normalize(Pos_WorldSpace - CameraPos_WorldSpace), Normal_WorldSpace);
@@ -167,11 +191,7 @@ void Engine_LightAux(in float3 Pos_WorldSpace, in float3 Normal_WorldSpace, in f
 						float S = 1.0;
 						if (Type >= 4) {
 							float Z = Lights[i].ZWCorrection.y / (Qz * (1.0 - Lights[i].ShadowOffset)) + Lights[i].ZWCorrection.x;
-							float4 A = Lights[i].DepthAtlasRect;
-							float2 UV = float2(lerp(A.x, A.y, (C.x + 1.0) * 0.5), lerp(A.z, A.w, (1.0 - C.y) * 0.5));
-							if (!(Z < tex_depthAtlas.SampleLevel(samSharp, UV, 0).x)) {
-								S = lerp(Lights[i].ShadowTransparency, 1.0, tex_depthAtlas.SampleCmpLevelZero(samShadow, UV, Z));
-							}
+							ENGINE_HEADER_SHADOW(S, Lights[i], C, Z)
 						}
 						D = normalize(ToPoint);
 						U = Lights[i].Color * Shape * (F * F * S);
@@ -191,11 +211,7 @@ void Engine_LightAux(in float3 Pos_WorldSpace, in float3 Normal_WorldSpace, in f
 				if (Z < 0.0 || Z > 1.0) {
 					S6 = Outside;
 				} else {
-					float4 A = Lights[i].DepthAtlasRect;
-					float2 UV = float2(lerp(A.x, A.y, (B.x + 1.0) * 0.5), lerp(A.z, A.w, (1.0 - B.y) * 0.5));
-					if (!(Z < tex_depthAtlas.SampleLevel(samSharp, UV, 0).x)) {
-						S6 = lerp(Lights[i].ShadowTransparency, 1.0, tex_depthAtlas.SampleCmpLevelZero(samShadow, UV, Z));
-					}
+					ENGINE_HEADER_SHADOW(S6, Lights[i], B, Z)
 				}
 			}
 			float G = saturate((1.0 - b) / Lights[i].ZWCorrection.y);
@@ -231,15 +247,7 @@ void Engine_GetUndirectedLight(in float3 Pos_WorldSpace, out float3 SumOfDiffuse
 // The bone functions pick the bone from the buffer of the instance's bone count.
 void Engine_GetBoneMatrix(in int BoneIndex, out float4x4 BoneToObject) {
 	SingleBone Bone;
-	if (BoneBuffer == 0) {
-		Bone = Bone_8[BoneIndex];
-	} else if (BoneBuffer == 1) {
-		Bone = Bone_16[BoneIndex];
-	} else if (BoneBuffer == 2) {
-		Bone = Bone_32[BoneIndex];
-	} else {
-		Bone = Bone_64[BoneIndex];
-	}
+	ENGINE_HEADER_PICK_BONE(Bone, BoneIndex)
 	float3 Y = Bone.YAxis.xyz;
 	float3 Z = Bone.ZAxis.xyz;
 	float3 X = cross(Y, Z);
@@ -248,14 +256,9 @@ void Engine_GetBoneMatrix(in int BoneIndex, out float4x4 BoneToObject) {
 
 void Engine_GetBoneUserData(in int BoneIndex, out float3 UserData) {
 	SingleBone Bone;
-	if (BoneBuffer == 0) {
-		Bone = Bone_8[BoneIndex];
-	} else if (BoneBuffer == 1) {
-		Bone = Bone_16[BoneIndex];
-	} else if (BoneBuffer == 2) {
-		Bone = Bone_32[BoneIndex];
-	} else {
-		Bone = Bone_64[BoneIndex];
-	}
+	ENGINE_HEADER_PICK_BONE(Bone, BoneIndex)
 	UserData = float3(Bone.Start.w, Bone.YAxis.w, Bone.ZAxis.w);
 }
+
+#undef ENGINE_HEADER_SHADOW
+#undef ENGINE_HEADER_PICK_BONE
