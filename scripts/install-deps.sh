@@ -22,10 +22,39 @@ for p in "${PKGS[@]}"; do
 done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
+# A machine that has just booted may still be running its own package updates, which hold the
+# package manager's locks. apt-get gives up at once on a held lock (and "update" has no wait of
+# its own), so each step is tried again every few seconds until the lock is free.
+LOCK_WAIT_SECONDS=${QUELM_APT_LOCK_WAIT:-600}
+apt_step() {
+  local err waited=0 told=0
+  err=$(mktemp)
+  while true; do
+    if $SUDO apt-get "$@" 2>"$err"; then
+      cat "$err" >&2
+      rm -f "$err"
+      return 0
+    fi
+    if ! grep -q -e 'Could not get lock' -e 'Unable to lock' -e 'Unable to acquire' "$err" ||
+       [ "$waited" -ge "$LOCK_WAIT_SECONDS" ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      return 1
+    fi
+    if [ "$told" -eq 0 ]; then
+      echo "install-deps: another package run holds the package lock; waiting for it" \
+           "(up to $LOCK_WAIT_SECONDS s)..." >&2
+      told=1
+    fi
+    sleep 3
+    waited=$((waited + 3))
+  done
+}
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "install-deps: installing ${missing[*]}" >&2
+  apt_step update -qq
+  apt_step install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The tests run under a German locale too (a decimal comma) and a Turkish one (whose upper
 # case of 'i' is not 'I').

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace audio {
@@ -30,6 +34,54 @@ thread_local uint64_t t_BufferMemoryLimit = 0;
 
 bool Finite3(float x, float y, float z) {
   return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
+// OpenAL Soft reports every backend it fails to open on stderr, and ALSA, which it loads,
+// prints its own configuration errors there too: on a machine without a sound card that is a
+// dozen lines of library noise before the engine falls back to a silent device. OpenAL Soft
+// reads its log level once, on its first call, so it is set before any; a level the user set
+// is kept, so the library's log can still be had.
+void QuietOpenAlLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { setenv("ALSOFT_LOGLEVEL", "0", 0); });
+}
+
+// ALSA's error handler is a process-wide setting: a silent one is put in only while the
+// default device is opened, and the handler before it comes back afterwards. ALSA is reached
+// through the loader because OpenAL Soft loads it itself and it may be absent.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaErrorsSilenced {
+ public:
+  AlsaErrorsSilenced() {
+    static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    m_Set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    auto* current = static_cast<AlsaErrorHandler*>(dlsym(alsa, "snd_lib_error"));
+    if (!m_Set || !current) {
+      m_Set = nullptr;
+      return;
+    }
+    m_Previous = *current;
+    m_Set(&SilentAlsaError);
+  }
+  ~AlsaErrorsSilenced() {
+    if (m_Set) m_Set(m_Previous);
+  }
+  AlsaErrorsSilenced(const AlsaErrorsSilenced&) = delete;
+  AlsaErrorsSilenced& operator=(const AlsaErrorsSilenced&) = delete;
+
+ private:
+  AlsaSetErrorHandler m_Set = nullptr;
+  AlsaErrorHandler m_Previous = nullptr;
+};
+
+ALCdevice* OpenDefaultOutput(const char* name) {
+  AlsaErrorsSilenced quiet;
+  return alcOpenDevice(name);
 }
 
 }  // namespace
@@ -64,6 +116,7 @@ uint64_t BufferMemoryBudget() {
 }  // namespace
 
 HRESULT OpenDevice(const char* name, bool loopback, uint32_t rate, Device** out) {
+  QuietOpenAlLog();
   Device::Impl impl;
   std::vector<ALCint> attributes;
   if (loopback) {
@@ -77,7 +130,7 @@ HRESULT OpenDevice(const char* name, bool loopback, uint32_t rate, Device** out)
                   ALC_FREQUENCY, static_cast<ALCint>(rate), ALC_HRTF_SOFT, ALC_FALSE,
                   ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE};
   } else {
-    impl.device = alcOpenDevice(name);
+    impl.device = OpenDefaultOutput(name);
   }
   if (!impl.device) return DSERR_NODRIVER;
   // More voices than the default 256, so that many copies can play at once.
@@ -119,7 +172,12 @@ HRESULT DirectSoundCreate8(Device** device) {
   if (Fault(Call::DirectSoundCreate8)) return DSERR_NODRIVER;
   if (t_LoopbackDefaultRate) return OpenDevice(nullptr, true, t_LoopbackDefaultRate, device);
   if (OpenDevice(nullptr, false, 0, device) == DS_OK) return DS_OK;
-  // No sound hardware: a device that is never rendered plays into silence.
+  // No sound hardware: a device that is never rendered plays into silence. The user is told
+  // once per process, since every sound after this is inaudible.
+  static std::once_flag told;
+  std::call_once(told, [] {
+    std::fputs("QUELM: No sound output device could be opened; sounds play silently.\n", stderr);
+  });
   return OpenDevice(nullptr, true, 44100, device);
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include <dlfcn.h>
 
 #include "platform/audio/LoopbackMeter.h"
 
@@ -286,6 +289,35 @@ TEST(DefaultDevice, OpensWithOrWithoutSoundHardware) {
   EXPECT_EQ(caps.dwMinSecondarySampleRate, DSBFREQUENCY_MIN);
   EXPECT_EQ(caps.dwMaxSecondarySampleRate, DSBFREQUENCY_MAX);
   EXPECT_EQ(device->Release(), 0u);
+}
+
+// A host's own ALSA error handler gets none of the errors of opening the default device and is
+// in place again afterwards; neither ALSA nor OpenAL Soft writes to stderr meanwhile.
+int g_HostAlsaErrors = 0;
+void HostAlsaError(const char*, int, const char*, int, const char*, ...) { ++g_HostAlsaErrors; }
+
+TEST(DefaultDevice, OpeningItLeavesTheSoundLibrariesQuietAndTheHostsHandlerInPlace) {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  auto set = alsa ? reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))
+                  : nullptr;
+  auto* current = alsa ? static_cast<Handler*>(dlsym(alsa, "snd_lib_error")) : nullptr;
+  if (set && current) set(&HostAlsaError);
+
+  testing::internal::CaptureStderr();
+  Device* device = nullptr;
+  const HRESULT opened = DirectSoundCreate8(&device);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(opened, DS_OK);
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+  EXPECT_EQ(said.find("AL lib:"), std::string::npos) << said;
+  if (set && current) {
+    EXPECT_EQ(*current, &HostAlsaError);
+    EXPECT_EQ(g_HostAlsaErrors, 0);
+    set(nullptr);
+  }
+  if (alsa) dlclose(alsa);
 }
 
 }  // namespace
