@@ -1,6 +1,7 @@
 // Holds the package manager's locks as another package run would: a write lock (fcntl, as
 // apt and dpkg take theirs) on each file named, for the given number of seconds. Prints
-// "held" once every lock is taken, so a caller knows when to start.
+// "held" once every lock is taken, so a caller knows when to start. A lock that a real package
+// run holds is waited for.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) {
+    if (fd < 0 || fcntl(fd, F_SETLKW, &lock) != 0) {
       std::perror(argv[i]);
       return 1;
     }

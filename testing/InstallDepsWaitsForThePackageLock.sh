@@ -32,7 +32,8 @@ HOLD=8
 "$HOLDER" "$HOLD" /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
   >"$work/held" &
 holder=$!
-for _ in $(seq 50); do grep -q held "$work/held" && break; sleep 0.1; done
+# The holder may first wait for a package run of the machine itself.
+for _ in $(seq 3000); do grep -q held "$work/held" && break; sleep 0.2; done
 grep -q held "$work/held" || { echo "the locks could not be taken"; exit 1; }
 
 start=$(date +%s)
