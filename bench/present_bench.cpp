@@ -93,6 +93,12 @@ struct Chain {
   }
 };
 
+// Each case runs once at three window sizes; its rounds are timed by bench::Alternate.
+void FrameSizes(benchmark::internal::Benchmark* b) {
+  b->Args({320, 240})->Args({800, 600})->Args({1280, 720});
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
 void Present_SiteVsRgbx(benchmark::State& state) {
   const int width = int(state.range(0)), height = int(state.range(1));
   ControlSite site;
@@ -115,13 +121,7 @@ void Present_SiteVsRgbx(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) onSite.Frame(), onRgbx.Frame();
   bench::Alternate(state, 40, 20, [&] { onSite.Frame(); }, [&] { onRgbx.Frame(); });
 }
-BENCHMARK(Present_SiteVsRgbx)
-    ->Args({320, 240})
-    ->Args({800, 600})
-    ->Args({1280, 720})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(Present_SiteVsRgbx)->Apply(FrameSizes);
 
 // A widget that paints the image it is given, as a plain Qt program shows a frame.
 class ImageWidget final : public QWidget {
@@ -180,13 +180,7 @@ void ReadBack_RgbaConvertedVsBgra(benchmark::State& state) {
   bench::Alternate(state, 40, 20, convertedFrame, bgraFrame);
   glDeleteTextures(1, &texture);
 }
-BENCHMARK(ReadBack_RgbaConvertedVsBgra)
-    ->Args({320, 240})
-    ->Args({800, 600})
-    ->Args({1280, 720})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(ReadBack_RgbaConvertedVsBgra)->Apply(FrameSizes);
 
 }  // namespace
 

@@ -27,7 +27,7 @@ SUDO=""
 # its own), so each step is tried again every few seconds until the lock is free.
 LOCK_WAIT_SECONDS=${QUELM_APT_LOCK_WAIT:-600}
 apt_step() {
-  local err waited=0 told=0
+  local err waited=0
   err=$(mktemp)
   while true; do
     if $SUDO apt-get "$@" 2>"$err"; then
@@ -41,10 +41,9 @@ apt_step() {
       rm -f "$err"
       return 1
     fi
-    if [ "$told" -eq 0 ]; then
+    if [ "$waited" -eq 0 ]; then
       echo "install-deps: another package run holds the package lock; waiting for it" \
            "(up to $LOCK_WAIT_SECONDS s)..." >&2
-      told=1
     fi
     sleep 3
     waited=$((waited + 3))

@@ -453,13 +453,12 @@ int ModelClass::GetTriangleCountFromPart(int part) {
 }
 
 namespace {
-// Keeps in name, for a null record, the file name that a record loaded from path would carry
-// (the text after the last "\" or "/"); a name that cannot be copied is not kept.
+// Keeps in name, for a null record, the file name that a record loaded from path would carry;
+// a name that cannot be taken or copied is not kept.
 void KeepMissingName(char16_t*& name, const void* record, const char16_t* path) {
-  const char16_t* fileName = record || !path ? u"" : path;
-  for (const char16_t* c = fileName; *c; ++c)
-    if (*c == u'\\' || *c == u'/') fileName = c + 1;
-  char16_t* kept = *fileName ? DuplicateText(fileName) : nullptr;  // path may be the old name
+  char16_t fileName[kMaxPathLength + 1] = {};  // path may be the old name
+  if (!record && path) GetFileNameFromPath(path, fileName);
+  char16_t* kept = *fileName ? DuplicateText(fileName) : nullptr;
   delete[] name;
   name = kept;
 }

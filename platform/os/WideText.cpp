@@ -52,22 +52,21 @@ void padTo(Sink& out, size_t have, int width, bool left, char16_t fill, const au
 // The C library formats numbers by the calling thread's locale, which a host takes from its
 // environment (a German one writes "1,5"). The engine's texts read the same everywhere, so while
 // it lives this thread formats under the "C" locale; other threads and the host keep theirs.
-// Only the decimal point depends on it: integers are formatted without it.
+// Only the decimal point depends on it: integers are formatted without it. The "C" locale is
+// made once for the process and never freed.
 class ClassicNumbers {
  public:
-  ClassicNumbers() : m_Classic(newlocale(LC_ALL_MASK, "C", locale_t(0))) {
-    if (m_Classic) m_Previous = uselocale(m_Classic);
+  ClassicNumbers() {
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (classic) m_Previous = uselocale(classic);
   }
   ~ClassicNumbers() {
-    if (!m_Classic) return;
-    uselocale(m_Previous);
-    freelocale(m_Classic);
+    if (m_Previous) uselocale(m_Previous);
   }
   ClassicNumbers(const ClassicNumbers&) = delete;
   ClassicNumbers& operator=(const ClassicNumbers&) = delete;
 
  private:
-  locale_t m_Classic;
   locale_t m_Previous = locale_t(0);
 };
 
