@@ -1,6 +1,7 @@
 // What tells the three builds of the control apart where they present themselves: the version of
-// the type library and of the property exchange, the version block, the module name and the
-// property page's text, and the build number that the few behaviours of build 10 ask for.
+// the type library and of the property exchange and the property page's text, and the build
+// number that the few behaviours of build 10 ask for. A shared object carries no version block
+// or module name, so the library's file name alone tells the builds' files apart.
 // Each control library links the definition of ThisBuild for its own build
 // (engine/builds/Build<N>.cpp); an engine linked without one does not link.
 #pragma once
@@ -11,9 +12,6 @@ struct BuildInfo {
   WORD TypeLibMajor;
   WORD TypeLibMinor;
   DWORD PropExchangeVersion;        // major in the high word
-  const char16_t* FileVersion;      // file and product version, as text
-  const char16_t* InternalName;     // InternalName and OriginalFilename of the version block
-  const char16_t* ModuleName;       // the name in the export directory
   const char16_t* PropertyPageText; // the property page's one text
 };
 

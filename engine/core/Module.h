@@ -17,7 +17,7 @@ class CQUELMPropPage : public COlePropertyPage {
   explicit CQUELMPropPage(COleControlModule& module);
   void DoDataExchange(CDataExchange* pDX) override { PostProcessing(pDX); }
   // The page's one text: the engine's name with the build's version.
-  const char16_t* Text() const;
+  const char16_t* Text() const override;
 };
 
 // What the library's exports do.

@@ -1,6 +1,7 @@
 // Model_LoadFromFile_InSB and Model_SaveToFile_InSB through Invoke, as a host calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -190,6 +191,27 @@ TEST_F(ModelFileAPI, ChannelsWhoseFilesAreMissingKeepTheirNamesForTheSave) {
   EXPECT_EQ(saved(copy), channels);
   ModelOf(id).SetPartTexture(0, 0, nullptr);
   EXPECT_EQ(saved(id), "\tTextureOverride[5](2)\r\n");
+  EXPECT_EQ(Taken(), Msgs{});
+}
+
+TEST_F(ModelFileAPI, MissingChannelsOfAModelInADeepFolderKeepTheirNames) {
+  // The model's folder joined to the names is longer than a path may be, so neither loads; the
+  // names the file gives still fit and are saved back.
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  fs::path folder = dir;
+  while (folder.string().size() < 225) folder /= std::string(std::min<size_t>(60, 224 - folder.string().size()), 'd');
+  ASSERT_EQ(folder.string().size(), 225u);
+  fs::create_directories(folder);
+  const std::string shader(40, 's'), texture(40, 't');
+  WriteBytes(folder / "M.vqt", "VQT1 <Part> Name(P) Shader[0](" + shader + ") Texture[0](" + texture + ".png)");
+  const int id = Load((folder / "M").string());
+  ASSERT_GT(id, 1);
+  EXPECT_EQ(ModelOf(id).GetPartTexture(0, 0), nullptr);
+  EXPECT_EQ(ModelOf(id).GetPartShader(0, 0), nullptr);
+  EXPECT_EQ(Taken().size(), 2u) << "each loader says why it did not load";
+  ASSERT_EQ(Save(id, (folder / "Out").string()), 1);
+  const std::string saved = ReadBytes(folder / "Out.vqt");
+  EXPECT_NE(saved.find("\tShader[0](" + shader + ")\r\n\tTexture[0](" + texture + ")\r\n"), std::string::npos) << saved;
   EXPECT_EQ(Taken(), Msgs{});
 }
 

@@ -194,7 +194,7 @@ class ModelClass {
   void SetPartName(int part, const char16_t* name);
   int GetTriangleCountFromPart(int part);
   // Every set replaces the channel's missing file name: with missingPath's file-name part when
-  // the record is null and missingPath names a file (the path the record was looked for under,
+  // the record is null and missingPath names a file (the name a model file or a host gave,
   // or a missing name kept by another channel), else with none.
   void SetPartTexture(int part, int channel, Texture_Struct* texture, const char16_t* missingPath = nullptr);
   Texture_Struct* GetPartTexture(int part, int channel);

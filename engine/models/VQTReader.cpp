@@ -850,9 +850,11 @@ void VQTReader::SetResource(bool texture, const char16_t* value, int valueLength
       }))
     return;
   guard(steps.Setting, [&] {
-    // A file that could not be loaded leaves the channel empty but keeps its name for a save.
-    if (texture) m->SetPartTexture(part, m_Index, static_cast<Texture_Struct*>(record), path);
-    else m->SetPartShader(part, m_Index, static_cast<Shader_Struct*>(record), path);
+    // A file that could not be loaded leaves the channel empty but keeps its name for a save:
+    // the name as the file gives it, which fits where the path joined to the model's folder
+    // may not.
+    if (texture) m->SetPartTexture(part, m_Index, static_cast<Texture_Struct*>(record), fileName);
+    else m->SetPartShader(part, m_Index, static_cast<Shader_Struct*>(record), fileName);
   });
 }
 #undef G

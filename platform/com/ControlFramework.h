@@ -269,6 +269,8 @@ class COlePropertyPage : public IUnknown {
 
   UINT GetDialogID() const { return m_DialogId; }
   UINT GetCaptionID() const { return m_CaptionId; }
+  // The text that the page's dialog shows.
+  virtual const char16_t* Text() const = 0;
   const char16_t* GetCaption() const { return m_Module.LoadString(m_CaptionId); }
 
  private:

@@ -53,6 +53,19 @@ std::string TemporaryName(const std::string& target, int attempt) {
   return target.substr(0, start + keep) + suffix;
 }
 
+// Gives the new file fd the owner, group and mode of the old file, as far as the process may.
+// The owner comes first, since a change of owner clears the set-user and set-group bits, and the
+// mode after the last write, since a write by an ordinary user clears them too. Those bits are
+// never carried onto a file whose owner (or, for set-group, group) is not the old one's.
+void TakeOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode) {
+  if (::fchown(fd, owner, group) != 0) ::fchown(fd, uid_t(-1), group);
+  struct stat now;
+  const bool known = ::fstat(fd, &now) == 0;
+  if (!known || now.st_uid != owner) mode &= ~mode_t(S_ISUID | S_ISGID);
+  if (!known || now.st_gid != group) mode &= ~mode_t(S_ISGID);
+  ::fchmod(fd, mode);  // the old file's mode whole, whatever the umask takes away
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string path) : m_Path(std::move(path)) {}
@@ -67,12 +80,14 @@ bool ReplacingFile::Open() {
   m_Target = LinkTarget(m_Path);
   if (m_Target.empty()) return false;
   struct stat old;
-  mode_t mode = 0666;  // a new file gets what the process' umask leaves
   const bool replacing = ::stat(m_Target.c_str(), &old) == 0;
   if (replacing) {
     // A file this process may not write is not replaced, though its folder would allow it.
     if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, m_Target.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    mode = old.st_mode & 07777;
+    m_Replacing = true;
+    m_Owner = old.st_uid;
+    m_Group = old.st_gid;
+    m_Mode = old.st_mode & 07777;
   } else if (errno != ENOENT) {
     return false;
   }
@@ -80,13 +95,14 @@ bool ReplacingFile::Open() {
   constexpr int kAttempts = 100;
   for (int i = 0; i < kAttempts && !m_File; ++i) {
     const std::string name = TemporaryName(m_Target, i);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // A new file gets what the umask leaves of 0666; a replacing one stays private until Commit
+    // gives it the old one's owner and mode.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
     }
     m_Temporary = name;
-    if (replacing) ::fchmod(fd, mode);  // the old file's mode whole, whatever the umask takes away
     m_File = ::fdopen(fd, "wb");
     if (!m_File) {
       ::close(fd);
@@ -117,7 +133,9 @@ bool ReplacingFile::Commit() {
   if (!m_File) return false;
   // The bytes reach the disk before the name does: after a power loss the name holds either the
   // old file or the whole new one, never an empty file.
-  bool ok = !m_Failed && std::fflush(m_File) == 0 && ::fsync(::fileno(m_File)) == 0;
+  bool ok = !m_Failed && std::fflush(m_File) == 0;
+  if (ok && m_Replacing) TakeOwnerAndMode(::fileno(m_File), m_Owner, m_Group, m_Mode);
+  ok = ok && ::fsync(::fileno(m_File)) == 0;
   ok = std::fclose(m_File) == 0 && ok;
   m_File = nullptr;
   if (!ok || ::rename(m_Temporary.c_str(), m_Target.c_str()) != 0) return false;

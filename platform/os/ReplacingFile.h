@@ -3,6 +3,8 @@
 // synced so that the rename outlives a power loss too. A symbolic link is written through: the
 // file it names is replaced and the link stays a link.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -16,9 +18,9 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates the new file beside the one it replaces (with that one's permissions). False when
-  // the path names something other than a regular file or a link to one, a file this process
-  // may not write, or nothing can be made.
+  // Creates the new file beside the one it replaces. False when the path names something other
+  // than a regular file or a link to one, a file this process may not write, or nothing can be
+  // made.
   bool Open();
   // Appends; a write or flush that falls short makes Commit fail, and what follows it is not
   // written. The disk starts on what is written as
@@ -26,7 +28,9 @@ class ReplacingFile {
   void Write(const void* data, size_t size);
   // Whether a write has failed: the file will not be committed.
   bool Failed() const { return m_Failed; }
-  // Puts the new file in place; false (the old file kept) when anything failed.
+  // Puts the new file in place, with the owner, group and mode of the one it replaces where the
+  // process may set them (set-user and set-group bits only with the old owner, set-group only
+  // with the old group); false (the old file kept) when anything failed.
   bool Commit();
 
  private:
@@ -34,6 +38,11 @@ class ReplacingFile {
   std::FILE* m_File = nullptr;
   size_t m_Written = 0, m_Started = 0;  // bytes written, and those the disk was asked to write
   bool m_Failed = false, m_Committed = false;
+  // The owner, group and mode of the file replaced, which the new file takes at Commit.
+  bool m_Replacing = false;
+  uid_t m_Owner = 0;
+  gid_t m_Group = 0;
+  mode_t m_Mode = 0;
 };
 
 // The whole file at once, as ReplacingFile writes it.

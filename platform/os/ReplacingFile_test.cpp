@@ -10,6 +10,7 @@
 #include <fstream>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,48 @@ TEST_F(ReplacingFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
   ASSERT_EQ(::stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u) << "the replacing file keeps the mode";
   EXPECT_EQ(Entries(folder), (std::vector<std::string>{"locked.txt", "shared.txt"}));
+}
+
+TEST_F(ReplacingFileTest, AReplacedFileKeepsItsOwnerOrLosesItsSetIdBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  // Root saving over a file of nobody's keeps it nobody's, set-id bits and all, and so does
+  // nobody saving over its own; nobody saving over a file of root's that it may write makes a
+  // file of its own, without those bits.
+  const std::string folder = m_Root + "/open";
+  fs::create_directories(folder);
+  ::chmod(m_Root.c_str(), 0755);
+  ::chmod(folder.c_str(), 0777);
+  constexpr uid_t kNobody = os_test::AsOrdinaryUser::kNobody;
+  constexpr gid_t kGroup = 65534;
+  struct Case {
+    std::string Path;
+    bool AsNobody;
+    uid_t OldOwner;
+    gid_t OldGroup;
+    mode_t OldMode;
+    uid_t Owner;
+    gid_t Group;
+    mode_t Mode;
+  } cases[] = {{folder + "/theirs", false, kNobody, kGroup, 06755, kNobody, kGroup, 06755},
+               {folder + "/own", true, kNobody, 0, 06755, kNobody, 0, 06755},  // nobody keeps root's group
+               {folder + "/roots", true, 0, 0, 06777, kNobody, 0, 0777}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Save(c.Path, "old"));
+    ASSERT_EQ(::chown(c.Path.c_str(), c.OldOwner, c.OldGroup), 0);
+    ASSERT_EQ(::chmod(c.Path.c_str(), c.OldMode), 0);
+    std::optional<os_test::AsOrdinaryUser> user;
+    if (c.AsNobody) user.emplace();
+    EXPECT_TRUE(Save(c.Path, "new")) << c.Path;
+  }
+  for (const Case& c : cases) {
+    struct stat st;
+    ASSERT_EQ(::stat(c.Path.c_str(), &st), 0) << c.Path;
+    EXPECT_EQ(Read(c.Path), "new") << c.Path;
+    EXPECT_EQ(st.st_uid, c.Owner) << c.Path;
+    EXPECT_EQ(st.st_gid, c.Group) << c.Path;
+    EXPECT_EQ(st.st_mode & 07777, c.Mode) << c.Path;
+  }
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"own", "roots", "theirs"}));
 }
 
 TEST_F(ReplacingFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {

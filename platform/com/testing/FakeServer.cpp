@@ -83,6 +83,7 @@ class FakeCtrl : public COleControl {
 class FakePropPage : public COlePropertyPage {
  public:
   explicit FakePropPage(COleControlModule& module) : COlePropertyPage(module, 200, 200) {}
+  const char16_t* Text() const override { return u"Fake page"; }
 };
 
 class FakePropPageFactory : public COleObjectFactory {
