@@ -325,7 +325,7 @@ Bytes CutInsideLaterHuffmanTable(const Bytes& file) {
 }
 
 // A JPEG made with the library's own compressor, for the kinds of file the writer does not make:
-// square pixels of 3 bytes (RGB) or 4 (CMYK, as the file is to store them), stored as `file`,
+// square pixels of 1 byte (grey), 3 (RGB) or 4 (CMYK, as the file is to store them), stored as `file`,
 // without chroma subsampling, progressive or not (or in the scans given), with or without an
 // Adobe marker.
 struct JpegSpec {
@@ -342,7 +342,7 @@ Bytes MakeJpeg(const JpegSpec& s, const Bytes& pixels, uint32_t side) {
   unsigned long length = 0;
   jpeg_mem_dest(&info, &buffer, &length);
   info.image_width = info.image_height = side;
-  info.input_components = s.input == JCS_CMYK ? 4 : 3;
+  info.input_components = s.input == JCS_CMYK ? 4 : s.input == JCS_GRAYSCALE ? 1 : 3;
   info.in_color_space = s.input;
   jpeg_set_defaults(&info);
   jpeg_set_colorspace(&info, s.file);
@@ -414,13 +414,14 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
   const Bytes baseline = MakeJpeg({}, noise, 64);
   const Bytes progressive = MakeJpeg({.progressive = true}, noise, 64);
   // Quadrants of 8 x 8 pixels in inks: cyan, magenta and yellow, half black, none; Adobe's files
-  // store each ink inverted (255 is none).
-  Bytes inks(16 * 16 * 4), invertedInks(inks.size());
+  // store each ink inverted (255 is none). The grey picture's quadrants go from black to white.
+  Bytes inks(16 * 16 * 4), invertedInks(inks.size()), greys(16 * 16);
   const uint8_t quadrantInks[4][4] = {{255, 0, 0, 0}, {0, 255, 255, 0}, {0, 0, 0, 128}, {0, 0, 0, 0}};
   for (size_t i = 0; i < inks.size(); ++i) {
     const size_t pixel = i / 4, x = pixel % 16, y = pixel / 16;
     inks[i] = quadrantInks[(y / 8) * 2 + x / 8][i % 4];
     invertedInks[i] = uint8_t(255 - inks[i]);
+    if (i % 4 == 0) greys[pixel] = uint8_t(85 * ((y / 8) * 2 + x / 8));
   }
   const Pixels quadrants = {0xFFFFFF00, kRed, 0xFF7F7F7F, kWhite};  // cyan, red, grey, white
   const struct {
@@ -436,6 +437,8 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
       {"progressive cut inside a Huffman table", CutInsideLaterHuffmanTable(progressive), false, {}},
       {"baseline with Ah/Al set cut in half", FirstHalf(WithScanAhAl(baseline)), false, {}},
       {"progressive in 960 scans", MakeJpeg({.scans = ScanPerCoefficientBit()}, noise, 64), false, {}},
+      {"grey", MakeJpeg({.input = JCS_GRAYSCALE, .file = JCS_GRAYSCALE}, greys, 16), true,
+       {0xFF000000, 0xFF555555, 0xFFAAAAAA, kWhite}},
       {"cmyk", MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK}, inks, 16), true, quadrants},
       {"adobe cmyk", MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK, .adobe = true}, invertedInks, 16), true, quadrants},
       {"adobe ycck", MakeJpeg({.input = JCS_CMYK, .file = JCS_YCCK, .adobe = true}, invertedInks, 16), true, quadrants},
