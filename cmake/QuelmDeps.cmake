@@ -27,4 +27,4 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 
 # Image codecs
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)

@@ -9,7 +9,7 @@ PKGS=(
   libbullet-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libepoxy-dev mesa-utils-bin
   glslang-dev glslang-tools spirv-tools spirv-cross libspirv-cross-c-shared-dev
-  libpng-dev libturbojpeg0-dev libtinyobjloader-dev
+  libpng-dev libjpeg62-turbo-dev libtinyobjloader-dev
   libopenal-dev libopenal1
   qt6-base-dev
   locales

@@ -302,6 +302,19 @@ TEST_F(ResourceAPI, ShortImagesThatDeclareHugeSizesAreFoundButNotLoaded) {
   }
 }
 
+// A progressive JPEG cut among the counts of a Huffman table (the library warns of the file's end,
+// then fails on the table) is found but not loaded; an Adobe CMYK JPEG loads.
+TEST_F(ResourceAPI, DamagedJpegsAreFoundButNotLoadedAndCmykOnesLoad) {
+  for (const char* name : {"progressive_64x64_cut", "cmyk_adobe_16x16"})
+    fs::copy_file(std::string(QUELM_GPU_TESTDATA) + "/" + name + ".jpg", m_Dir / "Media" / (std::string(name) + ".jpg"));
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/progressive_64x64_cut"));
+  EXPECT_EQ(Strings{"Texture_Load: \"Media/progressive_64x64_cut.jpg\" was found but could not be loaded."}, Messages());
+  const int cmyk = Load(Id::Texture_Load_InSB, "Media/cmyk_adobe_16x16");
+  ASSERT_NE(0, cmyk);
+  EXPECT_EQ(16, Int(Id::Texture_GetWidth, {I(cmyk)}));
+  EXPECT_EQ(Strings{}, Messages());
+}
+
 TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {
   WriteText("Water.hlsl", kMaterial);
   const int water = Load(Id::Shader_LoadAsMaterial_InSB, "Media/Water.hlsl");

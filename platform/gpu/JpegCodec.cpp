@@ -1,76 +1,221 @@
-// JPEG files through libjpeg-turbo's TurboJPEG API.
-#include <turbojpeg.h>
-
+// JPEG files through libjpeg-turbo's libjpeg API, with an error manager of our own: every fatal
+// error of the library, and every warning that means damaged or missing data, stops the decode
+// and refuses the file, whatever came before it.
+#include <algorithm>
 #include <climits>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
 #include <cstring>
-#include <memory>
+#include <iterator>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>  // after jpeglib.h
 
 #include "platform/gpu/RgbaCodecs.h"
 
 namespace gpu {
 namespace {
 
-struct HandleCloser {
-  void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
 // Files written at this quality without chroma subsampling keep colours within a few steps.
 constexpr int kQuality = 95;
 
-// Whether the frame is arithmetic coded: the first frame marker of the file tells.
-bool IsArithmeticCoded(const uint8_t* data, size_t size) {
-  for (size_t at = 2; at + 4 <= size && data[at] == 0xFF;) {
+// A progressive file with more scans than this is refused rather than decoded for minutes.
+constexpr int kMaxScans = 500;
+
+// The warnings after which the image is still whole: header fields the library reads past (an
+// unknown Adobe transform or JFIF revision, scan parameters that a sequential file ignores, a
+// damaged colour profile) and stray bytes between segments, which viewers skip too. Every other
+// warning says that the data is damaged or missing.
+constexpr int kHarmlessWarnings[] = {JWRN_ADOBE_XFORM, JWRN_BOGUS_ICC, JWRN_EXTRANEOUS_DATA, JWRN_JFIF_MAJOR,
+                                     JWRN_NOT_SEQUENTIAL};
+
+struct ErrorManager {
+  jpeg_error_mgr library;  // first, so that the library's pointer to it is one to the whole
+  std::jmp_buf stop;
+};
+
+// Ends the library call in progress: back to the step of Session::Run that made it.
+[[noreturn]] void Stop(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->stop, 1); }
+
+// Trace messages (level 0 and up) are dropped.
+void OnMessage(j_common_ptr info, int level) {
+  if (level < 0 && std::find(std::begin(kHarmlessWarnings), std::end(kHarmlessWarnings), info->err->msg_code) ==
+                       std::end(kHarmlessWarnings))
+    Stop(info);
+}
+
+void OnProgress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) Stop(info);
+}
+
+// A libjpeg decompressor or compressor under our error manager.
+template <class Info>
+class Session {
+ public:
+  Session() {
+    m_Info.err = jpeg_std_error(&m_Errors.library);
+    m_Errors.library.error_exit = Stop;
+    m_Errors.library.emit_message = OnMessage;
+  }
+  ~Session() { jpeg_destroy(reinterpret_cast<j_common_ptr>(&m_Info)); }  // nothing before the library's create
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Info& info() { return m_Info; }
+
+  // Runs a step of library calls; false when the library stopped it. The jump skips the step's
+  // own frame, so a step holds no locals with destructors.
+  template <class Step>
+  bool Run(const Step& step) {
+    if (setjmp(m_Errors.stop)) return false;
+    step(m_Info);
+    return true;
+  }
+
+ private:
+  Info m_Info{};
+  ErrorManager m_Errors{};
+};
+
+bool IsRestartMarker(uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
+
+// Where the entropy-coded data that starts at `at` ends: at the first marker other than a
+// restart marker (a stuffed zero byte and fill bytes belong to the data), or the file's end.
+size_t EndOfScanData(const uint8_t* data, size_t size, size_t at) {
+  while (at < size) {
+    const auto* ff = static_cast<const uint8_t*>(std::memchr(data + at, 0xFF, size - at));
+    if (!ff || ff + 1 == data + size) return size;
+    at = size_t(ff - data);
+    const uint8_t next = ff[1];
+    if (next != 0x00 && next != 0xFF && !IsRestartMarker(next)) return at;
+    at += next == 0xFF ? 1 : 2;
+  }
+  return size;
+}
+
+// The bytes of entropy-coded data in the file: each scan's, from the end of its header to the
+// marker that ends it. Tables, comments and application segments do not count; stray bytes
+// between segments are passed over as the library passes over them.
+uint64_t EntropyCodedBytes(const uint8_t* data, size_t size) {
+  uint64_t total = 0;
+  for (size_t at = 2; at + 4 <= size;) {
     const uint8_t marker = data[at + 1];
-    if (marker == 0xFF) {  // fill byte
+    if (data[at] != 0xFF || marker == 0xFF || marker == 0x00) {
       ++at;
       continue;
     }
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return marker >= 0xC9;
+    if (marker == 0xD9) break;  // end of image
+    if (marker == 0x01 || IsRestartMarker(marker)) {  // markers without a length
+      at += 2;
+      continue;
+    }
     at += 2 + (size_t(data[at + 2]) << 8 | data[at + 3]);
+    if (marker != 0xDA || at >= size) continue;
+    const size_t end = EndOfScanData(data, size, at);
+    total += end - at;
+    at = end;
   }
-  return false;
+  return total;
 }
 
-// Whether the file is long enough for the image its header declares. Each 8 x 8 block of the
+// Whether the scans are long enough for the image the header declares. Each 8 x 8 block of the
 // full-resolution component takes at least one bit of Huffman-coded data (its DC code), so a
 // short file that declares a huge image is refused before its pixels are allocated; half a bit
-// a block is allowed. Arithmetic coding spends far less than a bit on a flat block and gives no
-// sign when its data ends early, so a few hundred bytes could claim any image: such files are not
-// read, as the image loaders of the device's platform do not read them either.
-bool DataCanHoldImage(const uint8_t* data, size_t size, int width, int height) {
+// a block is allowed.
+bool DataCanHoldImage(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
   const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
-  return uint64_t(size) * 16 >= blocks && !IsArithmeticCoded(data, size);
+  return EntropyCodedBytes(data, size) * 16 >= blocks;
 }
 
-// Whether the decoder's warning says that the data ended before the image did.
-bool EndedEarly(void* handle) {
-  const char* text = tjGetErrorStr2(handle);
-  return text && (std::strstr(text, "Premature end") || std::strstr(text, "premature end"));
+// The colour spaces read, each with what the library gives for it: RGBA with opaque alpha, or
+// CMYK (YCCK converted to it), which CmykToRgba turns into RGBA.
+struct ColorRead {
+  J_COLOR_SPACE file, output;
+};
+constexpr ColorRead kColorReads[] = {{JCS_GRAYSCALE, JCS_EXT_RGBA}, {JCS_RGB, JCS_EXT_RGBA}, {JCS_YCbCr, JCS_EXT_RGBA},
+                                     {JCS_CMYK, JCS_CMYK},          {JCS_YCCK, JCS_CMYK}};
+
+// CMYK pixels as RGBA in place: each colour is what its ink and the black ink leave of white.
+// Adobe's files, which carry its marker, store every ink inverted (255 is no ink).
+void CmykToRgba(std::vector<uint8_t>& pixels, bool inverted) {
+  const unsigned flip = inverted ? 0 : 255;
+  for (size_t at = 0; at < pixels.size(); at += 4) {
+    const unsigned black = pixels[at + 3] ^ flip;
+    for (size_t c = 0; c < 3; ++c) pixels[at + c] = uint8_t(((pixels[at + c] ^ flip) * black + 127) / 255);
+    pixels[at + 3] = 255;
+  }
 }
+
+// Compressed bytes go into a vector that doubles whenever the library has filled it.
+struct VectorDestination {
+  jpeg_destination_mgr library;  // first, as in ErrorManager
+  std::vector<uint8_t> bytes;
+
+  static VectorDestination& Of(j_compress_ptr info) { return *reinterpret_cast<VectorDestination*>(info->dest); }
+  // Room for `size` bytes in all, the first `used` of them written; the library's error when
+  // there is no memory for it.
+  static void Grow(j_compress_ptr info, size_t used, size_t size) {
+    VectorDestination& d = Of(info);
+    bool grown = true;
+    try {
+      d.bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      grown = false;
+    }
+    if (!grown) Stop(reinterpret_cast<j_common_ptr>(info));
+    d.library.next_output_byte = d.bytes.data() + used;
+    d.library.free_in_buffer = size - used;
+  }
+  static void Start(j_compress_ptr info) { Grow(info, 0, 1 << 16); }
+  // Called when the whole vector is written (the library's count of the room left may be stale).
+  static boolean Full(j_compress_ptr info) {
+    const size_t used = Of(info).bytes.size();
+    Grow(info, used, used * 2);
+    return TRUE;
+  }
+  static void End(j_compress_ptr info) { Of(info).bytes.resize(Of(info).bytes.size() - Of(info).library.free_in_buffer); }
+};
 
 }  // namespace
 
 bool ReadJpg(const uint8_t* data, size_t size, ImageData& out, bool headerOnly) {
   if (size > ULONG_MAX) return false;
-  Handle handle(tjInitDecompress());
-  if (!handle) return false;
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(size), &width, &height, &subsampling, &colorspace) != 0)
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = OnProgress;
+  Session<jpeg_decompress_struct> session;
+  if (!session.Run([&](jpeg_decompress_struct& info) {
+        jpeg_create_decompress(&info);
+        info.progress = &progress;
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        jpeg_read_header(&info, TRUE);
+      }))
     return false;
-  if (width <= 0 || height <= 0 || uint32_t(width) > kMaxRgbaImageSide || uint32_t(height) > kMaxRgbaImageSide ||
-      !DataCanHoldImage(data, size, width, height))
+  jpeg_decompress_struct& info = session.info();
+  const uint32_t width = info.image_width, height = info.image_height;
+  const ColorRead* color = std::find_if(std::begin(kColorReads), std::end(kColorReads),
+                                        [&](const ColorRead& c) { return c.file == info.jpeg_color_space; });
+  // Arithmetic coding spends far less than a bit on a flat block and gives no sign when its data
+  // ends early, so a few hundred bytes could claim any image: such files are not read, as the
+  // image loaders of the device's platform do not read them either.
+  if (color == std::end(kColorReads) || width == 0 || height == 0 || width > kMaxRgbaImageSide || height > kMaxRgbaImageSide ||
+      info.arith_code || !DataCanHoldImage(data, size, width, height))
     return false;
-  ImageData image = RgbaImageOfSize(uint32_t(width), uint32_t(height));
+  ImageData image = RgbaImageOfSize(width, height);
   if (!headerOnly) {
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    // A progressive file with an absurd number of scans is refused rather than decoded for
-    // minutes. A file whose data ends early is refused; other warnings (stray bytes between
-    // segments, say) still give the image, as viewers show it.
-    if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), pixels.data(), width, 0, height, TJPF_RGBA,
-                      TJFLAG_LIMITSCANS) != 0 &&
-        (tjGetErrorCode(handle.get()) != TJERR_WARNING || EndedEarly(handle.get())))
+    // A progressive file's scans are all read here, before the pixels are allocated.
+    info.out_color_space = color->output;
+    if (!session.Run([](jpeg_decompress_struct& info) { jpeg_start_decompress(&info); })) return false;
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    if (!session.Run([&](jpeg_decompress_struct& info) {
+          while (info.output_scanline < height) {
+            JSAMPROW row = pixels.data() + size_t(info.output_scanline) * width * 4;
+            if (jpeg_read_scanlines(&info, &row, 1) == 0) break;  // finishing then fails: too few rows
+          }
+          jpeg_finish_decompress(&info);
+        }))
       return false;
+    if (color->output == JCS_CMYK) CmykToRgba(pixels, info.saw_Adobe_marker);
     image.subresources.push_back(std::move(pixels));
   }
   out = std::move(image);
@@ -78,18 +223,26 @@ bool ReadJpg(const uint8_t* data, size_t size, ImageData& out, bool headerOnly) 
 }
 
 std::vector<uint8_t> WriteJpg(const uint8_t* rgba, uint32_t width, uint32_t height) {
-  Handle handle(tjInitCompress());
-  if (!handle) return {};
-  unsigned char* jpeg = nullptr;
-  unsigned long length = 0;
-  // TJPF_RGBX: the fourth byte of each pixel is skipped, so the file has no alpha.
-  if (tjCompress2(handle.get(), rgba, int(width), 0, int(height), TJPF_RGBX, &jpeg, &length, TJSAMP_444, kQuality, 0) != 0) {
-    tjFree(jpeg);
-    return {};
-  }
-  std::vector<uint8_t> file(jpeg, jpeg + length);
-  tjFree(jpeg);
-  return file;
+  VectorDestination destination{{nullptr, 0, VectorDestination::Start, VectorDestination::Full, VectorDestination::End}, {}};
+  Session<jpeg_compress_struct> session;
+  const bool written = session.Run([&](jpeg_compress_struct& info) {
+    jpeg_create_compress(&info);
+    info.dest = &destination.library;
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;  // the fourth byte of each pixel is skipped, so the file has no alpha
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, kQuality, TRUE);
+    for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < height) {
+      JSAMPROW row = const_cast<uint8_t*>(rgba) + size_t(info.next_scanline) * width * 4;
+      jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+  });
+  return written ? std::move(destination.bytes) : std::vector<uint8_t>{};
 }
 
 }  // namespace gpu

@@ -1,5 +1,5 @@
 // The codecs of 8-bit RGBA image files, one per format: PNG through libpng, JPEG through
-// libjpeg-turbo's TurboJPEG API, and BMP through our own reader and writer. Each reads a whole
+// libjpeg-turbo's libjpeg API, and BMP through our own reader and writer. Each reads a whole
 // file in memory into one R8G8B8A8_UNORM subresource in tight rows, top row first, or only its
 // size (headerOnly), and writes such pixels as a file. Used through ReadRgbaImage and
 // WriteRgbaImage, which choose the codec.

@@ -6,11 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>  // after <cstdio>, which it needs
 
 #include "platform/gpu/ImageData.h"
 #include "platform/gpu/ImageFiles.h"
@@ -256,36 +261,201 @@ long PeakBytes() {
   return usage.ru_maxrss * 1024L;
 }
 
+// What a read in a child process did, as the bits of its exit status.
+enum : int { kHeaderRead = 1, kPixelsRead = 2, kTookMemory = 4 };
+
+// Reads a file in a child of its own, whose peak memory starts at what it holds at the fork. The
+// pixels are read only once the header read has refused the file, so a reader that lets a file
+// through its checks never makes the image the file declares.
+int ReadInChild(const Bytes& file) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const long before = PeakBytes();
+    int result = 0;
+    D3DX11_IMAGE_INFO info;
+    ImageData image;
+    if (GetImageInfoFromMemory(file.data(), file.size(), &info) != E_FAIL)
+      result |= kHeaderRead;
+    else if (ReadImageFromMemory(file.data(), file.size(), image, nullptr) != E_FAIL)
+      result |= kPixelsRead;
+    if (PeakBytes() - before > (64L << 20)) result |= kTookMemory;
+    ::_exit(result);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The file with `bytes` of comment segments after its start marker.
+Bytes WithComments(const Bytes& file, size_t bytes) {
+  Bytes out(file.begin(), file.begin() + 2);
+  while (bytes > 0) {
+    const size_t n = std::min<size_t>(bytes, 65533);
+    out.insert(out.end(), {0xFF, 0xFE, uint8_t((n + 2) >> 8), uint8_t(n + 2)});
+    out.insert(out.end(), n, 'x');
+    bytes -= n;
+  }
+  out.insert(out.end(), file.begin() + 2, file.end());
+  return out;
+}
+
+// The file with the successive-approximation byte of its first scan header set, which a
+// sequential file ignores (the decoder warns about it first).
+Bytes WithScanAhAl(Bytes file) {
+  for (size_t at = 2; at + 4 <= file.size() && file[at] == 0xFF;) {
+    const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+    if (file[at + 1] == 0xDA) {
+      file.at(at + 1 + length) = 0x11;
+      return file;
+    }
+    at += 2 + length;
+  }
+  return {};
+}
+
+Bytes FirstHalf(const Bytes& file) { return Bytes(file.begin(), file.begin() + long(file.size() / 2)); }
+
+// The file cut among the code counts of the first Huffman table in its second half: the library
+// finds the end of the data (a warning), then counts made of the bytes it puts there (an error).
+Bytes CutInsideLaterHuffmanTable(const Bytes& file) {
+  const uint8_t marker[] = {0xFF, 0xC4};  // found only as a marker once the headers are past
+  const auto at = std::search(file.begin() + long(file.size() / 2), file.end(), std::begin(marker), std::end(marker));
+  if (file.end() - at < 21) return {};
+  return Bytes(file.begin(), at + 5 + 8);  // marker, length, table number, half of the 16 counts
+}
+
+// A JPEG made with the library's own compressor, for the kinds of file the writer does not make:
+// square pixels of 1 byte (grey), 3 (RGB) or 4 (CMYK, as the file is to store them), stored as `file`,
+// without chroma subsampling, progressive or not (or in the scans given), with or without an
+// Adobe marker.
+struct JpegSpec {
+  J_COLOR_SPACE input = JCS_RGB, file = JCS_YCbCr;
+  bool progressive = false, adobe = false;
+  std::vector<jpeg_scan_info> scans = {};
+};
+Bytes MakeJpeg(const JpegSpec& s, const Bytes& pixels, uint32_t side) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long length = 0;
+  jpeg_mem_dest(&info, &buffer, &length);
+  info.image_width = info.image_height = side;
+  info.input_components = s.input == JCS_CMYK ? 4 : s.input == JCS_GRAYSCALE ? 1 : 3;
+  info.in_color_space = s.input;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, s.file);
+  jpeg_set_quality(&info, 95, TRUE);
+  for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+  info.write_Adobe_marker = s.adobe;
+  if (s.progressive) jpeg_simple_progression(&info);
+  if (!s.scans.empty()) {
+    info.scan_info = s.scans.data();
+    info.num_scans = int(s.scans.size());
+  }
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < side) {
+    JSAMPROW row = const_cast<uint8_t*>(&pixels.at(size_t(info.next_scanline) * side * size_t(info.input_components)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes file(buffer, buffer + length);
+  std::free(buffer);
+  return file;
+}
+
+// A progression of 960 scans, each of one coefficient of one of three components: its first four
+// bits left out, then added one by one.
+std::vector<jpeg_scan_info> ScanPerCoefficientBit() {
+  std::vector<jpeg_scan_info> scans;
+  for (int component = 0; component < 3; ++component)
+    for (int k = 0; k < 64; ++k)
+      for (int al = 4; al >= 0; --al) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = component;
+        scan.Ss = scan.Se = k;
+        scan.Ah = al == 4 ? 0 : al + 1;
+        scan.Al = al;
+        scans.push_back(scan);
+      }
+  return scans;
+}
+
 }  // namespace
 
 TEST(RgbaCodecs, ShortFilesThatDeclareHugeImagesAreRefusedWithoutTheirMemory) {
   // A 69-byte PNG, a 159-byte JPEG and a 263-byte arithmetic-coded JPEG whose headers declare
-  // 16384 x 16384 pixels (the last is a 16 x 16 file with its size raised), read in a child of its
-  // own, whose peak memory starts at what it holds at the fork.
-  const Bytes files[] = {TestFile("declares_16384_square.png"), TestFile("declares_16384_square.jpg"),
-                         TestFile("declares_16384_square_arithmetic.jpg")};
-  ASSERT_EQ(files[0].size(), 69u);
-  ASSERT_EQ(files[1].size(), 159u);
-  ASSERT_EQ(files[2].size(), 263u);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const long before = PeakBytes();
-    int failures = 0;
-    for (int i = 0; i < 3; ++i) {
-      ImageData image;
-      D3DX11_IMAGE_INFO info;
-      if (ReadImageFromMemory(files[i].data(), files[i].size(), image, nullptr) != E_FAIL) failures |= 1 << i;
-      if (GetImageInfoFromMemory(files[i].data(), files[i].size(), &info) != E_FAIL) failures |= 8 << i;
-    }
-    if (PeakBytes() - before > (64L << 20)) failures |= 64;
-    ::_exit(failures);
+  // 16384 x 16384 pixels (the last is a 16 x 16 file with its size raised); the JPEG again with
+  // 320 KiB of comments, which hold no image data, and with its scan header's ignored
+  // successive-approximation byte set besides, whose warning comes before the one of its end.
+  const Bytes jpg = TestFile("declares_16384_square.jpg");
+  ASSERT_EQ(jpg.size(), 159u);
+  const Bytes padded = WithComments(jpg, 320 << 10);
+  const std::pair<const char*, Bytes> files[] = {
+      {"png", TestFile("declares_16384_square.png")},
+      {"jpg", jpg},
+      {"arithmetic jpg", TestFile("declares_16384_square_arithmetic.jpg")},
+      {"jpg with comments", padded},
+      {"jpg with comments and Ah/Al set", WithScanAhAl(padded)},
+  };
+  ASSERT_EQ(files[0].second.size(), 69u);
+  ASSERT_EQ(files[2].second.size(), 263u);
+  for (const auto& [name, file] : files)
+    EXPECT_EQ(ReadInChild(file), 0) << name << ": 1 the header read succeeded, 2 the pixel read, 4 more than 64 MiB were taken";
+}
+
+TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
+  uint32_t seed = 1;
+  Bytes noise(64 * 64 * 3);
+  for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const Bytes baseline = MakeJpeg({}, noise, 64);
+  const Bytes progressive = MakeJpeg({.progressive = true}, noise, 64);
+  // Quadrants of 8 x 8 pixels in inks: cyan, magenta and yellow, half black, none; Adobe's files
+  // store each ink inverted (255 is none). The grey picture's quadrants go from black to white.
+  Bytes inks(16 * 16 * 4), invertedInks(inks.size()), greys(16 * 16);
+  const uint8_t quadrantInks[4][4] = {{255, 0, 0, 0}, {0, 255, 255, 0}, {0, 0, 0, 128}, {0, 0, 0, 0}};
+  for (size_t i = 0; i < inks.size(); ++i) {
+    const size_t pixel = i / 4, x = pixel % 16, y = pixel / 16;
+    inks[i] = quadrantInks[(y / 8) * 2 + x / 8][i % 4];
+    invertedInks[i] = uint8_t(255 - inks[i]);
+    if (i % 4 == 0) greys[pixel] = uint8_t(85 * ((y / 8) * 2 + x / 8));
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2, 4: a pixel read of the PNG, the JPEG, the arithmetic JPEG succeeded; "
-                                       "8, 16, 32: their header reads; 64: more than 64 MiB were taken";
+  const Pixels quadrants = {0xFFFFFF00, kRed, 0xFF7F7F7F, kWhite};  // cyan, red, grey, white
+  const struct {
+    const char* name;
+    Bytes file;
+    bool loads;
+    Pixels expected;  // the quadrants' colours, when they are checked
+  } cases[] = {
+      {"baseline", baseline, true, {}},
+      {"progressive", progressive, true, {}},
+      {"baseline with Ah/Al set", WithScanAhAl(baseline), true, {}},
+      {"progressive cut in half", FirstHalf(progressive), false, {}},
+      {"progressive cut inside a Huffman table", CutInsideLaterHuffmanTable(progressive), false, {}},
+      {"baseline with Ah/Al set cut in half", FirstHalf(WithScanAhAl(baseline)), false, {}},
+      {"progressive in 960 scans", MakeJpeg({.scans = ScanPerCoefficientBit()}, noise, 64), false, {}},
+      {"grey", MakeJpeg({.input = JCS_GRAYSCALE, .file = JCS_GRAYSCALE}, greys, 16), true,
+       {0xFF000000, 0xFF555555, 0xFFAAAAAA, kWhite}},
+      {"cmyk", MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK}, inks, 16), true, quadrants},
+      {"adobe cmyk", MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK, .adobe = true}, invertedInks, 16), true, quadrants},
+      {"adobe ycck", MakeJpeg({.input = JCS_CMYK, .file = JCS_YCCK, .adobe = true}, invertedInks, 16), true, quadrants},
+  };
+  for (const auto& c : cases) {
+    ImageData image;
+    ASSERT_FALSE(c.file.empty()) << c.name;
+    EXPECT_EQ(ReadImageFromMemory(c.file.data(), c.file.size(), image, nullptr), c.loads ? S_OK : E_FAIL) << c.name;
+    if (c.expected.empty() || image.subresources.empty()) continue;
+    ASSERT_EQ(image.width, 16u) << c.name;
+    const Bytes& got = image.subresources.at(0);
+    for (size_t q = 0; q < 4; ++q) {
+      const size_t at = ((q / 2 * 8 + 4) * 16 + q % 2 * 8 + 4) * 4;
+      for (size_t channel = 0; channel < 4; ++channel)
+        EXPECT_NEAR(got[at + channel], uint8_t(c.expected[q] >> (8 * channel)), 4) << c.name << " quadrant " << q << " channel " << channel;
+    }
+  }
 }
 
 TEST(RgbaCodecs, ArithmeticCodedJpegsAreRefused) {
