@@ -30,23 +30,10 @@ Matrix3 AxesFromYAndZ(const Vector3& y, const Vector3& z) {
   return {NormalizeVector3(CrossProduct(y, z)), y, z};
 }
 
-}  // namespace
-
-void EngineShell::CheckEngineMessages() {
-  if (m_Engine.Message_GetCount() < 1) return;
-  std::vector<WString> messages;
-  do {
-    m_Engine.Message_GetContent_OutSB();
-    messages.push_back(ReceiveString());
-  } while (m_Engine.Message_GetCount() >= 1);
-  if (m_MessageObserver) m_MessageObserver(messages);
-  MsgBox(EngineMessagesText(messages), MB_OK | MB_ICONERROR, kEngineMessagesTitle);
-}
-
 // A message that repeats one shown before (the same missing file named by part after part)
 // is shown once, and a last paragraph counts the repeats; a box as full as the engine's queue
 // says that the queue may have dropped later messages.
-WString EngineShell::EngineMessagesText(const std::vector<WString>& messages) {
+WString EngineMessagesText(const std::vector<WString>& messages) {
   std::vector<WString> shown;
   for (const WString& message : messages)
     if (std::find(shown.begin(), shown.end(), message) == shown.end()) shown.push_back(message);
@@ -59,6 +46,19 @@ WString EngineShell::EngineMessagesText(const std::vector<WString>& messages) {
   WString text = shown[0];
   for (size_t i = 1; i < shown.size(); ++i) text += u"\r\n\r\n" + shown[i];
   return text;
+}
+
+}  // namespace
+
+void EngineShell::CheckEngineMessages() {
+  if (m_Engine.Message_GetCount() < 1) return;
+  std::vector<WString> messages;
+  do {
+    m_Engine.Message_GetContent_OutSB();
+    messages.push_back(ReceiveString());
+  } while (m_Engine.Message_GetCount() >= 1);
+  if (m_MessageObserver) m_MessageObserver(messages);
+  MsgBox(EngineMessagesText(messages), MB_OK | MB_ICONERROR, kEngineMessagesTitle);
 }
 
 void EngineShell::SendString(const WString& text) {
