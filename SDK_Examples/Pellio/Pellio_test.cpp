@@ -110,7 +110,7 @@ TEST_F(PellioTest, ACountedRunSetsTheSceneUpAndRendersItsFrames) {
   form.Form_Load();
   ASSERT_FALSE(form.Ended());
   EXPECT_TRUE(form.Kiv().isHidden());
-  QTest::qWait(20);  // the start timer fires once and runs the loop to its end
+  // The start timer fires once and runs the loop to its end.
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Ended(); }, 30000));
   EXPECT_EQ(form.ExitCode(), 0);
   EXPECT_EQ(form.FramesRendered(), 2);
@@ -144,7 +144,7 @@ TEST_F(PellioTest, TheEngineStartsAtTheSizeOfItsFrames) {
   // What showing the form delivers first: its resize event, on which the control covers it.
   QResizeEvent resized(form.size(), form.size());
   QCoreApplication::sendEvent(&form, &resized);
-  QTest::qWait(20);  // the start timer fires once and runs the loop to its end
+  // The start timer fires once and runs the loop to its end.
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Ended(); }, 30000));
   EXPECT_EQ(form.ExitCode(), 0);
   EXPECT_EQ(atStart, QSize(160, 120));

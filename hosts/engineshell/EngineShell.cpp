@@ -1,5 +1,6 @@
 #include "hosts/engineshell/EngineShell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,6 +30,24 @@ Matrix3 AxesFromYAndZ(const Vector3& y, const Vector3& z) {
   return {NormalizeVector3(CrossProduct(y, z)), y, z};
 }
 
+// A message that repeats one shown before (the same missing file named by part after part)
+// is shown once, and a last paragraph counts the repeats; a box as full as the engine's queue
+// says that the queue may have dropped later messages.
+WString EngineMessagesText(const std::vector<WString>& messages) {
+  std::vector<WString> shown;
+  for (const WString& message : messages)
+    if (std::find(shown.begin(), shown.end(), message) == shown.end()) shown.push_back(message);
+  const size_t repeats = messages.size() - shown.size();
+  if (repeats == 1) shown.push_back(u"1 more message repeated one above.");
+  if (repeats > 1) shown.push_back(FromUtf8(std::to_string(repeats)) + u" more messages repeated ones above.");
+  if (messages.size() >= kEngineMessageSlots)
+    shown.push_back(u"The graphics engine keeps at most " + FromUtf8(std::to_string(kEngineMessageSlots)) +
+                    u" messages, so later ones may have been dropped.");
+  WString text = shown[0];
+  for (size_t i = 1; i < shown.size(); ++i) text += u"\r\n\r\n" + shown[i];
+  return text;
+}
+
 }  // namespace
 
 void EngineShell::CheckEngineMessages() {
@@ -39,9 +58,7 @@ void EngineShell::CheckEngineMessages() {
     messages.push_back(ReceiveString());
   } while (m_Engine.Message_GetCount() >= 1);
   if (m_MessageObserver) m_MessageObserver(messages);
-  WString text = messages[0];
-  for (size_t i = 1; i < messages.size(); ++i) text += u"\r\n\r\n" + messages[i];
-  MsgBox(text, MB_OK | MB_ICONERROR, kEngineMessagesTitle);
+  MsgBox(EngineMessagesText(messages), MB_OK | MB_ICONERROR, kEngineMessagesTitle);
 }
 
 void EngineShell::SendString(const WString& text) {

@@ -27,7 +27,9 @@ class EngineShell {
   }
 
   // Shows every waiting message, oldest first and one empty line apart, in one modal box with
-  // the stop icon; with none waiting it makes one engine call and shows nothing.
+  // the stop icon: each message once, where it first came, then how many repeats were left out,
+  // then, for a box of as many messages as the engine keeps, that later ones may have been
+  // dropped. With none waiting it makes one engine call and shows nothing.
   void CheckEngineMessages();
   // Called by CheckEngineMessages with the messages of each box before it is shown, so that a
   // caller can tell what a step reported; gives back the observer it replaces.

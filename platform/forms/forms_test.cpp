@@ -224,21 +224,31 @@ TEST_F(ControlSiteTest, AnUnknownProgIDPlacesNothing) {
   EXPECT_EQ(m_Site.Control(), nullptr);
 }
 
+// A second timer that runs all along is the clock: the one under test must stay still while the
+// clock ticks a few times, and must tick within a generous deadline once it may, however busy
+// the machine is.
 TEST(FormTimer, FiresOnlyWhileEnabledWithAnInterval) {
   OffscreenApp();
+  FormTimer clock;
+  int clockTicks = 0;
+  clock.OnTimer = [&] { ++clockTicks; };
+  clock.SetInterval(5);
+  const auto clockTicksFurther = [&](int n) {
+    const int until = clockTicks + n;
+    return QTest::qWaitFor([&] { return clockTicks >= until; }, 10000);
+  };
   FormTimer timer;
   int ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
   timer.SetEnabled(false);
   timer.SetInterval(5);
-  QTest::qWait(40);
+  ASSERT_TRUE(clockTicksFurther(4));
   EXPECT_EQ(ticks, 0);
   timer.SetEnabled(true);
-  QTest::qWait(40);
-  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 10000));
   timer.SetInterval(0);
   const int stopped = ticks;
-  QTest::qWait(30);
+  ASSERT_TRUE(clockTicksFurther(4));
   EXPECT_EQ(ticks, stopped);
 }
 

@@ -454,7 +454,8 @@ TEST_F(EditorTest, SaveAndNewShowTheFileTheyWroteInTheTitle) {
 
 // The engine writes the model format's file whatever extension the chosen name has: the save
 // dialogs ask about the file that will be written, as the engine finds it, and never about the
-// file chosen, which is not touched.
+// file chosen, which is not touched. The model's path names the file written as it is on disk.
+// Save writes the model's own file, whatever the case of its name, without a question.
 TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
   auto at = [&](const char* name) { return FromUtf8((m_Data.Root() / name).string()); };
   LoadThroughMenu(WriteFile("Box.obj", PartsOBJ(1)));
@@ -463,7 +464,7 @@ TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
   struct Case {
     const char* Name;
     MenuId Command;
-    const char* Chosen;
+    const char* Chosen;    // the name given in the dialog (null: Save of the model opened from Existing)
     const char* Existing;  // a file there before the save
     const char* Asked;     // the file the question names (null: no question)
     int Answer;
@@ -473,20 +474,28 @@ TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
       {"kept", MenuId::mnuSaveAs, "Two.obj", "Two.vqt", "Two.vqt", IDNO, nullptr},
       {"only the chosen file exists", MenuId::mnuSaveAs, "Three.obj", "Three.obj", nullptr, 0, "Three.vqt"},
       {"the written file's name differs in case", MenuId::mnuSaveAs, "Four.obj", "four.VQT", "four.VQT", IDNO, nullptr},
+      {"the written file's name differs in case, replaced", MenuId::mnuSaveAs, "Nine.obj", "nine.VQT", "nine.VQT",
+       IDYES, "nine.VQT"},
       {"a copy, kept", MenuId::mnuSaveCopy, "Five.txt", "Five.vqt", "Five.vqt", IDNO, nullptr},
       {"a copy, replaced", MenuId::mnuSaveCopy, "Six", "Six.vqt", "Six.vqt", IDYES, "Six.vqt"},
+      {"the model's own file, its extension in capitals", MenuId::mnuSave, nullptr, "Upper.VQT", nullptr, 0,
+       "Upper.VQT"},
   };
   for (const Case& c : cases) {
     WriteFile(c.Existing, before);
+    if (!c.Chosen) {
+      m_Form->Data().Modified = false;
+      LoadThroughMenu(at(c.Existing));
+    }
     const WString pathBefore = m_Form->Data().ModelPath;
     m_Form->Data().Modified = true;
     m_Boxes.Clear();
     if (c.Asked) m_Boxes.Answer(c.Answer);
     {
-      FileDialogScript dialogs({at(c.Chosen)});
+      FileDialogScript dialogs(c.Chosen ? std::vector<WString>{at(c.Chosen)} : std::vector<WString>{});
       Trigger(c.Command);
-      ASSERT_EQ(dialogs.Requests().size(), 1u) << c.Name;
-      EXPECT_FALSE(dialogs.Requests()[0].Request.ConfirmOverwrite) << c.Name;
+      ASSERT_EQ(dialogs.Requests().size(), c.Chosen ? 1u : 0u) << c.Name;
+      if (c.Chosen) { EXPECT_FALSE(dialogs.Requests()[0].Request.ConfirmOverwrite) << c.Name; }
     }
     if (c.Asked) {
       ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
@@ -497,15 +506,16 @@ TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
       EXPECT_TRUE(m_Boxes.Boxes().empty()) << c.Name << "\n" << Boxes();
     }
     if (c.Written) {
-      EXPECT_NE(ReadFile(at(c.Written)).find("<Part>"), std::string::npos) << c.Name;
+      EXPECT_NE(ReadFile(at(c.Written)), before) << c.Name;
       if (std::string(c.Written) != c.Existing) { EXPECT_EQ(ReadFile(at(c.Existing)), before) << c.Name; }
     } else {
       EXPECT_EQ(ReadFile(at(c.Existing)), before) << c.Name;
     }
-    EXPECT_FALSE(fs::exists(m_Data.Root() / c.Chosen) && std::string(c.Chosen) != c.Existing) << c.Name;
+    if (c.Chosen) { EXPECT_FALSE(fs::exists(m_Data.Root() / c.Chosen) && std::string(c.Chosen) != c.Existing) << c.Name; }
     const bool moved = c.Written && c.Command == MenuId::mnuSaveAs;
+    const bool saved = c.Written && c.Command != MenuId::mnuSaveCopy;
     EXPECT_EQ(m_Form->Data().ModelPath, moved ? at(c.Written) : pathBefore) << c.Name;
-    EXPECT_EQ(m_Form->Data().Modified, !moved) << c.Name;
+    EXPECT_EQ(m_Form->Data().Modified, !saved) << c.Name;
   }
 
   // Save of an imported file asks about the model file beside it that it would replace; once
@@ -546,28 +556,37 @@ TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
   EXPECT_EQ(ReadFile(at("seven.vqt")), before);
 }
 
-// A model file that reads whole keeps its path when shaders or textures that it names are
-// missing: their messages come in one box, and Save writes the file. A file whose reading
-// reported a fault of its own, or so many messages that later ones may be lost, opens without.
+// A model file whose reading goes on to its end keeps its path when shaders or textures that it
+// names are missing, or when it has a property the editor does not know: the messages come in
+// one box, each once, and Save writes the file. So does a file whose parts name the same
+// missing files so often that the engine's queue fills. A file cut off inside a statement
+// opens without its path.
 TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath) {
   const std::string triangle = "<Triangle> X[0](-1) Y[0](-1) X[1](0) Y[1](1) X[2](1) Y[2](-1)\n";
-  std::string many = "VQT1\n";
-  for (int i = 0; i < 32; ++i)
-    many += "<Part> Name(P" + std::to_string(i) + ") Texture[0](Lost" + std::to_string(i) + ")\n" + triangle;
+  // Nineteen parts, as an imported model saved and copied alone into an empty folder names its
+  // media: each part the two default shaders and one of two textures.
+  fs::create_directories(m_Data.Root() / "alone");
+  std::string nineteen = "VQT1\n";
+  for (int i = 0; i < 19; ++i)
+    nineteen += "<Part> Name(P" + std::to_string(i) + ") Shader[0](M_Multiply_1Tex) Shader[1](M_Shadow_Solid) Texture[0](" +
+                (i == 0 ? "Body" : "Leg") + ")\n" + triangle;
   struct Case {
     const char* Name;
     std::string Text;
     const char* Materials;  // the text of Textured.mtl beside it
     bool KeepsPath;
-    std::vector<const char*> Listed;
+    std::vector<const char*> Listed;  // each once in the box
   } cases[] = {
       {"Missing.vqt", "VQT1\n<Part> Name(A) Shader[0](GoneShader) Texture[0](LostTexture)\n" + triangle, nullptr, true,
        {"GoneShader", "LostTexture"}},
       {"Textured.obj", "mtllib Textured.mtl\nv -1 -1 0\nv 0 1 0\nv 1 -1 0\nusemtl Skin\nf 1 2 3\n",
        "newmtl Skin\nmap_Kd LostPicture.png\n", true, {"LostPicture"}},
+      {"Unknown.vqt", "VQT1\n<Part> Name(A) Shine(1)\n" + triangle, nullptr, true, {"\"Shine\" is not a known property"}},
       {"MissingAndCut.vqt", "VQT1\n<Part> Name(A) Texture[0](LostTexture)\n" + triangle + "<Part> Name(B", nullptr, false,
        {"LostTexture", "not finished"}},
-      {"ManyMissing.vqt", many, nullptr, false, {"Lost0", "Lost31"}},
+      {"alone/Spider.vqt", nineteen, nullptr, true,
+       {"/M_Multiply_1Tex.hlsl\"", "/M_Shadow_Solid.hlsl\"", "/Body\"", "/Leg\"", "28 more messages repeated ones above.",
+        "The graphics engine keeps at most 32 messages, so later ones may have been dropped."}},
   };
   for (const Case& c : cases) {
     if (c.Materials) WriteFile("Textured.mtl", c.Materials);
@@ -577,9 +596,15 @@ TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath)
     LoadThroughMenu(path);
     Ticks(2);
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
-    for (const char* name : c.Listed) EXPECT_NE(Boxes().find(name), std::string::npos) << c.Name << ": " << name;
+    const std::string box = Boxes();
+    for (const char* listed : c.Listed) {
+      const size_t at = box.find(listed);
+      EXPECT_NE(at, std::string::npos) << c.Name << ": " << listed << "\n" << box;
+      EXPECT_EQ(box.find(listed, at + 1), std::string::npos) << c.Name << ": " << listed << "\n" << box;
+    }
     ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
     EXPECT_EQ(m_Form->Data().ModelPath, c.KeepsPath ? path : WString()) << c.Name;
+    EXPECT_EQ(m_Form->windowTitle().toStdU16String().find(path) != std::u16string::npos, c.KeepsPath) << c.Name;
 
     m_Boxes.Clear();
     FileDialogScript dialogs;  // a name, when asked, is not given

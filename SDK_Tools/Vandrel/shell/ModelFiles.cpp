@@ -39,35 +39,39 @@ WString WrittenModelPath(const WString& path) {
   return path.substr(0, dot + 1) + u"vqt";
 }
 
-// The name of the file that a save to path replaces, as the engine finds it (a file whose name
-// differs only in case is that file); empty when the save makes a new file.
+// The file at path as the engine finds it: an existing file whose name differs only in case is
+// that file.
+WString FileAsFound(const WString& path) { return FromUtf8(ResolvePath(path)); }
+
+// The name of the file that a save to path replaces, as the engine finds it; empty when the
+// save makes a new file.
 WString ReplacedFileName(const WString& path) {
   const QFileInfo file(QString::fromStdString(ResolvePath(path)));
   return file.exists() ? file.fileName().toStdU16String() : WString();
 }
 
-// The engine's messages about a shader or texture that a model names (the file is missing, cannot
-// be read or does not compile): they say nothing about the model file itself.
-constexpr std::u16string_view kResourceMessages[] = {
-    u"Texture_Load: ",
-    u"Shader_Load: ",
-    u"EngineCore::Shader_Load: ",
-    u"EngineCore::CompileShaderFromFile: ",
-    u"EngineCore::LoadPrecompiledShader: ",
-    u"EngineCore::SavePrecompiledShader: ",
-    u"Error in ",  // the compiler's report on a shader's source
+// The starts of the engine's messages that say the reading of a model file broke off: the
+// reader refused the text (too short, not beginning with the format's name, not ANSI), a fault
+// ended the reading or one of the load's steps, or the file ends inside a statement (it was cut
+// off). After any other message (a missing shader or texture, an unknown property) the reading
+// went on to the file's end. A break in the middle is reported after the messages of what was
+// read before it, so it is lost when those filled the engine's queue; such a file keeps its
+// path.
+constexpr std::u16string_view kStopMessages[] = {
+    u"Parser_AddModelDataFromString: ",
+    u"Model_LoadFromFile_InSB: The model ",
+    u"The last statement in the model ",
 };
 
-bool IsResourceMessage(const WString& message) {
-  for (std::u16string_view start : kResourceMessages)
+bool IsStopMessage(const WString& message) {
+  for (std::u16string_view start : kStopMessages)
     if (std::u16string_view(message).substr(0, start.size()) == start) return true;
   return false;
 }
 
 // Watches what the reading of a model file reports while it lives, passing every box on to the
 // sink that shows it: a box of the editor's own (the importer's complaints) or an engine message
-// other than a shader's or texture's means that the file could not be read as it stands. A box
-// of as many engine messages as the engine keeps may have lost later ones, so it counts too.
+// that the reading broke off means that the file could not be read as it stands.
 class ReadingReport {
  public:
   explicit ReadingReport(EngineShell& shell) : m_Shell(shell) {
@@ -76,9 +80,8 @@ class ReadingReport {
       return m_PreviousSink(owner, text, caption, type);
     });
     m_PreviousObserver = m_Shell.SetMessageObserver([this](const std::vector<WString>& messages) {
-      if (messages.size() >= kEngineMessageSlots) m_Damaged = true;
       for (const WString& message : messages)
-        if (!IsResourceMessage(message)) m_Damaged = true;
+        if (IsStopMessage(message)) m_Damaged = true;
       if (m_PreviousObserver) m_PreviousObserver(messages);
     });
   }
@@ -122,7 +125,7 @@ WString frmMain::ChooseFile(FileDialogKind kind) {
 WString frmMain::ChooseSavePath() {
   const WString chosen = ChooseFile(FileDialogKind::Save);
   if (chosen.empty()) return WString();
-  const WString path = WrittenModelPath(chosen);
+  const WString path = FileAsFound(WrittenModelPath(chosen));
   return MayReplace(path, kSaveAsTitle) ? path : WString();
 }
 
@@ -252,9 +255,10 @@ void frmMain::mnuLoad_Click() {
   const WString path = ChooseFile(FileDialogKind::Open);
   if (path.empty()) return UpdateTitleAndLists();
   // The file is read before the open model is closed: a file that is not a model leaves the
-  // edited model as it was, in its own folder. A damaged file opens with what could be read,
-  // but not as that file: saving it there would replace the file with the part read. Shaders
-  // and textures that it names but that are missing are no damage: it keeps its path.
+  // edited model as it was, in its own folder. A damaged file (its reading broke off) opens
+  // with what could be read, but not as that file: saving it there would replace the file with
+  // the part read. Shaders and textures that it names but that are missing are no damage: it
+  // keeps its path.
   bool whole = false;
   const int model = OpenModelFile(path, &whole);
   if (model < 1) {
@@ -327,16 +331,18 @@ bool frmMain::SaveModelTo(const WString& path) {
 
 // A save that failed (its messages were shown) leaves the model modified and its path as it
 // was, so that leaving the editor still asks about the changes; one that worked makes the file
-// written the model's path (an imported file is saved in the model format beside it, and a
-// file of that name already there is replaced only when the user says so).
-// A model without a path (one read from a damaged file) is saved under a name the user chooses.
+// written, named as the engine found it, the model's path (an imported file is saved in the
+// model format beside it, and a file of that name already there is replaced only when the user
+// says so; the model's own file, in whatever case its name is written, is saved without a
+// question). A model without a path (one read from a damaged file) is saved under a name the
+// user chooses.
 void frmMain::mnuSave_Click() {
   if (m_Data.ModelPath.empty()) {
     if (m_Data.ModelOpen) SaveAs();
     return;
   }
-  const WString path = WrittenModelPath(m_Data.ModelPath);
-  if (path != m_Data.ModelPath && !MayReplace(path, kSaveTitle)) return;
+  const WString path = FileAsFound(WrittenModelPath(m_Data.ModelPath));
+  if (path != FileAsFound(m_Data.ModelPath) && !MayReplace(path, kSaveTitle)) return;
   if (SaveModelTo(path)) {
     m_Data.Modified = false;
     if (path != m_Data.ModelPath) m_fileModels->Refresh();  // the written file may be new
