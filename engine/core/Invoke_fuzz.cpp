@@ -1,10 +1,12 @@
 // Invoke with arbitrary DISPIDs and arguments on a started engine: every call must come back
 // with a result code, never crash, and leave the control usable. Each input gets a control of
 // its own on a headless window, started as the host tests start it, in a media folder holding a
-// texture, shaders, a model, a sound and a FIFO named like a texture.
+// texture, shaders, a model, a sound and a FIFO named like a texture. The window changes its
+// size between calls, as a host's does when its user drags it; each input starts at 32 x 24.
 // Input: a sequence of steps. Each begins with two method bytes: a method of the table; a raw
-// DISPID in four more bytes (255 255); or a file name from the table below put into the string
-// buffer (255 254, then a byte choosing the name). A call goes on with an argument count, then
+// DISPID in four more bytes (255 255); a file name from the table below put into the string
+// buffer (255 254, then a byte choosing the name); or a new client size for the window (255 253,
+// then a byte each for the width and the height less one). A call goes on with an argument count, then
 // per argument a kind byte and four value bytes; the kind may be a reference kept from an
 // earlier result (live, deleted since, or of another kind than the call wants).
 #include <sys/stat.h>
@@ -44,8 +46,14 @@ constexpr const char16_t* kFileNames[] = {
     u"Media/Pipe.vqt",        u"Media/Pipe.wav",           u"Media",                        u"Media/Missing",
     u"Saved/Out.png",         u"Saved/Out.jpg",            u"Saved/Out.bmp",                u"Saved/Out.dds",
     u"Saved/Out.vqt",         u"Saved/Out.wav",            u"Saved/Out.tvk",                u"Bad(1)",
-    u"",
+    u"",                      u"Media/Effect.hlsl",        u"Media/Quad.hlsl",
 };
+
+// A post effect and a draw shader that read their first two inputs, so that inputs are bound.
+constexpr const char* kEffectShader =
+    "float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Load(int3(PixelPos, 0)) + tex_1.Load(int3(0, 0, 0)); }\n";
+constexpr const char* kQuadShader =
+    "float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Load(int3(0, 0, 0)) * Color + tex_1.Load(int3(1, 1, 0)); }\n";
 
 namespace fs = std::filesystem;
 
@@ -73,6 +81,11 @@ bool MakeMediaFolder() {
     std::fwrite(kWave, 1, sizeof kWave, f);
     std::fclose(f);
   }
+  for (const auto& [name, text] : {std::pair{"Effect.hlsl", kEffectShader}, std::pair{"Quad.hlsl", kQuadShader}})
+    if (std::FILE* f = std::fopen((root / "Media" / name).c_str(), "wb")) {
+      std::fputs(text, f);
+      std::fclose(f);
+    }
   for (const char* name : {"Pipe.dds", "Pipe.hlsl", "Pipe.vqt", "Pipe.wav"}) ::mkfifo((root / "Media" / name).c_str(), 0600);
   static const bool once = std::atexit(RemoveMediaFolder) == 0;
   return once;
@@ -112,11 +125,17 @@ void PutName(CQUELMCtrl& ctrl, const char16_t* name) {
   }
 }
 
+constexpr int kStartWidth = 32, kStartHeight = 24;
+HeadlessWindow& HostWindow() {
+  static HeadlessWindow window{kStartWidth, kStartHeight};
+  return window;
+}
+
 // Starting takes far longer than an input's calls, so a started control serves a number of
 // inputs before a new one is started; one that an input stopped is replaced at once.
 CQUELMCtrl* StartedControl() {
   constexpr int kInputsPerStart = 64;
-  static HeadlessWindow window{32, 24};
+  HeadlessWindow& window = HostWindow();
   // Released at exit, before the window, so that no engine thread outlives the run.
   struct Kept {
     CQUELMCtrl* ctrl = nullptr;
@@ -145,6 +164,7 @@ CQUELMCtrl* StartedControl() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HostWindow().SetClientSize(kStartWidth, kStartHeight);
   CQUELMCtrl* ctrl = StartedControl();
   // Results of earlier calls, kept as references for later ones.
   std::vector<int32_t> kept;
@@ -156,6 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static const WString root = FromUtf8(MediaRoot().string()) + u"/";
       const char16_t* name = kFileNames[in.Byte() % std::size(kFileNames)];
       PutName(*ctrl, *name ? (root + name).c_str() : name);
+      continue;
+    }
+    if (method == 0xFFFD) {
+      const int width = 1 + in.Byte();
+      HostWindow().SetClientSize(width, 1 + in.Byte());
       continue;
     }
     const DISPID id = method == 0xFFFF ? in.Int() : quelm_methods::kMethods[method % quelm_methods::kMethodCount].dispid;

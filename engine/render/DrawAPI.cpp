@@ -67,7 +67,7 @@ void EngineCore::Draw_RenderQuad(DrawSurface_Struct* output, Shader_Struct* shad
   // The output is the background the quad is drawn over, whatever buffers it has.
   bool sameSurface = false;
   if (!step(u"checking if the output is used as input", [&] {
-        const int index = EffectInput_FindSurface(inputs, output, false);
+        const int index = EffectInput_FindSurface(inputs, output);
         if (index < 0) return;
         sameSurface = true;
         queue.InsertFormatted(
@@ -101,6 +101,7 @@ void EngineCore::Draw_RenderQuad(DrawSurface_Struct* output, Shader_Struct* shad
                             true,
                             &packet,
                             &packet.Dimensions,
+                            nullptr,
                             filterType,
                             u"disabling face culling"};
   if (!EffectInput_DrawQuad(*this, output, pass)) return;

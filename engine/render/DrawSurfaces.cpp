@@ -100,6 +100,9 @@ bool MarkEmpty(Sizing& z) { return z.s.m_HasContent = 0, z.s.m_HasDepthContent =
 bool GiveDimensions(Sizing& z) { return z.s.m_Width = z.width, z.s.m_Height = z.height, true; }
 bool ResizeSwapChain(Sizing& z) {
   SwapChain* swapChain = z.engine.m_pSwapChain;
+  // The buffers are replaced only when nothing holds them: a render target that a refused draw
+  // left bound is let go first.
+  if (DeviceContext* context = z.engine.m_pImmediateContext) context->OMSetRenderTargets(0, nullptr, nullptr);
   return swapChain && gpu::SUCCEEDED(swapChain->ResizeBuffers(1, z.width, z.height, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
 }
 // The final surface draws into the swap chain's one buffer: an extra colour buffer asked for it

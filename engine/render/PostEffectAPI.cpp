@@ -31,11 +31,12 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
       }))
     return;
 
-  // Without an extra colour buffer the output cannot also be read as its colour.
+  // Without an extra colour buffer the output cannot be its own input: not its colour, nor its
+  // depth, which the output's resize before the draw drops, leaving the colour to be read.
   bool sameSurface = false;
   if (!step(u"checking if double buffering is used without an extra buffer", [&] {
         if (output->m_HasExtraColorBuffer) return;
-        const int index = EffectInput_FindSurface(inputs, output, true);
+        const int index = EffectInput_FindSurface(inputs, output);
         if (index < 0) return;
         sameSurface = true;
         if (output->m_IsFinalDrawSurface)
@@ -53,8 +54,6 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
   if (!step(u"giving built in arguments to the constant buffer's packet", [&] {
         packet.GlobalTime = m_GlobalTime;
         packet.PaddingA = 0.0f;
-        for (int i = 0; i < kNumberOfEffectInputs; i++)
-          packet.ZWCorrection[i].v = {inputs[i].ZWCorrection[0], inputs[i].ZWCorrection[1]};
       }) ||
       !step(u"giving input arguments to the constant buffer's packet", [&] {
         for (int i = 0; i < kNumberOfEffectInputs; i++)
@@ -73,6 +72,7 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
                             false,
                             &packet,
                             &packet.Dimensions,
+                            packet.ZWCorrection,
                             0,
                             u"selecting front face culling"};
   if (!EffectInput_DrawQuad(*this, output, pass)) return;

@@ -71,12 +71,13 @@ bool EffectInput_CheckVector(EngineCore& engine, const char16_t* method, int ind
 
 namespace {
 
+constexpr char16_t kNoDepthContent[] =
+    u"%s: The draw surface at index %i does not have valid content in it's depth buffer. You must render a scene to it to fill it with depth. Resizing will make it invalid again.";
+
 // A draw surface's slot: its colour, or its depth when asked for and valid.
 void ResolveDrawSurface(EngineCore& engine, const char16_t* method, int index, int subresource,
-                        DrawSurface_Struct& surface, EffectInput& slot) {
+                        const DrawSurface_Struct& surface, EffectInput& slot) {
   MessageQueue& queue = *engine.m_pMessageQueue;
-  slot.Kind = EffectInputKind::Resource;
-  slot.pView = surface.m_pCurrentColorOutput;
   if (subresource == 0) return;
   if (subresource != 1) {
     queue.InsertFormatted(
@@ -87,12 +88,9 @@ void ResolveDrawSurface(EngineCore& engine, const char16_t* method, int index, i
         u"%s: The draw surface at index %i does not have a depth buffer to read from. The color buffer is used instead.",
         method, index);
   } else if (!surface.m_HasDepthContent) {
-    queue.InsertFormatted(
-        u"%s: The draw surface at index %i does not have valid content in it's depth buffer. You must render a scene to it to fill it with depth. Resizing will make it invalid again.",
-        method, index);
+    queue.InsertFormatted(kNoDepthContent, method, index);
   } else {
-    DrawSurface_TakeOwedDepthCopy(engine, surface);
-    slot.pView = surface.m_pDepthOutput;
+    slot.ReadsDepth = true;
     slot.ZWCorrection[0] = surface.m_DepthProjection33;
     slot.ZWCorrection[1] = surface.m_DepthProjection43;
   }
@@ -137,20 +135,34 @@ void EffectInput_Resolve(EngineCore& engine, const char16_t* method, const int32
     }
     DrawSurface_Struct& surface = *static_cast<DrawSurface_Struct*>(object);
     slot.pSurface = &surface;
+    slot.Kind = EffectInputKind::Resource;
     if (surface.m_IsFinalDrawSurface) {
       queue.InsertFormatted(u"%s: Input texture at index %i is the final draw surface that only can be written to.",
                             method, i);
-      slot.Kind = EffectInputKind::Resource;
       continue;
     }
     ResolveDrawSurface(engine, method, i, slot.Subresource, surface, slot);
   }
 }
 
-int EffectInput_FindSurface(const EffectInput in[kNumberOfEffectInputs], const DrawSurface_Struct* surface,
-                            bool colourOnly) {
+void EffectInput_TakeViews(EngineCore& engine, const char16_t* method, EffectInput in[kNumberOfEffectInputs]) {
+  for (int i = 0; i < kNumberOfEffectInputs; i++) {
+    EffectInput& slot = in[i];
+    DrawSurface_Struct* surface = slot.pSurface;
+    if (!surface || surface->m_IsFinalDrawSurface) continue;
+    if (slot.ReadsDepth && !(surface->m_HasDepthContent && surface->m_pDepthOutput)) {
+      engine.m_pMessageQueue->InsertFormatted(kNoDepthContent, method, i);
+      slot.ReadsDepth = false;
+      slot.ZWCorrection[0] = slot.ZWCorrection[1] = 0.0f;
+    }
+    if (slot.ReadsDepth) DrawSurface_TakeOwedDepthCopy(engine, *surface);
+    slot.pView = slot.ReadsDepth ? surface->m_pDepthOutput : surface->m_pCurrentColorOutput;
+  }
+}
+
+int EffectInput_FindSurface(const EffectInput in[kNumberOfEffectInputs], const DrawSurface_Struct* surface) {
   for (int i = 0; i < kNumberOfEffectInputs; i++)
-    if (in[i].pSurface == surface && (!colourOnly || in[i].Subresource == 0)) return i;
+    if (in[i].pSurface == surface) return i;
   return -1;
 }
 
@@ -257,10 +269,15 @@ bool PrepareTarget(EngineCore& engine, DrawSurface_Struct* output, const EffectQ
 
 bool EffectInput_DrawQuad(EngineCore& engine, DrawSurface_Struct* output, const EffectQuadPass& pass) {
   if (!PrepareTarget(engine, output, pass)) return false;
-  *pass.pDimensions = {float(output->m_Width), float(output->m_Height)};
-  gpu::DeviceContext* context = engine.m_pImmediateContext;
   const char16_t* method = pass.Method;
   auto step = [&](const char16_t* what, auto&& work) { return EffectStep(engine, method, what, work); };
+  if (!step(u"converting reference numbers to pointers", [&] { EffectInput_TakeViews(engine, method, pass.pInputs); }))
+    return false;
+  *pass.pDimensions = {float(output->m_Width), float(output->m_Height)};
+  if (pass.pZWCorrection)
+    for (int i = 0; i < kNumberOfEffectInputs; i++)
+      pass.pZWCorrection[i].v = {pass.pInputs[i].ZWCorrection[0], pass.pInputs[i].ZWCorrection[1]};
+  gpu::DeviceContext* context = engine.m_pImmediateContext;
   return BindQuadPipeline(engine, output, pass) &&
          step(u"sending the packet to the constant buffer",
               [&] { context->UpdateSubresource(pass.pConstantBuffer, 0, nullptr, pass.pPacket, 0, 0); }) &&

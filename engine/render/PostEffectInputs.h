@@ -18,11 +18,14 @@ enum class EffectInputKind { Nothing, DefaultTexture, Resource };
 // One slot as a draw reads it.
 struct EffectInput {
   EffectInputKind Kind = EffectInputKind::Nothing;
+  // A draw surface's view is taken by EffectInput_TakeViews, once the output is sized.
   gpu::ShaderResourceView* pView = nullptr;
   // The draw surface behind the slot (the final one included), for the same-surface tests.
-  const DrawSurface_Struct* pSurface = nullptr;
+  DrawSurface_Struct* pSurface = nullptr;
   // The subresource type the slot was given with (0 colour, 1 depth, others as given).
   int32_t Subresource = 0;
+  // The slot reads the draw surface's depth (it has one, with content).
+  bool ReadsDepth = false;
   // (projection _33, _43) of a depth input, (0, 0) otherwise.
   float ZWCorrection[2] = {0.0f, 0.0f};
 };
@@ -39,11 +42,13 @@ bool EffectInput_CheckVector(EngineCore& engine, const char16_t* method, int ind
 void EffectInput_Resolve(EngineCore& engine, const char16_t* method, const int32_t ids[kNumberOfEffectInputs],
                          const int32_t* subresources, const char16_t* unlockedNoun,
                          EffectInput out[kNumberOfEffectInputs]);
+// Takes the views of the slots' draw surfaces as they are now. Sizing the output replaces its
+// views, so this runs after it: a depth slot whose content the sizing dropped (the output read
+// as its own input) reads the colour, with the message of a depth without content.
+void EffectInput_TakeViews(EngineCore& engine, const char16_t* method, EffectInput in[kNumberOfEffectInputs]);
 
-// The index of the first slot that reads the given surface (with subresource 0 only when
-// colourOnly), or -1.
-int EffectInput_FindSurface(const EffectInput in[kNumberOfEffectInputs], const DrawSurface_Struct* surface,
-                            bool colourOnly);
+// The index of the first slot that reads the given surface, whatever its subresource, or -1.
+int EffectInput_FindSurface(const EffectInput in[kNumberOfEffectInputs], const DrawSurface_Struct* surface);
 
 // Runs one step of a draw; when it throws, queues "EngineCore::<method>: Access violation while
 // <what>.\n" and is false.
@@ -73,11 +78,12 @@ struct EffectQuadPass {
   const char16_t* ShaderNoun;           // "post effect" or "draw": the shader checks' wording
   const char16_t* NotCompiled;          // the refusal of a shader that did not compile
   const BuiltInVertexShader* pVS;
-  const EffectInput* pInputs;           // kNumberOfEffectInputs slots
+  EffectInput* pInputs;                 // kNumberOfEffectInputs slots, their views taken here
   gpu::Buffer* pConstantBuffer;
   bool ConstantBufferInVertexShader;    // b0 of the vertex stage too (draw quads)
   const void* pPacket;                  // the whole constant-buffer packet, filled but for
-  CBFloat2* pDimensions;                // its output size, set here after the resize
+  CBFloat2* pDimensions;                // its output size, set here after the resize,
+  CBFloat2InRegister* pZWCorrection;    // and the slots' depth corrections (null: none)
   int FilterType;                       // 0 none, 1 alpha; others queue the filter message
   const char16_t* RasterStateStep;      // the raster state step's wording
 };

@@ -12,6 +12,7 @@ if(TARGET quelm_render_device AND TARGET quelm_engine)
     ${CMAKE_CURRENT_LIST_DIR}/DebugDraw_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderGuards_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReleaseGuards_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ResizeBetweenCalls_test.cpp
     LIBS quelm_engine_all)
   target_compile_definitions(quelm_effects_tests PRIVATE
     QUELM_EFFECTS_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata/effects")

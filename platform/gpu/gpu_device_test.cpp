@@ -280,6 +280,18 @@ TEST(SwapChainTest, PresentHandsTheBackBufferToTheWindow) {
   clearAndPresent(blue);
   EXPECT_EQ(window.FrameWidth(), 8);
   EXPECT_EQ(window.LastFrame()[2], 255);
+  // A clear not yet presented, whose view the caller released, keeps no reference out.
+  {
+    Ref<Texture2D> back;
+    ASSERT_EQ(chain->GetBuffer(0, back.put()), S_OK);
+    Ref<RenderTargetView> rtv;
+    ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
+    context->ClearRenderTargetView(rtv.get(), red);
+  }
+  window.Resize(6, 4);
+  ASSERT_EQ(chain->ResizeBuffers(1, 0, 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
+  clearAndPresent(blue);
+  EXPECT_EQ(window.FrameWidth(), 6);
   EXPECT_EQ(chain->GetBuffer(1, &held), E_INVALIDARG);
   EXPECT_EQ(chain->Present(0, 1), E_INVALIDARG);
   window.Destroy();
