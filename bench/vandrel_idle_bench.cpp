@@ -12,9 +12,22 @@
 // The cases run one after another in rounds, so that the machine's noise falls on all of them;
 // each case's median over the rounds is reported with the lowest and highest round.
 //
-//   vandrel_idle_bench [seconds per case and round, default 3] [rounds, default 3] [model file]
+//   vandrel_idle_bench [--load=N] [seconds per case and round, default 3] [rounds, default 3] [model file]
+//
+// With --load=N every case is measured twice in each round, quiet and under a competing load of N
+// processes that spin on the CPU (the two in turn, the order swapped every round). The busy
+// processes are the bench's children and share its CPU affinity, so the load falls on the
+// editor's cores when the bench is pinned to a few: for example
+//   LP_NUM_THREADS=2 taskset -c 2,3 vandrel_idle_bench --load=4
+// puts the editor, llvmpipe's threads and four busy processes on two cores. Their CPU time is
+// not the editor's and is not counted.
 //
 // llvmpipe renders on LP_NUM_THREADS threads; state it with the results.
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <QAbstractSlider>
@@ -24,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,7 +107,7 @@ struct Case {
   std::string Name;
   bool EveryTick = false;  // measured on the editor that draws on every tick
   std::function<void(frmMain&)> Set;
-  std::vector<Result> Rounds;
+  std::vector<Result> Rounds = {}, LoadedRounds = {};
 };
 
 const char* const kToolNames[kToolCount] = {
@@ -108,6 +122,48 @@ void Plain(frmMain& form) {
   form.Controls().Slider(FormControl::scBoneDeviation)->setValue(0);
 }
 
+// Processes that spin on the CPU while they run; stopped until Run, killed with the bench.
+class CompetingLoad {
+ public:
+  explicit CompetingLoad(int processes) {
+    for (int i = 0; i < processes; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        raise(SIGSTOP);
+        for (volatile unsigned long n = 0;; n = n + 1) {
+        }
+      }
+      if (pid > 0) m_Pids.push_back(pid);
+    }
+  }
+  ~CompetingLoad() {
+    for (pid_t pid : m_Pids) kill(pid, SIGKILL);
+    for (pid_t pid : m_Pids) waitpid(pid, nullptr, 0);
+  }
+  CompetingLoad(const CompetingLoad&) = delete;
+  CompetingLoad& operator=(const CompetingLoad&) = delete;
+  bool Any() const { return !m_Pids.empty(); }
+  int Count() const { return int(m_Pids.size()); }
+  void Run(bool run) {
+    for (pid_t pid : m_Pids) kill(pid, run ? SIGCONT : SIGSTOP);
+  }
+
+ private:
+  std::vector<pid_t> m_Pids;
+};
+
+// Takes --load=N out of the arguments; N, or 0 without it.
+int TakeLoadArgument(int& argc, char** argv) {
+  int load = 0, kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--load=", 7) == 0) load = std::max(0, std::atoi(argv[i] + 7));
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return load;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -116,6 +172,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The busy processes are made first, while the bench is one thread with nothing open.
+  CompetingLoad load(TakeLoadArgument(argc, argv));
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -130,8 +188,10 @@ int main(int argc, char** argv) {
   }
   const EditorDataFolder data(VANDREL_APP_DIR, "vandrel_idle_bench");
   const char* threads = getenv("LP_NUM_THREADS");
-  std::printf("model %s, %d s at rest per case and round, %d rounds, LP_NUM_THREADS=%s\n", ToUtf8(model).c_str(),
-              seconds, rounds, threads ? threads : "(unset)");
+  cpu_set_t cpus;
+  const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+  std::printf("model %s, %d s at rest per case and round, %d rounds, LP_NUM_THREADS=%s, %d cores allowed, %d busy processes\n",
+              ToUtf8(model).c_str(), seconds, rounds, threads ? threads : "(unset)", cores, load.Count());
 
   std::unique_ptr<frmMain> idle = StartEditor(data, false, model);
   std::unique_ptr<frmMain> everyTick = StartEditor(data, true, model);
@@ -167,19 +227,28 @@ int main(int argc, char** argv) {
       form.RenderTimer().SetEnabled(true);
       Plain(form);
       c.Set(form);
-      c.Rounds.push_back(Measure(form, seconds));
+      // Quiet and loaded in turn, the order swapped every round.
+      for (int side = 0; side < (load.Any() ? 2 : 1); ++side) {
+        const bool loaded = (side + round) % 2 == 1 && load.Any();
+        load.Run(loaded);
+        (loaded ? c.LoadedRounds : c.Rounds).push_back(Measure(form, seconds));
+      }
+      load.Run(false);
     }
-  std::printf("%-40s %28s %14s\n", "case", "cores busy: median (min-max)", "frames/s");
-  for (const Case& c : cases) {
-    std::vector<double> cores, fps;
-    for (const Result& r : c.Rounds) {
-      cores.push_back(r.CoresBusy);
-      fps.push_back(r.FramesPerSecond);
+  auto report = [&cases](const char* title, std::vector<Result> Case::*rounds) {
+    std::printf("%s\n%-40s %28s %14s\n", title, "case", "cores busy: median (min-max)", "frames/s");
+    for (const Case& c : cases) {
+      std::vector<double> busy, fps;
+      for (const Result& r : c.*rounds) {
+        busy.push_back(r.CoresBusy);
+        fps.push_back(r.FramesPerSecond);
+      }
+      std::printf("%-40s %10.3f (%.3f-%.3f) %14.1f\n", c.Name.c_str(), Median(busy),
+                  *std::min_element(busy.begin(), busy.end()), *std::max_element(busy.begin(), busy.end()), Median(fps));
     }
-    std::printf("%-40s %10.3f (%.3f-%.3f) %14.1f\n", c.Name.c_str(), Median(cores),
-                *std::min_element(cores.begin(), cores.end()), *std::max_element(cores.begin(), cores.end()),
-                Median(fps));
-  }
+  };
+  report("quiet", &Case::Rounds);
+  if (load.Any()) report("under the competing load", &Case::LoadedRounds);
   for (const MessageBoxRecorder::Box& box : boxes.Boxes()) std::printf("box: %s\n", ToUtf8(box.text).c_str());
   return 0;
 }

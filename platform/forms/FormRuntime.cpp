@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTime>
+#include <chrono>
+#include <cmath>
 
 #include "platform/forms/QtText.h"
 #include "platform/forms/StockEvents.h"
@@ -17,7 +19,15 @@ int MsgBox(const WString& text, unsigned type, const WString& title) {
 void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 float SystemClock::Timer() const {
-  return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
+  constexpr long long kReadEvery = 60'000'000'000;  // nanoseconds
+  constexpr double kDay = 86400;
+  const long long now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (m_AnchorSeconds < 0 || now - m_AnchorNanoseconds >= kReadEvery) {
+    m_AnchorNanoseconds = now;
+    m_AnchorSeconds = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+  }
+  return static_cast<float>(std::fmod(m_AnchorSeconds + double(now - m_AnchorNanoseconds) * 1e-9, kDay));
 }
 
 FormTimer::FormTimer(QObject* parent) : QObject(parent) {

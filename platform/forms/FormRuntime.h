@@ -24,9 +24,17 @@ class FormClock {
   virtual float Timer() const = 0;
 };
 
+// The local time of day, counted on by the monotonic clock: the local time is read only once a
+// minute (each read may consult the time zone's file), so that a host reading the clock on every
+// tick pays next to nothing, while a change of the wall clock or of the time zone still shows
+// within a minute.
 class SystemClock final : public FormClock {
  public:
   float Timer() const override;
+
+ private:
+  mutable long long m_AnchorNanoseconds = 0;  // the monotonic clock when the local time was read
+  mutable double m_AnchorSeconds = -1;        // the local time then, seconds since midnight
 };
 
 // A clock that stands still, for runs that must give the same picture every time.

@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTime>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +252,24 @@ TEST(FormTimer, FiresOnlyWhileEnabledWithAnInterval) {
   const int stopped = ticks;
   ASSERT_TRUE(clockTicksFurther(4));
   EXPECT_EQ(ticks, stopped);
+}
+
+// The clock counts on from the local time it read: it tells the time of day and never runs back
+// between two reads (each of a new clock reads the local time afresh).
+TEST(SystemClock, TellsTheLocalTimeOfDayAndRunsOn) {
+  const SystemClock clock;
+  const double local = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+  const float first = clock.Timer();
+  // A read across midnight wraps; every other one is within a tenth of a second.
+  EXPECT_LT(std::fabs(std::remainder(double(first) - local, 86400)), 0.1);
+  float last = first;
+  for (int i = 0; i < 1000; ++i) {
+    const float now = clock.Timer();
+    if (now < 1 && last > 86399) last = now;  // midnight
+    EXPECT_GE(now, last);
+    last = now;
+  }
+  EXPECT_LT(std::fabs(std::remainder(double(SystemClock().Timer()) - double(last), 86400)), 0.1);
 }
 
 TEST(FileDialogs, FiltersBecomeQtsAndScriptedAnswersNeverBlock) {

@@ -85,14 +85,17 @@ bool AttributeOperations::WriteTarget(int p, int t, int v, int target, const Vec
 }
 
 void AttributeOperations::PaintSelectedVertices(const Vector4& value, int target) {
-  EditorServices& s = m_Model.Services();
-  s.AddToHistory(u"painting vertices");
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (!m_Model.IsVertexSelected(p, t, v)) return;
-    if (!WriteTarget(p, t, v, target, value)) ShowPlainBox(u"PaintSelectedVertices: Invalid index");
+  if (target < kTargetColor || target > kTargetB) {
+    m_Model.ForEachCorner([&](int p, int t, int v) {
+      if (m_Model.IsVertexSelected(p, t, v)) ShowPlainBox(u"PaintSelectedVertices: Invalid index");
+    });
+    return;
+  }
+  EditSelected(u"painting vertices", [&](int p, int t, int v, bool write) {
+    if (Same(ReadTarget(p, t, v, target), value)) return false;
+    if (write) WriteTarget(p, t, v, target, value);
+    return true;
   });
-  s.SetModified();
-  s.DrawVertexTable();
 }
 
 void AttributeOperations::cmdAssignColor_Click(int index, bool autoDeselect) {
@@ -101,84 +104,121 @@ void AttributeOperations::cmdAssignColor_Click(int index, bool autoDeselect) {
 }
 
 void AttributeOperations::cmdSetValue_Click(int index, const WString& newValue, int chosenVector) {
-  EditorServices& s = m_Model.Services();
-  s.AddToHistory(u"assigning vertice value");
   const std::optional<float> typed = ParseNumber(newValue);
   if (!typed || index < 0 || index > 3 || chosenVector < kTargetColor ||
       chosenVector > kTargetB) {
     MsgBox(u"cmdSetValue_Click: Invalid input.", MB_OK | MB_ICONINFORMATION, u"Error");
     return;
   }
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (!m_Model.IsVertexSelected(p, t, v)) return;
+  EditSelected(u"assigning vertice value", [&](int p, int t, int v, bool write) {
     Vector4 vector = ReadTarget(p, t, v, chosenVector);
     float* components[4] = {&vector.X, &vector.Y, &vector.Z, &vector.W};
+    if (*components[index] == *typed) return false;
     *components[index] = *typed;
-    WriteTarget(p, t, v, chosenVector, vector);
+    if (write) WriteTarget(p, t, v, chosenVector, vector);
+    return true;
   });
+}
+
+// Edits that change nothing -------------------------------------------------------------------------
+
+bool AttributeOperations::Same(const Vector4& a, const Vector4& b) {
+  return a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.W == b.W;
+}
+
+bool AttributeOperations::Same(const Vector3& a, const Vector3& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+
+template <class F> bool AttributeOperations::AnyCorner(F f) {
+  bool any = false;
+  m_Model.ForEachCorner([&](int p, int t, int v) { any = any || f(p, t, v); });
+  return any;
+}
+
+template <class F> void AttributeOperations::EditSelected(const char16_t* description, F change) {
+  auto selectedChange = [&](int p, int t, int v, bool write) {
+    return m_Model.IsVertexSelected(p, t, v) && change(p, t, v, write);
+  };
+  if (!AnyCorner([&](int p, int t, int v) { return selectedChange(p, t, v, false); })) return;
+  EditorServices& s = m_Model.Services();
+  s.AddToHistory(description);
+  m_Model.ForEachCorner([&](int p, int t, int v) { selectedChange(p, t, v, true); });
   s.SetModified();
   s.DrawVertexTable();
 }
 
 // Resets and alignment ------------------------------------------------------------------------------------
 
-template <class F> void AttributeOperations::ResetSelected(const char16_t* description, F write) {
-  EditorServices& s = m_Model.Services();
-  s.AddToHistory(description);
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (m_Model.IsVertexSelected(p, t, v)) write(p, t, v);
+template <class V> void AttributeOperations::ResetSelected(const char16_t* description, V (ModelAccess::*get)(int, int, int),
+                                                           void (ModelAccess::*set)(int, int, int, const V&),
+                                                           V (*reset)(const V&)) {
+  EditSelected(description, [&](int p, int t, int v, bool write) {
+    const V old = (m_Model.*get)(p, t, v), value = reset(old);
+    if (Same(old, value)) return false;
+    if (write) (m_Model.*set)(p, t, v, value);
+    return true;
   });
-  s.SetModified();
-  s.DrawVertexTable();
 }
 
 void AttributeOperations::mnuRemoveUV1_Click() {
-  ResetSelected(u"removing UV1", [&](int p, int t, int v) {
-    const Vector4 uv = m_Model.TexCoord(p, t, v);
-    m_Model.SetTexCoord(p, t, v, {0, 0, uv.Z, uv.W});
-  });
+  ResetSelected<Vector4>(u"removing UV1", &ModelAccess::TexCoord, &ModelAccess::SetTexCoord,
+                         [](const Vector4& uv) { return Vector4{0, 0, uv.Z, uv.W}; });
 }
 
 void AttributeOperations::mnuRemoveUV2_Click() {
-  ResetSelected(u"removing UV2", [&](int p, int t, int v) {
-    const Vector4 uv = m_Model.TexCoord(p, t, v);
-    m_Model.SetTexCoord(p, t, v, {uv.X, uv.Y, 0, 0});
-  });
+  ResetSelected<Vector4>(u"removing UV2", &ModelAccess::TexCoord, &ModelAccess::SetTexCoord,
+                         [](const Vector4& uv) { return Vector4{uv.X, uv.Y, 0, 0}; });
 }
 
 void AttributeOperations::mnuRemoveNormal_Click() {
-  ResetSelected(u"removing normals", [&](int p, int t, int v) { m_Model.SetNormal(p, t, v, {0, 0, 0}); });
+  ResetSelected<Vector3>(u"removing normals", &ModelAccess::Normal, &ModelAccess::SetNormal,
+                         [](const Vector3&) { return Vector3{0, 0, 0}; });
 }
 
 void AttributeOperations::mnuRemoveColor_Click() {
-  ResetSelected(u"removing colors", [&](int p, int t, int v) { m_Model.SetColor(p, t, v, {1, 1, 1, 1}); });
+  ResetSelected<Vector4>(u"removing colors", &ModelAccess::Color, &ModelAccess::SetColor,
+                         [](const Vector4&) { return Vector4{1, 1, 1, 1}; });
 }
 
 void AttributeOperations::mnuRemoveA_Click() {
-  ResetSelected(u"removing A", [&](int p, int t, int v) { m_Model.SetA(p, t, v, {0, 0, 0, 0}); });
+  ResetSelected<Vector4>(u"removing A", &ModelAccess::A, &ModelAccess::SetA, [](const Vector4&) { return Vector4{}; });
 }
 
 void AttributeOperations::mnuRemoveB_Click() {
-  ResetSelected(u"removing B", [&](int p, int t, int v) { m_Model.SetB(p, t, v, {0, 0, 0, 0}); });
+  ResetSelected<Vector4>(u"removing B", &ModelAccess::B, &ModelAccess::SetB, [](const Vector4&) { return Vector4{}; });
 }
 
+// The alignment moves the corners selected above 0, as the transforms do; one already on the grid
+// stays where it is.
 void AttributeOperations::mnuAlignPosToGrid_Click() {
+  const float grid = m_Model.Services().GridSize();
+  const bool moves = AnyCorner([&](int p, int t, int v) {
+    if (!(m_Model.Selection(p, t, v) > 0)) return false;
+    const Vector3 at = m_Model.Position(p, t, v);
+    using T = VertexTransforms;
+    return !Same(at, {T::SnapToGrid(at.X, grid), T::SnapToGrid(at.Y, grid), T::SnapToGrid(at.Z, grid)});
+  });
+  if (!moves) return;
   EditorServices& s = m_Model.Services();
   s.AddToHistory(u"aligning positions to grid");
   m_Transforms.TransformSelectedVertices(9, {}, {});
   s.DrawVertexTable();
 }
 
-void AttributeOperations::mnuAlignUV1ToGrid_Click() {
+void AttributeOperations::AlignTexCoordsToGrid(const char16_t* description, int channel) {
+  const float grid = m_Model.Services().GridSize();
+  const bool moves = AnyCorner([&](int p, int t, int v) {
+    if (!(m_Model.Selection(p, t, v) > 0)) return false;
+    const Vector4 uv = m_Model.TexCoord(p, t, v);
+    const float u = channel == 2 ? uv.Z : uv.X, w = channel == 2 ? uv.W : uv.Y;
+    return u != VertexTransforms::SnapToGrid(u, grid) || w != VertexTransforms::SnapToGrid(w, grid);
+  });
+  if (!moves) return;
   EditorServices& s = m_Model.Services();
-  s.AddToHistory(u"aligning UV1 to grid");
-  m_Transforms.TransformSelectedTexCoords(6, {}, {}, 1);
+  s.AddToHistory(description);
+  m_Transforms.TransformSelectedTexCoords(6, {}, {}, channel);
   s.DrawVertexTable();
 }
 
-void AttributeOperations::mnuAlignUV2ToGrid_Click() {
-  EditorServices& s = m_Model.Services();
-  s.AddToHistory(u"aligning UV2 to grid");
-  m_Transforms.TransformSelectedTexCoords(6, {}, {}, 2);
-  s.DrawVertexTable();
-}
+void AttributeOperations::mnuAlignUV1ToGrid_Click() { AlignTexCoordsToGrid(u"aligning UV1 to grid", 1); }
+
+void AttributeOperations::mnuAlignUV2ToGrid_Click() { AlignTexCoordsToGrid(u"aligning UV2 to grid", 2); }

@@ -29,7 +29,9 @@ class AttributeOperations {
   // value x 255 rounded half to even and clamped to 0..255.
   static int FloatToByte(float value);
 
-  // Writes value to the colour, A or B of every selected vertex; one undo step.
+  // Writes value to the colour, A or B of every selected vertex; one undo step. Here and in the
+  // other edits below, an edit that would change no value is no step: nothing is recorded and the
+  // model's changed flag stays as it was.
   void PaintSelectedVertices(const Vector4& value, int target);
   // "Assign to color/A/B"; with autoDeselect, painting the colour deselects every vertex.
   void cmdAssignColor_Click(int index, bool autoDeselect);
@@ -52,8 +54,18 @@ class AttributeOperations {
  private:
   Vector4 ReadTarget(int p, int t, int v, int target);
   bool WriteTarget(int p, int t, int v, int target, const Vector4& value);
-  // The reset entries' frame: the undo step, the write on every selected vertex, the refresh.
-  template <class F> void ResetSelected(const char16_t* description, F write);
+  static bool Same(const Vector4& a, const Vector4& b);
+  static bool Same(const Vector3& a, const Vector3& b);
+  // Whether f holds for a corner of the model.
+  template <class F> bool AnyCorner(F f);
+  // The frame of an edit of the selected vertices: change(p, t, v, write) tells whether the edit
+  // changes that selected corner and, with write, makes the change. Only an edit that changes a
+  // corner is a step: recorded before the first write, it marks the model changed.
+  template <class F> void EditSelected(const char16_t* description, F change);
+  // The reset entries: the attribute read by get, given its default by reset, written by set.
+  template <class V> void ResetSelected(const char16_t* description, V (ModelAccess::*get)(int, int, int),
+                                        void (ModelAccess::*set)(int, int, int, const V&), V (*reset)(const V&));
+  void AlignTexCoordsToGrid(const char16_t* description, int channel);
 
   ModelAccess m_Model;
   VertexTransforms m_Transforms;

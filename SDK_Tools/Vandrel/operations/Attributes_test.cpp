@@ -78,8 +78,7 @@ TEST_F(AttributesTest, PaintingAndTypedValuesReachSelectedVerticesOnly) {
   EXPECT_EQ(m_Engine.Model_Part_Vertice_GetSelected(Model(), part, 0, 0), 0);  // deselected
   EXPECT_EQ(m_Services.History,
             (std::vector<WString>{u"painting vertices", u"assigning vertice value", u"painting vertices",
-                                  u"assigning vertice value", u"painting vertices", u"assigning vertice value",
-                                  u"painting vertices"}));
+                                  u"assigning vertice value", u"painting vertices", u"painting vertices"}));
   EXPECT_TRUE(NoEngineMessages());
 }
 
@@ -102,6 +101,9 @@ TEST_F(AttributesTest, ResetsUseTheHalfSelectionAlignmentAnyPositiveOne) {
   for (int v = 0; v < 3; ++v) {
     SetUV(part, 0, v, {0.1f, 0.2f, 0.3f, 0.7f});
     m_Engine.Model_Part_Vertice_SetNormal(Model(), part, 0, v, 0, 1, 0);
+    m_Engine.Model_Part_Vertice_SetColor(Model(), part, 0, v, 0, 0, 0, 0);
+    m_Engine.Model_Part_Vertice_SetA(Model(), part, 0, v, 1, 1, 1, 1);
+    m_Engine.Model_Part_Vertice_SetB(Model(), part, 0, v, 1, 1, 1, 1);
   }
   const struct {
     void (AttributeOperations::*click)();

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTabBar>
+#include <functional>
 
 #include "platform/os/Window.h"
 
@@ -781,6 +782,107 @@ TEST_F(EditorTest, ThePaintTabPaintsAndSetsValuesOnTheSelectedVerticesOneUndoSte
   EXPECT_NEAR(m_Form->Shell().ReadVector4().Z, 0, 1e-6);
   Trigger(MenuId::mnuUndo);
   EXPECT_NEAR(color(0, 1).X, before.X, 1e-6);
+}
+
+// A command that changes no value records no step and leaves Modified as it was: with nothing
+// selected (as after Ctrl+A went to a focused box), and with the selection already holding the
+// value. Bad typed input is no step either.
+TEST_F(EditorTest, PaintAndAttributeCommandsThatChangeNothingRecordNoStep) {
+  OpenTriangleModel();
+  Control<FormTextBox>("txtNewValue")->SetText(u"0.5");
+  auto click = [this](const char* name) {
+    return [this, name] {
+      auto* button = Control<QPushButton>(name);
+      ASSERT_NE(button, nullptr) << name;
+      button->click();
+    };
+  };
+  auto menu = [this](MenuId id) { return [this, id] { Trigger(id); }; };
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"Assign to color", click("cmdAssignColor0")}, {"Assign to A", click("cmdAssignColor1")},
+      {"Assign to B", click("cmdAssignColor2")},     {"Modify X", click("cmdSetValue0")},
+      {"Modify W", click("cmdSetValue3")},           {"Align position", menu(MenuId::mnuAlignPosToGrid)},
+      {"Align UV1", menu(MenuId::mnuAlignUV1ToGrid)}, {"Align UV2", menu(MenuId::mnuAlignUV2ToGrid)},
+      {"Remove UV1", menu(MenuId::mnuRemoveUV1)},    {"Remove UV2", menu(MenuId::mnuRemoveUV2)},
+      {"Remove normal", menu(MenuId::mnuRemoveNormal)}, {"Remove color", menu(MenuId::mnuRemoveColor)},
+      {"Remove A", menu(MenuId::mnuRemoveA)},        {"Remove B", menu(MenuId::mnuRemoveB)},
+  };
+  auto expectNoStep = [this](const char* name, const std::function<void()>& run) {
+    const int steps = m_Form->History().HistoryCount();
+    run();
+    EXPECT_EQ(m_Form->History().HistoryCount(), steps) << name;
+    EXPECT_FALSE(m_Form->Data().Modified) << name;
+  };
+  ASSERT_FALSE(m_Form->Data().Modified);
+  for (const auto& [name, run] : commands) expectNoStep(name, run);
+
+  // Every corner selected, off the grid and away from the defaults: each command changes the
+  // model once, then finds it as it wants it.
+  Trigger(MenuId::mnuSelectAll);
+  Control<FormCheckBox>("chAutoDeselect")->SetValue(0);
+  m_Form->Panels().SetChosenColor(0.25f, 0.5f, 0.75f, 1);
+  Engine().Model_Part_Vertice_SetPos(Model(), 0, 0, 0, 0.1f, 0.2f, 0.3f);
+  for (int v = 0; v < 3; ++v) {
+    Engine().Model_Part_Vertice_SetTexCoord(Model(), 0, 0, v, 0.1f, 0.2f, 0.3f, 0.4f);
+    Engine().Model_Part_Vertice_SetNormal(Model(), 0, 0, v, 0, 1, 0);
+  }
+  m_Form->CheckEngineMessages();
+  for (const auto& [name, run] : commands) {
+    const int steps = m_Form->History().HistoryCount();
+    run();
+    EXPECT_EQ(m_Form->History().HistoryCount(), steps + 1) << name;
+    EXPECT_TRUE(m_Form->Data().Modified) << name;
+    m_Form->Data().Modified = false;
+    expectNoStep(name, run);
+  }
+  Control<FormTextBox>("txtNewValue")->SetText(u"half");
+  expectNoStep("Modify with bad input", click("cmdSetValue1"));
+  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"cmdSetValue_Click: Invalid input."});
+}
+
+// ---- The polygon tool ----
+
+// The polygon's points and outline show in the 3D view while it has points, and are hidden once
+// it has none: after another tool is chosen, or after every point is taken back.
+TEST_F(EditorTest, ThePolygonLeavesTheSceneWhenItIsGone) {
+  const struct {
+    const char* Name;
+    std::function<void(frmMain&)> End;
+  } cases[] = {{"another tool", [](frmMain& form) { form.Views().SelectTool(kToolMove); }},
+               {"every point taken back", [](frmMain& form) {
+                  for (int i = 0; i < 4; ++i) form.Views().KeyDown(8, 0);  // Backspace
+                }}};
+  OpenTriangleModel();
+  const DisplayObjects& d = m_Form->Display();
+  auto shown = [&](int count, const std::array<int, 256>& instances) {
+    int visible = 0;
+    for (int instance : instances) visible += Engine().Instance_GetVisibility(instance, 0) != 0;
+    return visible == count;
+  };
+  const ViewInfo& top = View(0);
+  ASSERT_EQ(top.ViewMode, kViewTop);
+  for (const auto& c : cases) {
+    m_Form->Views().SelectTool(kToolPolygon);
+    const ViewFrame frame{m_Form->Form().ViewTarget, m_Form->Form().DrawTarget};
+    for (const Vector3& p : {Vector3{-1, 0, -1}, Vector3{1, 0, -1}, Vector3{1, 0, 1}, Vector3{-1, 0, 1}}) {
+      const Vector2 at = WorldToView(p, top, frame);
+      const float x = top.DrawLeft + at.X, y = top.DrawTop + at.Y;
+      m_Form->Views().MouseMove(0, 0, x, y);
+      m_Form->Views().MouseDown(1, 0, x, y);
+      m_Form->Views().MouseUp(1, 0, x, y);
+    }
+    ASSERT_EQ(Views().Tools()->State().PolygonPointCount, 4) << Boxes();
+    Ticks(1);
+    EXPECT_TRUE(shown(4, d.BallInstances)) << c.Name;
+    EXPECT_TRUE(shown(3, d.LineInstancesA)) << c.Name;
+    EXPECT_TRUE(shown(2, d.LineInstancesB)) << c.Name;
+    c.End(*m_Form);
+    Ticks(2);
+    EXPECT_TRUE(shown(0, d.BallInstances)) << c.Name;
+    EXPECT_TRUE(shown(0, d.LineInstancesA)) << c.Name;
+    EXPECT_TRUE(shown(0, d.LineInstancesB)) << c.Name;
+  }
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
 }
 
 }  // namespace

@@ -214,8 +214,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   WString m_DetailLabel = LocalDecimals("2.0");
   QPointer<QAbstractSlider> m_chDetailLevel;
   QPointer<QObject> m_GridSizeBar, m_BackSideBox, m_UpAxisFirst;
-  // Polygon helpers shown by the last 3D render while the polygon tool was chosen; -1 not known
-  // (the tools may show or hide them while another tool is chosen).
+  // The polygon points whose helpers the last 3D render showed; -1 before the first one.
   int m_PolygonShown = -1;
   // The shapes (index, type) of the open model whose type has no display rule and that were
   // reported already.

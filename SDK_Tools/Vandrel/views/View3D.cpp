@@ -71,15 +71,12 @@ void ModelViews::SetPreviewDetail(ViewPass&) {
   }
 }
 
-// The polygon tool's points as balls and its outline as lines, in the tool's order.
+// The polygon tool's points as balls and its outline as lines, in the tool's order. While another
+// tool is chosen there is no polygon: its helpers are hidden.
 void ModelViews::PlacePolygonHelpers(ViewPass&) {
   const DisplayObjects& d = m_Shell.Display();
   const ToolState& tool = State();
-  if (tool.Tool != kToolPolygon) {
-    m_PolygonShown = -1;
-    return;
-  }
-  const int n = std::clamp<int>(tool.PolygonPointCount, 0, int(tool.PolygonPoints.size()));
+  const int n = tool.Tool == kToolPolygon ? std::clamp<int>(tool.PolygonPointCount, 0, int(tool.PolygonPoints.size())) : 0;
   // The helpers keep their visibility from the last render, so only a changed count is sent.
   if (n != m_PolygonShown) {
     for (int i = 0; i < 256; ++i) {
