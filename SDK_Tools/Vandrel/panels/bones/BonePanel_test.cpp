@@ -265,7 +265,7 @@ TEST_F(BonePanelTest, DeleteDisconnectAndReorder) {
   ExpectNear3(ParentPos(child), {0, 0, 0});
   ExpectNear3(ObjectPos(child), {0, 0, 1});
   EXPECT_EQ(Find<QLabel>("lblParentName")->text(), QStringLiteral("None"));
-  EXPECT_FALSE(m_Services.Modified);
+  EXPECT_TRUE(m_Services.Modified);
 
   List()->SetListIndex(root);
   Find<QPushButton>("cmdMoveBoneLater")->click();
