@@ -40,6 +40,7 @@ int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
   m_CurrentMaterial.clear();
   m_CurrentPart = -1;
   m_CurrentTriangle = -1;
+  m_CurrentColor = kStartColor;
   m_Positions.clear();
   m_TexCoords.clear();
   m_Normals.clear();
@@ -126,6 +127,7 @@ void Importer_WavefrontOBJ::AddMaterial(const WString& Name) {
   ImportMaterial& slot = m_Materials[size_t(m_MaterialCount++)];
   slot.Name = Name;
   slot.TextureName.clear();
+  slot.Color = kStartColor;
 }
 
 void Importer_WavefrontOBJ::ParseMTLLine(const WString& Line) {
@@ -189,7 +191,7 @@ void Importer_WavefrontOBJ::BuildImportedModel() {
       if (m >= 0) {
         const ImportMaterial& material = m_Materials[size_t(m)];
         if (material.Name == u"(NULL)") {
-          m_CurrentColor = {1, 1, 1};
+          m_CurrentColor = kStartColor;
           setShader(0, u"M_Multiply_0Tex");
         } else {
           m_CurrentColor = material.Color;

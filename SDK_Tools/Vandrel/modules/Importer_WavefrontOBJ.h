@@ -2,7 +2,8 @@
 // becomes a new engine model built entirely through Model_ calls: a part for each run of faces
 // that starts after a "usemtl" line, a triangle for each triangle of a face's fan, and per
 // vertex a colour, a position and, where the file gives them, a texture coordinate and a normal.
-// Its lists and the current vertex colour live from one import to the next.
+// Its lists keep their room from one import to the next; what an import reads and the vertex
+// colour start afresh each time.
 #pragma once
 #include <vector>
 
@@ -25,8 +26,12 @@ struct ImportFace {
 struct ImportMaterial {
   WString Name;
   WString TextureName;  // from "map_Kd"; empty when none
-  Vector3 Color;        // from "Kd"
+  Vector3 Color;        // from "Kd"; white when the material has no "Kd" line
 };
+
+// The vertex colour of faces before the first "usemtl", of the "(NULL)" material and of a
+// material without "Kd": white (the alpha is always 1).
+inline constexpr Vector3 kStartColor{1, 1, 1};
 
 // The titles of the importer's boxes.
 inline constexpr const char16_t* kOBJErrorTitle = u"Error in Wavefront OBJ file!";
@@ -72,15 +77,13 @@ class Importer_WavefrontOBJ {
   std::vector<Vector2> m_TexCoords;
   std::vector<Vector3> m_Normals;
   std::vector<ImportFace> m_Faces;
-  // Slots beyond the count keep what an earlier import put there: a material without a "Kd"
-  // line gets the colour its slot held.
-  std::vector<ImportMaterial> m_Materials;
+  std::vector<ImportMaterial> m_Materials;  // slots beyond the count are reused
   int m_MaterialCount = 0;
   std::vector<WString> m_Tokens;
   int m_Model = 0;
   WString m_CurrentMaterial;
   int m_CurrentPart = -1;
   int m_CurrentTriangle = -1;
-  Vector3 m_CurrentColor;  // kept from one import to the next
+  Vector3 m_CurrentColor = kStartColor;
 };
 

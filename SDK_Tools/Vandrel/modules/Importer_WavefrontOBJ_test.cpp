@@ -156,11 +156,11 @@ TEST_F(ImportTest, PartsFollowTheMaterialsOfTheFaces) {
   EXPECT_EQ(uv.Y, 0.25f);
   m_Engine.Model_Part_Vertice_GetNormal_OutV3(model, 2, 0, 1);
   EXPECT_EQ(m_Shell.ReadVector3().Z, 1.0f);
-  // Colours: none set before the first material, A's own, B's slot (black), and a material the
-  // files do not define keeps the one before it.
-  EXPECT_EQ(Color(model, 0, 0, 0).X, 0.0f);
+  // Colours: white before the first material, A's own, white for B without "Kd", and a
+  // material the files do not define keeps the one before it.
+  EXPECT_EQ(Color(model, 0, 0, 0).Y, 1.0f);
   EXPECT_EQ(Color(model, 1, 0, 0).Y, 0.25f);
-  EXPECT_EQ(Color(model, 2, 0, 0).Z, 0.0f);
+  EXPECT_EQ(Color(model, 2, 0, 0).Y, 1.0f);
   EXPECT_EQ(Color(model, 4, 0, 2).Z, 1.0f);
   EXPECT_EQ(Color(model, 4, 0, 2).W, 1.0f);
   EXPECT_EQ(m_Shell.GetVertexPos(model, 4, 0, 1).X, 0.0f);  // index 9 names no position
@@ -172,6 +172,25 @@ TEST_F(ImportTest, PartsFollowTheMaterialsOfTheFaces) {
     texture |= box.text.find(u"stone") != WString::npos;
   }
   EXPECT_TRUE(texture);
+}
+
+// Each import starts from opaque white: faces before the first material and a material without
+// "Kd" take nothing from the import before.
+TEST_F(ImportTest, EveryImportStartsFromWhite) {
+  Write("red.mtl", "newmtl Red\nKd 1 0 0\n");
+  Write("red.obj", "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n");
+  Write("plain.mtl", "newmtl Plain\n");
+  Write("plain.obj", "mtllib plain.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nusemtl Plain\nf 1 2 3\n");
+  const int red = m_Importer.ImportOBJ(u"red.obj");
+  ASSERT_GT(red, 0);
+  EXPECT_EQ(Color(red, 0, 0, 0).Y, 0.0f);
+  const int plain = m_Importer.ImportOBJ(u"plain.obj");
+  ASSERT_GT(plain, 0);
+  ASSERT_EQ(m_Shell.GetPartCount(plain), 2);
+  for (int part = 0; part < 2; ++part) {
+    const Vector4 c = Color(plain, part, 0, 2);
+    EXPECT_EQ((std::vector<float>{c.X, c.Y, c.Z, c.W}), (std::vector<float>{1, 1, 1, 1})) << part;
+  }
 }
 
 TEST_F(ImportTest, UnreadableAndEmptyFilesMakeNoModel) {

@@ -1,6 +1,7 @@
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
 
 #include <cmath>
+#include <vector>
 
 #include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/modules/Math.h"
@@ -195,25 +196,38 @@ void BoneOperations::cmdAssignVerticesToBone_Click() {
 
 void BoneOperations::cmdAssignVerticesToClosestBone_Click() {
   EditorServices& s = m_Model.Services();
-  s.AddToHistory(u"adopting vertices to closest bones");
+  // The selected corners that go to another bone; binding one corner moves no other corner, so
+  // the bones are found first and nothing is recorded when no corner moves.
+  struct Move {
+    int Part, Triangle, Vertex, From, To;
+  };
+  std::vector<Move> moves;
   m_Model.ForEachCorner([&](int p, int t, int v) {
     if (!m_Model.IsVertexSelected(p, t, v)) return;
     const int current = m_Model.BoneIndex(p, t, v);
     const int closest = FindClosestBone(m_Model.Position(p, t, v));
-    if (closest == current || closest < 0) return;
-    UnbindVertex(p, t, v, current);
-    BindVertexToBoneIndex(p, t, v, closest);
-    TransformVertexToBoneSpace(p, t, v, GetBoneAxes(closest), true, s.TransformA(), s.TransformB());
+    if (closest != current && closest >= 0) moves.push_back({p, t, v, current, closest});
   });
+  if (moves.empty()) return;
+  s.AddToHistory(u"adopting vertices to closest bones");
+  for (const Move& m : moves) {
+    UnbindVertex(m.Part, m.Triangle, m.Vertex, m.From);
+    BindVertexToBoneIndex(m.Part, m.Triangle, m.Vertex, m.To);
+    TransformVertexToBoneSpace(m.Part, m.Triangle, m.Vertex, GetBoneAxes(m.To), true, s.TransformA(), s.TransformB());
+  }
   s.SetModified();
   s.DrawVertexTable();
 }
 
 void BoneOperations::cmdUnassignVerticesFromBone_Click() {
   EditorServices& s = m_Model.Services();
+  const auto bound = [&](int p, int t, int v) {
+    return m_Model.IsVertexSelected(p, t, v) && m_Model.BoneIndex(p, t, v) >= 0;
+  };
+  if (!m_Model.AnyCorner(bound)) return;
   s.AddToHistory(u"unadopting vertices from bone");
   m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (m_Model.IsVertexSelected(p, t, v)) UnbindVertex(p, t, v, m_Model.BoneIndex(p, t, v));
+    if (bound(p, t, v)) UnbindVertex(p, t, v, m_Model.BoneIndex(p, t, v));
   });
   s.SetModified();
   s.DrawVertexTable();
@@ -241,8 +255,10 @@ void BoneOperations::cmdDeselectVerticesInBone_Click() {
 
 bool BoneOperations::ValidateBone(int b, bool showMessages) {
   bool valid = true;
+  // Each report follows the repair it names.
   const auto report = [&](const char16_t* text) {
     valid = false;
+    m_Model.Services().SetModified();
     if (showMessages) ShowPlainBox(text);
   };
   QUELMFacade& engine = m_Model.Engine();
@@ -306,8 +322,10 @@ bool BoneOperations::ValidateBone(int b, bool showMessages) {
       const int answer = MsgBox(u"Validation: A bone's relative and absolute positions does not match. Do you want to "
                                 u"move the bone's absolute position to match the relative position?",
                                 MB_YESNO, WString());
-      if (answer == IDYES)
+      if (answer == IDYES) {
         ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetObjectSpacePos, b, expected); });
+        m_Model.Services().SetModified();
+      }
     }
   }
   return valid;
@@ -339,6 +357,7 @@ void BoneOperations::SortBonesByInheritance() {
     if (p > i && p < n) {
       m_Model.Engine().Model_Bone_SwapHierarchyOrder(m_Model.Model(), i, p);
       m_Model.Check();
+      m_Model.Services().SetModified();
       i = p;  // the moved child is looked at again in its new place
     } else {
       --i;

@@ -99,6 +99,7 @@ TEST_F(BonesTest, MismatchedChildPositionIsAskedAboutEvenQuietly) {
   const int child = AddBone({0, 1, 0}, {0, 0, 1}, {1, 0, 2.002f});
   m_Engine.Model_Bone_SetParentIndex(Model(), child, parent);
   m_Engine.Model_Bone_SetParentSpacePos(Model(), child, 0, 0, 2);
+  m_Services.Modified = false;
   {
     AnsweringBoxes no(7);
     EXPECT_FALSE(m_Bones.ValidateBone(child, false));
@@ -106,11 +107,13 @@ TEST_F(BonesTest, MismatchedChildPositionIsAskedAboutEvenQuietly) {
     EXPECT_EQ(no.Texts[0].substr(0, 60), u"Validation: A bone's relative and absolute positions does no");
   }
   ExpectNear3(m_Bones.GetBoneObjectSpacePos(child), {1, 0, 2.002f});
+  EXPECT_FALSE(m_Services.Modified);  // the bone was left as it was
   {
     AnsweringBoxes yes(IDYES);
     EXPECT_FALSE(m_Bones.ValidateBone(child, false));
   }
   ExpectNear3(m_Bones.GetBoneObjectSpacePos(child), {1, 0, 2});
+  EXPECT_TRUE(m_Services.Modified);
   AnsweringBoxes none(IDYES);
   EXPECT_TRUE(m_Bones.ValidateBone(child, true));
   EXPECT_TRUE(none.Texts.empty());

@@ -92,6 +92,7 @@ void ConvexHullOperation::cmdCreateConvexHull_Click(const WString& newShapeName)
       engine.Model_Shape_SetPointOffset(model, shape, k, offset.X, offset.Y, offset.Z);
       m_Model.Check();
     }
+    s.SetModified();
   }
   engine.CollisionShape_Delete(hull);
   s.UpdateShapeList();

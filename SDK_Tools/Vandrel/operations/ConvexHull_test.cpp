@@ -35,7 +35,7 @@ TEST_F(ConvexHullTest, SelectedCubeBecomesAHullShapeOfItsCorners) {
   }
   EXPECT_EQ(m_Services.History, std::vector<WString>{u"creating convex hull from selected vertices"});
   EXPECT_EQ(m_Services.ShapeListUpdates, 1);
-  EXPECT_FALSE(m_Services.Modified);
+  EXPECT_TRUE(m_Services.Modified);
   EXPECT_TRUE(NoEngineMessages());
 }
 

@@ -27,6 +27,12 @@ class ModelAccess {
       for (int v = 0; v < 3; ++v) f(p, t, v);
     });
   }
+  // Whether f(part, triangle, vertex) holds for some corner; f is not asked again once it did.
+  template <class F> bool AnyCorner(F f) {
+    bool found = false;
+    ForEachCorner([&](int p, int t, int v) { found = found || f(p, t, v); });
+    return found;
+  }
 
   // Selected: a selection value above 0.5.
   bool IsVertexSelected(int p, int t, int v) { return m_S.Shell().IsVertexSelected(m_S.Model(), p, t, v); }

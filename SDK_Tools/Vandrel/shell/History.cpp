@@ -2,9 +2,8 @@
 
 #include "SDK_Tools/Vandrel/modules/EditorMessages.h"
 
-void UndoHistory::MenusChanged(bool keepCaption) {
-  if (!keepCaption)
-    m_UndoCaption = UndoEnabled() ? u"Undo " + m_Steps[static_cast<size_t>(m_Position)].Description : WString(u"Undo");
+void UndoHistory::MenusChanged() {
+  m_UndoCaption = UndoEnabled() ? u"Undo " + m_Steps[static_cast<size_t>(m_Position)].Description : WString(u"Undo");
   if (UpdateHistoryMenus) UpdateHistoryMenus();
 }
 
@@ -24,7 +23,7 @@ void UndoHistory::ClearHistory() {
   for (HistoryStep& step : m_Steps) ClearHistoryStep(step);
   m_Count = 0;
   m_Position = 0;
-  MenusChanged(true);
+  MenusChanged();
 }
 
 // Forgets the states that redo could still reach; the older ones move to the front.
@@ -66,6 +65,9 @@ void UndoHistory::RestoreModelCopy(int model) {
   }
   DeleteModelCopy(m_Data.Model);
   m_Data.Model = copy;
+  // Another state than the saved one is under the instances now (or the saved one again, which
+  // the editor cannot tell): the model counts as changed, so that leaving it asks first.
+  m_Data.Modified = true;
   if (m_Refresh) m_Refresh();
 }
 

@@ -24,14 +24,15 @@ class UndoHistory {
 
   // Call after deciding to change the model and before its first change.
   void AddToHistory(const WString& description);
-  // Deletes every stored copy (the present step stays until the next first undo).
+  // Deletes every stored copy (the present step stays until the next first undo); both menu
+  // items are then disabled, Undo with the caption "Undo".
   void ClearHistory();
-  void Undo();  // mnuUndo
-  void Redo();  // mnuRedo
+  // mnuUndo and mnuRedo; a step that puts another state in place sets GlobalData's Modified.
+  void Undo();
+  void Redo();
 
   // What UpdateHistoryMenus shows: Undo enabled with "Undo " and the step's description, else
-  // disabled with "Undo"; Redo enabled after an undo. Clearing the history disables both and
-  // leaves the caption as it was.
+  // disabled with "Undo"; Redo enabled after an undo.
   bool UndoEnabled() const { return m_Count >= 1 && m_Position < m_Count; }
   const WString& UndoCaption() const { return m_UndoCaption; }
   bool RedoEnabled() const { return m_Position >= 1; }
@@ -48,7 +49,7 @@ class UndoHistory {
   void ClearHistoryStep(HistoryStep& step);
   void DropRedoSteps();
   void RestoreModelCopy(int model);
-  void MenusChanged(bool keepCaption = false);
+  void MenusChanged();
 
   QUELMFacade& m_Engine;
   EngineShell& m_Shell;

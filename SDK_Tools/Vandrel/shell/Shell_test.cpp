@@ -527,8 +527,8 @@ TEST_F(VandrelEditor, HistoryKeepsSixteenStepsAndUndoRedoRestoreCopies) {
   EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo step 20"));
   EXPECT_FALSE(Form().Menu(MenuId::mnuRedo).isEnabled());
 
-  // Undo three times: the model goes back three states; Modified is left alone.
-  Form().Data().Modified = true;
+  // Undo three times: the model goes back three states and counts as modified.
+  Form().Data().Modified = false;
   for (int i = 0; i < 3; ++i) Form().mnuUndo_Click();
   EXPECT_EQ(Triangles(), 17);
   EXPECT_TRUE(Form().Data().Modified);
@@ -564,13 +564,13 @@ TEST_F(VandrelEditor, HistoryKeepsSixteenStepsAndUndoRedoRestoreCopies) {
   EXPECT_FALSE(Form().Menu(MenuId::mnuUndo).isEnabled());
   EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo"));
 
-  // Clearing disables both items and leaves the caption.
+  // Clearing disables both items, and the caption names no step.
   Form().mnuRedo_Click();
   EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo step 5"));
   Form().ClearHistory();
   EXPECT_FALSE(Form().Menu(MenuId::mnuUndo).isEnabled());
   EXPECT_FALSE(Form().Menu(MenuId::mnuRedo).isEnabled());
-  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo step 5"));
+  EXPECT_EQ(Form().Menu(MenuId::mnuUndo).text(), QStringLiteral("Undo"));
   EXPECT_EQ(h.HistoryCount(), 0);
 }
 

@@ -408,6 +408,7 @@ void BonePanel::ConnectBones(int child, int parent) {
   Engine().Model_Bone_SetParentIndex(Model(), child, parent);
   Check();
   UpdateParentSpacePos(child);
+  m_S.SetModified();
 }
 
 void BonePanel::UpdateParentSpacePos(int bone) {
@@ -468,6 +469,7 @@ void BonePanel::cmdDisconnectBone_Click() {
   SetParentSpacePos(b, {0, 0, 0});
   Engine().Model_Bone_SetParentIndex(Model(), b, -1);
   Check();
+  m_S.SetModified();
   RefreshBonePanel();
 }
 
@@ -476,6 +478,7 @@ void BonePanel::MoveActiveBone(int step) {
   if (i < 0 || j < 0 || j >= m_List->ListCount()) return;
   Engine().Model_Bone_SwapHierarchyOrder(Model(), std::min(i, j), std::max(i, j));
   Check();
+  m_S.SetModified();
   UpdateBoneList();
   m_List->SetListIndex(j);
 }

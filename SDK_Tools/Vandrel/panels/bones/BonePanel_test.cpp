@@ -265,7 +265,7 @@ TEST_F(BonePanelTest, DeleteDisconnectAndReorder) {
   ExpectNear3(ParentPos(child), {0, 0, 0});
   ExpectNear3(ObjectPos(child), {0, 0, 1});
   EXPECT_EQ(Find<QLabel>("lblParentName")->text(), QStringLiteral("None"));
-  EXPECT_FALSE(m_Services.Modified);
+  EXPECT_TRUE(m_Services.Modified);
 
   List()->SetListIndex(root);
   Find<QPushButton>("cmdMoveBoneLater")->click();
@@ -283,6 +283,12 @@ TEST_F(BonePanelTest, DeleteDisconnectAndReorder) {
   EXPECT_EQ(m_Panel->ActiveBone(), 1);
   EXPECT_TRUE(m_Services.Modified);
   EXPECT_EQ(m_Services.History, (std::vector<WString>{u"disconnecting bone from parent", u"deleting bone"}));
+
+  // Connecting, as the connect tool does.
+  m_Services.Modified = false;
+  m_Panel->ConnectBones(1, 0);
+  EXPECT_EQ(m_Engine.Model_Bone_GetParentIndex(Model(), 1), 0);
+  EXPECT_TRUE(m_Services.Modified);
 }
 
 TEST_F(BonePanelTest, LoopsOfParentsEndTheWalks) {

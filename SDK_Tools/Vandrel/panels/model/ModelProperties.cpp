@@ -133,8 +133,13 @@ void ModelPropertiesPanel::UpdateModelPanel() {
 void ModelPropertiesPanel::ApplyModelProperty(short index) {
   if (index == 0) {
     if (const std::optional<float> multiplier = ParseNumber(GetModelPropertyText(0, false))) {
-      m_Services.Engine().Model_SetBoundMultiplier(m_Services.Data().Model, *multiplier);
+      QUELMFacade& engine = m_Services.Engine();
+      GlobalData& data = m_Services.Data();
+      // Entering the shown number again changes nothing.
+      const bool changes = engine.Model_GetBoundMultiplier(data.Model) != *multiplier;
+      engine.Model_SetBoundMultiplier(data.Model, *multiplier);
       m_Services.CheckEngineMessages();
+      if (changes) data.Modified = true;
     }
   }
   UpdateModelPanel();

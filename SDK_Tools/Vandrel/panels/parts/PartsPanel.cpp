@@ -369,10 +369,15 @@ void PartsPanel::MovePart(int step) {
 void PartsPanel::cmdSetDetailLevelVisibility_Click(int index) {
   const int part = ActivePart();
   if (part < 0 || index < 0 || index >= 6) return;
-  m_S.Engine().Model_Part_SetMinDetailLevel(m_S.Model(), part, kDetailButtons[index].Min);
+  const DetailButton& levels = kDetailButtons[index];
+  const bool changes = m_S.Engine().Model_Part_GetMinDetailLevel(m_S.Model(), part) != levels.Min ||
+                       m_S.Engine().Model_Part_GetMaxDetailLevel(m_S.Model(), part) != levels.Max;
   Check();
-  m_S.Engine().Model_Part_SetMaxDetailLevel(m_S.Model(), part, kDetailButtons[index].Max);
+  m_S.Engine().Model_Part_SetMinDetailLevel(m_S.Model(), part, levels.Min);
   Check();
+  m_S.Engine().Model_Part_SetMaxDetailLevel(m_S.Model(), part, levels.Max);
+  Check();
+  if (changes) m_S.SetModified();
   UpdateDetailLevelLabel();
 }
 

@@ -198,11 +198,16 @@ TEST_F(PartsPanelTest, DetailButtonsSetTheRangeAndTheLabel) {
   } cases[] = {{0, 0, "Low to low"},       {1, 1, "Medium to medium"}, {2, 2, "High to high"},
                {0, 1, "Low to medium"},    {1, 2, "Medium to high"},   {0, 2, "Low to high"}};
   for (int i = 0; i < 6; ++i) {
+    m_Services.Modified = false;
     Button(QStringLiteral("cmdSetDetailLevelVisibility%1").arg(i))->click();
     EXPECT_EQ(m_Engine.Model_Part_GetMinDetailLevel(Model(), part), cases[i].min) << i;
     EXPECT_EQ(m_Engine.Model_Part_GetMaxDetailLevel(Model(), part), cases[i].max) << i;
     EXPECT_EQ(Find<QLabel>(QStringLiteral("lblDetail"))->text(), QString::fromLatin1(cases[i].label));
+    EXPECT_TRUE(m_Services.Modified) << i;
   }
+  // The range the part already has changes nothing.
+  m_Services.Modified = false;
+  Button(QStringLiteral("cmdSetDetailLevelVisibility5"))->click();
   EXPECT_FALSE(m_Services.Modified);
 }
 

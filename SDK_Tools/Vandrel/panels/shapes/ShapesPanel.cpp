@@ -337,24 +337,30 @@ void ShapesPanel::ApplyShapeProperty(int index) {
 
 void ShapesPanel::MoveShape(int step) {
   const int s = m_listShapes->ListIndex();
+  if (s < 0 || s + step < 0 || s + step >= m_listShapes->ListCount()) return;
   Engine().Model_Shape_SwapOrder(Model(), step < 0 ? s - 1 : s, step < 0 ? s : s + 1);
   Check();
+  m_Host.Services().SetModified();
   UpdateShapeList();
   m_listShapes->SetListIndex(s + step);
 }
 
 void ShapesPanel::cmdDeleteShape_Click() {
-  Engine().Model_Shape_Delete_PreserveOrder(Model(), m_listShapes->ListIndex());
+  const int s = m_listShapes->ListIndex();
+  if (s < 0) return;
+  Engine().Model_Shape_Delete_PreserveOrder(Model(), s);
   Check();
+  m_Host.Services().SetModified();
   UpdateShapeList();
 }
 
 void ShapesPanel::MovePoint(int step) {
   const int s = m_listShapes->ListIndex();
-  if (s < 0) return;
   const int p = m_listPoints->ListIndex();
+  if (s < 0 || p < 0 || p + step < 0 || p + step >= m_listPoints->ListCount()) return;
   Engine().Model_Shape_SwapPointOrder(Model(), s, step < 0 ? p - 1 : p, step < 0 ? p : p + 1);
   Check();
+  m_Host.Services().SetModified();
   UpdateShapePanel();
   m_listPoints->SetListIndex(p + step);
 }
@@ -365,6 +371,7 @@ void ShapesPanel::cmdDeletePoint_Click() {
   if (s < 0 || p < 0) return;
   Engine().Model_Shape_DeletePoint_PreserveOrder(Model(), s, p);
   Check();
+  m_Host.Services().SetModified();
   UpdateShapeList();
 }
 

@@ -234,7 +234,7 @@ TEST_F(ShapesPanelTest, ShapeAndPointButtonsReorderAndDelete) {
   EXPECT_FALSE(TabVisible());
   for (const char* name : {"cmdMoveShapeUp", "cmdMoveShapeDown", "cmdDeleteShape"}) EXPECT_FALSE(ButtonNamed(name)->isEnabled());
   EXPECT_EQ(m_Services.History.size(), 0u);
-  EXPECT_FALSE(m_Services.Modified);
+  EXPECT_TRUE(m_Services.Modified);
   EXPECT_TRUE(NoEngineMessages());
 }
 

@@ -328,6 +328,7 @@ void VertexTablePanel::MoveTableTriangle(int offset) {
   m_Services.Engine().Model_Part_SwapTriangleRenderingOrder(m_Services.Data().Model, m_Services.ActivePart(), t,
                                                             t + offset);
   m_Services.CheckEngineMessages();
+  m_Services.Data().Modified = true;
   m_TableSelection.Triangle = t + offset;
   DrawVertexTable();
 }

@@ -237,7 +237,7 @@ TEST_F(TablePanelTest, EarlierAndLaterMoveThePickedTriangle) {
   EXPECT_EQ(Pos(part, 1, 0).X, 0.0f);
   EXPECT_EQ(m_Panel->TableSelection().Triangle, 0);
   EXPECT_FALSE(Find<QPushButton>(m_Panel->TrianglesPage(), "cmdRenderTriEarlier")->isEnabled());
-  EXPECT_FALSE(m_Table.Global.Modified);
+  EXPECT_TRUE(m_Table.Global.Modified);
   EXPECT_TRUE(NoEngineMessages());
 }
 
@@ -338,8 +338,13 @@ TEST_F(ModelPropertiesTest, MultiplierTakesCommaOrPointAndIgnoresLetters) {
     EXPECT_EQ(Multiplier()->Text(), Shown(u"2.5"));
     EXPECT_EQ(Multiplier()->palette().color(QPalette::Base), QColor(200, 255, 200));
   }
-  Multiplier()->SetText(u"abc");
-  emit Multiplier()->returnPressed();
+  EXPECT_TRUE(m_Table.Global.Modified);
+  // Letters, or the number the model already has, change nothing.
+  m_Table.Global.Modified = false;
+  for (const char16_t* typed : {u"abc", u"2.5"}) {
+    Multiplier()->SetText(typed);
+    emit Multiplier()->returnPressed();
+  }
   EXPECT_FLOAT_EQ(m_Engine.Model_GetBoundMultiplier(Model()), 2.5f);
   EXPECT_EQ(Multiplier()->Text(), Shown(u"2.5"));
   EXPECT_FALSE(m_Table.Global.Modified);
