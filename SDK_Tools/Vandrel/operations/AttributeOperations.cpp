@@ -17,6 +17,7 @@ constexpr float kPixelTwips = 15;
 // Cube projection ---------------------------------------------------------------------------------
 
 void AttributeOperations::mnuBoxTextureProjection_Click() {
+  bool wrote = false;
   m_Model.ForEachTriangle([&](int p, int t) {
     const Vector3 c[3] = {m_Model.Position(p, t, 0), m_Model.Position(p, t, 1), m_Model.Position(p, t, 2)};
     const Vector3 n = TriangleNormal(c[0], c[1], c[2]);
@@ -33,8 +34,10 @@ void AttributeOperations::mnuBoxTextureProjection_Click() {
         u = at.Z, v = at.X;  // Y face
       }
       m_Model.SetTexCoord(p, t, k, {u, v, u, v});
+      wrote = true;
     }
   });
+  if (wrote) m_Model.Services().SetModified();
 }
 
 // The chosen colour -----------------------------------------------------------------------------------
@@ -128,17 +131,11 @@ bool AttributeOperations::Same(const Vector4& a, const Vector4& b) {
 
 bool AttributeOperations::Same(const Vector3& a, const Vector3& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 
-template <class F> bool AttributeOperations::AnyCorner(F f) {
-  bool any = false;
-  m_Model.ForEachCorner([&](int p, int t, int v) { any = any || f(p, t, v); });
-  return any;
-}
-
 template <class F> void AttributeOperations::EditSelected(const char16_t* description, F change) {
   auto selectedChange = [&](int p, int t, int v, bool write) {
     return m_Model.IsVertexSelected(p, t, v) && change(p, t, v, write);
   };
-  if (!AnyCorner([&](int p, int t, int v) { return selectedChange(p, t, v, false); })) return;
+  if (!m_Model.AnyCorner([&](int p, int t, int v) { return selectedChange(p, t, v, false); })) return;
   EditorServices& s = m_Model.Services();
   s.AddToHistory(description);
   m_Model.ForEachCorner([&](int p, int t, int v) { selectedChange(p, t, v, true); });
@@ -191,7 +188,7 @@ void AttributeOperations::mnuRemoveB_Click() {
 // stays where it is.
 void AttributeOperations::mnuAlignPosToGrid_Click() {
   const float grid = m_Model.Services().GridSize();
-  const bool moves = AnyCorner([&](int p, int t, int v) {
+  const bool moves = m_Model.AnyCorner([&](int p, int t, int v) {
     if (!(m_Model.Selection(p, t, v) > 0)) return false;
     const Vector3 at = m_Model.Position(p, t, v);
     using T = VertexTransforms;
@@ -206,7 +203,7 @@ void AttributeOperations::mnuAlignPosToGrid_Click() {
 
 void AttributeOperations::AlignTexCoordsToGrid(const char16_t* description, int channel) {
   const float grid = m_Model.Services().GridSize();
-  const bool moves = AnyCorner([&](int p, int t, int v) {
+  const bool moves = m_Model.AnyCorner([&](int p, int t, int v) {
     if (!(m_Model.Selection(p, t, v) > 0)) return false;
     const Vector4 uv = m_Model.TexCoord(p, t, v);
     const float u = channel == 2 ? uv.Z : uv.X, w = channel == 2 ? uv.W : uv.Y;

@@ -56,8 +56,6 @@ class AttributeOperations {
   bool WriteTarget(int p, int t, int v, int target, const Vector4& value);
   static bool Same(const Vector4& a, const Vector4& b);
   static bool Same(const Vector3& a, const Vector3& b);
-  // Whether f holds for a corner of the model.
-  template <class F> bool AnyCorner(F f);
   // The frame of an edit of the selected vertices: change(p, t, v, write) tells whether the edit
   // changes that selected corner and, with write, makes the change. Only an edit that changes a
   // corner is a step: recorded before the first write, it marks the model changed.

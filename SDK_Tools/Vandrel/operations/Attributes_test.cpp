@@ -45,8 +45,8 @@ TEST_F(AttributesTest, CubeProjectionFollowsTheMainAxisOfTheFaceNormal) {
     ExpectNear4(TexCoord(part, t, 0), {cases[t].u, cases[t].v, cases[t].u, cases[t].v});
     ExpectNear4(TexCoord(part, t, 1), {7, 7, 7, 7});  // not selected
   }
-  EXPECT_TRUE(m_Services.History.empty());
-  EXPECT_FALSE(m_Services.Modified);
+  EXPECT_TRUE(m_Services.History.empty());  // the projection is no step, but a change
+  EXPECT_TRUE(m_Services.Modified);
   EXPECT_TRUE(NoEngineMessages());
 }
 

@@ -209,13 +209,7 @@ void EditorWiring::ConnectOperationMenus() {
       {MenuId::mnuRemoveDoubleTriangles, [&c] { c.mnuRemoveDoubleTriangles_Click(); }},
       {MenuId::mnuRemoveEmptyParts, [&c] { c.mnuRemoveEmptyParts_Click(); }},
       {MenuId::mnuValidateBones, [&b] { b.ValidateAllBones(); }},
-      {MenuId::mnuBoxTextureProjection, [this, &a] {
-         a.mnuBoxTextureProjection_Click();
-         // The projection wrote the coordinates of the selected corners, when there were any.
-         ModelAccess model(m_Services);
-         if (model.AnyCorner([&](int p, int t, int v) { return model.IsVertexSelected(p, t, v); }))
-           m_Services.SetModified();
-       }},
+      {MenuId::mnuBoxTextureProjection, [&a] { a.mnuBoxTextureProjection_Click(); }},
   };
   // The operations change the edited model; without one open they have nothing to work on.
   for (const auto& [id, run] : items)
