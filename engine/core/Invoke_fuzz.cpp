@@ -10,9 +10,11 @@
 // per argument a kind byte and four value bytes; the kind may be a reference kept from an
 // earlier result (live, deleted since, or of another kind than the call wants).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -131,10 +133,23 @@ HeadlessWindow& HostWindow() {
   return window;
 }
 
+// The resident memory of the process, in MiB (0 when unknown).
+long ResidentMiB() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
 // Starting takes far longer than an input's calls, so a started control serves a number of
-// inputs before a new one is started; one that an input stopped is replaced at once.
+// inputs before a new one is started; one that an input stopped is replaced at once, and so is
+// one whose objects, kept from earlier inputs, hold much memory: large surfaces are legal, and
+// the fuzzer's memory limit is meant for what one input asks, not for what 63 before it kept.
 CQUELMCtrl* StartedControl() {
   constexpr int kInputsPerStart = 64;
+  constexpr long kKeptMiB = 1536;
   HeadlessWindow& window = HostWindow();
   // Released at exit, before the window, so that no engine thread outlives the run.
   struct Kept {
@@ -148,7 +163,8 @@ CQUELMCtrl* StartedControl() {
   static Kept kept;
   CQUELMCtrl*& ctrl = kept.ctrl;
   static int inputs = 0;
-  if (ctrl && (++inputs >= kInputsPerStart || !ctrl->m_EngineCore.m_Running)) kept.Release();
+  if (ctrl && (++inputs >= kInputsPerStart || !ctrl->m_EngineCore.m_Running || ResidentMiB() > kKeptMiB))
+    kept.Release();
   if (!ctrl) {
     if (!MakeMediaFolder()) __builtin_trap();
     inputs = 0;
