@@ -90,20 +90,21 @@ void EngineCore::Draw_RenderQuad(DrawSurface_Struct* output, Shader_Struct* shad
       !step(u"giving input arguments to the constant buffer's packet",
             [&] { for (int i = 0; i < kNumberOfEffectInputs; i++) packet.Arg[i] = ToFloat4(m_DrawInputVectors[i]); }))
     return;
-  const EffectQuadPass pass{kMethod,
-                            &DrawSurface_Struct::m_pLatestColorInput,
-                            shader,
-                            u"draw",
-                            u"Draw_RenderQuad: The shader is not compiled and can not be used for drawing.",
-                            &m_DrawVS,
-                            inputs,
-                            m_pCBDraw,
-                            true,
-                            &packet,
-                            &packet.Dimensions,
-                            nullptr,
-                            filterType,
-                            u"disabling face culling"};
+  const EffectQuadPass pass{
+      .Method = kMethod,
+      .Target = &DrawSurface_Struct::m_pLatestColorInput,
+      .pShader = shader,
+      .ShaderNoun = u"draw",
+      .NotCompiled = u"Draw_RenderQuad: The shader is not compiled and can not be used for drawing.",
+      .pVS = &m_DrawVS,
+      .pInputs = inputs,
+      .pConstantBuffer = m_pCBDraw,
+      .ConstantBufferInVertexShader = true,
+      .pPacket = &packet,
+      .pDimensions = &packet.Dimensions,
+      .FilterType = filterType,
+      .RasterStateStep = u"disabling face culling",
+  };
   if (!EffectInput_DrawQuad(*this, output, pass)) return;
   step(u"cleaning up the input", [&] { Draw_ResetInputs(); });
 }

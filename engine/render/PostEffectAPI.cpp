@@ -12,8 +12,34 @@
 #include "engine/render/ShaderTexts.h"
 
 namespace {
+
 constexpr char16_t kMethod[] = u"PostEffect_RenderShader";
+
+// Without an extra colour buffer the output cannot read the colour it is drawing into: a slot
+// that reads it is refused, whether it asked for the colour or for a depth that fell back to the
+// colour (none, no content, or dropped by the output's resize). Its depth, present and filled,
+// is not drawn into and may be read. The final surface gives no view; it is refused when asked
+// for its colour.
+bool RefuseOwnColorWithoutExtraBuffer(EngineCore& engine, const DrawSurface_Struct& output,
+                                      const EffectInput in[kNumberOfEffectInputs]) {
+  if (output.m_HasExtraColorBuffer) return false;
+  for (int i = 0; i < kNumberOfEffectInputs; i++) {
+    const EffectInput& slot = in[i];
+    if (slot.pSurface != &output) continue;
+    if (output.m_IsFinalDrawSurface ? slot.Subresource != 0 : slot.ReadsDepth) continue;
+    if (output.m_IsFinalDrawSurface)
+      engine.m_pMessageQueue->Insert(
+          u"PostEffect_RenderShader: The final draw surface is used as both input and output. The final draw surface does not have an extra color buffer because the ability would make it harder to use the engine. Use the final draw surface to store the result from the last post effect.");
+    else
+      engine.m_pMessageQueue->InsertFormatted(
+          u"PostEffect_RenderShader: Input surface at index %i is the same draw surface as OutputSurface. Accept the extra memory cost by creating the output draw surface with an extra color buffer.",
+          i);
+    return true;
+  }
+  return false;
 }
+
+}  // namespace
 
 void EngineCore::PostEffect_ResetInputs() {
   std::memset(m_PostEffectInputs, 0, sizeof m_PostEffectInputs);
@@ -22,32 +48,12 @@ void EngineCore::PostEffect_ResetInputs() {
 }
 
 void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Struct* shader) {
-  MessageQueue& queue = *m_pMessageQueue;
   auto step = [&](const char16_t* what, auto&& work) { return EffectStep(*this, kMethod, what, work); };
 
   EffectInput inputs[kNumberOfEffectInputs];
   if (!step(u"converting reference numbers to pointers", [&] {
         EffectInput_Resolve(*this, kMethod, m_PostEffectInputs, m_PostEffectInputSubresources, u"texture", inputs);
       }))
-    return;
-
-  // Without an extra colour buffer the output cannot be its own input: not its colour, nor its
-  // depth, which the output's resize before the draw drops, leaving the colour to be read.
-  bool sameSurface = false;
-  if (!step(u"checking if double buffering is used without an extra buffer", [&] {
-        if (output->m_HasExtraColorBuffer) return;
-        const int index = EffectInput_FindSurface(inputs, output);
-        if (index < 0) return;
-        sameSurface = true;
-        if (output->m_IsFinalDrawSurface)
-          queue.Insert(
-              u"PostEffect_RenderShader: The final draw surface is used as both input and output. The final draw surface does not have an extra color buffer because the ability would make it harder to use the engine. Use the final draw surface to store the result from the last post effect.");
-        else
-          queue.InsertFormatted(
-              u"PostEffect_RenderShader: Input surface at index %i is the same draw surface as OutputSurface. Accept the extra memory cost by creating the output draw surface with an extra color buffer.",
-              index);
-      }) ||
-      sameSurface)
     return;
 
   CBPostEffect packet = {};
@@ -61,20 +67,22 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
                            m_PostEffectInputVectors[i][2], m_PostEffectInputVectors[i][3]};
       }))
     return;
-  const EffectQuadPass pass{kMethod,
-                            &DrawSurface_Struct::m_pCurrentColorInput,
-                            shader,
-                            u"post effect",
-                            u"PostEffect_RenderShader: The shader is not compiled and can not be used for a post effect.",
-                            &m_PostEffectVS,
-                            inputs,
-                            m_pCBPostEffect,
-                            false,
-                            &packet,
-                            &packet.Dimensions,
-                            packet.ZWCorrection,
-                            0,
-                            u"selecting front face culling"};
+  const EffectQuadPass pass{
+      .Method = kMethod,
+      .Target = &DrawSurface_Struct::m_pCurrentColorInput,
+      .pShader = shader,
+      .ShaderNoun = u"post effect",
+      .NotCompiled = u"PostEffect_RenderShader: The shader is not compiled and can not be used for a post effect.",
+      .pVS = &m_PostEffectVS,
+      .pInputs = inputs,
+      .OwnInputTest = RefuseOwnColorWithoutExtraBuffer,
+      .OwnInputStep = u"checking if double buffering is used without an extra buffer",
+      .pConstantBuffer = m_pCBPostEffect,
+      .pPacket = &packet,
+      .pDimensions = &packet.Dimensions,
+      .pZWCorrection = packet.ZWCorrection,
+      .RasterStateStep = u"selecting front face culling",
+  };
   if (!EffectInput_DrawQuad(*this, output, pass)) return;
 
   if (!step(u"showing the final result", [&] {

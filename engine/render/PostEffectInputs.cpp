@@ -233,7 +233,8 @@ bool BindQuadPipeline(EngineCore& engine, DrawSurface_Struct* output, const Effe
   });
 }
 
-// The output sized and bound, and the shader usable: its lock warned about, its compile checked.
+// The output sized, its inputs' views taken and tested, the output bound, and the shader usable:
+// its lock warned about, its compile checked.
 bool PrepareTarget(EngineCore& engine, DrawSurface_Struct* output, const EffectQuadPass& pass) {
   MessageQueue& queue = *engine.m_pMessageQueue;
   const char16_t* method = pass.Method;
@@ -241,6 +242,13 @@ bool PrepareTarget(EngineCore& engine, DrawSurface_Struct* output, const EffectQ
   if (!step(u"resizing the output surface", [&] { ResizeResultSurface(engine, output); })) return false;
   // A surface whose buffers the device could not make is not drawn into.
   if (!DrawSurface_HasResources(engine, *output, method)) return false;
+  // The views are those of the sized surfaces: what a slot reads is known only now.
+  if (!step(u"converting reference numbers to pointers", [&] { EffectInput_TakeViews(engine, method, pass.pInputs); }))
+    return false;
+  bool refused = false;
+  if (pass.OwnInputTest &&
+      (!step(pass.OwnInputStep, [&] { refused = pass.OwnInputTest(engine, *output, pass.pInputs); }) || refused))
+    return false;
   gpu::RenderTargetView* target = output->*pass.Target;
   if (!step(u"selecting the render target",
             [&] { engine.m_pImmediateContext->OMSetRenderTargets(1, &target, nullptr); }))
@@ -271,8 +279,6 @@ bool EffectInput_DrawQuad(EngineCore& engine, DrawSurface_Struct* output, const 
   if (!PrepareTarget(engine, output, pass)) return false;
   const char16_t* method = pass.Method;
   auto step = [&](const char16_t* what, auto&& work) { return EffectStep(engine, method, what, work); };
-  if (!step(u"converting reference numbers to pointers", [&] { EffectInput_TakeViews(engine, method, pass.pInputs); }))
-    return false;
   *pass.pDimensions = {float(output->m_Width), float(output->m_Height)};
   if (pass.pZWCorrection)
     for (int i = 0; i < kNumberOfEffectInputs; i++)

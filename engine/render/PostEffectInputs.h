@@ -67,24 +67,32 @@ bool EffectStep(EngineCore& engine, const char16_t* method, const char16_t* what
   }
 }
 
-// Everything after the checks of the inputs: the output resized, its render target, the shader's
-// lock and compile checks, pipeline, inputs, quad, constant buffer, viewport, blending, raster
-// state, the draw, the unbinding, and the output marked as written. False when a step refused
-// or failed (its message queued) and the draw ended there.
+// The test of the inputs against the output that can only be made once the output is sized and
+// the slots' views are taken: true when the draw is refused (its message queued).
+using EffectOwnInputTest = bool (*)(EngineCore& engine, const DrawSurface_Struct& output,
+                                    const EffectInput in[kNumberOfEffectInputs]);
+
+// Everything after the checks of the inputs: the output resized, the slots' views taken and
+// tested against the output, its render target, the shader's lock and compile checks, pipeline,
+// inputs, quad, constant buffer, viewport, blending, raster state, the draw, the unbinding, and
+// the output marked as written. Callers name the fields they set; the rest stay empty.
 struct EffectQuadPass {
-  const char16_t* Method;               // the operation's name in its messages
-  gpu::RenderTargetView* DrawSurface_Struct::*Target;  // the output's view drawn into
-  const Shader_Struct* pShader;
-  const char16_t* ShaderNoun;           // "post effect" or "draw": the shader checks' wording
-  const char16_t* NotCompiled;          // the refusal of a shader that did not compile
-  const BuiltInVertexShader* pVS;
-  EffectInput* pInputs;                 // kNumberOfEffectInputs slots, their views taken here
-  gpu::Buffer* pConstantBuffer;
-  bool ConstantBufferInVertexShader;    // b0 of the vertex stage too (draw quads)
-  const void* pPacket;                  // the whole constant-buffer packet, filled but for
-  CBFloat2* pDimensions;                // its output size, set here after the resize,
-  CBFloat2InRegister* pZWCorrection;    // and the slots' depth corrections (null: none)
-  int FilterType;                       // 0 none, 1 alpha; others queue the filter message
-  const char16_t* RasterStateStep;      // the raster state step's wording
+  const char16_t* Method = nullptr;      // the operation's name in its messages
+  gpu::RenderTargetView* DrawSurface_Struct::*Target = nullptr;  // the output's view drawn into
+  const Shader_Struct* pShader = nullptr;
+  const char16_t* ShaderNoun = nullptr;  // "post effect" or "draw": the shader checks' wording
+  const char16_t* NotCompiled = nullptr; // the refusal of a shader that did not compile
+  const BuiltInVertexShader* pVS = nullptr;
+  EffectInput* pInputs = nullptr;        // kNumberOfEffectInputs slots, their views taken here
+  EffectOwnInputTest OwnInputTest = nullptr;     // none: the inputs were tested before
+  const char16_t* OwnInputStep = nullptr;        // that test's step wording
+  gpu::Buffer* pConstantBuffer = nullptr;
+  bool ConstantBufferInVertexShader = false;     // b0 of the vertex stage too (draw quads)
+  const void* pPacket = nullptr;         // the whole constant-buffer packet, filled but for
+  CBFloat2* pDimensions = nullptr;       // its output size, set here after the resize,
+  CBFloat2InRegister* pZWCorrection = nullptr;   // and the slots' depth corrections (null: none)
+  int FilterType = 0;                    // 0 none, 1 alpha; others queue the filter message
+  const char16_t* RasterStateStep = nullptr;     // the raster state step's wording
 };
+// False when a step refused or failed (its message queued) and the draw ended there.
 bool EffectInput_DrawQuad(EngineCore& engine, DrawSurface_Struct* output, const EffectQuadPass& pass);

@@ -19,6 +19,9 @@ class ResizeBetweenCalls : public EffectsTest {
                             "float4 PS(VS_to_PS input) : SV_TARGET { return float4(0.2, 0.4, 0.6, 1); }");
     m_FirstTexel = LoadShader(Id::Shader_LoadAsPostEffect_InSB, "FirstTexel",
                               "float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Load(int3(0, 0, 0)); }");
+    m_Depths = LoadShader(Id::Shader_LoadAsPostEffect_InSB, "Depths",
+                          "float4 PS(VS_to_PS input) : SV_TARGET { int3 p = int3(PixelPos, 0); "
+                          "return float4(tex_0.Load(p).r, tex_1.Load(p).r, 0, 1); }");
     m_Quad = LoadShader(Id::Shader_LoadAsDrawShader_InSB, "Quad",
                         "float4 PS(VS_to_PS input) : SV_TARGET { return tex_0.Load(int3(0, 0, 0)) + Color; }");
     ASSERT_EQ(Strings{}, Messages());
@@ -34,8 +37,13 @@ class ResizeBetweenCalls : public EffectsTest {
     Scene(s);
     return s;
   }
-  void GiveEffectInput(int surface, int subresource) {
-    Invoke(Id::PostEffect_GiveInputSurface, {I(0), I(surface), I(subresource)});
+  void GiveEffectInput(int surface, int subresource, int slot = 0) {
+    Invoke(Id::PostEffect_GiveInputSurface, {I(slot), I(surface), I(subresource)});
+  }
+  // The depth at which the camera sees the triangle: d = _33 + _43 / z at view distance 5.
+  float TriangleDepth() {
+    const float* projection = Engine().CameraPointerFromID(m_Camera)->m_CameraToImage;
+    return projection[10] + projection[14] / 5.0f;
   }
   void Effect(int output, int effect) { Invoke(Id::PostEffect_RenderShader, {I(output), I(effect)}); }
   void FullQuad(int output, int shader) {
@@ -58,7 +66,7 @@ class ResizeBetweenCalls : public EffectsTest {
     const std::vector<uint8_t> frame = m_Window.PresentedPixels();
     EXPECT_EQ((std::vector<uint8_t>(rgba, rgba + 4)), std::vector<uint8_t>(frame.end() - 4, frame.end()));
   }
-  int m_Camera = 0, m_Constant = 0, m_FirstTexel = 0, m_Quad = 0;
+  int m_Camera = 0, m_Constant = 0, m_FirstTexel = 0, m_Depths = 0, m_Quad = 0;
 };
 
 // Each sequence: calls before the resize (their messages are not looked at) giving the surface
@@ -84,13 +92,66 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
          ExpectResizedWith(s, {0.2f, 0.4f, 0.6f, 1});
        },
        {}},
-      {"a post effect reading its own depth",
+      // The resize dropped the depth: the slot falls back to the colour being drawn into.
+      {"a post effect reading its own depth, auto-sized",
        [&] { return SceneSurface(2, false); },
        [&](int s) {
          GiveEffectInput(s, 1);
          Effect(s, m_Constant);
        },
-       {sameSurface}},
+       {noDepthContent, sameSurface}},
+      {"a post effect reading its own depth, at a fixed size",
+       [&] {
+         const int s = Surface(16, 16, 1);
+         Scene(s);
+         return s;
+       },
+       [&](int s) {
+         GiveEffectInput(s, 1, 0);
+         GiveEffectInput(s, 1, 1);
+         Effect(s, m_Depths);
+         const float triangle = TriangleDepth();
+         EXPECT_TRUE(Near({triangle, triangle, 0, 1}, Pixel(s, 8, 9), 1e-5f));
+         EXPECT_EQ((Pixel4{1, 1, 0, 1}), Pixel(s, 1, 1)) << "the cleared depth";
+       },
+       {}},
+      {"a post effect reading its own depth copy, at a fixed size",
+       [&] {
+         const int s = Surface(16, 16, 2);
+         Scene(s);
+         return s;
+       },
+       [&](int s) {
+         GiveEffectInput(s, 1);
+         Effect(s, m_Depths);
+         EXPECT_NEAR(TriangleDepth(), Pixel(s, 8, 9)[0], 1e-5f);
+       },
+       {}},
+      {"a post effect reading its own colour and depth, with an extra colour buffer",
+       [&] {
+         const int s = Surface(16, 16, 1, true);
+         Scene(s);
+         return s;
+       },
+       [&](int s) {
+         GiveEffectInput(s, 0, 0);
+         GiveEffectInput(s, 1, 1);
+         Effect(s, m_Depths);
+         EXPECT_TRUE(Near({1, TriangleDepth(), 0, 1}, Pixel(s, 8, 9), 1e-5f));
+       },
+       {}},
+      {"a post effect reading its own colour, at a fixed size",
+       [&] {
+         const int s = Surface(16, 16, 1);
+         Scene(s);
+         return s;
+       },
+       [&](int s) {
+         GiveEffectInput(s, 1, 0);
+         GiveEffectInput(s, 0, 1);
+         Effect(s, m_Depths);
+       },
+       {"PostEffect_RenderShader: Input surface at index 1 is the same draw surface as OutputSurface. Accept the extra memory cost by creating the output draw surface with an extra color buffer."}},
       {"a post effect reading its own depth, with an extra colour buffer",
        [&] { return SceneSurface(1, true); },
        [&](int s) {
