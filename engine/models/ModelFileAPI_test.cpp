@@ -18,6 +18,7 @@
 #include "engine/core/Module.h"
 #include "engine/core/TextFunctions.h"
 #include "engine/render/RenderRecords.h"
+#include "platform/os/ReplacingFile.h"
 #include "platform/os/WideText.h"
 #include "engine/core/testing/UtilTestSupport.h"
 #include "platform/os/testing/FileTestSupport.h"
@@ -276,19 +277,26 @@ TEST_F(ModelFileAPI, SavesThatCannotBeWrittenKeepTheOldFile) {
   ::chmod(open.c_str(), 0777);
   WriteBytes(open + "/Locked.vqt", "old");
   ::chmod((open + "/Locked.vqt").c_str(), 0444);
+  // And a file whose mode the new one cannot be given.
   struct Case {
     std::string path;
     bool asUser;
+    bool modeFails;
   };
-  std::vector<Case> cases = {{open + "/Locked.vqt", true}};
-  if (disk.Mounted()) cases.push_back({disk.Path("Full.vqt"), false});  // else a tmpfs cannot be had here
-  for (const auto& [path, asUser] : cases) {
+  fs::create_directories(Path("Shared"));
+  std::vector<Case> cases = {{open + "/Locked.vqt", true, false}, {Path("Shared") + "/Model.vqt", false, true}};
+  if (disk.Mounted()) cases.push_back({disk.Path("Full.vqt"), false, false});  // else a tmpfs cannot be had here
+  FileOwnershipCalls& calls = ReplacingFileOwnershipCalls();
+  const FileOwnershipCalls system = calls;
+  for (const auto& [path, asUser, modeFails] : cases) {
     if (!asUser) WriteBytes(path, "old");
     int result = -2;
     {
       std::unique_ptr<os_test::AsOrdinaryUser> user;
       if (asUser) user = std::make_unique<os_test::AsOrdinaryUser>();
+      if (modeFails) calls.Fchmod = [](int, mode_t) { return errno = EPERM, -1; };
       result = Save(id, path);
+      calls = system;
     }
     EXPECT_EQ(result, 0) << path;
     EXPECT_EQ(Taken(), Msgs{"Model_SaveToFile_InSB: The model could not be saved to \"" + path + "\"."});

@@ -56,17 +56,25 @@ std::string TemporaryName(const std::string& target, int attempt) {
 // Gives the new file fd the owner, group and mode of the old file, as far as the process may.
 // The owner comes first, since a change of owner clears the set-user and set-group bits, and the
 // mode after the last write, since a write by an ordinary user clears them too. Those bits are
-// never carried onto a file whose owner (or, for set-group, group) is not the old one's.
-void TakeOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode) {
-  if (::fchown(fd, owner, group) != 0) ::fchown(fd, uid_t(-1), group);
+// never carried onto a file whose owner (or, for set-group, group) is not the old one's. An owner
+// the process may not give leaves the file the saver's; a mode it cannot give fails the save,
+// which would otherwise put a private file in the old one's place.
+bool TakeOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode) {
+  const FileOwnershipCalls& calls = ReplacingFileOwnershipCalls();
+  if (calls.Fchown(fd, owner, group) != 0) calls.Fchown(fd, uid_t(-1), group);
   struct stat now;
   const bool known = ::fstat(fd, &now) == 0;
   if (!known || now.st_uid != owner) mode &= ~mode_t(S_ISUID | S_ISGID);
   if (!known || now.st_gid != group) mode &= ~mode_t(S_ISGID);
-  ::fchmod(fd, mode);  // the old file's mode whole, whatever the umask takes away
+  return calls.Fchmod(fd, mode) == 0;  // the old file's mode whole, whatever the umask takes away
 }
 
 }  // namespace
+
+FileOwnershipCalls& ReplacingFileOwnershipCalls() {
+  static FileOwnershipCalls calls;
+  return calls;
+}
 
 ReplacingFile::ReplacingFile(std::string path) : m_Path(std::move(path)) {}
 
@@ -134,7 +142,7 @@ bool ReplacingFile::Commit() {
   // The bytes reach the disk before the name does: after a power loss the name holds either the
   // old file or the whole new one, never an empty file.
   bool ok = !m_Failed && std::fflush(m_File) == 0;
-  if (ok && m_Replacing) TakeOwnerAndMode(::fileno(m_File), m_Owner, m_Group, m_Mode);
+  ok = ok && (!m_Replacing || TakeOwnerAndMode(::fileno(m_File), m_Owner, m_Group, m_Mode));
   ok = ok && ::fsync(::fileno(m_File)) == 0;
   ok = std::fclose(m_File) == 0 && ok;
   m_File = nullptr;

@@ -3,7 +3,9 @@
 // synced so that the rename outlives a power loss too. A symbolic link is written through: the
 // file it names is replaced and the link stays a link.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -30,7 +32,8 @@ class ReplacingFile {
   bool Failed() const { return m_Failed; }
   // Puts the new file in place, with the owner, group and mode of the one it replaces where the
   // process may set them (set-user and set-group bits only with the old owner, set-group only
-  // with the old group); false (the old file kept) when anything failed.
+  // with the old group); false (the old file kept) when anything failed, the mode included; an
+  // owner the process may not give is no failure.
   bool Commit();
 
  private:
@@ -47,3 +50,11 @@ class ReplacingFile {
 
 // The whole file at once, as ReplacingFile writes it.
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size);
+
+// The calls that give a replacing file the old one's owner and mode: the system's, which tests
+// replace to see a save whose call fails.
+struct FileOwnershipCalls {
+  int (*Fchown)(int fd, uid_t owner, gid_t group) = ::fchown;
+  int (*Fchmod)(int fd, mode_t mode) = ::fchmod;
+};
+FileOwnershipCalls& ReplacingFileOwnershipCalls();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -169,6 +170,37 @@ TEST_F(ReplacingFileTest, AReplacedFileKeepsItsOwnerOrLosesItsSetIdBits) {
     EXPECT_EQ(st.st_mode & 07777, c.Mode) << c.Path;
   }
   EXPECT_EQ(Entries(folder), (std::vector<std::string>{"own", "roots", "theirs"}));
+}
+
+TEST_F(ReplacingFileTest, AModeThatCannotBeGivenFailsTheSaveButAnOwnerMayNot) {
+  // A new file that cannot take the old mode would replace a shared file with a private one.
+  const std::string path = m_Root + "/real/shared.txt";
+  ASSERT_TRUE(Save(path, "old"));
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  FileOwnershipCalls& calls = ReplacingFileOwnershipCalls();
+  const FileOwnershipCalls system = calls;
+  struct Case {
+    const char* Name;
+    bool ModeFails, OwnerFails;
+    bool Saved;
+  } cases[] = {{"the mode fails", true, false, false},
+               {"the owner fails", false, true, true},
+               {"both fail", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.ModeFails) calls.Fchmod = [](int, mode_t) { return errno = EPERM, -1; };
+    if (c.OwnerFails) calls.Fchown = [](int, uid_t, gid_t) { return errno = EPERM, -1; };
+    const bool saved = Save(path, c.Name);
+    calls = system;
+    EXPECT_EQ(saved, c.Saved);
+    EXPECT_EQ(Read(path), c.Saved ? std::string(c.Name) : "old");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(Entries(m_Root + "/real"), std::vector<std::string>{"shared.txt"});
+    ASSERT_TRUE(Save(path, "old"));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  }
 }
 
 TEST_F(ReplacingFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
