@@ -2,10 +2,12 @@
 // that they read exists on the form, the drag preview moves the selected corners in the views,
 // collision shapes are drawn with their own models, the bones' display follows the bones and
 // the animation preview, the 3D view renders the chosen shader channel, the cursor follows the
-// tool, the grids show their lines and a face seen edge-on shows as its edge.
+// tool, the grids show their lines and a face seen edge-on shows as its edge; the Bones tab shows
+// what the connect tool and the other bone commands leave at once.
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <functional>
 
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
 
@@ -400,6 +402,103 @@ TEST_F(EditorViewsTest, TheTimerDrawsOnlyAfterAChangeOrWhileAnimating) {
   Controls().Slider(FormControl::scBoneDeviation)->setValue(0);
   drawnBy(5);
   EXPECT_EQ(drawnBy(5), 0);
+}
+
+// Two bones along x, which the Back view (2) shows: bone 0 "Child" from (0.2, -0.5, 0) to
+// (0.8, -0.5, 0), bone 1 "Parent" from (-1, 0.5, 0) to (0, 0.5, 0). The child is the active bone.
+class EditorBonesTest : public EditorViewsTest {
+ protected:
+  static constexpr Vector3 kChildMiddle{0.5f, -0.5f, 0}, kParentEnd{0, 0.5f, 0};
+
+  void OpenTwoBones() {
+    OpenTriangleModel();
+    const struct {
+      const char16_t* Name;
+      Vector3 Start;
+      float Length;
+    } bones[] = {{u"Child", {0.2f, -0.5f, 0}, 0.6f}, {u"Parent", {-1, 0.5f, 0}, 1}};
+    for (const auto& b : bones) {
+      m_Form->Shell().SendString(b.Name);
+      const int bone = Engine().Model_Bone_Create_InSB(Model());
+      Engine().Model_Bone_SetObjectSpacePos(Model(), bone, b.Start.X, b.Start.Y, b.Start.Z);
+      Engine().Model_Bone_SetLength(Model(), bone, b.Length);
+      Engine().Model_Bone_SetZAxis(Model(), bone, 1, 0, 0);
+      Engine().Model_Bone_SetYAxis(Model(), bone, 0, 1, 0);
+    }
+    m_Form->CheckEngineMessages();
+    m_Form->UpdateTitleAndLists();
+    Control<FormListBox>("listBones")->SetListIndex(0);
+  }
+  // A mouse event on the engine's control at a point of the Back view.
+  void MouseAt(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const Vector3& p) {
+    const ViewInfo& v = View(2);
+    const Vector2 at = WorldToView(p, v, Frame());
+    const QPointF pixel((v.DrawLeft + at.X) / 15, (v.DrawTop + at.Y) / 15);
+    QMouseEvent event(type, pixel, pixel, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
+  }
+  // The connect tool: press at the child's middle, release at the parent's end.
+  void ConnectWithTheTool() {
+    m_Form->Views().SelectTool(kToolConnectBones);
+    m_Form->RenderTimer_Timer();
+    MouseAt(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, kChildMiddle);
+    MouseAt(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kChildMiddle);
+    MouseAt(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, kParentEnd);
+    MouseAt(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, kParentEnd);
+  }
+  // What the Bones tab shows of the active bone's parent, and whether the bones may be sorted.
+  std::string Shown() {
+    std::string shown = Control<QLabel>("lblParentName")->text().toStdString();
+    shown += Control<QPushButton>("cmdDisconnectBone")->isEnabled() ? " X" : " -";
+    for (int i = 5; i <= 7; ++i) {
+      auto* box = Control<FormTextBox>(("txtBoneProperty" + std::to_string(i)).c_str());
+      shown += " " + (box->isEnabled() ? box->text().toStdString() : "(" + box->text().toStdString() + ")");
+    }
+    return shown + (Control<QPushButton>("cmdSortBones")->isEnabled() ? " sort" : " sorted");
+  }
+};
+
+// The child's start lies (1.2, -1, 0) from the parent's: (0, -1, 1.2) in the parent's axes.
+TEST_F(EditorBonesTest, TheConnectToolShowsTheNewParentAtOnce) {
+  OpenTwoBones();
+  ASSERT_EQ(Shown(), "None - (N/A) (N/A) (N/A) sorted");
+  ConnectWithTheTool();
+  ASSERT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 0), 1) << Boxes();
+  EXPECT_EQ(m_Form->Menu(MenuId::mnuUndo).text().toStdString(), "Undo connecting bones");
+  EXPECT_EQ(Shown(), "Parent X 0 -1 1.2 sort");
+  EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// From a child shown with its parent, each bone command leaves the Bones tab as the model now is.
+TEST_F(EditorBonesTest, TheBonesTabFollowsEachBoneCommand) {
+  const struct {
+    const char* Name;
+    std::function<void()> Run;
+    const char* Shown;
+  } cases[] = {
+      {"disconnecting", [&] { Control<QPushButton>("cmdDisconnectBone")->click(); }, "None - (N/A) (N/A) (N/A) sorted"},
+      // The parent moves to row 0, which stays active.
+      {"sorting", [&] { Control<QPushButton>("cmdSortBones")->click(); }, "None - (N/A) (N/A) (N/A) sorted"},
+      {"undoing", [&] { Trigger(MenuId::mnuUndo); }, "None - (N/A) (N/A) (N/A) sorted"},
+      {"repairing a bone that is its own parent",
+       [&] {
+         Engine().Model_Bone_SetParentIndex(Model(), 0, 0);
+         m_Form->UpdateTitleAndLists();
+         ASSERT_EQ(Control<QLabel>("lblParentName")->text(), QStringLiteral("Child"));
+         Trigger(MenuId::mnuValidateBones);
+       },
+       "None - (N/A) (N/A) (N/A) sorted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenTwoBones();
+    ConnectWithTheTool();
+    ASSERT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 0), 1);
+    m_Form->UpdateTitleAndLists();
+    ASSERT_EQ(Shown(), "Parent X 0 -1 1.2 sort");
+    c.Run();
+    EXPECT_EQ(Shown(), c.Shown);
+  }
 }
 
 }  // namespace

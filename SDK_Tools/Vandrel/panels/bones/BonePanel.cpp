@@ -403,12 +403,14 @@ bool BonePanel::IsBoneAncestor(int ancestor, int bone) {
   return false;
 }
 
+// The tab shows the new parent at once, and the sort button follows the new order of inheritance.
 void BonePanel::ConnectBones(int child, int parent) {
   m_S.AddToHistory(u"connecting bones");
   Engine().Model_Bone_SetParentIndex(Model(), child, parent);
   Check();
   UpdateParentSpacePos(child);
   m_S.SetModified();
+  UpdateBoneList();
 }
 
 void BonePanel::UpdateParentSpacePos(int bone) {
@@ -470,7 +472,8 @@ void BonePanel::cmdDisconnectBone_Click() {
   Engine().Model_Bone_SetParentIndex(Model(), b, -1);
   Check();
   m_S.SetModified();
-  RefreshBonePanel();
+  // A bone listed before its former parent may leave the bones sorted.
+  UpdateBoneList();
 }
 
 void BonePanel::MoveActiveBone(int step) {
