@@ -87,6 +87,12 @@ bool AttributeOperations::WriteTarget(int p, int t, int v, int target, const Vec
   }
 }
 
+template <class F> void AttributeOperations::EditTarget(const char16_t* description, int target, F find) {
+  m_Model.EditSelectedCorners<Vector4>(description, find, [&](const ModelAccess::CornerChange<Vector4>& c) {
+    WriteTarget(c.Part, c.Triangle, c.Vertex, target, c.Value);
+  });
+}
+
 void AttributeOperations::PaintSelectedVertices(const Vector4& value, int target) {
   if (target < kTargetColor || target > kTargetB) {
     m_Model.ForEachCorner([&](int p, int t, int v) {
@@ -94,10 +100,9 @@ void AttributeOperations::PaintSelectedVertices(const Vector4& value, int target
     });
     return;
   }
-  EditSelected(u"painting vertices", [&](int p, int t, int v, bool write) {
-    if (Same(ReadTarget(p, t, v, target), value)) return false;
-    if (write) WriteTarget(p, t, v, target, value);
-    return true;
+  EditTarget(u"painting vertices", target, [&](int p, int t, int v) -> std::optional<Vector4> {
+    if (Same(ReadTarget(p, t, v, target), value)) return std::nullopt;
+    return value;
   });
 }
 
@@ -113,13 +118,12 @@ void AttributeOperations::cmdSetValue_Click(int index, const WString& newValue, 
     MsgBox(u"cmdSetValue_Click: Invalid input.", MB_OK | MB_ICONINFORMATION, u"Error");
     return;
   }
-  EditSelected(u"assigning vertice value", [&](int p, int t, int v, bool write) {
+  EditTarget(u"assigning vertice value", chosenVector, [&](int p, int t, int v) -> std::optional<Vector4> {
     Vector4 vector = ReadTarget(p, t, v, chosenVector);
     float* components[4] = {&vector.X, &vector.Y, &vector.Z, &vector.W};
-    if (*components[index] == *typed) return false;
+    if (*components[index] == *typed) return std::nullopt;
     *components[index] = *typed;
-    if (write) WriteTarget(p, t, v, chosenVector, vector);
-    return true;
+    return vector;
   });
 }
 
@@ -131,29 +135,19 @@ bool AttributeOperations::Same(const Vector4& a, const Vector4& b) {
 
 bool AttributeOperations::Same(const Vector3& a, const Vector3& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 
-template <class F> void AttributeOperations::EditSelected(const char16_t* description, F change) {
-  auto selectedChange = [&](int p, int t, int v, bool write) {
-    return m_Model.IsVertexSelected(p, t, v) && change(p, t, v, write);
-  };
-  if (!m_Model.AnyCorner([&](int p, int t, int v) { return selectedChange(p, t, v, false); })) return;
-  EditorServices& s = m_Model.Services();
-  s.AddToHistory(description);
-  m_Model.ForEachCorner([&](int p, int t, int v) { selectedChange(p, t, v, true); });
-  s.SetModified();
-  s.DrawVertexTable();
-}
-
 // Resets and alignment ------------------------------------------------------------------------------------
 
 template <class V> void AttributeOperations::ResetSelected(const char16_t* description, V (ModelAccess::*get)(int, int, int),
                                                            void (ModelAccess::*set)(int, int, int, const V&),
                                                            V (*reset)(const V&)) {
-  EditSelected(description, [&](int p, int t, int v, bool write) {
-    const V old = (m_Model.*get)(p, t, v), value = reset(old);
-    if (Same(old, value)) return false;
-    if (write) (m_Model.*set)(p, t, v, value);
-    return true;
-  });
+  m_Model.EditSelectedCorners<V>(
+      description,
+      [&](int p, int t, int v) -> std::optional<V> {
+        const V old = (m_Model.*get)(p, t, v), value = reset(old);
+        if (Same(old, value)) return std::nullopt;
+        return value;
+      },
+      [&](const ModelAccess::CornerChange<V>& c) { (m_Model.*set)(c.Part, c.Triangle, c.Vertex, c.Value); });
 }
 
 void AttributeOperations::mnuRemoveUV1_Click() {
@@ -185,35 +179,32 @@ void AttributeOperations::mnuRemoveB_Click() {
 }
 
 // The alignment moves the corners selected above 0, as the transforms do; one already on the grid
-// stays where it is.
+// stays where it is. The transform itself makes the changes found.
 void AttributeOperations::mnuAlignPosToGrid_Click() {
   const float grid = m_Model.Services().GridSize();
-  const bool moves = m_Model.AnyCorner([&](int p, int t, int v) {
-    if (!(m_Model.Selection(p, t, v) > 0)) return false;
+  const auto moves = m_Model.FindChanges<Vector3>([&](int p, int t, int v) -> std::optional<Vector3> {
+    if (!(m_Model.Selection(p, t, v) > 0)) return std::nullopt;
     const Vector3 at = m_Model.Position(p, t, v);
     using T = VertexTransforms;
-    return !Same(at, {T::SnapToGrid(at.X, grid), T::SnapToGrid(at.Y, grid), T::SnapToGrid(at.Z, grid)});
+    const Vector3 snapped{T::SnapToGrid(at.X, grid), T::SnapToGrid(at.Y, grid), T::SnapToGrid(at.Z, grid)};
+    if (Same(at, snapped)) return std::nullopt;
+    return snapped;
   });
-  if (!moves) return;
-  EditorServices& s = m_Model.Services();
-  s.AddToHistory(u"aligning positions to grid");
-  m_Transforms.TransformSelectedVertices(9, {}, {});
-  s.DrawVertexTable();
+  m_Model.RecordStep(u"aligning positions to grid", !moves.empty(),
+                     [&] { m_Transforms.TransformSelectedVertices(9, {}, {}); });
 }
 
 void AttributeOperations::AlignTexCoordsToGrid(const char16_t* description, int channel) {
   const float grid = m_Model.Services().GridSize();
-  const bool moves = m_Model.AnyCorner([&](int p, int t, int v) {
-    if (!(m_Model.Selection(p, t, v) > 0)) return false;
+  const auto moves = m_Model.FindChanges<Vector2>([&](int p, int t, int v) -> std::optional<Vector2> {
+    if (!(m_Model.Selection(p, t, v) > 0)) return std::nullopt;
     const Vector4 uv = m_Model.TexCoord(p, t, v);
-    const float u = channel == 2 ? uv.Z : uv.X, w = channel == 2 ? uv.W : uv.Y;
-    return u != VertexTransforms::SnapToGrid(u, grid) || w != VertexTransforms::SnapToGrid(w, grid);
+    const Vector2 at = channel == 2 ? Vector2{uv.Z, uv.W} : Vector2{uv.X, uv.Y};
+    const Vector2 snapped{VertexTransforms::SnapToGrid(at.X, grid), VertexTransforms::SnapToGrid(at.Y, grid)};
+    if (at.X == snapped.X && at.Y == snapped.Y) return std::nullopt;
+    return snapped;
   });
-  if (!moves) return;
-  EditorServices& s = m_Model.Services();
-  s.AddToHistory(description);
-  m_Transforms.TransformSelectedTexCoords(6, {}, {}, channel);
-  s.DrawVertexTable();
+  m_Model.RecordStep(description, !moves.empty(), [&] { m_Transforms.TransformSelectedTexCoords(6, {}, {}, channel); });
 }
 
 void AttributeOperations::mnuAlignUV1ToGrid_Click() { AlignTexCoordsToGrid(u"aligning UV1 to grid", 1); }

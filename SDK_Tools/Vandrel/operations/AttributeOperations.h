@@ -56,10 +56,8 @@ class AttributeOperations {
   bool WriteTarget(int p, int t, int v, int target, const Vector4& value);
   static bool Same(const Vector4& a, const Vector4& b);
   static bool Same(const Vector3& a, const Vector3& b);
-  // The frame of an edit of the selected vertices: change(p, t, v, write) tells whether the edit
-  // changes that selected corner and, with write, makes the change. Only an edit that changes a
-  // corner is a step: recorded before the first write, it marks the model changed.
-  template <class F> void EditSelected(const char16_t* description, F change);
+  // The edit of the selected corners' colour, A or B (target) to what find gives them.
+  template <class F> void EditTarget(const char16_t* description, int target, F find);
   // The reset entries: the attribute read by get, given its default by reset, written by set.
   template <class V> void ResetSelected(const char16_t* description, V (ModelAccess::*get)(int, int, int),
                                         void (ModelAccess::*set)(int, int, int, const V&), V (*reset)(const V&));

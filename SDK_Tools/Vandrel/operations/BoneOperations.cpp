@@ -1,7 +1,7 @@
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
 
 #include <cmath>
-#include <vector>
+#include <optional>
 
 #include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
 #include "SDK_Tools/Vandrel/modules/Math.h"
@@ -196,41 +196,35 @@ void BoneOperations::cmdAssignVerticesToBone_Click() {
 
 void BoneOperations::cmdAssignVerticesToClosestBone_Click() {
   EditorServices& s = m_Model.Services();
-  // The selected corners that go to another bone; binding one corner moves no other corner, so
-  // the bones are found first and nothing is recorded when no corner moves.
+  // The selected corners that go to another bone.
   struct Move {
-    int Part, Triangle, Vertex, From, To;
+    int From, To;
   };
-  std::vector<Move> moves;
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (!m_Model.IsVertexSelected(p, t, v)) return;
-    const int current = m_Model.BoneIndex(p, t, v);
-    const int closest = FindClosestBone(m_Model.Position(p, t, v));
-    if (closest != current && closest >= 0) moves.push_back({p, t, v, current, closest});
-  });
-  if (moves.empty()) return;
-  s.AddToHistory(u"adopting vertices to closest bones");
-  for (const Move& m : moves) {
-    UnbindVertex(m.Part, m.Triangle, m.Vertex, m.From);
-    BindVertexToBoneIndex(m.Part, m.Triangle, m.Vertex, m.To);
-    TransformVertexToBoneSpace(m.Part, m.Triangle, m.Vertex, GetBoneAxes(m.To), true, s.TransformA(), s.TransformB());
-  }
-  s.SetModified();
-  s.DrawVertexTable();
+  m_Model.EditSelectedCorners<Move>(
+      u"adopting vertices to closest bones",
+      [&](int p, int t, int v) -> std::optional<Move> {
+        const int current = m_Model.BoneIndex(p, t, v);
+        const int closest = FindClosestBone(m_Model.Position(p, t, v));
+        if (closest == current || closest < 0) return std::nullopt;
+        return Move{current, closest};
+      },
+      [&](const ModelAccess::CornerChange<Move>& c) {
+        UnbindVertex(c.Part, c.Triangle, c.Vertex, c.Value.From);
+        BindVertexToBoneIndex(c.Part, c.Triangle, c.Vertex, c.Value.To);
+        TransformVertexToBoneSpace(c.Part, c.Triangle, c.Vertex, GetBoneAxes(c.Value.To), true, s.TransformA(),
+                                   s.TransformB());
+      });
 }
 
 void BoneOperations::cmdUnassignVerticesFromBone_Click() {
-  EditorServices& s = m_Model.Services();
-  const auto bound = [&](int p, int t, int v) {
-    return m_Model.IsVertexSelected(p, t, v) && m_Model.BoneIndex(p, t, v) >= 0;
-  };
-  if (!m_Model.AnyCorner(bound)) return;
-  s.AddToHistory(u"unadopting vertices from bone");
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (bound(p, t, v)) UnbindVertex(p, t, v, m_Model.BoneIndex(p, t, v));
-  });
-  s.SetModified();
-  s.DrawVertexTable();
+  m_Model.EditSelectedCorners<int>(
+      u"unadopting vertices from bone",
+      [&](int p, int t, int v) -> std::optional<int> {
+        const int bone = m_Model.BoneIndex(p, t, v);
+        if (bone < 0) return std::nullopt;
+        return bone;
+      },
+      [&](const ModelAccess::CornerChange<int>& c) { UnbindVertex(c.Part, c.Triangle, c.Vertex, c.Value); });
 }
 
 void BoneOperations::cmdSelectVerticesInBone_Click() {

@@ -1,7 +1,12 @@
 // Reads and writes of the edited model's corners as the model operations make them: one engine
 // call per value, each followed by the engine message check, the vectors read back from the
-// registers; the walk over every corner in index order; and the selection helpers.
+// registers; the walk over every corner in index order; the frame of the edits that are a step
+// only when they change something; and the selection helpers.
 #pragma once
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "SDK_Tools/Vandrel/operations/EditorServices.h"
 
 class ModelAccess {
@@ -27,11 +32,43 @@ class ModelAccess {
       for (int v = 0; v < 3; ++v) f(p, t, v);
     });
   }
-  // Whether f(part, triangle, vertex) holds for some corner; f is not asked again once it did.
-  template <class F> bool AnyCorner(F f) {
-    bool found = false;
-    ForEachCorner([&](int p, int t, int v) { found = found || f(p, t, v); });
-    return found;
+
+  // Edits that are a step only when they change something. The changes are all found before the
+  // first is made (a corner's values never depend on another corner's), so an edit that would
+  // change no value records nothing and leaves the modified flag as it was.
+  template <class C> struct CornerChange {
+    int Part, Triangle, Vertex;
+    C Value;
+  };
+  // What find(part, triangle, vertex) gives each corner, in the walk's order; std::nullopt for a
+  // corner the edit leaves as it is.
+  template <class C, class F> std::vector<CornerChange<C>> FindChanges(F find) {
+    std::vector<CornerChange<C>> changes;
+    ForEachCorner([&](int p, int t, int v) {
+      if (std::optional<C> value = find(p, t, v)) changes.push_back({p, t, v, std::move(*value)});
+    });
+    return changes;
+  }
+  // Only when changes: records the step, runs edit, marks the model modified and draws the vertex
+  // table. Returns changes.
+  template <class E> bool RecordStep(const char16_t* description, bool changes, E edit) {
+    if (!changes) return false;
+    m_S.AddToHistory(description);
+    edit();
+    m_S.SetModified();
+    m_S.DrawVertexTable();
+    return true;
+  }
+  // The edit of the selected corners whose changes find gives: apply(change) makes each, all as
+  // one step.
+  template <class C, class F, class A> bool EditSelectedCorners(const char16_t* description, F find, A apply) {
+    const std::vector<CornerChange<C>> changes = FindChanges<C>([&](int p, int t, int v) -> std::optional<C> {
+      if (!IsVertexSelected(p, t, v)) return std::nullopt;
+      return find(p, t, v);
+    });
+    return RecordStep(description, !changes.empty(), [&] {
+      for (const CornerChange<C>& change : changes) apply(change);
+    });
   }
 
   // Selected: a selection value above 0.5.
