@@ -1,5 +1,6 @@
 // Shaders and textures through the control's interface: files found and shared by name,
 // compile outcomes, and a texture's corners drawn over a surface.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -303,15 +304,35 @@ TEST_F(ResourceAPI, ShortImagesThatDeclareHugeSizesAreFoundButNotLoaded) {
 }
 
 // A progressive JPEG cut among the counts of a Huffman table (the library warns of the file's end,
-// then fails on the table) is found but not loaded; an Adobe CMYK JPEG loads.
+// then fails on the table) and one whose scan holds more than its frame header declares are found
+// but not loaded; an Adobe CMYK JPEG loads, and so does one whose only fault is a missing end marker.
 TEST_F(ResourceAPI, DamagedJpegsAreFoundButNotLoadedAndCmykOnesLoad) {
   for (const char* name : {"progressive_64x64_cut", "cmyk_adobe_16x16"})
     fs::copy_file(std::string(QUELM_GPU_TESTDATA) + "/" + name + ".jpg", m_Dir / "Media" / (std::string(name) + ".jpg"));
-  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/progressive_64x64_cut"));
-  EXPECT_EQ(Strings{"Texture_Load: \"Media/progressive_64x64_cut.jpg\" was found but could not be loaded."}, Messages());
+  std::vector<uint8_t> noise(64 * 64 * 4);
+  uint32_t seed = 1;
+  for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const std::vector<uint8_t> jpg = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Jpg, noise.data(), 64, 64);
+  ASSERT_TRUE(jpg.size() > 2 && jpg.end()[-2] == 0xFF && jpg.end()[-1] == 0xD9);
+  Write("NoEnd.jpg", std::vector<uint8_t>(jpg.begin(), jpg.end() - 2));
+  // The frame header declares 32 rows: the scan holds 64. The writer's headers hold no other
+  // 0xFF 0xC0 before it.
+  const uint8_t frame[] = {0xFF, 0xC0};
+  std::vector<uint8_t> overrun = jpg;
+  const auto sof = std::search(overrun.begin(), overrun.end(), std::begin(frame), std::end(frame));
+  ASSERT_LT(sof + 6, overrun.end());
+  sof[6] = 32;
+  Write("Overrun.jpg", overrun);
+  for (const char* name : {"progressive_64x64_cut", "Overrun"}) {
+    EXPECT_EQ(0, Load(Id::Texture_Load_InSB, std::string("Media/") + name)) << name;
+    EXPECT_EQ(Strings{"Texture_Load: \"Media/" + std::string(name) + ".jpg\" was found but could not be loaded."}, Messages());
+  }
   const int cmyk = Load(Id::Texture_Load_InSB, "Media/cmyk_adobe_16x16");
   ASSERT_NE(0, cmyk);
   EXPECT_EQ(16, Int(Id::Texture_GetWidth, {I(cmyk)}));
+  const int noEnd = Load(Id::Texture_Load_InSB, "Media/NoEnd");
+  EXPECT_NE(0, noEnd);
+  EXPECT_EQ(64, Int(Id::Texture_GetHeight, {I(noEnd)}));
   EXPECT_EQ(Strings{}, Messages());
 }
 

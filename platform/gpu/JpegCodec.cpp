@@ -1,6 +1,7 @@
 // JPEG files through libjpeg-turbo's libjpeg API, with an error manager of our own: every fatal
 // error of the library, and every warning that means damaged or missing data, stops the decode
-// and refuses the file, whatever came before it.
+// and refuses the file, whatever came before it. A file whose only fault is a missing end marker
+// is read when all of its image data is there.
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -25,28 +26,76 @@ constexpr int kMaxScans = 500;
 
 // The warnings after which the image is still whole: header fields the library reads past (an
 // unknown Adobe transform or JFIF revision, scan parameters that a sequential file ignores, a
-// damaged colour profile) and stray bytes between segments, which viewers skip too. Every other
-// warning says that the data is damaged or missing.
-constexpr int kHarmlessWarnings[] = {JWRN_ADOBE_XFORM, JWRN_BOGUS_ICC, JWRN_EXTRANEOUS_DATA, JWRN_JFIF_MAJOR,
-                                     JWRN_NOT_SEQUENTIAL};
+// damaged colour profile). Stray bytes and the end of the data are judged by where they come
+// (OnMessage); every other warning says that the data is damaged or missing.
+constexpr int kHarmlessWarnings[] = {JWRN_ADOBE_XFORM, JWRN_BOGUS_ICC, JWRN_JFIF_MAJOR, JWRN_NOT_SEQUENTIAL};
 
 struct ErrorManager {
   jpeg_error_mgr library;  // first, so that the library's pointer to it is one to the whole
   std::jmp_buf stop;
+  // The data ended before its end marker, after the first scan had begun; the library reads an
+  // end marker in its place. Whether the image is whole is decided once its data is read.
+  bool dataEnded = false;
+  // The components that a scan has covered, one bit per component index.
+  unsigned scannedComponents = 0;
 };
 
+ErrorManager& ErrorsOf(j_common_ptr info) { return *reinterpret_cast<ErrorManager*>(info->err); }
+
 // Ends the library call in progress: back to the step of Session::Run that made it.
-[[noreturn]] void Stop(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->stop, 1); }
+[[noreturn]] void Stop(j_common_ptr info) { std::longjmp(ErrorsOf(info).stop, 1); }
+
+// Whether a warning of the decompressor leaves the image whole.
+bool IsHarmless(j_decompress_ptr info) {
+  switch (info->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA:
+      // Stray bytes between segments before the first scan hold no image data. Once a scan has
+      // begun they are data that its blocks did not use up: the scan did not decode as written.
+      return info->input_scan_number == 0;
+    case JWRN_JPEG_EOF:
+      // Before the first scan the header is cut short. Later, all of the data may be there but
+      // the end marker: data missing inside a scan gives the library's warning of a scan cut
+      // short as soon as the decoder needs it, and missing scans are found by ImageIsWhole.
+      if (info->input_scan_number == 0) return false;
+      ErrorsOf(reinterpret_cast<j_common_ptr>(info)).dataEnded = true;
+      return true;
+    default:
+      return std::find(std::begin(kHarmlessWarnings), std::end(kHarmlessWarnings), info->err->msg_code) !=
+             std::end(kHarmlessWarnings);
+  }
+}
 
 // Trace messages (level 0 and up) are dropped.
 void OnMessage(j_common_ptr info, int level) {
-  if (level < 0 && std::find(std::begin(kHarmlessWarnings), std::end(kHarmlessWarnings), info->err->msg_code) ==
-                       std::end(kHarmlessWarnings))
-    Stop(info);
+  if (level < 0 && !(info->is_decompressor && IsHarmless(reinterpret_cast<j_decompress_ptr>(info)))) Stop(info);
 }
 
+// Notes the components of the scan whose header was read last.
+void NoteScan(j_decompress_ptr info) {
+  for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+    if (const jpeg_component_info* component = info->cur_comp_info[i])
+      ErrorsOf(reinterpret_cast<j_common_ptr>(info)).scannedComponents |= 1u << component->component_index;
+}
+
+// Called while the library reads: before each scan's first data, among other times.
 void OnProgress(j_common_ptr info) {
   if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) Stop(info);
+  NoteScan(reinterpret_cast<j_decompress_ptr>(info));
+}
+
+// Whether every coefficient of every component was read, for a file whose data ended before its
+// end marker, once the decompressor has read all the data: in a progressive file every
+// coefficient at full precision, in a sequential one every component in a scan.
+bool ImageIsWhole(j_decompress_ptr info) {
+  if (info->progressive_mode) {
+    if (!info->coef_bits) return false;
+    for (int c = 0; c < info->num_components; ++c)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (info->coef_bits[c][k] != 0) return false;
+    return true;
+  }
+  NoteScan(info);  // the last scan, or the only one
+  return ErrorsOf(reinterpret_cast<j_common_ptr>(info)).scannedComponents == (1u << info->num_components) - 1;
 }
 
 // A libjpeg decompressor or compressor under our error manager.
@@ -212,9 +261,12 @@ bool ReadJpg(const uint8_t* data, size_t size, ImageData& out, bool headerOnly) 
             JSAMPROW row = pixels.data() + size_t(info.output_scanline) * width * 4;
             if (jpeg_read_scanlines(&info, &row, 1) == 0) break;  // finishing then fails: too few rows
           }
-          jpeg_finish_decompress(&info);
         }))
       return false;
+    // The image data is all read (a file of more than one scan was read whole by the start), and
+    // the library's records of the image are still there: finishing frees them.
+    if (ErrorsOf(reinterpret_cast<j_common_ptr>(&info)).dataEnded && !ImageIsWhole(&info)) return false;
+    if (!session.Run([](jpeg_decompress_struct& info) { jpeg_finish_decompress(&info); })) return false;
     if (color->output == JCS_CMYK) CmykToRgba(pixels, info.saw_Adobe_marker);
     image.subresources.push_back(std::move(pixels));
   }

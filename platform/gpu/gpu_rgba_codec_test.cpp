@@ -299,38 +299,109 @@ Bytes WithComments(const Bytes& file, size_t bytes) {
   return out;
 }
 
+// A JPEG's markers in file order, each with the offset of its 0xFF byte: segments are passed over
+// by their lengths, a scan's data up to the first marker that is not a restart marker (0xFF 0x00
+// and 0xFF 0xD0 to 0xD7 belong to the data).
+struct Marker {
+  size_t at;
+  uint8_t code;
+};
+std::vector<Marker> Markers(const Bytes& file) {
+  std::vector<Marker> markers;
+  for (size_t at = 2; at + 2 <= file.size() && file[at] == 0xFF;) {
+    const uint8_t code = file[at + 1];
+    markers.push_back({at, code});
+    if (code == 0xD9 || at + 4 > file.size()) break;
+    at += 2 + (size_t(file[at + 2]) << 8 | file[at + 3]);
+    if (code == 0xDA)
+      while (at + 1 < file.size() && !(file[at] == 0xFF && file[at + 1] != 0 && (file[at + 1] & 0xF8) != 0xD0)) ++at;
+  }
+  return markers;
+}
+
+// The offset of the file's first marker `code` at or after `from`, or 0 when there is none.
+size_t MarkerAt(const Bytes& file, uint8_t code, size_t from = 0) {
+  for (const Marker& m : Markers(file))
+    if (m.code == code && m.at >= from) return m.at;
+  return 0;
+}
+
+// The offset of the n-th of the file's markers `code`, from 0 (from -1, the last, backwards), or 0.
+size_t NthMarker(const Bytes& file, uint8_t code, int n) {
+  std::vector<size_t> found;
+  for (const Marker& m : Markers(file))
+    if (m.code == code) found.push_back(m.at);
+  const long index = n < 0 ? long(found.size()) + n : n;
+  return index >= 0 && index < long(found.size()) ? found[size_t(index)] : 0;
+}
+
+size_t SegmentEnd(const Bytes& file, size_t at) { return at + 2 + (size_t(file.at(at + 2)) << 8 | file.at(at + 3)); }
+
 // The file with the successive-approximation byte of its first scan header set, which a
 // sequential file ignores (the decoder warns about it first).
 Bytes WithScanAhAl(Bytes file) {
-  for (size_t at = 2; at + 4 <= file.size() && file[at] == 0xFF;) {
-    const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
-    if (file[at + 1] == 0xDA) {
-      file.at(at + 1 + length) = 0x11;
-      return file;
-    }
-    at += 2 + length;
-  }
-  return {};
+  const size_t scan = MarkerAt(file, 0xDA);
+  if (scan == 0) return {};
+  file.at(SegmentEnd(file, scan) - 1) = 0x11;
+  return file;
 }
 
 Bytes FirstHalf(const Bytes& file) { return Bytes(file.begin(), file.begin() + long(file.size() / 2)); }
+Bytes FirstBytes(const Bytes& file, size_t n) { return Bytes(file.begin(), file.begin() + long(std::min(n, file.size()))); }
+
+// The file without its end marker, all of its scan data kept.
+Bytes WithoutEnd(const Bytes& file) {
+  const std::vector<Marker> markers = Markers(file);
+  if (markers.empty() || markers.back().code != 0xD9) return {};
+  return FirstBytes(file, markers.back().at);
+}
 
 // The file cut among the code counts of the first Huffman table in its second half: the library
 // finds the end of the data (a warning), then counts made of the bytes it puts there (an error).
 Bytes CutInsideLaterHuffmanTable(const Bytes& file) {
-  const uint8_t marker[] = {0xFF, 0xC4};  // found only as a marker once the headers are past
-  const auto at = std::search(file.begin() + long(file.size() / 2), file.end(), std::begin(marker), std::end(marker));
-  if (file.end() - at < 21) return {};
-  return Bytes(file.begin(), at + 5 + 8);  // marker, length, table number, half of the 16 counts
+  const size_t at = MarkerAt(file, 0xC4, file.size() / 2);
+  if (at == 0 || file.size() - at < 21) return {};
+  return FirstBytes(file, at + 5 + 8);  // marker, length, table number, half of the 16 counts
+}
+
+// The file with the image height in its frame header changed.
+Bytes WithHeight(Bytes file, uint16_t height) {
+  size_t frame = MarkerAt(file, 0xC0);
+  if (frame == 0) frame = MarkerAt(file, 0xC2);
+  if (frame == 0) return {};
+  file.at(frame + 5) = uint8_t(height >> 8);
+  file.at(frame + 6) = uint8_t(height);
+  return file;
+}
+
+// The file without any segment of marker `code`.
+Bytes WithoutSegments(Bytes file, uint8_t code) {
+  const std::vector<Marker> markers = Markers(file);
+  for (auto m = markers.rbegin(); m != markers.rend(); ++m)
+    if (m->code == code) file.erase(file.begin() + long(m->at), file.begin() + long(SegmentEnd(file, m->at)));
+  return file;
+}
+
+// The file with 16 bytes that belong to no segment put before the marker at `at`. After a scan,
+// the library notices only what its Huffman decoder did not read ahead (up to 8 bytes).
+Bytes WithStrayBytesAt(Bytes file, size_t at) {
+  if (at == 0) return {};
+  for (uint8_t i = 0; i < 16; ++i) file.insert(file.begin() + long(at), uint8_t(0x10 + i));
+  return file;
+}
+
+Bytes WithByteFlipped(Bytes file, size_t at, uint8_t bits) {
+  file.at(at) ^= bits;
+  return file;
 }
 
 // A JPEG made with the library's own compressor, for the kinds of file the writer does not make:
 // square pixels of 1 byte (grey), 3 (RGB) or 4 (CMYK, as the file is to store them), stored as `file`,
 // without chroma subsampling, progressive or not (or in the scans given), with or without an
-// Adobe marker.
+// Adobe marker, with the standard Huffman tables or ones made for the image (optimized).
 struct JpegSpec {
   J_COLOR_SPACE input = JCS_RGB, file = JCS_YCbCr;
-  bool progressive = false, adobe = false;
+  bool progressive = false, adobe = false, optimized = false;
   std::vector<jpeg_scan_info> scans = {};
 };
 Bytes MakeJpeg(const JpegSpec& s, const Bytes& pixels, uint32_t side) {
@@ -349,6 +420,7 @@ Bytes MakeJpeg(const JpegSpec& s, const Bytes& pixels, uint32_t side) {
   jpeg_set_quality(&info, 95, TRUE);
   for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
   info.write_Adobe_marker = s.adobe;
+  info.optimize_coding = s.optimized;
   if (s.progressive) jpeg_simple_progression(&info);
   if (!s.scans.empty()) {
     info.scan_info = s.scans.data();
@@ -384,6 +456,17 @@ std::vector<jpeg_scan_info> ScanPerCoefficientBit() {
   return scans;
 }
 
+// A sequential file in three scans, one per component.
+std::vector<jpeg_scan_info> ScanPerComponent() {
+  std::vector<jpeg_scan_info> scans(3);
+  for (int component = 0; component < 3; ++component) {
+    scans[size_t(component)].comps_in_scan = 1;
+    scans[size_t(component)].component_index[0] = component;
+    scans[size_t(component)].Se = 63;
+  }
+  return scans;
+}
+
 }  // namespace
 
 TEST(RgbaCodecs, ShortFilesThatDeclareHugeImagesAreRefusedWithoutTheirMemory) {
@@ -409,10 +492,16 @@ TEST(RgbaCodecs, ShortFilesThatDeclareHugeImagesAreRefusedWithoutTheirMemory) {
 
 TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
   uint32_t seed = 1;
-  Bytes noise(64 * 64 * 3);
+  Bytes noise(64 * 64 * 4);  // the RGB files take the first three quarters
   for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
   const Bytes baseline = MakeJpeg({}, noise, 64);
   const Bytes progressive = MakeJpeg({.progressive = true}, noise, 64);
+  const Bytes threeScans = MakeJpeg({.scans = ScanPerComponent()}, noise, 64);
+  const Bytes optimizedCmyk = MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK, .optimized = true}, noise, 64);
+  // A change in the middle of the scan that puts the Huffman decoder out of step: the blocks end
+  // before the data does.
+  const size_t scanData = SegmentEnd(baseline, MarkerAt(baseline, 0xDA));
+  const Bytes changedByte = WithByteFlipped(baseline, (scanData + baseline.size()) / 2 + 37, 0x10);
   // Quadrants of 8 x 8 pixels in inks: cyan, magenta and yellow, half black, none; Adobe's files
   // store each ink inverted (255 is none). The grey picture's quadrants go from black to white.
   Bytes inks(16 * 16 * 4), invertedInks(inks.size()), greys(16 * 16);
@@ -437,6 +526,26 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
       {"progressive cut inside a Huffman table", CutInsideLaterHuffmanTable(progressive), false, {}},
       {"baseline with Ah/Al set cut in half", FirstHalf(WithScanAhAl(baseline)), false, {}},
       {"progressive in 960 scans", MakeJpeg({.scans = ScanPerCoefficientBit()}, noise, 64), false, {}},
+      // Data that the blocks the frame header declares leave over: the scans did not decode as written.
+      {"baseline declaring half its height", WithHeight(baseline, 32), false, {}},
+      {"progressive declaring half its height", WithHeight(progressive, 32), false, {}},
+      {"baseline with a byte of its scan changed", changedByte, false, {}},
+      {"optimized cmyk", optimizedCmyk, true, {}},
+      {"optimized cmyk without its Huffman tables", WithoutSegments(optimizedCmyk, 0xC4), false, {}},
+      {"baseline with stray bytes after its scan", WithStrayBytesAt(baseline, MarkerAt(baseline, 0xD9)), false, {}},
+      {"progressive with stray bytes between scans", WithStrayBytesAt(progressive, NthMarker(progressive, 0xDA, 1)), false, {}},
+      // Stray bytes where no image data can be.
+      {"baseline with stray bytes between header segments", WithStrayBytesAt(baseline, MarkerAt(baseline, 0xDB)), true, {}},
+      {"baseline with stray bytes before its scan", WithStrayBytesAt(baseline, MarkerAt(baseline, 0xDA)), true, {}},
+      // All scan data there, only the end marker missing; or data missing besides.
+      {"baseline without its end marker", WithoutEnd(baseline), true, {}},
+      {"baseline cut inside its end marker", FirstBytes(baseline, baseline.size() - 1), true, {}},
+      {"progressive without its end marker", WithoutEnd(progressive), true, {}},
+      {"sequential in three scans without its end marker", WithoutEnd(threeScans), true, {}},
+      {"baseline without its end marker and last data byte", FirstBytes(baseline, baseline.size() - 3), false, {}},
+      {"progressive without its end marker and last data byte", FirstBytes(progressive, progressive.size() - 3), false, {}},
+      {"progressive cut before its last scan", FirstBytes(progressive, NthMarker(progressive, 0xDA, -1)), false, {}},
+      {"sequential in three scans cut before its last scan", FirstBytes(threeScans, NthMarker(threeScans, 0xDA, -1)), false, {}},
       {"grey", MakeJpeg({.input = JCS_GRAYSCALE, .file = JCS_GRAYSCALE}, greys, 16), true,
        {0xFF000000, 0xFF555555, 0xFFAAAAAA, kWhite}},
       {"cmyk", MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK}, inks, 16), true, quadrants},
@@ -445,7 +554,10 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
   };
   for (const auto& c : cases) {
     ImageData image;
-    ASSERT_FALSE(c.file.empty()) << c.name;
+    if (c.file.size() <= 2) {
+      ADD_FAILURE() << c.name << ": the file was not made";
+      continue;
+    }
     EXPECT_EQ(ReadImageFromMemory(c.file.data(), c.file.size(), image, nullptr), c.loads ? S_OK : E_FAIL) << c.name;
     if (c.expected.empty() || image.subresources.empty()) continue;
     ASSERT_EQ(image.width, 16u) << c.name;
