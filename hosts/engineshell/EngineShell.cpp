@@ -30,25 +30,22 @@ Matrix3 AxesFromYAndZ(const Vector3& y, const Vector3& z) {
   return {NormalizeVector3(CrossProduct(y, z)), y, z};
 }
 
-// A message that repeats one shown before (the same missing file named by part after part)
-// is shown once, and a last paragraph counts the repeats; a box as full as the engine's queue
-// says that the queue may have dropped later messages.
-WString EngineMessagesText(const std::vector<WString>& messages) {
-  std::vector<WString> shown;
-  for (const WString& message : messages)
-    if (std::find(shown.begin(), shown.end(), message) == shown.end()) shown.push_back(message);
-  const size_t repeats = messages.size() - shown.size();
-  if (repeats == 1) shown.push_back(u"1 more message repeated one above.");
-  if (repeats > 1) shown.push_back(FromUtf8(std::to_string(repeats)) + u" more messages repeated ones above.");
-  if (messages.size() >= kEngineMessageSlots)
-    shown.push_back(u"The graphics engine keeps at most " + FromUtf8(std::to_string(kEngineMessageSlots)) +
-                    u" messages, so later ones may have been dropped.");
-  WString text = shown[0];
-  for (size_t i = 1; i < shown.size(); ++i) text += u"\r\n\r\n" + shown[i];
-  return text;
+}  // namespace
+
+void GatheredMessages::Add(const WString& message) {
+  if (std::find(m_Shown.begin(), m_Shown.end(), message) == m_Shown.end()) m_Shown.push_back(message);
+  else ++m_Repeats;
 }
 
-}  // namespace
+WString GatheredMessages::Text(const WString& note) const {
+  std::vector<WString> paragraphs = m_Shown;
+  if (m_Repeats == 1) paragraphs.push_back(u"1 more message repeated one above.");
+  if (m_Repeats > 1) paragraphs.push_back(FromUtf8(std::to_string(m_Repeats)) + u" more messages repeated ones above.");
+  if (!note.empty()) paragraphs.push_back(note);
+  WString text;
+  for (const WString& paragraph : paragraphs) text += (text.empty() ? u"" : u"\r\n\r\n") + paragraph;
+  return text;
+}
 
 void EngineShell::CheckEngineMessages() {
   if (m_Engine.Message_GetCount() < 1) return;
@@ -58,7 +55,14 @@ void EngineShell::CheckEngineMessages() {
     messages.push_back(ReceiveString());
   } while (m_Engine.Message_GetCount() >= 1);
   if (m_MessageObserver) m_MessageObserver(messages);
-  MsgBox(EngineMessagesText(messages), MB_OK | MB_ICONERROR, kEngineMessagesTitle);
+  // A box as full as the engine's queue says that the queue may have dropped later messages.
+  const WString full = messages.size() >= kEngineMessageSlots
+                           ? u"The graphics engine keeps at most " + FromUtf8(std::to_string(kEngineMessageSlots)) +
+                                 u" messages, so later ones may have been dropped."
+                           : WString();
+  GatheredMessages box;
+  for (const WString& message : messages) box.Add(message);
+  MsgBox(box.Text(full), MB_OK | MB_ICONERROR, kEngineMessagesTitle);
 }
 
 void EngineShell::SendString(const WString& text) {

@@ -15,6 +15,23 @@ inline constexpr const char16_t* kEngineMessagesTitle = u"Messages from the grap
 // The engine keeps at most this many waiting messages and drops the later ones.
 inline constexpr size_t kEngineMessageSlots = 32;
 
+// The messages of one box: each text once, where it first came, and a count of the repeats (a
+// message that repeats one shown before, as the same missing file named by part after part, is
+// not shown again), so that a long run of the same message costs one text.
+class GatheredMessages {
+ public:
+  void Add(const WString& message);
+  // How many messages were added, repeats included.
+  size_t Count() const { return m_Shown.size() + m_Repeats; }
+  // The box's text: the messages one empty line apart, then a paragraph that counts the repeats
+  // left out, then note when it is not empty.
+  WString Text(const WString& note = WString()) const;
+
+ private:
+  std::vector<WString> m_Shown;
+  size_t m_Repeats = 0;
+};
+
 class EngineShell {
  public:
   explicit EngineShell(QUELMFacade& engine) : m_Engine(engine) {}

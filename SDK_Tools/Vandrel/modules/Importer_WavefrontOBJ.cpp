@@ -6,6 +6,7 @@
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/ReadFile.h"
 
 namespace {
 
@@ -33,10 +34,12 @@ void Importer_WavefrontOBJ::InitImporter() {
 }
 
 int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
-  const WString text = ReadWholeFile(FileName);
-  if (text.empty()) return 0;
-  m_Model = m_Engine.Model_CreateEmpty();
-  m_Shell.CheckEngineMessages();
+  std::string bytes;
+  if (!ReadFileBytes(FileName, bytes)) {
+    ReadWholeFile(FileName);  // says that the file could not be read
+    return 0;
+  }
+  m_Model = 0;
   m_CurrentMaterial.clear();
   m_CurrentPart = -1;
   m_CurrentTriangle = -1;
@@ -46,7 +49,18 @@ int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
   m_Normals.clear();
   m_Faces.clear();
   m_MaterialCount = 0;
-  ParseOBJText(text);
+  m_Whole = true;
+  // The file is read before the model is made: a file without faces makes none, and its box
+  // says so after what the lines gave to complain about.
+  Gathered([&] {
+    ParseOBJText(FromAnsi(bytes));
+    if (m_Faces.empty())
+      Complain(kOBJErrorTitle, FileName + u" holds no faces, so there is no model in it. Nothing was loaded.");
+  });
+  if (m_Faces.empty()) return 0;
+  m_Model = m_Engine.Model_CreateEmpty();
+  m_Shell.CheckEngineMessages();
+  if (m_Model < 1) return 0;  // the engine said why
   BuildImportedModel();
   return m_Model;
 }
@@ -67,8 +81,35 @@ void Importer_WavefrontOBJ::ForEachLine(const WString& Text, Line line) {
   end();
 }
 
-void Importer_WavefrontOBJ::ParseOBJText(const WString& Text) { ForEachLine(Text, &Importer_WavefrontOBJ::ParseOBJLine); }
-void Importer_WavefrontOBJ::ParseMTLText(const WString& Text) { ForEachLine(Text, &Importer_WavefrontOBJ::ParseMTLLine); }
+void Importer_WavefrontOBJ::ParseOBJText(const WString& Text) {
+  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::ParseOBJLine); });
+}
+void Importer_WavefrontOBJ::ParseMTLText(const WString& Text) {
+  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::ParseMTLLine); });
+}
+
+template <class Work>
+void Importer_WavefrontOBJ::Gathered(Work work) {
+  ++m_Gathering;
+  work();
+  if (--m_Gathering == 0) ShowComplaints();
+}
+
+void Importer_WavefrontOBJ::Complain(const char16_t* title, const WString& text) {
+  auto box = m_Complaints.begin();
+  while (box != m_Complaints.end() && WString(box->first) != title) ++box;
+  if (box == m_Complaints.end()) box = m_Complaints.insert(box, {title, {}});
+  box->second.Add(text);
+  if (m_Gathering == 0) ShowComplaints();
+}
+
+// A file of many odd lines (a vertex colour after every position) gives one box per kind of
+// file, each text once with its repeats counted, as the engine's messages are shown.
+void Importer_WavefrontOBJ::ShowComplaints() {
+  const auto complaints = std::move(m_Complaints);
+  m_Complaints.clear();
+  for (const auto& [title, texts] : complaints) MessageBoxW(nullptr, texts.Text().c_str(), title, MB_OK | MB_ICONERROR);
+}
 
 void Importer_WavefrontOBJ::SplitTokens(const WString& Line) {
   m_Tokens.clear();
@@ -83,8 +124,10 @@ void Importer_WavefrontOBJ::SplitTokens(const WString& Line) {
 
 const WString& Importer_WavefrontOBJ::Token(size_t i) const { return i < m_Tokens.size() ? m_Tokens[i] : kEmpty; }
 
-void Importer_WavefrontOBJ::WrongCount(const char16_t* title, const WString& text) {
-  MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
+bool Importer_WavefrontOBJ::CountFits(size_t needed, bool exact, const char16_t* title, const char16_t* message) {
+  const size_t n = m_Tokens.size();
+  if (n < needed || (exact && n > needed)) Complain(title, message);
+  return n >= needed;
 }
 
 void Importer_WavefrontOBJ::ParseOBJLine(const WString& Line) {
@@ -92,26 +135,27 @@ void Importer_WavefrontOBJ::ParseOBJLine(const WString& Line) {
   SplitTokens(Line);
   const WString& keyword = Token(0);
   const size_t n = m_Tokens.size();
-  auto check = [&](bool ok, const char16_t* message) {
-    if (!ok) WrongCount(kOBJErrorTitle, message);
+  // A line short of tokens is still carried out, with what it has.
+  auto check = [&](size_t needed, bool exact, const char16_t* message) {
+    if (!CountFits(needed, exact, kOBJErrorTitle, message)) m_Whole = false;
   };
   if (keyword == u"mtllib") {
-    check(n == 2, u"Wrong number of arguments to the keyword mtllib.");
+    check(2, true, u"Wrong number of arguments to the keyword mtllib.");
     LoadMTL(WString(Token(1)));  // a copy: reading the file splits its own lines
   } else if (keyword == u"usemtl") {
-    check(n == 2, u"Wrong number of arguments to the keyword usemtl.");
+    check(2, true, u"Wrong number of arguments to the keyword usemtl.");
     m_CurrentMaterial = Token(1);
   } else if (keyword == u"v") {
-    check(n == 4, u"Wrong number of arguments to the keyword v.");
+    check(4, true, u"Wrong number of arguments to the keyword v.");
     m_Positions.push_back({Number(Token(1)), Number(Token(2)), Number(Token(3))});
   } else if (keyword == u"vt") {
-    check(n >= 3, u"Too few arguments to the keyword vt.");
+    check(3, false, u"Too few arguments to the keyword vt.");
     m_TexCoords.push_back({Number(Token(1)), Number(Token(2))});
   } else if (keyword == u"vn") {
-    check(n == 4, u"Wrong number of arguments to the keyword vn.");
+    check(4, true, u"Wrong number of arguments to the keyword vn.");
     m_Normals.push_back({Number(Token(1)), Number(Token(2)), Number(Token(3))});
   } else if (keyword == u"f") {
-    check(n >= 4, u"A polygon must have at least 3 vertices.");
+    check(4, false, u"A polygon must have at least 3 vertices.");
     // A fan around the first corner, in the file's winding; only the first triangle after a
     // "usemtl" carries the material, and so starts the new part.
     const FaceCorner first = ParseFaceCorner(Token(1));
@@ -134,20 +178,17 @@ void Importer_WavefrontOBJ::ParseMTLLine(const WString& Line) {
   if (Line.empty() || Line[0] == u'#') return;
   SplitTokens(Line);
   const WString& keyword = Token(0);
-  const size_t n = m_Tokens.size();
-  auto check = [&](bool ok, const char16_t* message) {
-    if (!ok) WrongCount(kMTLErrorTitle, message);
-  };
+  auto check = [&](size_t needed, const char16_t* message) { CountFits(needed, true, kMTLErrorTitle, message); };
   // Settings before the first "newmtl" have no material to go to.
   ImportMaterial* last = m_MaterialCount > 0 ? &m_Materials[size_t(m_MaterialCount - 1)] : nullptr;
   if (keyword == u"newmtl") {
-    check(n == 2, u"Wrong number of arguments to the keyword newmtl.");
+    check(2, u"Wrong number of arguments to the keyword newmtl.");
     AddMaterial(Token(1));
   } else if (keyword == u"map_Kd") {
-    check(n == 2, u"Wrong number of arguments to the keyword map_Kd.");
+    check(2, u"Wrong number of arguments to the keyword map_Kd.");
     if (last) last->TextureName = Token(1);
   } else if (keyword == u"Kd") {
-    check(n == 4, u"Wrong number of arguments to the keyword Kd.");
+    check(4, u"Wrong number of arguments to the keyword Kd.");
     if (last) last->Color = {Number(Token(1)), Number(Token(2)), Number(Token(3))};
   }
 }

@@ -5,6 +5,7 @@
 // Its lists keep their room from one import to the next; what an import reads and the vertex
 // colour start afresh each time.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "hosts/engineshell/EngineShell.h"
@@ -42,10 +43,13 @@ class Importer_WavefrontOBJ {
   Importer_WavefrontOBJ(QUELMFacade& engine, EngineShell& shell) : m_Engine(engine), m_Shell(shell) {}
 
   void InitImporter();
-  // The new model's reference, or 0 when the file could not be read or is empty.
+  // The new model's reference, or 0 when the file could not be read or has no faces (a box says
+  // so; no model is made).
   int ImportOBJ(const WString& FileName);
   void LoadMTL(const WString& FileName);
-  // The lines of a text (LF ends a line, CR is dropped), trimmed of blanks, one by one.
+  // The lines of a text (LF ends a line, CR is dropped), trimmed of blanks, one by one. The
+  // complaints about the lines of one import, or of a text read on its own, come together at its
+  // end: one box for the OBJ lines and one for the MTL lines.
   void ParseOBJText(const WString& Text);
   void ParseMTLText(const WString& Text);
   void ParseOBJLine(const WString& Line);
@@ -55,6 +59,12 @@ class Importer_WavefrontOBJ {
   int FindMaterial(const WString& Name) const;
   void CreateImportPart(const WString& Name);
   void BuildImportedModel();
+
+  // False when an OBJ line of the last import had fewer tokens than its keyword needs (a file cut
+  // off inside a line, a face of fewer than three corners): the line was carried out with what it
+  // had, so the model may lack what the file meant. Tokens beyond those a keyword takes are
+  // ignored and leave the import whole; so do the lines of material files, which name media.
+  bool LastImportWhole() const { return m_Whole; }
 
   // What the file gave so far, for the callers that check it.
   const std::vector<Vector3>& Positions() const { return m_Positions; }
@@ -66,8 +76,15 @@ class Importer_WavefrontOBJ {
   void AddMaterial(const WString& Name);
   // Token i (0 the keyword); an empty text beyond the line's tokens.
   const WString& Token(size_t i) const;
-  // Shows the message of a keyword whose token count is wrong.
-  void WrongCount(const char16_t* title, const WString& text);
+  // Whether the line has the needed number of tokens (exactly that many, or at least that many);
+  // a wrong count is complained about under title.
+  bool CountFits(size_t needed, bool exact, const char16_t* title, const char16_t* message);
+  // Keeps a complaint for the box of its title, or shows it at once when nothing gathers them.
+  void Complain(const char16_t* title, const WString& text);
+  // Runs work with the complaints gathered; the outermost gathering shows them when it ends.
+  template <class Work>
+  void Gathered(Work work);
+  void ShowComplaints();
   template <class Line>
   void ForEachLine(const WString& Text, Line line);
 
@@ -85,5 +102,9 @@ class Importer_WavefrontOBJ {
   int m_CurrentPart = -1;
   int m_CurrentTriangle = -1;
   Vector3 m_CurrentColor = kStartColor;
+  bool m_Whole = true;
+  int m_Gathering = 0;  // how many gatherings are running
+  // The complaints gathered, by box title in the order of the first of each.
+  std::vector<std::pair<const char16_t*, GatheredMessages>> m_Complaints;
 };
 

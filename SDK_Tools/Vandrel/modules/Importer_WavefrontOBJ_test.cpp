@@ -62,12 +62,32 @@ TEST_F(ParserTest, LinesTokensAndMessages) {
   EXPECT_EQ((std::vector<int>{a.PositionIndex, a.TexCoordIndex, a.NormalIndex}), (std::vector<int>{1, 2, -1}));
   EXPECT_EQ((std::vector<int>{b.PositionIndex, b.TexCoordIndex, b.NormalIndex}), (std::vector<int>{3, 0, 4}));
   EXPECT_EQ((std::vector<int>{c.PositionIndex, c.TexCoordIndex, c.NormalIndex}), (std::vector<int>{5, 6, 7}));
-  EXPECT_EQ(Texts(boxes), (std::vector<WString>{u"Wrong number of arguments to the keyword v.",
-                                                u"Too few arguments to the keyword vt.",
-                                                u"A polygon must have at least 3 vertices.",
-                                                u"Wrong number of arguments to the keyword v."}));
+  // The text's complaints come in one box, each once, with the repeats counted.
+  EXPECT_EQ(Texts(boxes), (std::vector<WString>{u"Wrong number of arguments to the keyword v.\r\n\r\n"
+                                                u"Too few arguments to the keyword vt.\r\n\r\n"
+                                                u"A polygon must have at least 3 vertices.\r\n\r\n"
+                                                u"1 more message repeated one above."}));
   EXPECT_EQ(boxes.Boxes()[0].caption, kOBJErrorTitle);
   EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+}
+
+// A line short of the tokens its keyword needs (as where a file was cut off) leaves the model
+// short of what the file meant; tokens beyond those a keyword takes are ignored, and the line is
+// whole.
+TEST_F(ParserTest, OnlyLinesShortOfTokensLeaveAnImportPartial) {
+  const struct {
+    const char16_t* Line;
+    bool Whole;
+  } cases[] = {
+      {u"v 1 2 3 0.5 0.5 0.5", true}, {u"vn 0 0 1 1", true}, {u"usemtl a b", true}, {u"f 1 2 3 4 5", true},
+      {u"vt 1 2 3", true},           {u"v 1 2", false},     {u"vn 0 0", false},    {u"vt 1", false},
+      {u"usemtl", false},            {u"f 1 2", false},
+  };
+  for (const auto& c : cases) {
+    Importer_WavefrontOBJ fresh{none, shell};
+    fresh.ParseOBJText(WString(u"v 0 0 0\n") + c.Line + u"\nv 1 1 1\n");
+    EXPECT_EQ(fresh.LastImportWhole(), c.Whole) << ToUtf8(c.Line);
+  }
 }
 
 TEST_F(ParserTest, Indices) {
@@ -193,18 +213,19 @@ TEST_F(ImportTest, EveryImportStartsFromWhite) {
   }
 }
 
-TEST_F(ImportTest, UnreadableAndEmptyFilesMakeNoModel) {
+// A file that cannot be read, and one without faces, make no model; each says why in one box.
+TEST_F(ImportTest, UnreadableFilesAndFilesWithoutFacesMakeNoModel) {
+  const WString noModel = u" holds no faces, so there is no model in it. Nothing was loaded.";
   Write("empty.obj", "");
   EXPECT_EQ(m_Importer.ImportOBJ(u"empty.obj"), 0);
-  EXPECT_TRUE(m_Boxes.Boxes().empty());
   EXPECT_EQ(m_Importer.ImportOBJ(u"missing.obj"), 0);
-  EXPECT_EQ(Texts(m_Boxes), std::vector<WString>{u"An error occured while reading missing.obj"});
-  // A CR-only file is one line: a "v" line with too many tokens.
+  // A CR-only file is one line: a "v" line with too many tokens, and no face.
   Write("cr.obj", "v 1 2 3\rv 4 5 6\rf 1 1 1\r");
-  const int model = m_Importer.ImportOBJ(u"cr.obj");
-  EXPECT_GT(model, 0);
-  EXPECT_EQ(m_Shell.GetPartCount(model), 0);
+  EXPECT_EQ(m_Importer.ImportOBJ(u"cr.obj"), 0);
   EXPECT_EQ(m_Importer.Positions().size(), 1u);
+  EXPECT_EQ(Texts(m_Boxes), (std::vector<WString>{u"empty.obj" + noModel, u"An error occured while reading missing.obj",
+                                                  u"Wrong number of arguments to the keyword v.\r\n\r\ncr.obj" + noModel}));
+  EXPECT_EQ(m_Boxes.Boxes()[0].caption, kOBJErrorTitle);
 }
 
 }  // namespace

@@ -226,6 +226,7 @@ class WavefrontImporter final : public ModelImporter {
   explicit WavefrontImporter(EditorShell& shell) : m_Importer(shell.Engine(), shell.Shell()) {}
   void InitImporter() override { m_Importer.InitImporter(); }
   int ImportOBJ(const WString& path) override { return m_Importer.ImportOBJ(path); }
+  bool LastImportWhole() const override { return m_Importer.LastImportWhole(); }
 
  private:
   Importer_WavefrontOBJ m_Importer;

@@ -560,8 +560,9 @@ TEST_F(EditorTest, SavesAskAboutTheFileTheyWriteAndNoOther) {
 // A model file whose reading goes on to its end keeps its path when shaders or textures that it
 // names are missing, or when it has a property the editor does not know: the messages come in
 // one box, each once, and Save writes the file. So does a file whose parts name the same
-// missing files so often that the engine's queue fills. A file cut off inside a statement
-// opens without its path.
+// missing files so often that the engine's queue fills, but there the editor cannot tell
+// whether a message that the reading broke off was dropped, so Save asks once before it writes
+// over the file. A file cut off inside a statement opens without its path.
 TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath) {
   const std::string triangle = "<Triangle> X[0](-1) Y[0](-1) X[1](0) Y[1](1) X[2](1) Y[2](-1)\n";
   // Nineteen parts, as an imported model saved and copied alone into an empty folder names its
@@ -577,6 +578,7 @@ TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath)
     const char* Materials;  // the text of Textured.mtl beside it
     bool KeepsPath;
     std::vector<const char*> Listed;  // each once in the box
+    bool SaveAsks = false;            // Save asks before it writes over the file (answered Yes)
   } cases[] = {
       {"Missing.vqt", "VQT1\n<Part> Name(A) Shader[0](GoneShader) Texture[0](LostTexture)\n" + triangle, nullptr, true,
        {"GoneShader", "LostTexture"}},
@@ -587,7 +589,8 @@ TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath)
        {"LostTexture", "not finished"}},
       {"alone/Spider.vqt", nineteen, nullptr, true,
        {"/M_Multiply_1Tex.hlsl\"", "/M_Shadow_Solid.hlsl\"", "/Body\"", "/Leg\"", "28 more messages repeated ones above.",
-        "The graphics engine keeps at most 32 messages, so later ones may have been dropped."}},
+        "The graphics engine keeps at most 32 messages, so later ones may have been dropped."},
+       true},
   };
   for (const Case& c : cases) {
     if (c.Materials) WriteFile("Textured.mtl", c.Materials);
@@ -608,8 +611,11 @@ TEST_F(EditorTest, MissingShadersAndTexturesAreListedOnceAndTheFileKeepsItsPath)
     EXPECT_EQ(m_Form->windowTitle().toStdU16String().find(path) != std::u16string::npos, c.KeepsPath) << c.Name;
 
     m_Boxes.Clear();
+    if (c.SaveAsks) m_Boxes.Answer(IDYES);
     FileDialogScript dialogs;  // a name, when asked, is not given
     Trigger(MenuId::mnuSave);
+    EXPECT_EQ(m_Boxes.Boxes().size(), c.SaveAsks ? 1u : 0u) << c.Name << "\n" << Boxes();
+    if (c.SaveAsks) m_Boxes.Clear();
     if (c.KeepsPath) {
       EXPECT_TRUE(dialogs.Requests().empty()) << c.Name;
       ASSERT_TRUE(fs::exists(written)) << c.Name;
@@ -660,6 +666,146 @@ TEST_F(EditorTest, SavingAModelWhoseMediaIsMissingKeepsItsReferences) {
   EXPECT_EQ(box("txtPartTexture2"), "Skin");
   EXPECT_NE(Engine().Model_Part_GetShader(Model(), 0, 0), 0);
   EXPECT_NE(Engine().Model_Part_GetTexture(Model(), 0, 2), 0);
+}
+
+// When the engine's messages about a model file fill its list, a message that the reading broke
+// off may have been dropped, so a file cut off after twenty parts whose media are missing reads
+// as the whole file of those parts does. Both keep their path, and Save asks before it writes
+// over the file: No leaves the file as it was (and the next Save asks again), Yes writes it, and
+// a Save after that asks nothing.
+TEST_F(EditorTest, AFileWhoseMessagesFillTheEnginesListIsNotWrittenOverWithoutAQuestion) {
+  std::string parts = "VQT1\n";
+  for (int i = 0; i < 20; ++i)
+    parts += "<Part> Name(P" + std::to_string(i) + ") Shader[0](Gone" + std::to_string(i) + ") Texture[0](Lost" +
+             std::to_string(i) + ")\n<Triangle> X[0](-1) Y[0](-1) X[1](0) Y[1](1) X[2](1) Y[2](-1)\n";
+  const struct {
+    const char* Name;
+    std::string Text;
+  } cases[] = {{"Cut.vqt", parts + "<Part> Name(Las"}, {"Whole.vqt", parts}};
+  for (const auto& c : cases) {
+    const WString path = WriteFile(c.Name, c.Text);
+    m_Boxes.Clear();
+    LoadThroughMenu(path);
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+    EXPECT_NE(Boxes().find("keeps at most 32 messages"), std::string::npos) << c.Name;
+    EXPECT_EQ(Boxes().find("not finished"), std::string::npos) << c.Name;  // dropped from the full list
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
+    EXPECT_EQ(m_Form->Data().ModelPath, path) << c.Name;
+    for (const int answer : {IDNO, IDNO, IDYES}) {
+      m_Form->Data().Modified = true;
+      m_Boxes.Clear();
+      m_Boxes.Answer(answer);
+      FileDialogScript dialogs;
+      Trigger(MenuId::mnuSave);
+      EXPECT_TRUE(dialogs.Requests().empty()) << c.Name;
+      ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+      const MessageBoxRecorder::Box& box = m_Boxes.Boxes()[0];
+      EXPECT_EQ(box.caption, u"Save") << c.Name;
+      EXPECT_EQ(box.type, MB_YESNO | MB_ICONEXCLAMATION) << c.Name;
+      EXPECT_NE(box.text.find(FromUtf8(c.Name)), WString::npos) << c.Name << "\n" << Boxes();
+      EXPECT_EQ(ReadFile(path) == c.Text, answer == IDNO) << c.Name;
+      EXPECT_EQ(m_Form->Data().Modified, answer == IDNO) << c.Name;
+      EXPECT_EQ(m_Form->Data().ModelPath, path) << c.Name;
+    }
+    m_Form->Data().Modified = true;
+    m_Boxes.Clear();
+    Trigger(MenuId::mnuSave);
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << c.Name << "\n" << Boxes();
+    EXPECT_FALSE(m_Form->Data().Modified) << c.Name;
+  }
+}
+
+// The importer's complaints about one import come in one box for the OBJ file and one for its
+// material file, each text once and a last line counting the repeats, and each line is still
+// carried out. Values beyond those a keyword takes (the colours that many tools write after a
+// vertex) and a material file that is missing are no damage: the file keeps its name, and Save
+// writes NAME.vqt beside it without asking for a name.
+TEST_F(EditorTest, AnImportsComplaintsComeInOneBoxAndNeitherExtraValuesNorAMissingLibraryCostTheName) {
+  std::string coloured;
+  for (int i = 0; i < 10000; ++i)
+    coloured += "v " + std::to_string(i % 100) + " " + std::to_string(i / 100) + " 0.5 0.2 0.4 0.6\n";
+  coloured += "f 1 2 101\nf 2 102 101\n";
+  struct Box {
+    const char16_t* Caption;
+    const char16_t* Text;
+  };
+  const struct {
+    const char* Name;
+    std::string Text;
+    const char* Materials;  // the text of Painted.mtl (null: none there)
+    std::vector<Box> Boxes;
+  } cases[] = {
+      {"Coloured.obj", coloured, nullptr,
+       {{u"Error in Wavefront OBJ file!", u"Wrong number of arguments to the keyword v.\r\n\r\n"
+                                          u"9999 more messages repeated ones above."}}},
+      {"Painted.obj", "mtllib Painted.mtl\nv -1 -1 0 1 1 1\nv 0 1 0\nv 1 -1 0\nusemtl Red\nf 1 2 3\n",
+       "newmtl Red\nKd 1 0 0 1\nKd 1 0 0 1\n",
+       {{u"Error in Wavefront MTL file!", u"Wrong number of arguments to the keyword Kd.\r\n\r\n"
+                                          u"1 more message repeated one above."},
+        {u"Error in Wavefront OBJ file!", u"Wrong number of arguments to the keyword v."}}},
+      {"NoLibrary.obj", "mtllib Missing.mtl\nv -1 -1 0\nv 0 1 0\nv 1 -1 0\nf 1 2 3\n", nullptr,
+       {{u"Vandrel", u"An error occured while reading Missing.mtl"}}},
+  };
+  for (const auto& c : cases) {
+    if (c.Materials) WriteFile("Painted.mtl", c.Materials);
+    const WString path = WriteFile(c.Name, c.Text);
+    m_Boxes.Clear();
+    LoadThroughMenu(path);
+    Ticks(2);
+    ASSERT_EQ(m_Boxes.Boxes().size(), c.Boxes.size()) << c.Name << "\n" << Boxes();
+    for (size_t i = 0; i < c.Boxes.size(); ++i) {
+      EXPECT_EQ(m_Boxes.Boxes()[i].caption, c.Boxes[i].Caption) << c.Name;
+      EXPECT_EQ(m_Boxes.Boxes()[i].text, c.Boxes[i].Text) << c.Name;
+    }
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << c.Name;
+    EXPECT_EQ(m_Form->Data().ModelPath, path) << c.Name;
+    // The lines were carried out with the values they have.
+    EXPECT_EQ(m_Form->Shell().GetVertexPos(Model(), 0, 0, 2).Y, c.Name == std::string("Coloured.obj") ? 1.0f : -1.0f);
+    Engine().Model_Part_Vertice_GetColor_OutV4(Model(), 0, 0, 0);
+    EXPECT_EQ(m_Form->Shell().ReadVector4().Y, c.Materials ? 0.0f : 1.0f) << c.Name;
+
+    m_Boxes.Clear();
+    FileDialogScript dialogs;
+    Trigger(MenuId::mnuSave);
+    EXPECT_TRUE(dialogs.Requests().empty()) << c.Name;
+    const fs::path written = fs::path(ToUtf8(path)).replace_extension(".vqt");
+    EXPECT_TRUE(fs::exists(written)) << c.Name;
+    EXPECT_EQ(m_Form->Data().ModelPath, FromUtf8(written.string())) << c.Name;
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << c.Name << "\n" << Boxes();
+  }
+}
+
+// An OBJ file without faces holds no model: one box says so (after what the importer had to say
+// about its lines), and the model open before stays open as it was.
+TEST_F(EditorTest, AnOBJFileWithoutFacesSaysInOneBoxThatNothingWasLoaded) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    const char16_t* Before;  // the importer's complaints before the message
+  } cases[] = {
+      {"Empty.obj", "", u""},
+      {"Points.obj", "# points only\nv 0 0 0\nv 1 0 0\nv 0 1 0\n", u""},
+      {"Line.obj", "v 0 0 0\nv 1 0 0\nf 1 2\n", u"A polygon must have at least 3 vertices.\r\n\r\n"},
+  };
+  const WString good = WriteFile("Good.obj", PartsOBJ(2));
+  for (const bool open : {false, true}) {
+    for (const auto& c : cases) {
+      if (open) LoadThroughMenu(good);
+      ASSERT_EQ(m_Form->Data().ModelOpen, open) << Boxes();
+      const WString path = WriteFile(c.Name, c.Text);
+      m_Boxes.Clear();
+      LoadThroughMenu(path);
+      Ticks(2);
+      ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
+      EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"Error in Wavefront OBJ file!") << c.Name;
+      EXPECT_EQ(m_Boxes.Boxes()[0].text,
+                c.Before + path + u" holds no faces, so there is no model in it. Nothing was loaded.")
+          << c.Name;
+      EXPECT_EQ(m_Form->Data().ModelOpen, open) << c.Name;
+      EXPECT_EQ(m_Form->Data().ModelPath, open ? good : WString()) << c.Name;
+      if (open) { EXPECT_EQ(m_Form->GetPartCount(), 2) << c.Name; }
+    }
+  }
 }
 
 TEST_F(EditorTest, LoadingASmallerModelShowsNoMessageAboutThePreviousOne) {

@@ -54,9 +54,8 @@ WString ReplacedFileName(const WString& path) {
 // reader refused the text (too short, not beginning with the format's name, not ANSI), a fault
 // ended the reading or one of the load's steps, or the file ends inside a statement (it was cut
 // off). After any other message (a missing shader or texture, an unknown property) the reading
-// went on to the file's end. A break in the middle is reported after the messages of what was
-// read before it, so it is lost when those filled the engine's queue; such a file keeps its
-// path.
+// went on to the file's end. A break is reported after the messages of what was read before it,
+// so it is dropped when those filled the engine's queue.
 constexpr std::u16string_view kStopMessages[] = {
     u"Parser_AddModelDataFromString: ",
     u"Model_LoadFromFile_InSB: The model ",
@@ -69,35 +68,26 @@ bool IsStopMessage(const WString& message) {
   return false;
 }
 
-// Watches what the reading of a model file reports while it lives, passing every box on to the
-// sink that shows it: a box of the editor's own (the importer's complaints) or an engine message
-// that the reading broke off means that the file could not be read as it stands.
+// Watches the engine's messages shown while it lives for one that says that the reading of a
+// model file broke off.
 class ReadingReport {
  public:
   explicit ReadingReport(EngineShell& shell) : m_Shell(shell) {
-    m_PreviousSink = SetMessageBoxSink([this](HWND owner, const char16_t* text, const char16_t* caption, unsigned type) {
-      if (!caption || WString(caption) != kEngineMessagesTitle) m_Damaged = true;
-      return m_PreviousSink(owner, text, caption, type);
-    });
     m_PreviousObserver = m_Shell.SetMessageObserver([this](const std::vector<WString>& messages) {
       for (const WString& message : messages)
-        if (IsStopMessage(message)) m_Damaged = true;
+        if (IsStopMessage(message)) m_BrokeOff = true;
       if (m_PreviousObserver) m_PreviousObserver(messages);
     });
   }
-  ~ReadingReport() {
-    m_Shell.SetMessageObserver(std::move(m_PreviousObserver));
-    SetMessageBoxSink(std::move(m_PreviousSink));
-  }
+  ~ReadingReport() { m_Shell.SetMessageObserver(std::move(m_PreviousObserver)); }
   ReadingReport(const ReadingReport&) = delete;
   ReadingReport& operator=(const ReadingReport&) = delete;
-  bool Damaged() const { return m_Damaged; }
+  bool BrokeOff() const { return m_BrokeOff; }
 
  private:
   EngineShell& m_Shell;
-  MessageBoxSink m_PreviousSink;
   EngineShell::MessageObserver m_PreviousObserver;
-  bool m_Damaged = false;
+  bool m_BrokeOff = false;
 };
 
 }  // namespace
@@ -192,8 +182,10 @@ void frmMain::CopyDefaultShaders(const WString& fileName) {
 // After New or Load made the model (or failed to: 0 or a negative reference, neither of them a
 // model to edit) the editor opens it, with its instances and the browse folders at its folder;
 // without a model the undo history is emptied too, so that no undo brings a closed model back.
-// A model that is not the whole file (bound false) gets no path: Save asks for a name.
-bool frmMain::SetOpenedModel(int model, const WString& path, bool bound) {
+// A model whose reading broke off gets no path: Save asks for a name. One whose reading may
+// have broken off keeps it, and Save asks before it writes over the file.
+bool frmMain::SetOpenedModel(int model, const WString& path, FileReading reading) {
+  m_UnsureFile.clear();
   if (model < 1) {
     m_Data.Model = 0;
     SetModelOpen(false);
@@ -204,7 +196,8 @@ bool frmMain::SetOpenedModel(int model, const WString& path, bool bound) {
   m_Data.Model = model;
   CreateModelInstances();
   SetModelOpen(true);
-  m_Data.ModelPath = bound ? path : WString();
+  m_Data.ModelPath = reading == FileReading::BrokenOff ? WString() : path;
+  if (reading == FileReading::Unsure) m_UnsureFile = FileAsFound(WrittenModelPath(path));
   m_fileModels->SetPath(GetFolder(path));
   m_pPanels->SetBrowseFolders(GetFolder(path));
   return true;
@@ -257,52 +250,59 @@ void frmMain::mnuLoad_Click() {
   // The file is read before the open model is closed: a file that is not a model leaves the
   // edited model as it was, in its own folder. A damaged file (its reading broke off) opens
   // with what could be read, but not as that file: saving it there would replace the file with
-  // the part read. Shaders and textures that it names but that are missing are no damage: it
-  // keeps its path.
-  bool whole = false;
-  const int model = OpenModelFile(path, &whole);
+  // the part read. Shaders, textures and material files that it names but that are missing are
+  // no damage: it keeps its path.
+  FileReading reading = FileReading::Whole;
+  const int model = OpenModelFile(path, &reading);
   if (model < 1) {
     if (m_Data.ModelOpen) SetCurrentDirectory(m_fileModels->Path());  // the folder it was opened in
     return UpdateTitleAndLists();
   }
   CloseModel();
-  const bool opened = SetOpenedModel(model, path, whole);
+  const bool opened = SetOpenedModel(model, path, reading);
   // The lists follow the new model before the views' reset reads its active part.
   UpdateTitleAndLists();
   if (opened) ResetSession();
 }
 
-int frmMain::OpenModelFile(const WString& path, bool* whole) {
+int frmMain::OpenModelFile(const WString& path, FileReading* reading) {
   SetCurrentDirectory(GetFolder(path));
-  const ReadingReport report(m_Shell);
-  const int model = ReadModelFile(path);
-  if (whole) *whole = model >= 1 && !report.Damaged();
+  FileReading read = FileReading::Whole;
+  const int model = ReadModelFile(path, read);
+  if (reading) *reading = read;
   return model;
 }
 
-int frmMain::ReadModelFile(const WString& path) {
+int frmMain::ReadModelFile(const WString& path, FileReading& reading) {
   WString ext = GetExtension(path);
   for (char16_t& c : ext)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   if (ext == u"VQT") {
     m_Shell.SendString(path);
+    const ReadingReport report(m_Shell);
     const int model = m_Engine.Model_LoadFromFile_InSB();
-    const bool reported = m_Engine.Message_GetCount() > 0;
+    const int waiting = m_Engine.Message_GetCount();
     m_Shell.CheckEngineMessages();
     if (model < 1) return -1;
     // The engine makes a model even of a file it refused as a whole; that empty model is not
     // the file's content, and saving it would overwrite the file.
-    if (reported && IsEmptyModel(model)) {
+    if (waiting > 0 && IsEmptyModel(model)) {
       m_Engine.Model_Delete(model);
       m_Shell.CheckEngineMessages();
       return -1;
     }
+    // The engine keeps the first messages and drops those that come once its list is full, and
+    // a break comes after all that the reading said before it: with the list full, the editor
+    // cannot tell whether the reading went on to the file's end.
+    if (report.BrokeOff()) reading = FileReading::BrokenOff;
+    else if (waiting >= int(kEngineMessageSlots)) reading = FileReading::Unsure;
     return model;
   }
   if (ext == u"OBJ") {
     for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
     const int model = m_pImporter->ImportOBJ(path);
     m_Shell.CheckEngineMessages();  // the importer leaves the messages of its vertex calls waiting
+    if (!m_pImporter->LastImportWhole()) reading = FileReading::BrokenOff;
     return model < 1 ? -1 : model;
   }
   MsgBox(u"This application can't load *." + ext + u" files.", MB_OK | MB_ICONEXCLAMATION, u"Unknown format!");
@@ -326,7 +326,16 @@ bool frmMain::SaveModelTo(const WString& path) {
   m_Shell.SendString(path);
   const bool saved = m_Engine.Model_SaveToFile_InSB(m_Data.Model) == 1;
   m_Shell.CheckEngineMessages();
+  if (saved && path == m_UnsureFile) m_UnsureFile.clear();  // the file holds what the editor wrote
   return saved;
+}
+
+bool frmMain::MayWriteOverUnsureFile(const WString& path) {
+  const WString name = QFileInfo(ToQ(path)).fileName().toStdU16String();
+  return MsgBox(u"The graphics engine's messages about reading " + name +
+                    u" filled its list, so a message that the reading broke off may have been dropped, and the "
+                    u"model may lack the end of the file.\nDo you want to write the model over " + name + u"?",
+                MB_YESNO | MB_ICONEXCLAMATION, kSaveTitle) == IDYES;
 }
 
 // A save that failed (its messages were shown) leaves the model modified and its path as it
@@ -335,7 +344,8 @@ bool frmMain::SaveModelTo(const WString& path) {
 // model format beside it, and a file of that name already there is replaced only when the user
 // says so; the model's own file, in whatever case its name is written, is saved without a
 // question). A model without a path (one read from a damaged file) is saved under a name the
-// user chooses.
+// user chooses; the file of one whose reading may have broken off is written over only when the
+// user says so.
 void frmMain::mnuSave_Click() {
   if (m_Data.ModelPath.empty()) {
     if (m_Data.ModelOpen) SaveAs();
@@ -343,6 +353,7 @@ void frmMain::mnuSave_Click() {
   }
   const WString path = FileAsFound(WrittenModelPath(m_Data.ModelPath));
   if (path != FileAsFound(m_Data.ModelPath) && !MayReplace(path, kSaveTitle)) return;
+  if (path == m_UnsureFile && !MayWriteOverUnsureFile(path)) return;
   if (SaveModelTo(path)) {
     m_Data.Modified = false;
     if (path != m_Data.ModelPath) m_fileModels->Refresh();  // the written file may be new

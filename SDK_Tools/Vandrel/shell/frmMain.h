@@ -28,6 +28,11 @@ struct EditorOptions {
   bool RedrawEveryTick = false;
 };
 
+// How much of a model file its reading took in: all of it; perhaps not all (the engine's messages
+// about it filled its list, so one saying that the reading broke off may have been dropped); or
+// not all (the reading broke off, or an imported line lacked what it needs).
+enum class FileReading { Whole, Unsure, BrokenOff };
+
 class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
  public:
   // Throws when a module is missing or cannot be made (EditorWiring: a control of the control
@@ -57,13 +62,14 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void cmdLoad_Click();
   void cmdNew_Click();
   // Opens a model file by its extension (VQT through the engine, OBJ through the importer);
-  // a negative result means no model. whole (when given) tells whether the file was read
-  // without a message, so that the model is all of it.
-  int OpenModelFile(const WString& path, bool* whole = nullptr);
+  // a negative result means no model. reading (when given) tells how much of the file the
+  // model holds.
+  int OpenModelFile(const WString& path, FileReading* reading = nullptr);
   void CloseModel();
   // Opens the model New or Load made; false (and no model open) for a reference below 1. A
-  // model that is not bound to its file keeps path's folder but gets no path of its own.
-  bool SetOpenedModel(int model, const WString& path, bool bound = true);
+  // model whose reading broke off keeps path's folder but gets no path of its own; one whose
+  // reading may have broken off keeps its path, and Save asks before it writes over the file.
+  bool SetOpenedModel(int model, const WString& path, FileReading reading = FileReading::Whole);
   void CreateModelInstances();
 
   // History menu.
@@ -156,13 +162,17 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // Whether a save to path may go on: it makes a new file, or the user lets it replace the file
   // there (asked under title).
   bool MayReplace(const WString& path, const char16_t* title);
-  // OpenModelFile after the folder is set: the model, or a negative result.
-  int ReadModelFile(const WString& path);
+  // OpenModelFile after the folder is set: the model, or a negative result; reading tells how
+  // much of the file the model holds.
+  int ReadModelFile(const WString& path, FileReading& reading);
   // No parts, bones or shapes.
   bool IsEmptyModel(int model);
   void OfferBoneSorting();
   // True when the engine wrote the file.
   bool SaveModelTo(const WString& path);
+  // Whether Save may write over the open model's file, which the reading may not have taken in
+  // whole: the user is asked.
+  bool MayWriteOverUnsureFile(const WString& path);
   void SetCurrentDirectory(const WString& folder);
   void DeleteViewSurfaces();
   // The settings panel's width: the design's, or what its widest page needs by its fonts with
@@ -213,6 +223,9 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // The folder of the last file chosen in a dialog; before the first, the folder the editor was
   // started in.
   WString m_DialogFolder;
+  // The open model's file, as the engine finds it, when its reading may have broken off unseen
+  // and nothing has been written over it since; empty otherwise.
+  WString m_UnsureFile;
 
   // The form's containers and controls (owned by Qt's parent chain).
   QWidget* m_FormArea = nullptr;  // the inner area (ScaleWidth x ScaleHeight)

@@ -165,6 +165,9 @@ class ModelImporter {
   virtual void InitImporter() = 0;
   // The new model's reference, or 0 when no model was built (its messages say why).
   virtual int ImportOBJ(const WString& path) = 0;
+  // False when a line of the last import lacked tokens that it needs (as in a file cut off), so
+  // that the model may not be all that the file holds.
+  virtual bool LastImportWhole() const = 0;
 };
 
 // What the views, panels and importer reach of the shell.
