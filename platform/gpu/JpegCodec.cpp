@@ -27,7 +27,7 @@ constexpr int kMaxScans = 500;
 // The warnings after which the image is still whole: header fields the library reads past (an
 // unknown Adobe transform or JFIF revision, scan parameters that a sequential file ignores, a
 // damaged colour profile). Stray bytes and the end of the data are judged by where they come
-// (OnMessage); every other warning says that the data is damaged or missing.
+// (IsHarmless); every other warning says that the data is damaged or missing.
 constexpr int kHarmlessWarnings[] = {JWRN_ADOBE_XFORM, JWRN_BOGUS_ICC, JWRN_JFIF_MAJOR, JWRN_NOT_SEQUENTIAL};
 
 struct ErrorManager {
