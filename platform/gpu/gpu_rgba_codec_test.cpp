@@ -568,6 +568,16 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
         EXPECT_NEAR(got[at + channel], uint8_t(c.expected[q] >> (8 * channel)), 4) << c.name << " quadrant " << q << " channel " << channel;
     }
   }
+  // A file without its end marker gives the whole file's pixels.
+  const std::pair<const char*, const Bytes*> wholeFiles[] = {
+      {"baseline", &baseline}, {"progressive", &progressive}, {"three scans", &threeScans}};
+  for (const auto& [name, whole] : wholeFiles) {
+    ImageData full, withoutEnd;
+    const Bytes cut = WithoutEnd(*whole);
+    ASSERT_EQ(ReadImageFromMemory(whole->data(), whole->size(), full, nullptr), S_OK) << name;
+    ASSERT_EQ(ReadImageFromMemory(cut.data(), cut.size(), withoutEnd, nullptr), S_OK) << name;
+    EXPECT_TRUE(full.subresources == withoutEnd.subresources) << name;
+  }
 }
 
 TEST(RgbaCodecs, ArithmeticCodedJpegsAreRefused) {
