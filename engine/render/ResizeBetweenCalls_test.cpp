@@ -31,6 +31,12 @@ class ResizeBetweenCalls : public EffectsTest {
                {F(multiplier), F(multiplier), I(0), I(0), I(depthBuffers), VariantBool(extraColor)});
   }
   void Scene(int surface) { Invoke(Id::Camera_RenderScene, {I(m_Camera), I(surface), I(0)}); }
+  // A 16 x 16 surface with the scene rendered into it.
+  int FixedSceneSurface(int depthBuffers, bool extraColor = false) {
+    const int s = Surface(16, 16, depthBuffers, extraColor);
+    Scene(s);
+    return s;
+  }
   // A window-sized surface with the scene rendered into it.
   int SceneSurface(int depthBuffers, bool extraColor) {
     const int s = AutoSized(1, depthBuffers, extraColor);
@@ -101,11 +107,7 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
        },
        {noDepthContent, sameSurface}},
       {"a post effect reading its own depth, at a fixed size",
-       [&] {
-         const int s = Surface(16, 16, 1);
-         Scene(s);
-         return s;
-       },
+       [&] { return FixedSceneSurface(1); },
        [&](int s) {
          GiveEffectInput(s, 1, 0);
          GiveEffectInput(s, 1, 1);
@@ -116,11 +118,7 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
        },
        {}},
       {"a post effect reading its own depth copy, at a fixed size",
-       [&] {
-         const int s = Surface(16, 16, 2);
-         Scene(s);
-         return s;
-       },
+       [&] { return FixedSceneSurface(2); },
        [&](int s) {
          GiveEffectInput(s, 1);
          Effect(s, m_Depths);
@@ -128,11 +126,7 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
        },
        {}},
       {"a post effect reading its own colour and depth, with an extra colour buffer",
-       [&] {
-         const int s = Surface(16, 16, 1, true);
-         Scene(s);
-         return s;
-       },
+       [&] { return FixedSceneSurface(1, true); },
        [&](int s) {
          GiveEffectInput(s, 0, 0);
          GiveEffectInput(s, 1, 1);
@@ -141,11 +135,7 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
        },
        {}},
       {"a post effect reading its own colour, at a fixed size",
-       [&] {
-         const int s = Surface(16, 16, 1);
-         Scene(s);
-         return s;
-       },
+       [&] { return FixedSceneSurface(1); },
        [&](int s) {
          GiveEffectInput(s, 1, 0);
          GiveEffectInput(s, 0, 1);

@@ -9,7 +9,6 @@
 // The engine finds a texture by its name without the extension (trying dds, bmp, png and jpg), so
 // each file is copied into a folder of its own under a name that only it has there, with the
 // extension its kind is found by.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,36 +22,11 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/core/QUELMFacade.h"
-#include "platform/com/Client.h"
-#include "platform/com/ContainerInterfaces.h"
-#include "platform/os/Window.h"
+#include "tools/HostedControl.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteText(QUELMFacade& engine, const std::string& text) {
-  engine.SetLengthOfStringBuffer(static_cast<int>(text.size()));
-  for (size_t i = 0; i < text.size(); ++i)
-    engine.WriteToStringBuffer(static_cast<int>(i + 1), static_cast<unsigned char>(text[i]));
-}
-
-std::string ReadText(QUELMFacade& engine) {
-  std::string text;
-  const int length = engine.GetLengthOfStringBuffer();
-  for (int i = 1; i <= length; ++i) text += static_cast<char>(engine.ReadFromStringBuffer(i) & 0xFF);
-  return text;
-}
-
-std::vector<std::string> TakeMessages(QUELMFacade& engine) {
-  std::vector<std::string> messages;
-  for (int n = engine.Message_GetCount(); n > 0; --n) {
-    engine.Message_GetContent_OutSB();
-    messages.push_back(ReadText(engine));
-  }
-  return messages;
-}
 
 // The extension the engine finds the file's kind by: "png" or "jpg" (for .jpg and .jpeg).
 std::string KindOf(const fs::path& file) {
@@ -114,50 +88,20 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(std::cin, line);)
       if (!line.empty()) files.push_back(line);
   const fs::path folder = fs::temp_directory_path() / ("quelm_image_check_" + std::to_string(getpid()));
-  const std::string registry = (fs::temp_directory_path() / ("quelm_image_check_registry_" + std::to_string(getpid()) + ".txt")).string();
-  setenv("QUELM_REGISTRY", registry.c_str(), 1);
   fs::create_directories(folder);
 
-  void* library = dlopen(QUELM12_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    std::fprintf(stderr, "cannot load %s: %s\n", QUELM12_PATH, dlerror());
-    return 2;
-  }
-  auto registerServer = reinterpret_cast<PFN_DllRegisterServer>(dlsym(library, "DllRegisterServer"));
-  if (!registerServer || FAILED(registerServer())) {
-    std::fprintf(stderr, "registering the control failed\n");
-    return 2;
-  }
   int status = 2;
   {
-    CLSID clsid{};
-    IDispatch* control = nullptr;
-    if (FAILED(CLSIDFromProgID(u"QUELM.QUELMCtrl.1", &clsid)) ||
-        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&control)))) {
-      std::fprintf(stderr, "creating QUELM.QUELMCtrl.1 failed\n");
-      return 2;
-    }
-    HeadlessWindow window(64, 64);
-    IOleInPlaceObject* site = nullptr;
-    if (SUCCEEDED(control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&site))))
-      site->SetContainerWindow(&window);
-    {
-      QUELMFacade engine(control);
-      if (engine.Engine_Initiate()) {
-        TakeMessages(engine);
-        status = CheckFiles(engine, files, folder) == 0 ? 0 : 1;
+    HostedControl host(QUELM12_PATH, "quelm_image_check", 64, 64);
+    if (QUELMFacade* engine = host.Engine()) {
+      if (engine->Engine_Initiate()) {
+        TakeMessages(*engine);
+        status = CheckFiles(*engine, files, folder) == 0 ? 0 : 1;
       } else {
-        for (const std::string& message : TakeMessages(engine)) std::fprintf(stderr, "engine message: %s\n", message.c_str());
+        for (const std::string& message : TakeMessages(*engine)) std::fprintf(stderr, "engine message: %s\n", message.c_str());
       }
     }
-    if (site) {
-      site->SetContainerWindow(nullptr);
-      site->Release();
-    }
-    control->Release();
   }
-  if (auto unregisterServer = reinterpret_cast<PFN_DllUnregisterServer>(dlsym(library, "DllUnregisterServer"))) unregisterServer();
-  fs::remove(registry);
   fs::remove_all(folder);
   return status;
 }
