@@ -21,8 +21,6 @@ inline constexpr size_t kEngineMessageSlots = 32;
 class GatheredMessages {
  public:
   void Add(const WString& message);
-  // How many messages were added, repeats included.
-  size_t Count() const { return m_Shown.size() + m_Repeats; }
   // The box's text: the messages one empty line apart, then a paragraph that counts the repeats
   // left out, then note when it is not empty.
   WString Text(const WString& note = WString()) const;

@@ -6,7 +6,6 @@
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "platform/os/MessageBox.h"
-#include "platform/os/ReadFile.h"
 
 namespace {
 
@@ -34,11 +33,8 @@ void Importer_WavefrontOBJ::InitImporter() {
 }
 
 int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
-  std::string bytes;
-  if (!ReadFileBytes(FileName, bytes)) {
-    ReadWholeFile(FileName);  // says that the file could not be read
-    return 0;
-  }
+  WString text;
+  if (!ReadWholeFile(FileName, text)) return 0;  // its box said why
   m_Model = 0;
   m_CurrentMaterial.clear();
   m_CurrentPart = -1;
@@ -53,7 +49,7 @@ int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
   // The file is read before the model is made: a file without faces makes none, and its box
   // says so after what the lines gave to complain about.
   Gathered([&] {
-    ParseOBJText(FromAnsi(bytes));
+    ParseOBJText(text);
     if (m_Faces.empty())
       Complain(kOBJErrorTitle, FileName + u" holds no faces, so there is no model in it. Nothing was loaded.");
   });

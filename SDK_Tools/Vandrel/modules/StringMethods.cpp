@@ -11,14 +11,22 @@
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
 
-WString ReadWholeFile(const WString& FileName) {
+bool ReadWholeFile(const WString& FileName, WString& text) {
   std::string bytes;
   if (!ReadFileBytes(FileName, bytes)) {
-    const WString text = u"An error occured while reading " + FileName;
-    MessageBoxW(nullptr, text.c_str(), kEditorTitle, MB_OK);
-    return {};
+    const WString message = u"An error occured while reading " + FileName;
+    MessageBoxW(nullptr, message.c_str(), kEditorTitle, MB_OK);
+    text.clear();
+    return false;
   }
-  return FromAnsi(bytes);
+  text = FromAnsi(bytes);
+  return true;
+}
+
+WString ReadWholeFile(const WString& FileName) {
+  WString text;
+  ReadWholeFile(FileName, text);
+  return text;
 }
 
 WString GetFolder(const WString& Path) {

@@ -10,6 +10,8 @@ inline constexpr const char16_t* kEditorTitle = u"Vandrel";
 // The file's bytes as ANSI text; an empty text for an empty file, and for one that cannot be
 // read after a box "An error occured while reading " and the name.
 WString ReadWholeFile(const WString& FileName);
+// The same, telling an unreadable file (false, after the box) from an empty one.
+bool ReadWholeFile(const WString& FileName, WString& text);
 WString GetFolder(const WString& Path);
 WString GetExtension(const WString& Path);
 WString TrimLeft(const WString& Text);
