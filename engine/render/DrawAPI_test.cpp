@@ -49,7 +49,7 @@ TEST_F(DrawQuad, AStepThatThrowsQueuesItsGuardText) {
       "Draw_RenderQuad",
       {"converting reference numbers to pointers", "checking if the output is used as input",
        "checking if the draw shader is locked", "checking if the draw shader is compiled", "disabling face culling",
-       "resizing the output surface", "selecting the render target",
+       "resizing the output surface", "taking the views of the input surfaces", "selecting the render target",
        "setting the vertex input layout", "setting the vertex shader", "setting the pixel shader",
        "removing the geometry shader", "assigning the input surfaces",
        "assigning the input surfaces. While giving a texture or draw surface",

@@ -15,18 +15,16 @@ namespace {
 
 constexpr char16_t kMethod[] = u"PostEffect_RenderShader";
 
-// Without an extra colour buffer the output cannot read the colour it is drawing into: a slot
-// that reads it is refused, whether it asked for the colour or for a depth that fell back to the
-// colour (none, no content, or dropped by the output's resize). Its depth, present and filled,
-// is not drawn into and may be read. The final surface gives no view; it is refused when asked
-// for its colour.
+// Without an extra colour buffer the output cannot read the colour it is drawing into. A slot
+// that asks for that colour is refused here, before the output is sized, so that a refused call
+// changes nothing; a slot that only falls back to it (its depth missing, empty, dropped by the
+// sizing, or an unknown subresource) is bound empty once the views are taken. The final surface
+// gives no view; it is refused when asked for its colour.
 bool RefuseOwnColorWithoutExtraBuffer(EngineCore& engine, const DrawSurface_Struct& output,
                                       const EffectInput in[kNumberOfEffectInputs]) {
   if (output.m_HasExtraColorBuffer) return false;
   for (int i = 0; i < kNumberOfEffectInputs; i++) {
-    const EffectInput& slot = in[i];
-    if (slot.pSurface != &output) continue;
-    if (output.m_IsFinalDrawSurface ? slot.Subresource != 0 : slot.ReadsDepth) continue;
+    if (in[i].pSurface != &output || in[i].Subresource != 0) continue;
     if (output.m_IsFinalDrawSurface)
       engine.m_pMessageQueue->Insert(
           u"PostEffect_RenderShader: The final draw surface is used as both input and output. The final draw surface does not have an extra color buffer because the ability would make it harder to use the engine. Use the final draw surface to store the result from the last post effect.");
@@ -55,6 +53,11 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
         EffectInput_Resolve(*this, kMethod, m_PostEffectInputs, m_PostEffectInputSubresources, u"texture", inputs);
       }))
     return;
+  bool refused = false;
+  if (!step(u"checking if double buffering is used without an extra buffer",
+            [&] { refused = RefuseOwnColorWithoutExtraBuffer(*this, *output, inputs); }) ||
+      refused)
+    return;
 
   CBPostEffect packet = {};
   if (!step(u"giving built in arguments to the constant buffer's packet", [&] {
@@ -75,8 +78,6 @@ void EngineCore::PostEffect_RenderShader(DrawSurface_Struct* output, Shader_Stru
       .NotCompiled = u"PostEffect_RenderShader: The shader is not compiled and can not be used for a post effect.",
       .pVS = &m_PostEffectVS,
       .pInputs = inputs,
-      .OwnInputTest = RefuseOwnColorWithoutExtraBuffer,
-      .OwnInputStep = u"checking if double buffering is used without an extra buffer",
       .pConstantBuffer = m_pCBPostEffect,
       .pPacket = &packet,
       .pDimensions = &packet.Dimensions,

@@ -85,7 +85,7 @@ TEST_F(PostEffect, AStepThatThrowsQueuesItsGuardText) {
       {"converting reference numbers to pointers", "checking if double buffering is used without an extra buffer",
        "checking if the post effect shader is locked", "checking if the post effect shader is compiled",
        "selecting front face culling", "showing the final result", "setting the swap state for the output surface",
-       "resizing the output surface", "selecting the render target",
+       "resizing the output surface", "taking the views of the input surfaces", "selecting the render target",
        "setting the vertex input layout", "setting the vertex shader", "setting the pixel shader",
        "removing the geometry shader", "assigning the input surfaces",
        "assigning the input surfaces. While giving a texture or draw surface",

@@ -145,7 +145,8 @@ void EffectInput_Resolve(EngineCore& engine, const char16_t* method, const int32
   }
 }
 
-void EffectInput_TakeViews(EngineCore& engine, const char16_t* method, EffectInput in[kNumberOfEffectInputs]) {
+void EffectInput_TakeViews(EngineCore& engine, const char16_t* method, const DrawSurface_Struct& output,
+                           EffectInput in[kNumberOfEffectInputs]) {
   for (int i = 0; i < kNumberOfEffectInputs; i++) {
     EffectInput& slot = in[i];
     DrawSurface_Struct* surface = slot.pSurface;
@@ -155,8 +156,14 @@ void EffectInput_TakeViews(EngineCore& engine, const char16_t* method, EffectInp
       slot.ReadsDepth = false;
       slot.ZWCorrection[0] = slot.ZWCorrection[1] = 0.0f;
     }
-    if (slot.ReadsDepth) DrawSurface_TakeOwedDepthCopy(engine, *surface);
-    slot.pView = slot.ReadsDepth ? surface->m_pDepthOutput : surface->m_pCurrentColorOutput;
+    if (slot.ReadsDepth) {
+      DrawSurface_TakeOwedDepthCopy(engine, *surface);
+      slot.pView = surface->m_pDepthOutput;
+    } else {
+      // Reading the texture being drawn into is undefined; an empty slot reads zeros.
+      const bool drawnInto = surface == &output && !output.m_HasExtraColorBuffer;
+      slot.pView = drawnInto ? nullptr : surface->m_pCurrentColorOutput;
+    }
   }
 }
 
@@ -233,7 +240,7 @@ bool BindQuadPipeline(EngineCore& engine, DrawSurface_Struct* output, const Effe
   });
 }
 
-// The output sized, its inputs' views taken and tested, the output bound, and the shader usable:
+// The output sized, its inputs' views taken, the output bound, and the shader usable:
 // its lock warned about, its compile checked.
 bool PrepareTarget(EngineCore& engine, DrawSurface_Struct* output, const EffectQuadPass& pass) {
   MessageQueue& queue = *engine.m_pMessageQueue;
@@ -243,11 +250,8 @@ bool PrepareTarget(EngineCore& engine, DrawSurface_Struct* output, const EffectQ
   // A surface whose buffers the device could not make is not drawn into.
   if (!DrawSurface_HasResources(engine, *output, method)) return false;
   // The views are those of the sized surfaces: what a slot reads is known only now.
-  if (!step(u"converting reference numbers to pointers", [&] { EffectInput_TakeViews(engine, method, pass.pInputs); }))
-    return false;
-  bool refused = false;
-  if (pass.OwnInputTest &&
-      (!step(pass.OwnInputStep, [&] { refused = pass.OwnInputTest(engine, *output, pass.pInputs); }) || refused))
+  if (!step(u"taking the views of the input surfaces",
+            [&] { EffectInput_TakeViews(engine, method, *output, pass.pInputs); }))
     return false;
   gpu::RenderTargetView* target = output->*pass.Target;
   if (!step(u"selecting the render target",

@@ -44,8 +44,12 @@ void EffectInput_Resolve(EngineCore& engine, const char16_t* method, const int32
                          EffectInput out[kNumberOfEffectInputs]);
 // Takes the views of the slots' draw surfaces as they are now. Sizing the output replaces its
 // views, so this runs after it: a depth slot whose content the sizing dropped (the output read
-// as its own input) reads the colour, with the message of a depth without content.
-void EffectInput_TakeViews(EngineCore& engine, const char16_t* method, EffectInput in[kNumberOfEffectInputs]);
+// as its own input) reads the colour, with the message of a depth without content. A slot that
+// would read the colour of an output without an extra colour buffer, the colour being drawn
+// into, is bound empty (only post effects get here with such slots: draw quads refuse every slot
+// on their output before).
+void EffectInput_TakeViews(EngineCore& engine, const char16_t* method, const DrawSurface_Struct& output,
+                           EffectInput in[kNumberOfEffectInputs]);
 
 // The index of the first slot that reads the given surface, whatever its subresource, or -1.
 int EffectInput_FindSurface(const EffectInput in[kNumberOfEffectInputs], const DrawSurface_Struct* surface);
@@ -67,15 +71,10 @@ bool EffectStep(EngineCore& engine, const char16_t* method, const char16_t* what
   }
 }
 
-// The test of the inputs against the output that can only be made once the output is sized and
-// the slots' views are taken: true when the draw is refused (its message queued).
-using EffectOwnInputTest = bool (*)(EngineCore& engine, const DrawSurface_Struct& output,
-                                    const EffectInput in[kNumberOfEffectInputs]);
-
-// Everything after the checks of the inputs: the output resized, the slots' views taken and
-// tested against the output, its render target, the shader's lock and compile checks, pipeline,
-// inputs, quad, constant buffer, viewport, blending, raster state, the draw, the unbinding, and
-// the output marked as written. Callers name the fields they set; the rest stay empty.
+// Everything after the checks of the inputs: the output resized, the slots' views taken, its
+// render target, the shader's lock and compile checks, pipeline, inputs, quad, constant buffer,
+// viewport, blending, raster state, the draw, the unbinding, and the output marked as written.
+// Callers name the fields they set; the rest stay empty.
 struct EffectQuadPass {
   const char16_t* Method = nullptr;      // the operation's name in its messages
   gpu::RenderTargetView* DrawSurface_Struct::*Target = nullptr;  // the output's view drawn into
@@ -84,8 +83,6 @@ struct EffectQuadPass {
   const char16_t* NotCompiled = nullptr; // the refusal of a shader that did not compile
   const BuiltInVertexShader* pVS = nullptr;
   EffectInput* pInputs = nullptr;        // kNumberOfEffectInputs slots, their views taken here
-  EffectOwnInputTest OwnInputTest = nullptr;     // none: the inputs were tested before
-  const char16_t* OwnInputStep = nullptr;        // that test's step wording
   gpu::Buffer* pConstantBuffer = nullptr;
   bool ConstantBufferInVertexShader = false;     // b0 of the vertex stage too (draw quads)
   const void* pPacket = nullptr;         // the whole constant-buffer packet, filled but for

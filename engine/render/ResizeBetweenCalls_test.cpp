@@ -83,6 +83,12 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
       "PostEffect_RenderShader: Input surface at index 0 is the same draw surface as OutputSurface. Accept the extra memory cost by creating the output draw surface with an extra color buffer.";
   const std::string noDepthContent =
       "PostEffect_RenderShader: The draw surface at index 0 does not have valid content in it's depth buffer. You must render a scene to it to fill it with depth. Resizing will make it invalid again.";
+  const std::string finalInput =
+      "PostEffect_RenderShader: Input texture at index 0 is the final draw surface that only can be written to.";
+  // The queue keeps the first 259 characters.
+  const std::string finalBoth =
+      std::string("PostEffect_RenderShader: The final draw surface is used as both input and output. The final draw surface does not have an extra color buffer because the ability would make it harder to use the engine. Use the final draw surface to store the result from the last post effect.")
+          .substr(0, MessageQueue::kMaxMessageLength);
   struct Case {
     const char* name;
     std::function<int()> before;
@@ -98,14 +104,38 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
          ExpectResizedWith(s, {0.2f, 0.4f, 0.6f, 1});
        },
        {}},
-      // The resize dropped the depth: the slot falls back to the colour being drawn into.
+      // Before the resize the depth is read; the resize drops it, and the colour it would fall
+      // back to is the one being drawn into: the slot is bound empty.
       {"a post effect reading its own depth, auto-sized",
-       [&] { return SceneSurface(2, false); },
+       [&] {
+         const int s = SceneSurface(2, false);
+         GiveEffectInput(s, 1);
+         Effect(s, m_Depths);
+         EXPECT_TRUE(Near({TriangleDepth(), 0, 0, 1}, Pixel(s, 50, 26), 1e-5f));
+         return s;
+       },
        [&](int s) {
          GiveEffectInput(s, 1);
-         Effect(s, m_Constant);
+         Effect(s, m_Depths);
+         ExpectResizedWith(s, {0, 0, 0, 1});
        },
-       {noDepthContent, sameSurface}},
+       {noDepthContent}},
+      // Refused before the resize: the surface keeps its size and content, and its inputs.
+      {"a post effect reading its own colour, auto-sized",
+       [&] {
+         const int s = AutoSized(1, 0, false);
+         Fill(s, {0.1f, 0.1f, 0.1f, 0.1f});
+         return s;
+       },
+       [&](int s) {
+         GiveEffectInput(s, 0);
+         Effect(s, m_Constant);
+         EXPECT_EQ(101, Record(s)->m_Width);
+         EXPECT_EQ(51, Record(s)->m_Height);
+         EXPECT_EQ((Pixel4{0.1f, 0.1f, 0.1f, 0.1f}), Pixel(s, 100, 50));
+         EXPECT_EQ(s, Engine().m_PostEffectInputs[0]);
+       },
+       {sameSurface}},
       {"a post effect reading its own depth, at a fixed size",
        [&] { return FixedSceneSurface(1); },
        [&](int s) {
@@ -142,6 +172,41 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
          Effect(s, m_Depths);
        },
        {"PostEffect_RenderShader: Input surface at index 1 is the same draw surface as OutputSurface. Accept the extra memory cost by creating the output draw surface with an extra color buffer."}},
+      // Slots that fall back to the colour being drawn into are bound empty; the effect draws.
+      {"a post effect reading its own depth without content",
+       [&] {
+         const int s = Surface(16, 16, 1);
+         Fill(s, {0.2f, 0.4f, 0.6f, 1});
+         return s;
+       },
+       [&](int s) {
+         GiveEffectInput(s, 1);
+         Effect(s, m_FirstTexel);
+         EXPECT_EQ((Pixel4{0, 0, 0, 0}), Pixel(s, 8, 8));
+       },
+       {noDepthContent}},
+      {"a post effect reading its own depth without a depth buffer",
+       [&] {
+         const int s = Surface(16, 16, 0);
+         Fill(s, {0.2f, 0.4f, 0.6f, 1});
+         return s;
+       },
+       [&](int s) {
+         GiveEffectInput(s, 1);
+         Effect(s, m_FirstTexel);
+         EXPECT_EQ((Pixel4{0, 0, 0, 0}), Pixel(s, 8, 8));
+       },
+       {"PostEffect_RenderShader: The draw surface at index 0 does not have a depth buffer to read from. The color buffer is used instead."}},
+      {"a post effect reading itself with unknown subresources",
+       [&] { return FixedSceneSurface(1); },
+       [&](int s) {
+         GiveEffectInput(s, 2, 0);
+         GiveEffectInput(s, 7, 1);
+         Effect(s, m_Depths);
+         EXPECT_EQ((Pixel4{0, 0, 0, 1}), Pixel(s, 8, 9));
+       },
+       {"PostEffect_RenderShader: The draw surface at index 0 was given with the unknown subresource type 2. The color will be used instead.",
+        "PostEffect_RenderShader: The draw surface at index 1 was given with the unknown subresource type 7. The color will be used instead."}},
       {"a post effect reading its own depth, with an extra colour buffer",
        [&] { return SceneSurface(1, true); },
        [&](int s) {
@@ -163,6 +228,33 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
          ExpectPresentedAtTheNewSize(kColorBytes);
        },
        {}},
+      // Refused before the resize: the final surface keeps its size and nothing is presented.
+      {"a post effect into the final surface reading its colour",
+       [&] {
+         Fill(1, {0.2f, 0.4f, 0.6f, 1});
+         return 1;
+       },
+       [&](int) {
+         const int presented = m_Window.PresentCount();
+         GiveEffectInput(1, 0);
+         Effect(1, m_FirstTexel);
+         EXPECT_EQ(101, Engine().m_SurfaceScreen.m_Width);
+         EXPECT_EQ(51, Engine().m_SurfaceScreen.m_Height);
+         EXPECT_EQ(presented, m_Window.PresentCount());
+       },
+       {finalInput, finalBoth}},
+      {"a post effect into the final surface reading its depth",
+       [&] {
+         ManualSwapChain();
+         return 1;
+       },
+       [&](int) {
+         GiveEffectInput(1, 1);
+         Effect(1, m_FirstTexel);
+         static constexpr uint8_t kNothing[4] = {0, 0, 0, 0};
+         ExpectPresentedAtTheNewSize(kNothing);
+       },
+       {finalInput}},
       {"a post effect reading the depth copy a scene owes",
        [&] { return SceneSurface(2, false); },
        [&](int s) {
@@ -255,6 +347,8 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A refused row leaves its inputs given.
+    Engine().PostEffect_ResetInputs();
     m_Window.SetClientSize(101, 51);
     Invoke(Id::Engine_SetAutomaticSwapChain, {VariantBool(true)});
     Invoke(Id::Camera_Place, {I(m_Camera), F(0), F(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(0)});
