@@ -557,9 +557,10 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
       {"progressive cut inside a Huffman table", CutInsideLaterHuffmanTable(progressive), false},
       {"baseline with Ah/Al set cut in half", FirstHalf(WithScanAhAl(baseline)), false},
       {"progressive in 960 scans", MakeJpeg({.scans = ScanPerCoefficientBit()}, noise, 64), false},
-      // The scans' data running out before their blocks do.
+      // The scans' data running out before their blocks do, or out of step with its restart markers.
       {"baseline cut in half, then its end marker", cutThenEnd, false},
       {"baseline declaring twice its height", WithHeight(baseline, 128), false},
+      {"restart marker out of order", WithByteFlipped(restarts, RestartMarkers(restarts).at(2) + 1, 0x04), false},
       // Data left over after the blocks that the frame header declares, or after a change that put
       // the decoder out of step, or read with the standard Huffman tables in place of the file's
       // own: the library decodes every block and passes over the rest as stray bytes, as every
