@@ -304,8 +304,9 @@ TEST_F(ResourceAPI, ShortImagesThatDeclareHugeSizesAreFoundButNotLoaded) {
 }
 
 // A progressive JPEG cut among the counts of a Huffman table (the library warns of the file's end,
-// then fails on the table) and one whose scan holds more than its frame header declares are found
-// but not loaded; an Adobe CMYK JPEG loads, and so does one whose only fault is a missing end marker.
+// then fails on the table) is found but not loaded; an Adobe CMYK JPEG loads, and so do one whose
+// only fault is a missing end marker and one whose scan holds more than its frame header declares
+// (the rows it declares, the rest passed over as stray bytes).
 TEST_F(ResourceAPI, DamagedJpegsAreFoundButNotLoadedAndCmykOnesLoad) {
   for (const char* name : {"progressive_64x64_cut", "cmyk_adobe_16x16"})
     fs::copy_file(std::string(QUELM_GPU_TESTDATA) + "/" + name + ".jpg", m_Dir / "Media" / (std::string(name) + ".jpg"));
@@ -323,16 +324,17 @@ TEST_F(ResourceAPI, DamagedJpegsAreFoundButNotLoadedAndCmykOnesLoad) {
   ASSERT_LT(sof + 6, overrun.end());
   sof[6] = 32;
   Write("Overrun.jpg", overrun);
-  for (const char* name : {"progressive_64x64_cut", "Overrun"}) {
-    EXPECT_EQ(0, Load(Id::Texture_Load_InSB, std::string("Media/") + name)) << name;
-    EXPECT_EQ(Strings{"Texture_Load: \"Media/" + std::string(name) + ".jpg\" was found but could not be loaded."}, Messages());
-  }
+  EXPECT_EQ(0, Load(Id::Texture_Load_InSB, "Media/progressive_64x64_cut"));
+  EXPECT_EQ(Strings{"Texture_Load: \"Media/progressive_64x64_cut.jpg\" was found but could not be loaded."}, Messages());
   const int cmyk = Load(Id::Texture_Load_InSB, "Media/cmyk_adobe_16x16");
   ASSERT_NE(0, cmyk);
   EXPECT_EQ(16, Int(Id::Texture_GetWidth, {I(cmyk)}));
   const int noEnd = Load(Id::Texture_Load_InSB, "Media/NoEnd");
   EXPECT_NE(0, noEnd);
   EXPECT_EQ(64, Int(Id::Texture_GetHeight, {I(noEnd)}));
+  const int halfHeight = Load(Id::Texture_Load_InSB, "Media/Overrun");
+  EXPECT_NE(0, halfHeight);
+  EXPECT_EQ(32, Int(Id::Texture_GetHeight, {I(halfHeight)}));
   EXPECT_EQ(Strings{}, Messages());
 }
 

@@ -1,7 +1,7 @@
 // JPEG files through libjpeg-turbo's libjpeg API, with an error manager of our own: every fatal
 // error of the library, and every warning that means damaged or missing data, stops the decode
-// and refuses the file, whatever came before it. A file whose only fault is a missing end marker
-// is read when all of its image data is there.
+// and refuses the file, whatever came before it. Stray bytes are no damage, and a file whose only
+// fault is a missing end marker is read when all of its image data is there.
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -26,9 +26,13 @@ constexpr int kMaxScans = 500;
 
 // The warnings after which the image is still whole: header fields the library reads past (an
 // unknown Adobe transform or JFIF revision, scan parameters that a sequential file ignores, a
-// damaged colour profile). Stray bytes and the end of the data are judged by where they come
-// (IsHarmless); every other warning says that the data is damaged or missing.
-constexpr int kHarmlessWarnings[] = {JWRN_ADOBE_XFORM, JWRN_BOGUS_ICC, JWRN_JFIF_MAJOR, JWRN_NOT_SEQUENTIAL};
+// damaged colour profile), and stray bytes before a marker. Scanners and webcams write those
+// before restart markers, encoders pad with them between scans and before the end marker; the
+// library passes over them having decoded every block, as every viewer does. The end of the data
+// is judged by where it comes (IsHarmless); every other warning says that the data is damaged or
+// missing.
+constexpr int kHarmlessWarnings[] = {JWRN_ADOBE_XFORM, JWRN_BOGUS_ICC, JWRN_EXTRANEOUS_DATA, JWRN_JFIF_MAJOR,
+                                     JWRN_NOT_SEQUENTIAL};
 
 struct ErrorManager {
   jpeg_error_mgr library;  // first, so that the library's pointer to it is one to the whole
@@ -47,22 +51,16 @@ ErrorManager& ErrorsOf(j_common_ptr info) { return *reinterpret_cast<ErrorManage
 
 // Whether a warning of the decompressor leaves the image whole.
 bool IsHarmless(j_decompress_ptr info) {
-  switch (info->err->msg_code) {
-    case JWRN_EXTRANEOUS_DATA:
-      // Stray bytes between segments before the first scan hold no image data. Once a scan has
-      // begun they are data that its blocks did not use up: the scan did not decode as written.
-      return info->input_scan_number == 0;
-    case JWRN_JPEG_EOF:
-      // Before the first scan the header is cut short. Later, all of the data may be there but
-      // the end marker: data missing inside a scan gives the library's warning of a scan cut
-      // short as soon as the decoder needs it, and missing scans are found by ImageIsWhole.
-      if (info->input_scan_number == 0) return false;
-      ErrorsOf(reinterpret_cast<j_common_ptr>(info)).dataEnded = true;
-      return true;
-    default:
-      return std::find(std::begin(kHarmlessWarnings), std::end(kHarmlessWarnings), info->err->msg_code) !=
-             std::end(kHarmlessWarnings);
+  if (info->err->msg_code == JWRN_JPEG_EOF) {
+    // Before the first scan the header is cut short. Later, all of the data may be there but
+    // the end marker: data missing inside a scan gives the library's warning of a scan cut
+    // short as soon as the decoder needs it, and missing scans are found by ImageIsWhole.
+    if (info->input_scan_number == 0) return false;
+    ErrorsOf(reinterpret_cast<j_common_ptr>(info)).dataEnded = true;
+    return true;
   }
+  return std::find(std::begin(kHarmlessWarnings), std::end(kHarmlessWarnings), info->err->msg_code) !=
+         std::end(kHarmlessWarnings);
 }
 
 // Trace messages (level 0 and up) are dropped.

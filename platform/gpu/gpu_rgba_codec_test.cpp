@@ -382,11 +382,34 @@ Bytes WithoutSegments(Bytes file, uint8_t code) {
   return file;
 }
 
-// The file with 16 bytes that belong to no segment put before the marker at `at`. After a scan,
-// the library notices only what its Huffman decoder did not read ahead (up to 8 bytes).
-Bytes WithStrayBytesAt(Bytes file, size_t at) {
-  if (at == 0) return {};
-  for (uint8_t i = 0; i < 16; ++i) file.insert(file.begin() + long(at), uint8_t(0x10 + i));
+// The offsets of the markers that end the file's scans (the first marker after each scan's data).
+std::vector<size_t> ScanEnds(const Bytes& file) {
+  const std::vector<Marker> markers = Markers(file);
+  std::vector<size_t> ends;
+  for (size_t i = 0; i + 1 < markers.size(); ++i)
+    if (markers[i].code == 0xDA) ends.push_back(markers[i + 1].at);
+  return ends;
+}
+
+// The offsets of the restart markers inside the file's scans.
+std::vector<size_t> RestartMarkers(const Bytes& file) {
+  std::vector<size_t> found;
+  const std::vector<Marker> markers = Markers(file);
+  for (size_t i = 0; i + 1 < markers.size(); ++i)
+    if (markers[i].code == 0xDA)
+      for (size_t at = SegmentEnd(file, markers[i].at); at + 1 < markers[i + 1].at; ++at)
+        if (file[at] == 0xFF && (file[at + 1] & 0xF8) == 0xD0) found.push_back(at);
+  return found;
+}
+
+// The file with `count` bytes that belong to no segment put before each marker at the offsets
+// given. After a scan's data, the library notices only what its Huffman decoder did not read
+// ahead (up to 8 bytes).
+Bytes WithStrayBytes(Bytes file, std::vector<size_t> at, size_t count = 16) {
+  if (at.empty() || std::find(at.begin(), at.end(), size_t(0)) != at.end()) return {};
+  std::sort(at.rbegin(), at.rend());  // from the last, so that the offsets before stay good
+  for (const size_t where : at)
+    for (size_t i = 0; i < count; ++i) file.insert(file.begin() + long(where), uint8_t(0x10 + i));
   return file;
 }
 
@@ -403,6 +426,7 @@ struct JpegSpec {
   J_COLOR_SPACE input = JCS_RGB, file = JCS_YCbCr;
   bool progressive = false, adobe = false, optimized = false;
   std::vector<jpeg_scan_info> scans = {};
+  int restartInRows = 0;  // a restart marker after every so many rows of blocks, or none
 };
 Bytes MakeJpeg(const JpegSpec& s, const Bytes& pixels, uint32_t side) {
   jpeg_compress_struct info;
@@ -421,6 +445,7 @@ Bytes MakeJpeg(const JpegSpec& s, const Bytes& pixels, uint32_t side) {
   for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
   info.write_Adobe_marker = s.adobe;
   info.optimize_coding = s.optimized;
+  info.restart_in_rows = s.restartInRows;
   if (s.progressive) jpeg_simple_progression(&info);
   if (!s.scans.empty()) {
     info.scan_info = s.scans.data();
@@ -497,11 +522,14 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
   const Bytes baseline = MakeJpeg({}, noise, 64);
   const Bytes progressive = MakeJpeg({.progressive = true}, noise, 64);
   const Bytes threeScans = MakeJpeg({.scans = ScanPerComponent()}, noise, 64);
+  const Bytes restarts = MakeJpeg({.restartInRows = 1}, noise, 64);
   const Bytes optimizedCmyk = MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK, .optimized = true}, noise, 64);
   // A change in the middle of the scan that puts the Huffman decoder out of step: the blocks end
-  // before the data does.
+  // before the data does, and the library passes over the rest as stray bytes.
   const size_t scanData = SegmentEnd(baseline, MarkerAt(baseline, 0xDA));
   const Bytes changedByte = WithByteFlipped(baseline, (scanData + baseline.size()) / 2 + 37, 0x10);
+  Bytes cutThenEnd = FirstHalf(baseline);
+  cutThenEnd.insert(cutThenEnd.end(), {0xFF, 0xD9});
   // Quadrants of 8 x 8 pixels in inks: cyan, magenta and yellow, half black, none; Adobe's files
   // store each ink inverted (255 is none). The grey picture's quadrants go from black to white.
   Bytes inks(16 * 16 * 4), invertedInks(inks.size()), greys(16 * 16);
@@ -513,70 +541,88 @@ TEST(RgbaCodecs, JpegsWithDamagedDataAreRefusedAndCmykOnesLoadAsRgb) {
     if (i % 4 == 0) greys[pixel] = uint8_t(85 * ((y / 8) * 2 + x / 8));
   }
   const Pixels quadrants = {0xFFFFFF00, kRed, 0xFF7F7F7F, kWhite};  // cyan, red, grey, white
-  const struct {
-    const char* name;
+  struct Case {
+    std::string name;
     Bytes file;
     bool loads;
-    Pixels expected;  // the quadrants' colours, when they are checked
-  } cases[] = {
-      {"baseline", baseline, true, {}},
-      {"progressive", progressive, true, {}},
-      {"baseline with Ah/Al set", WithScanAhAl(baseline), true, {}},
-      {"progressive cut in half", FirstHalf(progressive), false, {}},
-      {"progressive cut inside a Huffman table", CutInsideLaterHuffmanTable(progressive), false, {}},
-      {"baseline with Ah/Al set cut in half", FirstHalf(WithScanAhAl(baseline)), false, {}},
-      {"progressive in 960 scans", MakeJpeg({.scans = ScanPerCoefficientBit()}, noise, 64), false, {}},
-      // Data that the blocks the frame header declares leave over: the scans did not decode as written.
-      {"baseline declaring half its height", WithHeight(baseline, 32), false, {}},
-      {"progressive declaring half its height", WithHeight(progressive, 32), false, {}},
-      {"baseline with a byte of its scan changed", changedByte, false, {}},
-      {"optimized cmyk", optimizedCmyk, true, {}},
-      {"optimized cmyk without its Huffman tables", WithoutSegments(optimizedCmyk, 0xC4), false, {}},
-      {"baseline with stray bytes after its scan", WithStrayBytesAt(baseline, MarkerAt(baseline, 0xD9)), false, {}},
-      {"progressive with stray bytes between scans", WithStrayBytesAt(progressive, NthMarker(progressive, 0xDA, 1)), false, {}},
-      // Stray bytes where no image data can be.
-      {"baseline with stray bytes between header segments", WithStrayBytesAt(baseline, MarkerAt(baseline, 0xDB)), true, {}},
-      {"baseline with stray bytes before its scan", WithStrayBytesAt(baseline, MarkerAt(baseline, 0xDA)), true, {}},
+    Pixels expected = {};         // the quadrants' colours, when they are checked
+    const Bytes* same = nullptr;  // a file whose pixels these must be exactly, when they are checked,
+    uint32_t sameRows = 64;       // in this many rows from the top
+  };
+  std::vector<Case> cases = {
+      {"baseline", baseline, true},
+      {"progressive", progressive, true},
+      {"baseline with Ah/Al set", WithScanAhAl(baseline), true},
+      {"progressive cut in half", FirstHalf(progressive), false},
+      {"progressive cut inside a Huffman table", CutInsideLaterHuffmanTable(progressive), false},
+      {"baseline with Ah/Al set cut in half", FirstHalf(WithScanAhAl(baseline)), false},
+      {"progressive in 960 scans", MakeJpeg({.scans = ScanPerCoefficientBit()}, noise, 64), false},
+      // The scans' data running out before their blocks do, or out of step with its restart markers.
+      {"baseline cut in half, then its end marker", cutThenEnd, false},
+      {"baseline declaring twice its height", WithHeight(baseline, 128), false},
+      {"restart marker out of order", WithByteFlipped(restarts, RestartMarkers(restarts).at(2) + 1, 0x04), false},
+      // Data left over after the blocks that the frame header declares, or after a change that put
+      // the decoder out of step, or read with the standard Huffman tables in place of the file's
+      // own: the library decodes every block and passes over the rest as stray bytes, as every
+      // viewer does.
+      {"baseline declaring half its height", WithHeight(baseline, 32), true, {}, &baseline, 32},
+      {"progressive declaring half its height", WithHeight(progressive, 32), true, {}, &progressive, 32},
+      {"baseline with a byte of its scan changed", changedByte, true},
+      {"optimized cmyk", optimizedCmyk, true},
+      {"optimized cmyk without its Huffman tables", WithoutSegments(optimizedCmyk, 0xC4), true},
+      // Stray bytes wherever they come: between header segments, before a scan, after each scan,
+      // before restart markers.
+      {"baseline with stray bytes between header segments", WithStrayBytes(baseline, {MarkerAt(baseline, 0xDB)}), true, {}, &baseline},
+      {"baseline with stray bytes before its scan", WithStrayBytes(baseline, {MarkerAt(baseline, 0xDA)}), true, {}, &baseline},
+      {"sequential in three scans with stray bytes after each", WithStrayBytes(threeScans, ScanEnds(threeScans)), true, {}, &threeScans},
+      {"restart markers", restarts, true, {}, &baseline},
+      {"12 stray bytes before each restart marker", WithStrayBytes(restarts, RestartMarkers(restarts), 12), true, {}, &restarts},
       // All scan data there, only the end marker missing; or data missing besides.
-      {"baseline without its end marker", WithoutEnd(baseline), true, {}},
-      {"baseline cut inside its end marker", FirstBytes(baseline, baseline.size() - 1), true, {}},
-      {"progressive without its end marker", WithoutEnd(progressive), true, {}},
-      {"sequential in three scans without its end marker", WithoutEnd(threeScans), true, {}},
-      {"baseline without its end marker and last data byte", FirstBytes(baseline, baseline.size() - 3), false, {}},
-      {"progressive without its end marker and last data byte", FirstBytes(progressive, progressive.size() - 3), false, {}},
-      {"progressive cut before its last scan", FirstBytes(progressive, NthMarker(progressive, 0xDA, -1)), false, {}},
-      {"sequential in three scans cut before its last scan", FirstBytes(threeScans, NthMarker(threeScans, 0xDA, -1)), false, {}},
+      {"baseline without its end marker", WithoutEnd(baseline), true, {}, &baseline},
+      {"baseline cut inside its end marker", FirstBytes(baseline, baseline.size() - 1), true, {}, &baseline},
+      {"progressive without its end marker", WithoutEnd(progressive), true, {}, &progressive},
+      {"sequential in three scans without its end marker", WithoutEnd(threeScans), true, {}, &threeScans},
+      {"baseline without its end marker and last data byte", FirstBytes(baseline, baseline.size() - 3), false},
+      {"progressive without its end marker and last data byte", FirstBytes(progressive, progressive.size() - 3), false},
+      {"progressive cut before its last scan", FirstBytes(progressive, NthMarker(progressive, 0xDA, -1)), false},
+      {"sequential in three scans cut before its last scan", FirstBytes(threeScans, NthMarker(threeScans, 0xDA, -1)), false},
       {"grey", MakeJpeg({.input = JCS_GRAYSCALE, .file = JCS_GRAYSCALE}, greys, 16), true,
        {0xFF000000, 0xFF555555, 0xFFAAAAAA, kWhite}},
       {"cmyk", MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK}, inks, 16), true, quadrants},
       {"adobe cmyk", MakeJpeg({.input = JCS_CMYK, .file = JCS_CMYK, .adobe = true}, invertedInks, 16), true, quadrants},
       {"adobe ycck", MakeJpeg({.input = JCS_CMYK, .file = JCS_YCCK, .adobe = true}, invertedInks, 16), true, quadrants},
   };
-  for (const auto& c : cases) {
+  // Encoders pad before the end marker, and between progressive scans.
+  for (size_t n = 1; n <= 16; ++n) {
+    cases.push_back({std::to_string(n) + " stray bytes before the end marker", WithStrayBytes(baseline, ScanEnds(baseline), n), true,
+                     {}, &baseline});
+    cases.push_back({std::to_string(n) + " stray bytes after each progressive scan",
+                     WithStrayBytes(progressive, ScanEnds(progressive), n), true, {}, &progressive});
+  }
+  for (const Case& c : cases) {
     ImageData image;
     if (c.file.size() <= 2) {
       ADD_FAILURE() << c.name << ": the file was not made";
       continue;
     }
     EXPECT_EQ(ReadImageFromMemory(c.file.data(), c.file.size(), image, nullptr), c.loads ? S_OK : E_FAIL) << c.name;
-    if (c.expected.empty() || image.subresources.empty()) continue;
-    ASSERT_EQ(image.width, 16u) << c.name;
+    if (image.subresources.empty()) continue;
     const Bytes& got = image.subresources.at(0);
+    if (c.same) {
+      ImageData clean;
+      ASSERT_EQ(ReadImageFromMemory(c.same->data(), c.same->size(), clean, nullptr), S_OK) << c.name;
+      const size_t bytes = size_t(c.sameRows) * clean.width * 4;
+      ASSERT_EQ(image.width, clean.width) << c.name;
+      ASSERT_EQ(got.size(), bytes) << c.name;
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), clean.subresources.at(0).begin())) << c.name << ": other pixels";
+    }
+    if (c.expected.empty()) continue;
+    ASSERT_EQ(image.width, 16u) << c.name;
     for (size_t q = 0; q < 4; ++q) {
       const size_t at = ((q / 2 * 8 + 4) * 16 + q % 2 * 8 + 4) * 4;
       for (size_t channel = 0; channel < 4; ++channel)
         EXPECT_NEAR(got[at + channel], uint8_t(c.expected[q] >> (8 * channel)), 4) << c.name << " quadrant " << q << " channel " << channel;
     }
-  }
-  // A file without its end marker gives the whole file's pixels.
-  const std::pair<const char*, const Bytes*> wholeFiles[] = {
-      {"baseline", &baseline}, {"progressive", &progressive}, {"three scans", &threeScans}};
-  for (const auto& [name, whole] : wholeFiles) {
-    ImageData full, withoutEnd;
-    const Bytes cut = WithoutEnd(*whole);
-    ASSERT_EQ(ReadImageFromMemory(whole->data(), whole->size(), full, nullptr), S_OK) << name;
-    ASSERT_EQ(ReadImageFromMemory(cut.data(), cut.size(), withoutEnd, nullptr), S_OK) << name;
-    EXPECT_TRUE(full.subresources == withoutEnd.subresources) << name;
   }
 }
 

@@ -87,6 +87,13 @@ int main(int argc, char** argv) {
   if (files.empty())
     for (std::string line; std::getline(std::cin, line);)
       if (!line.empty()) files.push_back(line);
+  // Relative to the folder the tool was started in: the engine's folder is set before the files
+  // are read.
+  for (std::string& file : files) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error);
+    if (!error) file = absolute.string();
+  }
   const fs::path folder = fs::temp_directory_path() / ("quelm_image_check_" + std::to_string(getpid()));
   fs::create_directories(folder);
 
