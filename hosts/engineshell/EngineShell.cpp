@@ -47,14 +47,17 @@ WString GatheredMessages::Text(const WString& note) const {
   return text;
 }
 
-void EngineShell::CheckEngineMessages() {
-  if (m_Engine.Message_GetCount() < 1) return;
+std::vector<WString> EngineShell::TakeEngineMessages() {
   std::vector<WString> messages;
-  do {
+  while (m_Engine.Message_GetCount() >= 1) {
     m_Engine.Message_GetContent_OutSB();
     messages.push_back(ReceiveString());
-  } while (m_Engine.Message_GetCount() >= 1);
-  if (m_MessageObserver) m_MessageObserver(messages);
+  }
+  return messages;
+}
+
+void EngineShell::ShowEngineMessages(const std::vector<WString>& messages) {
+  if (messages.empty()) return;
   // A box as full as the engine's queue says that the queue may have dropped later messages.
   const WString full = messages.size() >= kEngineMessageSlots
                            ? u"The graphics engine keeps at most " + FromUtf8(std::to_string(kEngineMessageSlots)) +

@@ -3,7 +3,6 @@
 // at a time, reads vectors and matrices back from the vector registers and wraps the small
 // queries on models that the editor asks everywhere.
 #pragma once
-#include <functional>
 #include <vector>
 
 #include "hosts/engineshell/ValueRecords.h"
@@ -45,14 +44,12 @@ class EngineShell {
   // the stop icon: each message once, where it first came, then how many repeats were left out,
   // then, for a box of as many messages as the engine keeps, that later ones may have been
   // dropped. With none waiting it makes one engine call and shows nothing.
-  void CheckEngineMessages();
-  // Called by CheckEngineMessages with the messages of each box before it is shown, so that a
-  // caller can tell what a step reported; gives back the observer it replaces.
-  using MessageObserver = std::function<void(const std::vector<WString>& messages)>;
-  MessageObserver SetMessageObserver(MessageObserver observer) {
-    std::swap(observer, m_MessageObserver);
-    return observer;
-  }
+  void CheckEngineMessages() { ShowEngineMessages(TakeEngineMessages()); }
+  // The two halves of CheckEngineMessages, for a caller that decides after a step whether its
+  // messages are to be shown: the waiting messages, oldest first, taken from the engine; and
+  // the box of messages taken (none: no box).
+  std::vector<WString> TakeEngineMessages();
+  void ShowEngineMessages(const std::vector<WString>& messages);
   // Sets the buffer's length, then writes each character's ANSI code (63 for a character the
   // code page cannot hold) at its 1-based position.
   void SendString(const WString& text);
@@ -90,5 +87,4 @@ class EngineShell {
   QUELMFacade& m_Engine;
   const int* m_pModel = nullptr;
   const int* m_pBoneFrame = nullptr;
-  MessageObserver m_MessageObserver;
 };

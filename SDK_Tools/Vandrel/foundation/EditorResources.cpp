@@ -1,5 +1,6 @@
 #include "SDK_Tools/Vandrel/foundation/EditorResources.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,7 +62,12 @@ int EditorResources::LoadEditorTexture(const WString& name) {
   m_Shell.SendString(u"Graphics/" + name);
   const int texture = m_Engine.Texture_Load_InSB();
   m_Shell.CheckEngineMessages();
+  if (texture > 0) m_LoadedTextures.push_back(texture);
   return texture;
+}
+
+bool EditorResources::IsEditorTexture(int texture) const {
+  return std::find(m_LoadedTextures.begin(), m_LoadedTextures.end(), texture) != m_LoadedTextures.end();
 }
 
 void EditorResources::LoadEditorShaders() {

@@ -4,6 +4,8 @@
 // overlay and layout code read directly. A file that fails leaves 0 in its value; the engine's
 // messages are shown at once and loading goes on.
 #pragma once
+#include <vector>
+
 #include "hosts/engineshell/EngineShell.h"
 
 struct EditorShaders {
@@ -57,10 +59,14 @@ class EditorResources {
 
   EditorShaders Shaders;
   EditorTextures Textures;
+  // Whether texture is one the editor loaded (and so locked) for itself: a model that names a
+  // texture of the same file name shares it, and it must stay locked when that model goes.
+  bool IsEditorTexture(int texture) const;
 
  private:
   QUELMFacade& m_Engine;
   EngineShell& m_Shell;
+  std::vector<int> m_LoadedTextures;  // every texture LoadEditorTexture gave
 };
 
 // A pixel size divided into 16 cells, rounded to the nearest whole number (halves to even).

@@ -6,12 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QStyle>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -20,14 +22,23 @@ struct ButtonSet {
   unsigned Type;
   QMessageBox::StandardButtons Buttons;
   QMessageBox::StandardButton Escape;
+  // The buttons in the order the type's default-button flags count them (first, second, third).
+  std::array<QMessageBox::StandardButton, 3> Order;
 };
 
 constexpr ButtonSet kButtonSets[] = {
-    {MB_OK, QMessageBox::Ok, QMessageBox::Ok},
-    {MB_OKCANCEL, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel},
-    {MB_YESNOCANCEL, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel},
-    {MB_YESNO, QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+    {MB_OK, QMessageBox::Ok, QMessageBox::Ok, {QMessageBox::Ok}},
+    {MB_OKCANCEL, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, {QMessageBox::Ok, QMessageBox::Cancel}},
+    {MB_YESNOCANCEL, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel,
+     {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}},
+    {MB_YESNO, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, {QMessageBox::Yes, QMessageBox::No}},
 };
+
+// The button Enter presses: the one the type names, or the first where the set has no such one.
+QMessageBox::StandardButton DefaultButton(const ButtonSet& set, unsigned type) {
+  const size_t index = (type & kDefaultButtonMask) / MB_DEFBUTTON2;
+  return index < set.Order.size() && set.Order[index] != QMessageBox::NoButton ? set.Order[index] : set.Order[0];
+}
 
 struct Answer {
   QMessageBox::StandardButton Button;
@@ -79,6 +90,11 @@ std::unique_ptr<QDialog> BuildEditorBox(const char16_t* text, const char16_t* ca
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::StandardButtons(int(set->Buttons)), box.get());
   buttons->setObjectName(QStringLiteral("buttons"));
   layout->addWidget(buttons);
+  // The focus goes with the default: a push button that has the focus is the one Enter presses.
+  if (QPushButton* chosen = buttons->button(QDialogButtonBox::StandardButton(int(DefaultButton(*set, type))))) {
+    chosen->setDefault(true);
+    chosen->setFocus();
+  }
   QDialog* dialog = box.get();
   QObject::connect(buttons, &QDialogButtonBox::clicked, dialog,
                    [dialog, buttons](QAbstractButton* b) { dialog->done(int(buttons->standardButton(b))); });

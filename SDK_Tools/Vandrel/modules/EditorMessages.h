@@ -11,6 +11,10 @@ constexpr unsigned MB_YESNOCANCEL = 0x3;
 constexpr unsigned MB_YESNO = 0x4;
 constexpr unsigned MB_ICONEXCLAMATION = MB_ICONWARNING;
 constexpr unsigned kButtonMask = 0xF;
+// Which button is the default (Enter presses it): the first unless the type names another.
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+constexpr unsigned kDefaultButtonMask = 0xF00;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;

@@ -32,20 +32,18 @@ void Importer_WavefrontOBJ::InitImporter() {
   m_Tokens.reserve(33);
 }
 
-int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
-  WString text;
-  if (!ReadWholeFile(FileName, text)) return 0;  // its box said why
-  m_Model = 0;
+int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) { return ReadOBJ(FileName) ? BuildOBJModel() : 0; }
+
+bool Importer_WavefrontOBJ::ReadOBJ(const WString& FileName) {
   m_CurrentMaterial.clear();
-  m_CurrentPart = -1;
-  m_CurrentTriangle = -1;
-  m_CurrentColor = kStartColor;
   m_Positions.clear();
   m_TexCoords.clear();
   m_Normals.clear();
   m_Faces.clear();
   m_MaterialCount = 0;
   m_Whole = true;
+  WString text;
+  if (!ReadWholeFile(FileName, text)) return false;  // its box said why
   // The file is read before the model is made: a file without faces makes none, and its box
   // says so after what the lines gave to complain about.
   Gathered([&] {
@@ -53,6 +51,14 @@ int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) {
     if (m_Faces.empty())
       Complain(kOBJErrorTitle, FileName + u" holds no faces, so there is no model in it. Nothing was loaded.");
   });
+  return !m_Faces.empty();
+}
+
+int Importer_WavefrontOBJ::BuildOBJModel() {
+  m_Model = 0;
+  m_CurrentPart = -1;
+  m_CurrentTriangle = -1;
+  m_CurrentColor = kStartColor;
   if (m_Faces.empty()) return 0;
   m_Model = m_Engine.Model_CreateEmpty();
   m_Shell.CheckEngineMessages();

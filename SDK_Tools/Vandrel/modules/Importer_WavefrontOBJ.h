@@ -44,8 +44,13 @@ class Importer_WavefrontOBJ {
 
   void InitImporter();
   // The new model's reference, or 0 when the file could not be read or has no faces (a box says
-  // so; no model is made).
+  // so; no model is made): ReadOBJ, then BuildOBJModel.
   int ImportOBJ(const WString& FileName);
+  // Reads the file and its material files, showing the complaints about their lines: true when
+  // it holds faces, a model for BuildOBJModel to make. No engine call.
+  bool ReadOBJ(const WString& FileName);
+  // The model of what ReadOBJ read last, or 0 when it read no faces or the engine made no model.
+  int BuildOBJModel();
   void LoadMTL(const WString& FileName);
   // The lines of a text (LF ends a line, CR is dropped), trimmed of blanks, one by one. The
   // complaints about the lines of one import, or of a text read on its own, come together at its

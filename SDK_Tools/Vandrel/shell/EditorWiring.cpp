@@ -225,7 +225,8 @@ class WavefrontImporter final : public ModelImporter {
  public:
   explicit WavefrontImporter(EditorShell& shell) : m_Importer(shell.Engine(), shell.Shell()) {}
   void InitImporter() override { m_Importer.InitImporter(); }
-  int ImportOBJ(const WString& path) override { return m_Importer.ImportOBJ(path); }
+  bool ReadOBJ(const WString& path) override { return m_Importer.ReadOBJ(path); }
+  int BuildOBJModel() override { return m_Importer.BuildOBJModel(); }
   bool LastImportWhole() const override { return m_Importer.LastImportWhole(); }
 
  private:

@@ -701,7 +701,7 @@ TEST_F(EditorTest, AFileWhoseMessagesFillTheEnginesListIsNotWrittenOverWithoutAQ
       ASSERT_EQ(m_Boxes.Boxes().size(), 1u) << c.Name << "\n" << Boxes();
       const MessageBoxRecorder::Box& box = m_Boxes.Boxes()[0];
       EXPECT_EQ(box.caption, u"Save") << c.Name;
-      EXPECT_EQ(box.type, MB_YESNO | MB_ICONEXCLAMATION) << c.Name;
+      EXPECT_EQ(box.type, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) << c.Name;
       EXPECT_NE(box.text.find(FromUtf8(c.Name)), WString::npos) << c.Name << "\n" << Boxes();
       EXPECT_EQ(ReadFile(path) == c.Text, answer == IDNO) << c.Name;
       EXPECT_EQ(m_Form->Data().Modified, answer == IDNO) << c.Name;

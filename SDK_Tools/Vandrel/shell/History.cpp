@@ -19,8 +19,11 @@ void UndoHistory::ClearHistoryStep(HistoryStep& step) {
   step.Description.clear();
 }
 
+// The present copy goes too: no redo can reach it once the steps are gone, and like every copy
+// it holds the model's textures and shaders.
 void UndoHistory::ClearHistory() {
   for (HistoryStep& step : m_Steps) ClearHistoryStep(step);
+  ClearHistoryStep(m_Present);
   m_Count = 0;
   m_Position = 0;
   MenusChanged();

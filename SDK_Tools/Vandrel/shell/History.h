@@ -24,8 +24,8 @@ class UndoHistory {
 
   // Call after deciding to change the model and before its first change.
   void AddToHistory(const WString& description);
-  // Deletes every stored copy (the present step stays until the next first undo); both menu
-  // items are then disabled, Undo with the caption "Undo".
+  // Deletes every stored copy, the present one too; both menu items are then disabled, Undo
+  // with the caption "Undo".
   void ClearHistory();
   // mnuUndo and mnuRedo; a step that puts another state in place sets GlobalData's Modified.
   void Undo();

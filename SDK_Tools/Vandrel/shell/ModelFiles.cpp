@@ -4,6 +4,7 @@
 // reads and writes the model files; the editor only names them.
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -68,27 +69,9 @@ bool IsStopMessage(const WString& message) {
   return false;
 }
 
-// Watches the engine's messages shown while it lives for one that says that the reading of a
-// model file broke off.
-class ReadingReport {
- public:
-  explicit ReadingReport(EngineShell& shell) : m_Shell(shell) {
-    m_PreviousObserver = m_Shell.SetMessageObserver([this](const std::vector<WString>& messages) {
-      for (const WString& message : messages)
-        if (IsStopMessage(message)) m_BrokeOff = true;
-      if (m_PreviousObserver) m_PreviousObserver(messages);
-    });
-  }
-  ~ReadingReport() { m_Shell.SetMessageObserver(std::move(m_PreviousObserver)); }
-  ReadingReport(const ReadingReport&) = delete;
-  ReadingReport& operator=(const ReadingReport&) = delete;
-  bool BrokeOff() const { return m_BrokeOff; }
-
- private:
-  EngineShell& m_Shell;
-  EngineShell::MessageObserver m_PreviousObserver;
-  bool m_BrokeOff = false;
-};
+bool BrokeOff(const std::vector<WString>& messages) {
+  return std::any_of(messages.begin(), messages.end(), IsStopMessage);
+}
 
 }  // namespace
 
@@ -151,7 +134,9 @@ void frmMain::CreateModelInstances() {
 }
 
 // The model's references go first: from here on the views and the timer, which a box of the
-// engine's messages lets run, see no model and call the engine with none of them.
+// engine's messages lets run, see no model and call the engine with none of them. The history's
+// copies and the views' backgrounds hold the model's textures and shaders as well: they go
+// before the unused ones are removed, so that the next model loads its own files of those names.
 void frmMain::CloseModel() {
   if (!m_Data.ModelOpen) return;
   m_Data.ModelOpen = false;
@@ -166,6 +151,8 @@ void frmMain::CloseModel() {
   m_Engine.Model_Delete(m_Data.Model);
   m_Shell.CheckEngineMessages();
   m_Data.Model = 0;
+  m_History.ClearHistory();
+  m_pViews->ReleaseBackgrounds();
   m_Engine.Engine_RemoveUnusedResources();
   m_Shell.CheckEngineMessages();
   m_pPanels->UpdatePartList();  // the list of the closed model's parts empties
@@ -247,66 +234,92 @@ void frmMain::mnuLoad_Click() {
   if (!AskToSave(u"Save changes before loading another model?")) return;
   const WString path = ChooseFile(FileDialogKind::Open);
   if (path.empty()) return UpdateTitleAndLists();
-  // The file is read before the open model is closed: a file that is not a model leaves the
-  // edited model as it was, in its own folder. A damaged file (its reading broke off) opens
-  // with what could be read, but not as that file: saving it there would replace the file with
-  // the part read. Shaders, textures and material files that it names but that are missing are
-  // no damage: it keeps its path.
+  // A file that is not a model leaves the edited model as it was, in its own folder. A damaged
+  // file (its reading broke off) opens with what could be read, but not as that file: saving it
+  // there would replace the file with the part read. Shaders, textures and material files that
+  // it names but that are missing are no damage: it keeps its path.
   FileReading reading = FileReading::Whole;
-  const int model = OpenModelFile(path, &reading);
-  if (model < 1) {
-    if (m_Data.ModelOpen) SetCurrentDirectory(m_fileModels->Path());  // the folder it was opened in
+  const int model = OpenModelFile(path, OpenedAs::EditedModel, &reading);
+  if (model < 1 && m_Data.ModelOpen) {
+    SetCurrentDirectory(m_fileModels->Path());  // the folder it was opened in
     return UpdateTitleAndLists();
   }
-  CloseModel();
   const bool opened = SetOpenedModel(model, path, reading);
   // The lists follow the new model before the views' reset reads its active part.
   UpdateTitleAndLists();
   if (opened) ResetSession();
 }
 
-int frmMain::OpenModelFile(const WString& path, FileReading* reading) {
+int frmMain::OpenModelFile(const WString& path, OpenedAs use, FileReading* reading) {
   SetCurrentDirectory(GetFolder(path));
   FileReading read = FileReading::Whole;
-  const int model = ReadModelFile(path, read);
+  const int model = ReadModelFile(path, use, read);
   if (reading) *reading = read;
   return model;
 }
 
-int frmMain::ReadModelFile(const WString& path, FileReading& reading) {
+// The engine shares textures and shaders by file name, so a model read while another is open
+// would be given the open model's files wherever the names match, and their messages (a file
+// missing or damaged) would never come. A file that is not a model, though, must leave the open
+// model as it was, with its history, which holds the same files. So the open model closes only
+// once the file has shown itself a model: an OBJ file is read before the engine sees it, and a
+// model file is read twice, first beside the open model with its messages held back (shown only
+// when it is no model), then, after the open model closed, as the new one. The second reading
+// costs a big model's load time once more; keeping the open model's files while the new one
+// reads cannot be had at all, and closing first would lose the open model on every failure.
+int frmMain::ReadModelFile(const WString& path, OpenedAs use, FileReading& reading) {
   WString ext = GetExtension(path);
   for (char16_t& c : ext)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const bool replacing = use == OpenedAs::EditedModel;
   if (ext == u"VQT") {
-    m_Shell.SendString(path);
-    const ReadingReport report(m_Shell);
-    const int model = m_Engine.Model_LoadFromFile_InSB();
-    const int waiting = m_Engine.Message_GetCount();
-    m_Shell.CheckEngineMessages();
-    if (model < 1) return -1;
-    // The engine makes a model even of a file it refused as a whole; that empty model is not
-    // the file's content, and saving it would overwrite the file.
-    if (waiting > 0 && IsEmptyModel(model)) {
-      m_Engine.Model_Delete(model);
+    if (replacing && m_Data.ModelOpen) {
+      const EngineReading probe = LoadModelFormatFile(path);
+      if (probe.Model < 1) {
+        m_Shell.ShowEngineMessages(probe.Messages);
+        return -1;
+      }
+      m_Engine.Model_Delete(probe.Model);
       m_Shell.CheckEngineMessages();
-      return -1;
+      CloseModel();
     }
+    const EngineReading read = LoadModelFormatFile(path);
+    m_Shell.ShowEngineMessages(read.Messages);
+    if (read.Model < 1) return -1;
     // The engine keeps the first messages and drops those that come once its list is full, and
     // a break comes after all that the reading said before it: with the list full, the editor
     // cannot tell whether the reading went on to the file's end.
-    if (report.BrokeOff()) reading = FileReading::BrokenOff;
-    else if (waiting >= int(kEngineMessageSlots)) reading = FileReading::Unsure;
-    return model;
+    if (BrokeOff(read.Messages)) reading = FileReading::BrokenOff;
+    else if (read.Messages.size() >= kEngineMessageSlots) reading = FileReading::Unsure;
+    return read.Model;
   }
   if (ext == u"OBJ") {
     for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
-    const int model = m_pImporter->ImportOBJ(path);
+    if (!m_pImporter->ReadOBJ(path)) return -1;
+    if (replacing) CloseModel();
+    const int model = m_pImporter->BuildOBJModel();
     m_Shell.CheckEngineMessages();  // the importer leaves the messages of its vertex calls waiting
     if (!m_pImporter->LastImportWhole()) reading = FileReading::BrokenOff;
     return model < 1 ? -1 : model;
   }
   MsgBox(u"This application can't load *." + ext + u" files.", MB_OK | MB_ICONEXCLAMATION, u"Unknown format!");
   return -1;
+}
+
+frmMain::EngineReading frmMain::LoadModelFormatFile(const WString& path) {
+  m_Shell.SendString(path);
+  const int model = m_Engine.Model_LoadFromFile_InSB();
+  EngineReading read{model, m_Shell.TakeEngineMessages()};
+  if (model < 1) {
+    read.Model = -1;
+  } else if (!read.Messages.empty() && IsEmptyModel(model)) {
+    // The engine makes a model even of a file it refused as a whole; that empty model is not
+    // the file's content, and saving it would overwrite the file.
+    m_Engine.Model_Delete(model);
+    m_Shell.CheckEngineMessages();
+    read.Model = -1;
+  }
+  return read;
 }
 
 bool frmMain::IsEmptyModel(int model) {
@@ -335,7 +348,7 @@ bool frmMain::MayWriteOverUnsureFile(const WString& path) {
   return MsgBox(u"The graphics engine's messages about reading " + name +
                     u" filled its list, so a message that the reading broke off may have been dropped, and the "
                     u"model may lack the end of the file.\nDo you want to write the model over " + name + u"?",
-                MB_YESNO | MB_ICONEXCLAMATION, kSaveTitle) == IDYES;
+                MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kSaveTitle) == IDYES;
 }
 
 // A save that failed (its messages were shown) leaves the model modified and its path as it
@@ -384,7 +397,7 @@ void frmMain::cmdMerge_Click() {
     MsgBox(u"You must select a model to copy parts from.", MB_OK, WString());
     return;
   }
-  const int source = OpenModelFile(m_fileModels->Path() + u"/" + m_fileModels->FileName());
+  const int source = OpenModelFile(m_fileModels->Path() + u"/" + m_fileModels->FileName(), OpenedAs::Parts);
   if (source >= 0) {
     AddToHistory(u"merging model from file");
     m_Engine.Model_CopyAllParts(source, m_Data.Model);

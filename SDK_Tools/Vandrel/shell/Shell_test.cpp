@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -134,6 +136,28 @@ TEST(VandrelMessageBox, AVeryLongTextScrollsAndTheBoxFitsTheScreen) {
   const std::unique_ptr<QDialog> small = BuildEditorBox(u"The validation is completed.", u"", MB_OK);
   small->show();
   EXPECT_EQ(small->findChild<QScrollArea*>(QStringLiteral("scrText"))->verticalScrollBar()->maximum(), 0);
+}
+
+// Enter answers with the box's default button: the first, or the one the type names.
+TEST(VandrelMessageBox, EnterPressesTheDefaultButton) {
+  OffscreenApp();
+  const struct {
+    unsigned Type;
+    int Answer;
+  } cases[] = {
+      {MB_YESNO, IDYES},          {MB_YESNO | MB_DEFBUTTON2, IDNO},          {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}, {MB_OK, IDOK},
+  };
+  for (const auto& c : cases) {
+    // The key comes once the box runs its own event loop, as the user's would.
+    QTimer::singleShot(0, [] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowEditorBox(nullptr, u"Write over the file?", u"Save", c.Type | MB_ICONEXCLAMATION), c.Answer)
+        << std::hex << c.Type;
+  }
 }
 
 // ---- The editor on a real engine ------------------------------------------------------------

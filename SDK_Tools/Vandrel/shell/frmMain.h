@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "SDK_Tools/Vandrel/foundation/FileListBox.h"
 #include "SDK_Tools/Vandrel/shell/History.h"
@@ -61,10 +62,14 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void cmdMerge_Click();
   void cmdLoad_Click();
   void cmdNew_Click();
+  // What a model read from a file is for: the edited model, in place of the open one (which
+  // closes once the file proves to be a model, so that the new one has its own textures and
+  // shaders), or parts that merge into the open one.
+  enum class OpenedAs { EditedModel, Parts };
   // Opens a model file by its extension (VQT through the engine, OBJ through the importer);
   // a negative result means no model. reading (when given) tells how much of the file the
   // model holds.
-  int OpenModelFile(const WString& path, FileReading* reading = nullptr);
+  int OpenModelFile(const WString& path, OpenedAs use, FileReading* reading = nullptr);
   void CloseModel();
   // Opens the model New or Load made; false (and no model open) for a reference below 1. A
   // model whose reading broke off keeps path's folder but gets no path of its own; one whose
@@ -164,14 +169,21 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   bool MayReplace(const WString& path, const char16_t* title);
   // OpenModelFile after the folder is set: the model, or a negative result; reading tells how
   // much of the file the model holds.
-  int ReadModelFile(const WString& path, FileReading& reading);
+  int ReadModelFile(const WString& path, OpenedAs use, FileReading& reading);
+  // A model file as the engine read it: the model (-1 when the engine refused the file) and the
+  // messages the reading gave, taken from the engine but not shown.
+  struct EngineReading {
+    int Model;
+    std::vector<WString> Messages;
+  };
+  EngineReading LoadModelFormatFile(const WString& path);
   // No parts, bones or shapes.
   bool IsEmptyModel(int model);
   void OfferBoneSorting();
   // True when the engine wrote the file.
   bool SaveModelTo(const WString& path);
   // Whether Save may write over the open model's file, which the reading may not have taken in
-  // whole: the user is asked.
+  // whole: the user is asked, and Enter answers No, since a cut file written over loses its end.
   bool MayWriteOverUnsureFile(const WString& path);
   void SetCurrentDirectory(const WString& folder);
   void DeleteViewSurfaces();

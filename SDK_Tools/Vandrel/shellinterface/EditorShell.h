@@ -105,6 +105,9 @@ class EditorViews {
   // A model was opened (loaded, imported or made new): what the views kept of the model before
   // it goes.
   virtual void ModelOpened() = 0;
+  // The model is closing: the views let go of the background textures they loaded for it, so
+  // that removing unused resources deletes them.
+  virtual void ReleaseBackgrounds() = 0;
   // Whether a part is drawn at the previewed detail level (and not hidden by "Hide other
   // parts"); the UV templates draw only such parts.
   virtual bool IsPartVisible(int part) = 0;
@@ -163,8 +166,11 @@ class ModelImporter {
  public:
   virtual ~ModelImporter() = default;
   virtual void InitImporter() = 0;
-  // The new model's reference, or 0 when no model was built (its messages say why).
-  virtual int ImportOBJ(const WString& path) = 0;
+  // The two halves of an import: reading the file (true when it holds a model; its complaints
+  // are shown), then building the new model of it, whose reference is 0 when none was built
+  // (its messages say why).
+  virtual bool ReadOBJ(const WString& path) = 0;
+  virtual int BuildOBJModel() = 0;
   // False when a line of the last import lacked tokens that it needs (as in a file cut off), so
   // that the model may not be all that the file holds.
   virtual bool LastImportWhole() const = 0;

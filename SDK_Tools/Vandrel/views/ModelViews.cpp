@@ -222,6 +222,19 @@ void ModelViews::ChooseBackground(int view, int index) {
   m_Shell.Shell().SendString(name);
   v.BackgroundTexture = m_Shell.Engine().Texture_Load_InSB();
   Check();
+  if (v.BackgroundTexture > 0 && !m_Shell.Resources().IsEditorTexture(v.BackgroundTexture))
+    m_BackgroundTextures.insert(v.BackgroundTexture);
+}
+
+// The load locked the texture, and a lock outlives every model that uses it: without the unlock,
+// the next model naming a texture of that file name would be given this one.
+void ModelViews::ReleaseBackgrounds() {
+  for (ViewInfo& v : m_Shell.Form().Views) v.BackgroundTexture = 0;
+  for (const int texture : m_BackgroundTextures) {
+    m_Shell.Engine().Texture_Unlock(texture);
+    Check();
+  }
+  m_BackgroundTextures.clear();
 }
 
 // The tools' icons as the view area's cursor shapes.

@@ -48,6 +48,7 @@ class ModelViews : public EditorViews, public ToolViewServices {
   void OptUpAxis_Click(int index) override;
   void ResetSession() override;
   void ModelOpened() override { m_ReportedShapes.clear(); }
+  void ReleaseBackgrounds() override;
   void UpdateViewScale(int view) override;
   bool IsPartVisible(int part) override;
   void RenderTimer_Timer() override;
@@ -219,6 +220,9 @@ class ModelViews : public EditorViews, public ToolViewServices {
   // The shapes (index, type) of the open model whose type has no display rule and that were
   // reported already.
   std::set<std::pair<int, int>> m_ReportedShapes;
+  // The textures that backgrounds loaded, and so locked, for the open model (the editor's own
+  // textures, which stay locked, left out).
+  std::set<int> m_BackgroundTextures;
   // The pulse step the last frame was drawn at, and the last one Animating asked about.
   long m_DrawnPulseStep = -1, m_AskedPulseStep = -1;
   // Animating asked for the next frame for a pulse alone.

@@ -1,0 +1,213 @@
+// Loading a model file on the assembled editor gives the loaded model its own textures and
+// messages, as in an editor just started, although the engine shares textures by file name: two
+// boxes in two folders, each naming its own "tex", are each drawn in their own colour, and a
+// texture that cannot be loaded is reported whatever the model before used. A file that is no
+// model leaves the open model as it was.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+
+#include "SDK_Tools/Vandrel/modules/StringMethods.h"
+#include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+
+namespace {
+
+// A closed box in the engine's model format, its one part drawn with the texture "tex".
+constexpr const char* kBoxVQT = "VQT1\n<Part> Name(Box) Shader[0](M_Multiply_1Tex) Shader[1](M_Shadow_Solid) Texture[0](tex)\n";
+// The same box as an OBJ file whose material names tex.EXT.
+constexpr const char* kBoxOBJ =
+    "mtllib box.mtl\n"
+    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+    "usemtl Skin\n"
+    "f 1 4 3 2\nf 5 6 7 8\nf 1 5 8 4\nf 2 3 7 6\nf 1 2 6 5\nf 4 8 7 3\n";
+
+class EditorLoadTest : public EditorTest {
+ protected:
+  enum class Format { OBJ, VQT };
+  static constexpr Format kFormats[] = {Format::OBJ, Format::VQT};
+  static const char* Name(Format format) { return format == Format::OBJ ? "OBJ" : "VQT"; }
+
+  // The box file in folder (made under the test's folder) whose texture is tex.EXT of the bytes
+  // given (none: no texture file); its path.
+  WString WriteBox(Format format, const char* folder, const char* textureExt, const QByteArray& texture) {
+    const fs::path dir = m_Data.Root() / folder;
+    fs::create_directories(dir);
+    for (const char* shader : {"M_Multiply_1Tex.hlsl", "M_Shadow_Solid.hlsl"})
+      fs::copy_file(m_Data.Root() / "DefaultShaders" / shader, dir / shader, fs::copy_options::overwrite_existing);
+    if (!texture.isEmpty())
+      std::ofstream(dir / (std::string("tex.") + textureExt), std::ios::binary) << texture.toStdString();
+    fs::path file = dir / "box.obj";
+    if (format == Format::OBJ) {
+      std::ofstream(dir / "box.mtl") << "newmtl Skin\nmap_Kd tex." << textureExt << "\n";
+      std::ofstream(file) << kBoxOBJ;
+    } else {
+      file = dir / "box.vqt";
+      std::ofstream(file) << kBoxVQT << BoxTriangles();
+    }
+    return FromUtf8(file.string());
+  }
+  // The triangles of the editor's own box model.
+  std::string BoxTriangles() {
+    const std::string box = ReadFile(FromUtf8((m_Data.Root() / "Graphics/Editor_Model_Box.vqt").string()));
+    return box.substr(box.find("<Triangle>"));
+  }
+  static QByteArray Image(QColor colour, const char* format, int side = 4) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+  }
+  // File > Load as the user does it; a question about unsaved changes is answered No.
+  void Load(const WString& path) {
+    if (m_Form->Data().Modified) m_Boxes.Answer(IDNO);
+    FileDialogScript dialogs({path});
+    Trigger(MenuId::mnuLoad);
+  }
+  // The middle of the 3D view, where the box is, as presented.
+  QColor BoxColour() {
+    Ticks(2);
+    const ViewInfo& v = View(3);
+    return FinalAt(v.DrawLeft + v.DrawWidth / 2, v.DrawTop + v.DrawHeight / 2);
+  }
+  static bool IsGreen(const QColor& c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
+  static bool IsRed(const QColor& c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; }
+  static std::string Text(const QColor& c) { return c.name().toStdString(); }
+  // Two edits that together change nothing the picture shows: two history steps.
+  void FlipTwice() {
+    Trigger(MenuId::mnuSelectAll);
+    Trigger(MenuId::mnuFlip);
+    Trigger(MenuId::mnuFlip);
+    ASSERT_EQ(m_Form->History().HistoryCount(), 2);
+  }
+  // The boxes shown but the questions about unsaved changes.
+  std::string Messages() {
+    std::string texts;
+    for (const MessageBoxRecorder::Box& box : m_Boxes.Boxes())
+      if (box.caption != u"Save changes before loading another model?") texts += ToUtf8(box.caption + u": " + box.text) + "\n";
+    return texts;
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+};
+
+// The engine finds a texture by its file name, so without closing what the model before held
+// (its instances, its history's copies and the UV views' backgrounds) a box would be drawn with
+// the texture of the box before it. A model without textures between them changes nothing.
+TEST_F(EditorLoadTest, EachLoadedBoxIsDrawnWithItsOwnTexture) {
+  for (const Format format : kFormats) {
+    SCOPED_TRACE(Name(format));
+    const std::string f = Name(format);
+    const WString green = WriteBox(format, (f + "/green").c_str(), "png", Image(Qt::green, "PNG"));
+    const WString red = WriteBox(format, (f + "/red").c_str(), "png", Image(Qt::red, "PNG"));
+    const WString plain = WriteFile((f + "Plain.obj").c_str(), PartsOBJ(1));
+    m_Boxes.Clear();
+    Load(green);
+    ASSERT_EQ(m_Form->Data().ModelPath, green) << Boxes();
+    EXPECT_TRUE(IsGreen(BoxColour())) << Text(BoxColour());
+    FlipTwice();
+
+    Load(red);
+    ASSERT_EQ(m_Form->Data().ModelPath, red) << Boxes();
+    EXPECT_TRUE(IsRed(BoxColour())) << Text(BoxColour());
+    EXPECT_EQ(m_Form->History().HistoryCount(), 0);
+
+    Load(plain);
+    Load(green);
+    ASSERT_EQ(m_Form->Data().ModelPath, green) << Boxes();
+    EXPECT_TRUE(IsGreen(BoxColour())) << Text(BoxColour());
+    EXPECT_EQ(Messages(), "");
+
+    // Merging puts parts into the open model, where a name is one texture: the box's own file
+    // merged into it adds a part drawn with the same texture, as one undo step.
+    auto* list = m_Form->ModelList();
+    list->Refresh();
+    const std::string boxFile = format == Format::OBJ ? "box.obj" : "box.vqt";
+    for (int i = 0; i < list->ListCount(); ++i)
+      if (list->item(i)->text().toStdString() == boxFile) list->SetListIndex(i);
+    ASSERT_EQ(ToUtf8(list->FileName()), boxFile);
+    m_Form->cmdMerge_Click();
+    ASSERT_EQ(m_Form->GetPartCount(), 2);
+    EXPECT_EQ(Engine().Model_Part_GetTexture(Model(), 1, 0), Engine().Model_Part_GetTexture(Model(), 0, 0));
+    EXPECT_NE(Engine().Model_Part_GetTexture(Model(), 1, 0), 0);
+    EXPECT_TRUE(IsGreen(BoxColour())) << Text(BoxColour());
+    Trigger(MenuId::mnuUndo);
+    EXPECT_EQ(m_Form->GetPartCount(), 1);
+    EXPECT_EQ(Messages(), "");
+  }
+}
+
+// A texture file that is there but damaged is reported, once, even when the model before had a
+// good texture of that name.
+TEST_F(EditorLoadTest, ADamagedTextureIsReportedAfterAModelWithAGoodOneOfItsName) {
+  const QByteArray good = Image(Qt::blue, "JPG", 64);
+  const QByteArray cut = good.left(good.size() / 2);
+  for (const Format format : kFormats) {
+    SCOPED_TRACE(Name(format));
+    const std::string f = Name(format);
+    const WString whole = WriteBox(format, (f + "/whole").c_str(), "jpg", good);
+    const WString damaged = WriteBox(format, (f + "/cut").c_str(), "jpg", cut);
+    m_Boxes.Clear();
+    Load(whole);
+    ASSERT_EQ(m_Form->Data().ModelPath, whole);
+    ASSERT_EQ(Messages(), "");
+    ASSERT_NE(Engine().Model_Part_GetTexture(Model(), 0, 0), 0);
+
+    Load(damaged);
+    ASSERT_EQ(m_Form->Data().ModelPath, damaged) << Boxes();
+    EXPECT_EQ(Count(Messages(), "was found but could not be loaded."), 1u) << Messages();
+    EXPECT_EQ(Count(Messages(), "Messages from the graphics engine!"), 1u) << Messages();
+    EXPECT_EQ(Engine().Model_Part_GetTexture(Model(), 0, 0), 0);
+  }
+}
+
+// A file that is not a model (of an unknown kind, refused by the engine, an OBJ file without
+// faces or one that cannot be read) leaves the open model as it was: the same model with its
+// changes and its history, in its folder, drawn with its texture. The next model still gets its
+// own.
+TEST_F(EditorLoadTest, AFailedLoadKeepsTheModelWithItsHistoryInItsFolder) {
+  const WString green = WriteBox(Format::VQT, "green", "png", Image(Qt::green, "PNG"));
+  Load(green);
+  ASSERT_EQ(m_Form->Data().ModelPath, green) << Boxes();
+  FlipTwice();
+  const int model = Model();
+  fs::create_directories(m_Data.Root() / "bad");
+  const struct {
+    const char* Name;
+    const char* Text;  // null: no such file
+  } cases[] = {{"bad/Scene.3ds", "3DS"},          {"bad/Wrong.vqt", "VQT2\n<Part> Name(P)\n"},
+               {"bad/Empty.vqt", ""},             {"bad/Points.obj", "v 0 0 0\nv 1 0 0\n"},
+               {"bad/Missing.obj", nullptr},      {"bad/Missing.vqt", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const WString path = c.Text ? WriteFile(c.Name, c.Text) : FromUtf8((m_Data.Root() / c.Name).string());
+    m_Boxes.Clear();
+    Load(path);
+    // The question about the changes, then one box about the file.
+    ASSERT_EQ(m_Boxes.Boxes().size(), 2u) << Boxes();
+    EXPECT_TRUE(m_Form->Data().ModelOpen);
+    EXPECT_EQ(Model(), model);
+    EXPECT_EQ(m_Form->Data().ModelPath, green);
+    EXPECT_TRUE(m_Form->Data().Modified);
+    EXPECT_EQ(m_Form->History().HistoryCount(), 2);
+    EXPECT_EQ(QDir::currentPath().toStdU16String(), GetFolder(green));
+    EXPECT_TRUE(IsGreen(BoxColour())) << Text(BoxColour());
+  }
+  Trigger(MenuId::mnuUndo);
+  EXPECT_EQ(m_Form->History().HistoryPosition(), 1);
+
+  const WString red = WriteBox(Format::VQT, "red", "png", Image(Qt::red, "PNG"));
+  m_Boxes.Clear();
+  Load(red);
+  ASSERT_EQ(m_Form->Data().ModelPath, red) << Boxes();
+  EXPECT_TRUE(IsRed(BoxColour())) << Text(BoxColour());
+  EXPECT_EQ(m_Form->History().HistoryCount(), 0);
+  EXPECT_FALSE(m_Form->Data().Modified);
+}
+
+}  // namespace
