@@ -22,6 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::vector<WString> Texts(const MessageBoxRecorder& boxes) {
   std::vector<WString> out;
   for (const auto& box : boxes.Boxes()) out.push_back(box.text);
@@ -251,9 +263,11 @@ TEST_F(ImportTest, AMissingMaterialFileIsToldOncePerImport) {
   EXPECT_EQ(m_Boxes.Boxes()[2].text, u"An error occured while reading gone.mtl\r\n\r\n1 more message repeated one above.");
 }
 
-// A read that throws (a material file larger than any text can hold, which only a sparse file of
-// a memory file system can be) ends that import; the imports after it still show their boxes.
+// A read that throws (room for a material file larger than the address space, which only a
+// sparse file of a memory file system can be) ends that import; the imports after it still show
+// their boxes. The address sanitizer ends the process where the allocation would throw.
 TEST_F(ImportTest, ImportsAfterAThrowingReadStillShowTheirComplaints) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer does not let a failed allocation throw";
   const fs::path huge = fs::path("/dev/shm") / ("quelm_obj_huge_" + std::to_string(::getpid()) + ".mtl");
   std::ofstream(huge).close();
   std::error_code error;
