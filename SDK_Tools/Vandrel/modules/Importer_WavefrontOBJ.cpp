@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
@@ -67,7 +68,12 @@ int Importer_WavefrontOBJ::BuildOBJModel() {
   return m_Model;
 }
 
-void Importer_WavefrontOBJ::LoadMTL(const WString& FileName) { ParseMTLText(ReadWholeFile(FileName)); }
+// A file that cannot be read is no damage to the import; named on many lines, it is told of once.
+void Importer_WavefrontOBJ::LoadMTL(const WString& FileName) {
+  WString text;
+  if (ReadWholeFileQuietly(FileName, text)) ParseMTLText(text);
+  else Complain(kEditorTitle, ReadErrorText(FileName), MB_OK);
+}
 
 template <class Line>
 void Importer_WavefrontOBJ::ForEachLine(const WString& Text, Line line) {
@@ -90,18 +96,39 @@ void Importer_WavefrontOBJ::ParseMTLText(const WString& Text) {
   Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::ParseMTLLine); });
 }
 
+// Holds one gathering for as long as it lives, so that a throw out of the work (a read that
+// cannot hold its file, memory running out) ends the gathering too.
+class Importer_WavefrontOBJ::GatheringScope {
+ public:
+  explicit GatheringScope(Importer_WavefrontOBJ& importer)
+      : m_Importer(importer), m_Throwing(std::uncaught_exceptions()) {
+    ++m_Importer.m_Gathering;
+  }
+  ~GatheringScope() {
+    if (--m_Importer.m_Gathering == 0 && std::uncaught_exceptions() > m_Throwing) m_Importer.m_Complaints.clear();
+  }
+  GatheringScope(const GatheringScope&) = delete;
+  GatheringScope& operator=(const GatheringScope&) = delete;
+
+ private:
+  Importer_WavefrontOBJ& m_Importer;
+  int m_Throwing;  // the exceptions in flight when the gathering began
+};
+
 template <class Work>
 void Importer_WavefrontOBJ::Gathered(Work work) {
-  ++m_Gathering;
-  work();
-  if (--m_Gathering == 0) ShowComplaints();
+  {
+    const GatheringScope gathering(*this);
+    work();
+  }
+  if (m_Gathering == 0) ShowComplaints();
 }
 
-void Importer_WavefrontOBJ::Complain(const char16_t* title, const WString& text) {
+void Importer_WavefrontOBJ::Complain(const char16_t* title, const WString& text, unsigned style) {
   auto box = m_Complaints.begin();
-  while (box != m_Complaints.end() && WString(box->first) != title) ++box;
-  if (box == m_Complaints.end()) box = m_Complaints.insert(box, {title, {}});
-  box->second.Add(text);
+  while (box != m_Complaints.end() && WString(box->Title) != title) ++box;
+  if (box == m_Complaints.end()) box = m_Complaints.insert(box, {title, style, {}});
+  box->Texts.Add(text);
   if (m_Gathering == 0) ShowComplaints();
 }
 
@@ -110,7 +137,7 @@ void Importer_WavefrontOBJ::Complain(const char16_t* title, const WString& text)
 void Importer_WavefrontOBJ::ShowComplaints() {
   const auto complaints = std::move(m_Complaints);
   m_Complaints.clear();
-  for (const auto& [title, texts] : complaints) MessageBoxW(nullptr, texts.Text().c_str(), title, MB_OK | MB_ICONERROR);
+  for (const ComplaintBox& box : complaints) MessageBoxW(nullptr, box.Texts.Text().c_str(), box.Title, box.Style);
 }
 
 void Importer_WavefrontOBJ::SplitTokens(const WString& Line) {

@@ -5,11 +5,11 @@
 // Its lists keep their room from one import to the next; what an import reads and the vertex
 // colour start afresh each time.
 #pragma once
-#include <utility>
 #include <vector>
 
 #include "hosts/engineshell/EngineShell.h"
 #include "SDK_Tools/Vandrel/modules/Math.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/WideText.h"
 
 // The OBJ file's 1-based indices of one corner; -1 where the corner names none.
@@ -34,9 +34,11 @@ struct ImportMaterial {
 // material without "Kd": white (the alpha is always 1).
 inline constexpr Vector3 kStartColor{1, 1, 1};
 
-// The titles of the importer's boxes.
+// The titles of the importer's boxes about the files' lines, and their style (OK, the critical
+// icon). A material file that cannot be read is told of as the editor's reads tell of it.
 inline constexpr const char16_t* kOBJErrorTitle = u"Error in Wavefront OBJ file!";
 inline constexpr const char16_t* kMTLErrorTitle = u"Error in Wavefront MTL file!";
+inline constexpr unsigned kLineBoxStyle = MB_OK | MB_ICONERROR;
 
 class Importer_WavefrontOBJ {
  public:
@@ -54,7 +56,8 @@ class Importer_WavefrontOBJ {
   void LoadMTL(const WString& FileName);
   // The lines of a text (LF ends a line, CR is dropped), trimmed of blanks, one by one. The
   // complaints about the lines of one import, or of a text read on its own, come together at its
-  // end: one box for the OBJ lines and one for the MTL lines.
+  // end: one box for the OBJ lines, one for the MTL lines and one for the material files that
+  // could not be read.
   void ParseOBJText(const WString& Text);
   void ParseMTLText(const WString& Text);
   void ParseOBJLine(const WString& Line);
@@ -84,11 +87,14 @@ class Importer_WavefrontOBJ {
   // Whether the line has the needed number of tokens (exactly that many, or at least that many);
   // a wrong count is complained about under title.
   bool CountFits(size_t needed, bool exact, const char16_t* title, const char16_t* message);
-  // Keeps a complaint for the box of its title, or shows it at once when nothing gathers them.
-  void Complain(const char16_t* title, const WString& text);
-  // Runs work with the complaints gathered; the outermost gathering shows them when it ends.
+  // Keeps a complaint for the box of its title (of the style the title's first complaint gives),
+  // or shows it at once when nothing gathers them.
+  void Complain(const char16_t* title, const WString& text, unsigned style = kLineBoxStyle);
+  // Runs work with the complaints gathered; the outermost gathering shows them when it ends, and
+  // drops them when a throw ends it (the import broke off, and the next shows only its own).
   template <class Work>
   void Gathered(Work work);
+  class GatheringScope;
   void ShowComplaints();
   template <class Line>
   void ForEachLine(const WString& Text, Line line);
@@ -109,7 +115,12 @@ class Importer_WavefrontOBJ {
   Vector3 m_CurrentColor = kStartColor;
   bool m_Whole = true;
   int m_Gathering = 0;  // how many gatherings are running
-  // The complaints gathered, by box title in the order of the first of each.
-  std::vector<std::pair<const char16_t*, GatheredMessages>> m_Complaints;
+  // The complaints gathered, one box per title in the order of the first of each.
+  struct ComplaintBox {
+    const char16_t* Title;
+    unsigned Style;
+    GatheredMessages Texts;
+  };
+  std::vector<ComplaintBox> m_Complaints;
 };
 

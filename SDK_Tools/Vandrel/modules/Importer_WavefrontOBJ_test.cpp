@@ -1,6 +1,7 @@
 // The OBJ importer: the parser's lists and messages on their own, then whole imports into the
 // real control placed off-screen.
 #include "SDK_Tools/Vandrel/modules/Importer_WavefrontOBJ.h"
+#include "SDK_Tools/Vandrel/modules/StringMethods.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +21,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 std::vector<WString> Texts(const MessageBoxRecorder& boxes) {
   std::vector<WString> out;
@@ -226,6 +239,51 @@ TEST_F(ImportTest, UnreadableFilesAndFilesWithoutFacesMakeNoModel) {
   EXPECT_EQ(Texts(m_Boxes), (std::vector<WString>{u"empty.obj" + noModel, u"An error occured while reading missing.obj",
                                                   u"Wrong number of arguments to the keyword v.\r\n\r\ncr.obj" + noModel}));
   EXPECT_EQ(m_Boxes.Boxes()[0].caption, kOBJErrorTitle);
+}
+
+// However many "mtllib" lines name a file that cannot be read, the import says so in one box,
+// beside the one box of its OBJ lines; a missing material file is no damage.
+TEST_F(ImportTest, AMissingMaterialFileIsToldOncePerImport) {
+  std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 2\nf 1 2 3\n";
+  for (int i = 0; i < 200; ++i) text += "mtllib gone.mtl\n";
+  Write("many.obj", text);
+  EXPECT_GT(m_Importer.ImportOBJ(u"many.obj"), 0);
+  EXPECT_FALSE(m_Importer.LastImportWhole());  // the short "v" line
+  ASSERT_EQ(m_Boxes.Boxes().size(), 2u);
+  EXPECT_EQ(m_Boxes.Boxes()[0].caption, kOBJErrorTitle);
+  EXPECT_EQ(m_Boxes.Boxes()[1].caption, kEditorTitle);
+  EXPECT_EQ(m_Boxes.Boxes()[1].text,
+            u"An error occured while reading gone.mtl\r\n\r\n199 more messages repeated ones above.");
+  EXPECT_EQ(m_Boxes.Boxes()[1].type, MB_OK);
+  // The next import tells it again, once.
+  Write("one.obj", "mtllib gone.mtl\nmtllib gone.mtl\nv 0 0 0\nf 1 1 1\n");
+  EXPECT_GT(m_Importer.ImportOBJ(u"one.obj"), 0);
+  EXPECT_TRUE(m_Importer.LastImportWhole());
+  ASSERT_EQ(m_Boxes.Boxes().size(), 3u);
+  EXPECT_EQ(m_Boxes.Boxes()[2].text, u"An error occured while reading gone.mtl\r\n\r\n1 more message repeated one above.");
+}
+
+// A read that throws (room for a material file larger than the address space, which only a
+// sparse file of a memory file system can be) ends that import; the imports after it still show
+// their boxes. The address sanitizer ends the process where the allocation would throw.
+TEST_F(ImportTest, ImportsAfterAThrowingReadStillShowTheirComplaints) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer does not let a failed allocation throw";
+  const fs::path huge = fs::path("/dev/shm") / ("quelm_obj_huge_" + std::to_string(::getpid()) + ".mtl");
+  std::ofstream(huge).close();
+  std::error_code error;
+  fs::resize_file(huge, uintmax_t(3) << 61, error);
+  if (error) {
+    fs::remove(huge);
+    GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  }
+  Write("huge.obj", "v 1 2\nmtllib " + huge.string() + "\nv 0 0 0\nf 1 1 1\n");
+  EXPECT_ANY_THROW(m_Importer.ImportOBJ(u"huge.obj"));
+  fs::remove(huge);
+  EXPECT_TRUE(m_Boxes.Boxes().empty());
+  // What the broken import had gathered went with it.
+  Write("short.obj", "v 0 0 0\nvn 0 0\nf 1 1 1\n");
+  EXPECT_GT(m_Importer.ImportOBJ(u"short.obj"), 0);
+  EXPECT_EQ(Texts(m_Boxes), std::vector<WString>{u"Wrong number of arguments to the keyword vn."});
 }
 
 }  // namespace

@@ -11,16 +11,22 @@
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
 
-bool ReadWholeFile(const WString& FileName, WString& text) {
+bool ReadWholeFileQuietly(const WString& FileName, WString& text) {
   std::string bytes;
   if (!ReadFileBytes(FileName, bytes)) {
-    const WString message = u"An error occured while reading " + FileName;
-    MessageBoxW(nullptr, message.c_str(), kEditorTitle, MB_OK);
     text.clear();
     return false;
   }
   text = FromAnsi(bytes);
   return true;
+}
+
+WString ReadErrorText(const WString& FileName) { return u"An error occured while reading " + FileName; }
+
+bool ReadWholeFile(const WString& FileName, WString& text) {
+  if (ReadWholeFileQuietly(FileName, text)) return true;
+  MessageBoxW(nullptr, ReadErrorText(FileName).c_str(), kEditorTitle, MB_OK);
+  return false;
 }
 
 WString ReadWholeFile(const WString& FileName) {

@@ -12,6 +12,9 @@ inline constexpr const char16_t* kEditorTitle = u"Vandrel";
 WString ReadWholeFile(const WString& FileName);
 // The same, telling an unreadable file (false, after the box) from an empty one.
 bool ReadWholeFile(const WString& FileName, WString& text);
+// The same without the box, for a caller that tells of it with its other messages; the box's text.
+bool ReadWholeFileQuietly(const WString& FileName, WString& text);
+WString ReadErrorText(const WString& FileName);
 WString GetFolder(const WString& Path);
 WString GetExtension(const WString& Path);
 WString TrimLeft(const WString& Text);

@@ -178,15 +178,13 @@ void AttributeOperations::mnuRemoveB_Click() {
   ResetSelected<Vector4>(u"removing B", &ModelAccess::B, &ModelAccess::SetB, [](const Vector4&) { return Vector4{}; });
 }
 
-// The alignment moves the corners selected above 0, as the transforms do; one already on the grid
-// stays where it is. The transform itself makes the changes found.
+// The alignment asks the transforms' own snapping which corners would move (one already on the
+// grid stays where it is); the transform itself then makes the changes found.
 void AttributeOperations::mnuAlignPosToGrid_Click() {
   const float grid = m_Model.Services().GridSize();
   const auto moves = m_Model.FindChanges<Vector3>([&](int p, int t, int v) -> std::optional<Vector3> {
-    if (!(m_Model.Selection(p, t, v) > 0)) return std::nullopt;
-    const Vector3 at = m_Model.Position(p, t, v);
-    using T = VertexTransforms;
-    const Vector3 snapped{T::SnapToGrid(at.X, grid), T::SnapToGrid(at.Y, grid), T::SnapToGrid(at.Z, grid)};
+    if (!VertexTransforms::Moves(m_Model.Selection(p, t, v))) return std::nullopt;
+    const Vector3 at = m_Model.Position(p, t, v), snapped = VertexTransforms::SnapToGrid(at, grid);
     if (Same(at, snapped)) return std::nullopt;
     return snapped;
   });
@@ -197,10 +195,9 @@ void AttributeOperations::mnuAlignPosToGrid_Click() {
 void AttributeOperations::AlignTexCoordsToGrid(const char16_t* description, int channel) {
   const float grid = m_Model.Services().GridSize();
   const auto moves = m_Model.FindChanges<Vector2>([&](int p, int t, int v) -> std::optional<Vector2> {
-    if (!(m_Model.Selection(p, t, v) > 0)) return std::nullopt;
-    const Vector4 uv = m_Model.TexCoord(p, t, v);
-    const Vector2 at = channel == 2 ? Vector2{uv.Z, uv.W} : Vector2{uv.X, uv.Y};
-    const Vector2 snapped{VertexTransforms::SnapToGrid(at.X, grid), VertexTransforms::SnapToGrid(at.Y, grid)};
+    using T = VertexTransforms;
+    if (!T::Moves(m_Model.Selection(p, t, v))) return std::nullopt;
+    const Vector2 at = T::TexCoordPair(m_Model.TexCoord(p, t, v), channel), snapped = T::SnapToGrid(at, grid);
     if (at.X == snapped.X && at.Y == snapped.Y) return std::nullopt;
     return snapped;
   });

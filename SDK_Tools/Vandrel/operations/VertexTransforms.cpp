@@ -9,6 +9,23 @@ float VertexTransforms::SnapToGrid(float value, float gridSize) {
   return std::floor(value / gridSize + 0.5f) * gridSize;
 }
 
+Vector3 VertexTransforms::SnapToGrid(const Vector3& position, float gridSize) {
+  return {SnapToGrid(position.X, gridSize), SnapToGrid(position.Y, gridSize), SnapToGrid(position.Z, gridSize)};
+}
+
+Vector2 VertexTransforms::SnapToGrid(const Vector2& texCoord, float gridSize) {
+  return {SnapToGrid(texCoord.X, gridSize), SnapToGrid(texCoord.Y, gridSize)};
+}
+
+Vector2 VertexTransforms::TexCoordPair(const Vector4& texCoords, int channel) {
+  return channel == 2 ? Vector2{texCoords.Z, texCoords.W} : Vector2{texCoords.X, texCoords.Y};
+}
+
+void VertexTransforms::SetTexCoordPair(Vector4& texCoords, int channel, const Vector2& pair) {
+  (channel == 2 ? texCoords.Z : texCoords.X) = pair.X;
+  (channel == 2 ? texCoords.W : texCoords.Y) = pair.Y;
+}
+
 void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, const Vector3& b) {
   EditorServices& s = m_Model.Services();
   const float grid = s.GridSize();
@@ -16,7 +33,7 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
     const Vector3 pos = m_Model.Position(p, t, v);
     const Vector3 normal = m_Model.Normal(p, t, v);
     const float w = m_Model.Selection(p, t, v);
-    if (!(w > 0)) return;
+    if (!Moves(w)) return;
     Vector3 newPos = pos, newNormal = normal;
     switch (mode) {
       case 1: newPos = AddVector3(pos, a); break;
@@ -44,7 +61,7 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
       case 6: newPos.X = 2 * a.X - pos.X; newNormal.X = -normal.X; break;
       case 7: newPos.Y = 2 * a.Y - pos.Y; newNormal.Y = -normal.Y; break;
       case 8: newPos.Z = 2 * a.Z - pos.Z; newNormal.Z = -normal.Z; break;
-      case 9: newPos = {SnapToGrid(pos.X, grid), SnapToGrid(pos.Y, grid), SnapToGrid(pos.Z, grid)}; break;
+      case 9: newPos = SnapToGrid(pos, grid); break;
       default: break;
     }
     // The position moves fully; the normal turns only by the selection value.
@@ -60,10 +77,8 @@ void VertexTransforms::TransformSelectedTexCoords(int mode, const Vector2& a, co
   const float grid = s.GridSize();
   m_Model.ForEachCorner([&](int p, int t, int v) {
     Vector4 uv = m_Model.TexCoord(p, t, v);
-    if (!(m_Model.Selection(p, t, v) > 0)) return;
-    float& u = channel == 2 ? uv.Z : uv.X;
-    float& w = channel == 2 ? uv.W : uv.Y;
-    Vector2 q{u, w};
+    if (!Moves(m_Model.Selection(p, t, v))) return;
+    Vector2 q = TexCoordPair(uv, channel);
     switch (mode) {
       case 1: q = {q.X + a.X, q.Y + a.Y}; break;
       case 2: {
@@ -74,11 +89,10 @@ void VertexTransforms::TransformSelectedTexCoords(int mode, const Vector2& a, co
       case 3: q = {(q.X - b.X) * a.X + b.X, (q.Y - b.Y) * a.Y + b.Y}; break;
       case 4: q.X = 2 * a.X - q.X; break;
       case 5: q.Y = 2 * a.Y - q.Y; break;
-      case 6: q = {SnapToGrid(q.X, grid), SnapToGrid(q.Y, grid)}; break;
+      case 6: q = SnapToGrid(q, grid); break;
       default: break;
     }
-    u = q.X;
-    w = q.Y;
+    SetTexCoordPair(uv, channel, q);
     m_Model.SetTexCoord(p, t, v, uv);
   });
   s.SetModified();

@@ -20,6 +20,16 @@ class VertexTransforms {
 
   // Rounds to the nearest multiple of the grid size, halves upwards; unchanged without a grid.
   static float SnapToGrid(float value, float gridSize);
+  // Where snapping to the grid puts a corner's position (mode 9) or its texture coordinate pair
+  // (mode 6). The alignment commands ask these, with Moves and TexCoordPair, which corners would
+  // move, so that they record a step only for a move.
+  static Vector3 SnapToGrid(const Vector3& position, float gridSize);
+  static Vector2 SnapToGrid(const Vector2& texCoord, float gridSize);
+  // Whether the transforms move a corner of this selection value.
+  static bool Moves(float selection) { return selection > 0; }
+  // The pair of channel 1 (U1, V1) or 2 (U2, V2) in a corner's texture coordinates.
+  static Vector2 TexCoordPair(const Vector4& texCoords, int channel);
+  static void SetTexCoordPair(Vector4& texCoords, int channel, const Vector2& pair);
 
  private:
   ModelAccess m_Model;

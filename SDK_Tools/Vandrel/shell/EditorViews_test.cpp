@@ -3,7 +3,8 @@
 // collision shapes are drawn with their own models, the bones' display follows the bones and
 // the animation preview, the 3D view renders the chosen shader channel, the cursor follows the
 // tool, the grids show their lines and a face seen edge-on shows as its edge; the Bones tab shows
-// what the connect tool and the other bone commands leave at once.
+// what the connect tool and the other bone commands leave at once, and a bone drawn from a bone
+// becomes its child.
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -446,6 +447,7 @@ class EditorBonesTest : public EditorViewsTest {
     MouseAt(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, kParentEnd);
     MouseAt(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, kParentEnd);
   }
+  int Bones() { return m_Form->Shell().GetBoneCount(Model()); }
   // What the Bones tab shows of the active bone's parent, and whether the bones may be sorted.
   std::string Shown() {
     std::string shown = Control<QLabel>("lblParentName")->text().toStdString();
@@ -467,6 +469,52 @@ TEST_F(EditorBonesTest, TheConnectToolShowsTheNewParentAtOnce) {
   EXPECT_EQ(m_Form->Menu(MenuId::mnuUndo).text().toStdString(), "Undo connecting bones");
   EXPECT_EQ(Shown(), "Parent X 0 -1 1.2 sort");
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// The new-bone tool drawn from a point of an existing bone (its end, or the start of a root bone)
+// makes the new bone that bone's child, as a second step after creating it, and the Bones tab
+// shows the new bone with its parent at once; drawn from empty space the bone has no parent.
+TEST_F(EditorBonesTest, ABoneDrawnFromABoneBecomesItsChild) {
+  const struct {
+    const char* Name;
+    Vector3 From, To;
+    int Parent;
+    const char* Shown;
+  } cases[] = {
+      {"from the parent's end", kParentEnd, {0.5f, 0.5f, 0}, 1, "Parent X 0 0 1 sorted"},
+      {"from the child's start", {0.2f, -0.5f, 0}, {0.75f, 0, 0}, 0, "Child X 0 0 0 sorted"},
+      {"from empty space", {-0.5f, -0.25f, 0}, {-0.5f, -1, 0}, -1, "None - (N/A) (N/A) (N/A) sorted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenTwoBones();
+    const int steps = m_Form->History().HistoryCount();
+    m_Form->Views().SelectTool(kToolNewBones);
+    m_Form->RenderTimer_Timer();
+    MouseAt(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, c.From);
+    MouseAt(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, c.From);
+    MouseAt(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, c.To);
+    MouseAt(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, c.To);
+    ASSERT_EQ(Bones(), 3) << Boxes();
+    EXPECT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 2), c.Parent);
+    EXPECT_EQ(Control<FormListBox>("listBones")->ListIndex(), 2);
+    EXPECT_EQ(Shown(), c.Shown);
+    const bool connected = c.Parent >= 0;
+    EXPECT_EQ(m_Form->History().HistoryCount(), steps + (connected ? 2 : 1));
+    EXPECT_EQ(m_Form->Menu(MenuId::mnuUndo).text().toStdString(),
+              connected ? "Undo connecting bones" : "Undo creating bone");
+    EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+    // Undoing the connection leaves the new bone without a parent; undoing again removes it.
+    if (connected) {
+      Trigger(MenuId::mnuUndo);
+      EXPECT_EQ(Bones(), 3);
+      if (Bones() == 3) {
+        EXPECT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 2), -1);
+      }
+    }
+    Trigger(MenuId::mnuUndo);
+    EXPECT_EQ(Bones(), 2);
+  }
 }
 
 // From a child shown with its parent, each bone command leaves the Bones tab as the model now is.

@@ -173,9 +173,9 @@ ToolPanelHooks EditorWiring::PanelHooks() {
   ToolPanelHooks hooks;
   hooks.PreviewShape = [this] { m_pPanels->Tool.PreviewShape(); };
   hooks.CreateShape = [this](int part, const Vector3& a, const Vector3& b) { m_pPanels->Tool.CreateShape(part, a, b); };
-  hooks.CreateBone = [this](const Vector3& start, const Vector3& end) {
+  hooks.CreateBone = [this](const Vector3& start, const Vector3& end, int boneDragFrom) {
     BonePanel& bones = m_pPanels->Bones;
-    bones.CreateBone(start, end, m_Views.GlobalUpVector(), bones.GetNamelessName());
+    bones.CreateBone(start, end, m_Views.GlobalUpVector(), bones.GetNamelessName(), boneDragFrom);
   };
   hooks.IsBoneAncestor = [this](int ancestor, int bone) { return m_pPanels->Bones.IsBoneAncestor(ancestor, bone); };
   hooks.ConnectBones = [this](int child, int parent) { m_pPanels->Bones.ConnectBones(child, parent); };

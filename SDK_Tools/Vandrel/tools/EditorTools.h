@@ -142,8 +142,9 @@ class ToolHost {
   // The shape tool and the bone tools of the panels.
   virtual void PreviewShape() = 0;
   virtual void CreateShape(int part, const Vector3& start, const Vector3& end) = 0;
-  // A new bone from start to end with the chosen up vector and a free name.
-  virtual void CreateBone(const Vector3& start, const Vector3& end) = 0;
+  // A new bone from start to end with the chosen up vector and a free name; drawn from bone
+  // boneDragFrom (-1 none), it becomes that bone's child.
+  virtual void CreateBone(const Vector3& start, const Vector3& end, int boneDragFrom) = 0;
   virtual bool IsBoneAncestor(int ancestor, int bone) = 0;
   virtual void ConnectBones(int child, int parent) = 0;
   virtual void SetMouseIcon(int icon) = 0;  // a ToolIcon

@@ -12,7 +12,7 @@
 struct ToolPanelHooks {
   std::function<void()> PreviewShape;
   std::function<void(int part, const Vector3& start, const Vector3& end)> CreateShape;
-  std::function<void(const Vector3& start, const Vector3& end)> CreateBone;
+  std::function<void(const Vector3& start, const Vector3& end, int boneDragFrom)> CreateBone;
   std::function<bool(int ancestor, int bone)> IsBoneAncestor;
   std::function<void(int child, int parent)> ConnectBones;
 };
@@ -38,8 +38,8 @@ class ShellToolHost final : public ToolHost {
   void CreateShape(int part, const Vector3& start, const Vector3& end) override {
     if (m_Hooks.CreateShape) m_Hooks.CreateShape(part, start, end);
   }
-  void CreateBone(const Vector3& start, const Vector3& end) override {
-    if (m_Hooks.CreateBone) m_Hooks.CreateBone(start, end);
+  void CreateBone(const Vector3& start, const Vector3& end, int boneDragFrom) override {
+    if (m_Hooks.CreateBone) m_Hooks.CreateBone(start, end, boneDragFrom);
   }
   bool IsBoneAncestor(int ancestor, int bone) override {
     return m_Hooks.IsBoneAncestor && m_Hooks.IsBoneAncestor(ancestor, bone);

@@ -66,7 +66,7 @@ void Tools::FlatRelease(short /*button*/, const Vector2& release, float dx) {
       m_Transforms.TransformSelectedVertices(5, GetAxisFactors(1, DragScale(dx)), s.DragStart3D);
       VertexFinish();
       break;
-    case kToolNewBones: m_Host.CreateBone(s.DragStart3D, s.Cursor3D); break;
+    case kToolNewBones: m_Host.CreateBone(s.DragStart3D, s.Cursor3D, s.BoneA); break;
     case kToolConnectBones:
       if (s.BoneA >= 0 && s.BoneB >= 0 && s.BoneA != s.BoneB && !m_Host.IsBoneAncestor(s.BoneA, s.BoneB))
         m_Host.ConnectBones(s.BoneA, s.BoneB);

@@ -396,6 +396,7 @@ TEST_F(ToolsTest, BoneToolsSnapToBonePointsAndConnectOnlyNewParents) {
   EXPECT_EQ(m_Tools.State().HoveredBone, parent);
   Drag(10, nearStart, At(3, 3));
   EXPECT_EQ(m_Host.BonesCreated, 1);
+  EXPECT_EQ(m_Host.BoneDragFrom, parent);  // the new bone becomes its child
   ExpectNear3(m_Host.ShapeEnd, {3, 3, 0});
 
   // Connecting: the child by its middle, the parent by its end.

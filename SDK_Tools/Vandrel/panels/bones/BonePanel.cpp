@@ -364,7 +364,8 @@ WString BonePanel::GetNamelessName() {
   return u"Nameless #" + FromAnsi(std::to_string(m_NameCounter));
 }
 
-void BonePanel::CreateBone(const Vector3& start, const Vector3& end, const Vector3& upHint, const WString& name) {
+void BonePanel::CreateBone(const Vector3& start, const Vector3& end, const Vector3& upHint, const WString& name,
+                           int boneDragFrom) {
   if (m_Bones.GetBoneCount() >= kMaxBones) {
     MessageBoxW(nullptr, u"The maximum number of bones is reached.", u"Error!", MB_ICONERROR);
     return;
@@ -385,8 +386,7 @@ void BonePanel::CreateBone(const Vector3& start, const Vector3& end, const Vecto
   Check();
   Engine().Model_Bone_SetYAxis(Model(), b, y.X, y.Y, y.Z);
   Check();
-  const int from = BoneDragFrom ? BoneDragFrom() : -1;
-  if (from >= 0) ConnectBones(b, from);
+  if (boneDragFrom >= 0) ConnectBones(b, boneDragFrom);
   m_Bones.ValidateBone(b, true);
   m_S.SetModified();
   UpdateBoneList();

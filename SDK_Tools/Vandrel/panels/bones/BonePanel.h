@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
-#include <functional>
 
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
 #include "SDK_Tools/Vandrel/shellinterface/GlobalData.h"
@@ -28,8 +27,6 @@ class BonePanel final : public QWidget {
 
   BonePanel(EditorServices& services, GlobalData& data, QWidget* parent = nullptr);
 
-  // What the shell supplies: the connect tool's bone under the drag start (-1 none by default).
-  std::function<int()> BoneDragFrom;
   void SetDisplaySlots(const DisplaySlots& display) { m_Slots = display; }
 
   BoneOperations& Operations() { return m_Bones; }
@@ -46,7 +43,9 @@ class BonePanel final : public QWidget {
   void RefreshBonePanel();
   void ApplyBoneProperty(int index);
   WString GetNamelessName();
-  void CreateBone(const Vector3& start, const Vector3& end, const Vector3& upHint, const WString& name);
+  // boneDragFrom is the bone the drag started on (-1 none); the new bone becomes its child.
+  void CreateBone(const Vector3& start, const Vector3& end, const Vector3& upHint, const WString& name,
+                  int boneDragFrom);
   bool IsBoneAncestor(int ancestor, int bone);
   void ConnectBones(int child, int parent);
   void UpdateParentSpacePos(int bone);

@@ -153,7 +153,7 @@ TEST_F(BonePanelTest, CreatingBonesFromDrags) {
   };
   int b = 0;
   for (const Case& c : cases) {
-    m_Panel->CreateBone(c.start, c.end, c.up, m_Panel->GetNamelessName());
+    m_Panel->CreateBone(c.start, c.end, c.up, m_Panel->GetNamelessName(), -1);
     EXPECT_EQ(m_Panel->ActiveBone(), b);
     EXPECT_NEAR(m_Engine.Model_Bone_GetLength(Model(), b), c.length, 1e-5f);
     ExpectNear3(ObjectPos(b), c.start);
@@ -168,8 +168,7 @@ TEST_F(BonePanelTest, CreatingBonesFromDrags) {
 
   // A bone drawn from an existing bone becomes its child, with a second undo step.
   m_Services.History.clear();
-  m_Panel->BoneDragFrom = [] { return 1; };
-  m_Panel->CreateBone({3, 0, 0}, {3, 0, 2}, {0, 1, 0}, u"Child");
+  m_Panel->CreateBone({3, 0, 0}, {3, 0, 2}, {0, 1, 0}, u"Child", 1);
   EXPECT_EQ(m_Engine.Model_Bone_GetParentIndex(Model(), 3), 1);
   ExpectNear3(ParentPos(3), {0, 0, 3});  // it starts at the end of bone 1
   EXPECT_EQ(m_Services.History, (std::vector<WString>{u"creating bone", u"connecting bones"}));
@@ -178,7 +177,7 @@ TEST_F(BonePanelTest, CreatingBonesFromDrags) {
 
 TEST_F(BonePanelTest, TheSixtyFifthBoneIsRefusedBeforeAnything) {
   for (int i = 0; i < BonePanel::kMaxBones; ++i) AddBone({0, 1, 0}, {0, 0, 1});
-  m_Panel->CreateBone({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, u"Extra");
+  m_Panel->CreateBone({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, u"Extra", -1);
   ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
   EXPECT_EQ(m_Boxes.Boxes()[0].text, u"The maximum number of bones is reached.");
   EXPECT_EQ(m_Boxes.Boxes()[0].caption, u"Error!");

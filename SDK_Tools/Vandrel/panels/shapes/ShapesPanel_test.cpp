@@ -423,7 +423,7 @@ class ForwardingToolHost final : public ToolHost {
   int ListPartsCount() override { return 1; }
   void PreviewShape() override { m_Tool.PreviewShape(); }
   void CreateShape(int part, const Vector3& start, const Vector3& end) override { m_Tool.CreateShape(part, start, end); }
-  void CreateBone(const Vector3&, const Vector3&) override {}
+  void CreateBone(const Vector3&, const Vector3&, int) override {}
   bool IsBoneAncestor(int, int) override { return false; }
   void ConnectBones(int, int) override {}
   void SetMouseIcon(int) override {}

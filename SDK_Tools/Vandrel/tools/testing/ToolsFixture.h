@@ -79,9 +79,10 @@ class TestHost final : public ToolHost {
     ShapeStart = start, ShapeEnd = end;
     (void)part;
   }
-  void CreateBone(const Vector3& start, const Vector3& end) override {
+  void CreateBone(const Vector3& start, const Vector3& end, int boneDragFrom) override {
     ++BonesCreated;
     ShapeStart = start, ShapeEnd = end;
+    BoneDragFrom = boneDragFrom;
   }
   bool IsBoneAncestor(int ancestor, int bone) override { return Ancestors.count({ancestor, bone}) > 0; }
   void ConnectBones(int child, int parent) override { Connected.push_back({child, parent}); }
@@ -94,6 +95,7 @@ class TestHost final : public ToolHost {
   DisplayObjects DisplayData;
   int PartsListed = 0;
   int ShapePreviews = 0, ShapesCreated = 0, BonesCreated = 0;
+  int BoneDragFrom = -1;  // the bone the last new bone was drawn from
   Vector3 ShapeStart, ShapeEnd;
   std::set<std::pair<int, int>> Ancestors;
   std::vector<std::pair<int, int>> Connected;
