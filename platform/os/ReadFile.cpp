@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "platform/os/Paths.h"
 
@@ -36,21 +39,43 @@ std::FILE* OpenFileForReading(std::u16string_view path) {
   return OpenNativeFileForReading(ResolvePath(path));
 }
 
+namespace {
+
+// The most bytes a whole file read into memory can have: the machine's memory. Asking for more
+// room than that only throws (or, under a sanitizer's allocator, ends the process).
+uint64_t MemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
+}
+
+}  // namespace
+
 bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize) {
   bytes.clear();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNativeFileForReading(nativePath), std::fclose);
   if (!file) return false;
+  // A file the process cannot hold is one it cannot read: the caller hears so, as of any other
+  // unreadable file, instead of an allocation failure thrown through it.
   struct stat st;
-  if (::fstat(::fileno(file.get()), &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= maxSize)
-    bytes.reserve(size_t(st.st_size));
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    if (n > maxSize - bytes.size()) {
-      bytes.clear();
-      return false;
+  const uint64_t size = ::fstat(::fileno(file.get()), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+  if (size > std::min<uint64_t>(MemoryBytes(), bytes.max_size())) return false;
+  try {
+    if (size > 0 && size <= maxSize) bytes.reserve(size_t(size));
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+      if (n > maxSize - bytes.size()) {
+        bytes.clear();
+        return false;
+      }
+      bytes.append(chunk, n);
     }
-    bytes.append(chunk, n);
+  } catch (const std::bad_alloc&) {
+    bytes = std::string();
+    return false;
+  } catch (const std::length_error&) {
+    bytes = std::string();
+    return false;
   }
   if (std::ferror(file.get())) {
     bytes.clear();

@@ -15,6 +15,6 @@ std::FILE* OpenFileForReading(std::u16string_view path);
 std::FILE* OpenNativeFileForReading(const std::string& nativePath);
 
 // The whole file's bytes; false (bytes empty) when it cannot be opened as above, a read fails,
-// or it is longer than maxSize bytes.
+// it is longer than maxSize bytes, or it is larger than the process can hold.
 bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize = SIZE_MAX);
 bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize = SIZE_MAX);

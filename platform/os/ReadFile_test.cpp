@@ -56,3 +56,22 @@ TEST_F(ReadFileTest, RefusesEverythingButRegularFiles) {
   }
   EXPECT_FALSE(fifo.Blocked());
 }
+
+// A file larger than the process can hold (here a sparse one, which costs no disk) is one that
+// cannot be read: the reader says so instead of throwing out of its caller.
+TEST_F(ReadFileTest, AFileTooLargeToHoldIsRefusedWithoutAThrow) {
+  const std::string huge = "/dev/shm/quelm_readfile_huge_" + std::to_string(::getpid());
+  std::ofstream(huge).close();
+  std::error_code error;
+  std::filesystem::resize_file(huge, uintmax_t(3) << 61, error);
+  if (error) {
+    std::filesystem::remove(huge);
+    GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  }
+  std::string bytes = "old";
+  bool read = true;
+  EXPECT_NO_THROW(read = ReadNativeFileBytes(huge, bytes));
+  std::filesystem::remove(huge);
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(bytes.empty());
+}

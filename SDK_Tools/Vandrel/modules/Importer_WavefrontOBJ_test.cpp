@@ -22,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 std::vector<WString> Texts(const MessageBoxRecorder& boxes) {
   std::vector<WString> out;
   for (const auto& box : boxes.Boxes()) out.push_back(box.text);
@@ -266,8 +254,10 @@ TEST_F(ImportTest, AMissingMaterialFileIsToldOncePerImport) {
 // A read that throws (room for a material file larger than the address space, which only a
 // sparse file of a memory file system can be) ends that import; the imports after it still show
 // their boxes. The address sanitizer ends the process where the allocation would throw.
-TEST_F(ImportTest, ImportsAfterAThrowingReadStillShowTheirComplaints) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer does not let a failed allocation throw";
+// A material file larger than the process can hold (a sparse one, which costs no disk) is told
+// of as one that cannot be read, with the import's other complaints, and the import goes on; the
+// next import shows its own complaints only.
+TEST_F(ImportTest, AMaterialFileTooLargeToHoldIsToldOfAndTheImportGoesOn) {
   const fs::path huge = fs::path("/dev/shm") / ("quelm_obj_huge_" + std::to_string(::getpid()) + ".mtl");
   std::ofstream(huge).close();
   std::error_code error;
@@ -277,13 +267,16 @@ TEST_F(ImportTest, ImportsAfterAThrowingReadStillShowTheirComplaints) {
     GTEST_SKIP() << "no sparse file of that size here: " << error.message();
   }
   Write("huge.obj", "v 1 2\nmtllib " + huge.string() + "\nv 0 0 0\nf 1 1 1\n");
-  EXPECT_ANY_THROW(m_Importer.ImportOBJ(u"huge.obj"));
+  int model = 0;
+  EXPECT_NO_THROW(model = m_Importer.ImportOBJ(u"huge.obj"));
   fs::remove(huge);
-  EXPECT_TRUE(m_Boxes.Boxes().empty());
-  // What the broken import had gathered went with it.
+  EXPECT_GT(model, 0);
+  EXPECT_EQ(Texts(m_Boxes), (std::vector<WString>{u"Wrong number of arguments to the keyword v.",
+                                                  u"An error occured while reading " + FromUtf8(huge.string())}));
   Write("short.obj", "v 0 0 0\nvn 0 0\nf 1 1 1\n");
   EXPECT_GT(m_Importer.ImportOBJ(u"short.obj"), 0);
-  EXPECT_EQ(Texts(m_Boxes), std::vector<WString>{u"Wrong number of arguments to the keyword vn."});
+  ASSERT_EQ(m_Boxes.Boxes().size(), 3u);
+  EXPECT_EQ(m_Boxes.Boxes()[2].text, u"Wrong number of arguments to the keyword vn.");
 }
 
 }  // namespace
