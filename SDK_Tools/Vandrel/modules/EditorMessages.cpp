@@ -101,8 +101,15 @@ std::unique_ptr<QDialog> BuildEditorBox(const char16_t* text, const char16_t* ca
 
   const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
   const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  const QSize textSize = label->sizeHint();
-  const int width = std::min(textSize.width() + scroll->verticalScrollBar()->sizeHint().width() + 8, room.width() * 3 / 4);
+  const int besideText = scroll->verticalScrollBar()->sizeHint().width() + 8;
+  const int widest = room.width() * 3 / 4;
+  QSize textSize = label->sizeHint();
+  // A line wider than the box may be is wrapped at the box's width, not cut off at its edge.
+  if (textSize.width() + besideText > widest) {
+    label->setWordWrap(true);
+    textSize = QSize(widest - besideText, label->heightForWidth(widest - besideText));
+  }
+  const int width = std::min(textSize.width() + besideText, widest);
   const int frame = 64;  // the window frame and title around the box
   const int reserve = buttons->sizeHint().height() + layout->contentsMargins().top() +
                       layout->contentsMargins().bottom() + layout->spacing() + frame;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QScreen>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -136,6 +137,25 @@ TEST(VandrelMessageBox, AVeryLongTextScrollsAndTheBoxFitsTheScreen) {
   const std::unique_ptr<QDialog> small = BuildEditorBox(u"The validation is completed.", u"", MB_OK);
   small->show();
   EXPECT_EQ(small->findChild<QScrollArea*>(QStringLiteral("scrText"))->verticalScrollBar()->maximum(), 0);
+}
+
+// A line wider than the box may be wraps at the box's width: all of it shows, none is cut off.
+TEST(VandrelMessageBox, ALineWiderThanTheBoxWraps) {
+  OffscreenApp();
+  std::u16string line;
+  for (int i = 0; i < 40; ++i) line += u"the model may lack the end of the file ";
+  const std::u16string text = line + u"\nDo you want to write the model over box.vqt?";
+  const std::unique_ptr<QDialog> box = BuildEditorBox(text.c_str(), u"Save", MB_YESNO | MB_ICONEXCLAMATION);
+  box->show();
+  EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
+  auto* scroll = box->findChild<QScrollArea*>(QStringLiteral("scrText"));
+  auto* label = box->findChild<QLabel*>(QStringLiteral("lblText"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_NE(label, nullptr);
+  EXPECT_LE(label->width(), scroll->viewport()->width());
+  // The wrapped text is as tall as its lines at that width need, so that the last shows too.
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 // Enter answers with the box's default button: the first, or the one the type names.
