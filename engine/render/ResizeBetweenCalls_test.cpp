@@ -37,6 +37,12 @@ class ResizeBetweenCalls : public EffectsTest {
     Scene(s);
     return s;
   }
+  // A 16 x 16 surface only filled with a colour: a depth buffer it has holds no content.
+  int FilledFixedSurface(int depthBuffers) {
+    const int s = Surface(16, 16, depthBuffers);
+    Fill(s, {0.2f, 0.4f, 0.6f, 1});
+    return s;
+  }
   // A window-sized surface with the scene rendered into it.
   int SceneSurface(int depthBuffers, bool extraColor) {
     const int s = AutoSized(1, depthBuffers, extraColor);
@@ -89,6 +95,13 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
   const std::string finalBoth =
       std::string("PostEffect_RenderShader: The final draw surface is used as both input and output. The final draw surface does not have an extra color buffer because the ability would make it harder to use the engine. Use the final draw surface to store the result from the last post effect.")
           .substr(0, MessageQueue::kMaxMessageLength);
+  // The effect reads its own depth, which falls back to the colour being drawn into: it reads
+  // the empty slot's zeros.
+  const auto readsItsOwnDepthAsEmpty = [&](int s) {
+    GiveEffectInput(s, 1);
+    Effect(s, m_FirstTexel);
+    EXPECT_EQ((Pixel4{0, 0, 0, 0}), Pixel(s, 8, 8));
+  };
   struct Case {
     const char* name;
     std::function<int()> before;
@@ -174,28 +187,12 @@ TEST_F(ResizeBetweenCalls, HeldStateFollowsTheWindow) {
        {"PostEffect_RenderShader: Input surface at index 1 is the same draw surface as OutputSurface. Accept the extra memory cost by creating the output draw surface with an extra color buffer."}},
       // Slots that fall back to the colour being drawn into are bound empty; the effect draws.
       {"a post effect reading its own depth without content",
-       [&] {
-         const int s = Surface(16, 16, 1);
-         Fill(s, {0.2f, 0.4f, 0.6f, 1});
-         return s;
-       },
-       [&](int s) {
-         GiveEffectInput(s, 1);
-         Effect(s, m_FirstTexel);
-         EXPECT_EQ((Pixel4{0, 0, 0, 0}), Pixel(s, 8, 8));
-       },
+       [&] { return FilledFixedSurface(1); },
+       readsItsOwnDepthAsEmpty,
        {noDepthContent}},
       {"a post effect reading its own depth without a depth buffer",
-       [&] {
-         const int s = Surface(16, 16, 0);
-         Fill(s, {0.2f, 0.4f, 0.6f, 1});
-         return s;
-       },
-       [&](int s) {
-         GiveEffectInput(s, 1);
-         Effect(s, m_FirstTexel);
-         EXPECT_EQ((Pixel4{0, 0, 0, 0}), Pixel(s, 8, 8));
-       },
+       [&] { return FilledFixedSurface(0); },
+       readsItsOwnDepthAsEmpty,
        {"PostEffect_RenderShader: The draw surface at index 0 does not have a depth buffer to read from. The color buffer is used instead."}},
       {"a post effect reading itself with unknown subresources",
        [&] { return FixedSceneSurface(1); },

@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
-#include <new>
-#include <stdexcept>
 
 #include "platform/os/Paths.h"
 
@@ -70,10 +69,7 @@ bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size
       }
       bytes.append(chunk, n);
     }
-  } catch (const std::bad_alloc&) {
-    bytes = std::string();
-    return false;
-  } catch (const std::length_error&) {
+  } catch (const std::exception&) {  // no room for the bytes: bad_alloc or length_error
     bytes = std::string();
     return false;
   }
