@@ -6,8 +6,11 @@
 // texture, shader and model load the file's name without its extension from its folder, as
 // Texture_Load_InSB, Shader_LoadAsMaterial_InSB and Model_LoadFromFile_InSB find it; sound loads
 // it with Sound_Buffer_LoadFromFile_InSB (one copy, neither 3D nor editable); obj imports it as
-// the editor's open command does. Run it under /usr/bin/time -v to see the time and memory a
-// load takes, for example on a sparse file made by truncate -s 8G.
+// the editor's open command does. It tells how long the load took (the engine's start not
+// counted); run it under /usr/bin/time -v to see the memory it took too, for example on a sparse
+// file made by truncate -s 8G.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,8 +60,10 @@ int main(int argc, char** argv) {
   // The engine's folder is the file's, so that its name finds it.
   WriteText(*engine, file.parent_path().string());
   engine->Engine_SetCurrentDirectory_InSB();
+  const auto start = std::chrono::steady_clock::now();
   const int result = Load(*engine, argv[1], file);
-  std::printf("result: %d\n", result);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::printf("result: %d (the load took %.3f s)\n", result, took.count());
   for (const std::string& message : TakeMessages(*engine)) std::printf("engine message: %s\n", message.c_str());
   return 0;
 }
