@@ -128,7 +128,7 @@ void BM_VQT_LoadFile(benchmark::State& state) {
     VQTReader reader(&queue, &none);
     ModelClass model(&queue);
     const ModelFileBytes file = LoadModelFileBytes(path.c_str());
-    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), file.Size, path.c_str());
+    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.data(), file.Size, path.c_str());
     if (model.GetTriangleCountFromPart(0) != kTriangles) state.SkipWithError("model not read whole");
   }
   Rates(state, f.VqtText.size());
@@ -143,7 +143,7 @@ void BM_VQT_Parse(benchmark::State& state) {
     NoResources none;
     VQTReader reader(&queue, &none);
     ModelClass model(&queue);
-    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), file.Size, u"Sheet.vqt");
+    reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.data(), file.Size, u"Sheet.vqt");
     benchmark::DoNotOptimize(model.m_Parts);
   }
   Rates(state, f.VqtText.size());
@@ -158,7 +158,7 @@ void BM_VQT_SaveFile(benchmark::State& state) {
   VQTReader reader(&queue, &none);
   ModelClass model(&queue);
   const ModelFileBytes file = LoadModelFileBytes(FromUtf8(f.Vqt.string()).c_str());
-  reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.get(), file.Size, u"Sheet.vqt");
+  reader.Parser_AddModelDataFromFileBytes(&model, file.Bytes.data(), file.Size, u"Sheet.vqt");
   const WString out = FromUtf8((f.Dir / "Saved.vqt").string());
   for (auto _ : state) {
     VQTWriter writer(&queue, &none);
@@ -255,7 +255,7 @@ void BM_VQT_SaveVsLoad_RealMesh(benchmark::State& state, const char* name) {
     VQTReader reader(&queue, &none);
     ModelClass loaded(&queue);
     const ModelFileBytes file = LoadModelFileBytes(path.c_str());
-    reader.Parser_AddModelDataFromFileBytes(&loaded, file.Bytes.get(), file.Size, path.c_str());
+    reader.Parser_AddModelDataFromFileBytes(&loaded, file.Bytes.data(), file.Size, path.c_str());
     if (loaded.GetTriangleCountFromPart(0) != triangles) state.SkipWithError("model not read whole");
   };
   auto make = [&] {

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "platform/os/ReadFile.h"
 #include "platform/os/TextModeFile.h"
 #include "platform/os/WideText.h"
 
@@ -76,17 +77,20 @@ const char16_t* FindByteOrderMark(const Char* text) {
   return nullptr;
 }
 
-// Whole file in text mode into a zero-filled array of max(file size, 4) + 2 elements.
+// The file's text in text mode, as far as a zero-terminated text shows it, into a zero-filled
+// array of max(bytes read, 4) + 2 elements. What follows the text's end is not read.
 template <typename Char>
 Char* LoadFile(const char16_t* path) {
+  if (!path || !*path) return nullptr;
+  std::string bytes;
+  if (!ReadFileBytesUntil(path, bytes, ZeroTerminatedTextRead)) return nullptr;
   std::string text;
-  size_t rawSize = 0;
   try {
-    if (!ReadTextModeFile(path, text, &rawSize)) return nullptr;
+    text = FromTextMode(bytes);
   } catch (const std::bad_alloc&) {
     return nullptr;  // a file too large to hold is one that cannot be loaded
   }
-  const size_t size = std::max<size_t>(rawSize, 4);
+  const size_t size = std::max<size_t>(bytes.size(), 4);
   Char* result = new (std::nothrow) Char[size + 2]();
   if (!result) return nullptr;
   const size_t n = std::min(text.size(), size);

@@ -1,11 +1,9 @@
 #include "engine/models/ModelFile.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <exception>
+#include <string_view>
 
 #include "engine/core/TextFunctions.h"
 #include "engine/models/VQTWriter.h"
@@ -19,54 +17,48 @@ namespace {
 
 constexpr size_t kZeros = 8;
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+// The first (up to) four characters of the file's text as text mode reads it: a CR before an
+// LF is dropped and a byte 26 ends the text; with toNul a NUL ends it too, as for the reader.
+int TextHead(std::string_view bytes, char (&head)[kZeros], bool toNul) {
+  int length = 0;
+  for (size_t i = 0; i < bytes.size() && length < 4; ++i) {
+    const char b = bytes[i];
+    if (b == 26 || (toNul && b == 0)) break;
+    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    head[length++] = b;
+  }
+  return length;
+}
+
+// Whether the reader has what it needs of the file: all its text, or enough of it to see that
+// the text does not begin with the magic, which the reader refuses (a CR before an LF among the
+// first four characters takes nine bytes to tell).
+bool ModelTextRead(std::string_view bytes, size_t from) {
+  if (ZeroTerminatedTextRead(bytes, from)) return true;
+  char head[kZeros] = {};
+  return bytes.size() >= 9 && (TextHead(bytes, head, true) < 4 || std::memcmp(head, "VQT1", 4) != 0);
+}
 
 }  // namespace
 
 ModelFileBytes LoadModelFileBytes(const char16_t* path) {
   if (!path || !*path) return {};
-  File file(OpenFileForReading(path), std::fclose);
-  struct stat st;
-  if (!file || ::fstat(::fileno(file.get()), &st) != 0 || st.st_size < 0) return {};
   ModelFileBytes out;
-  size_t capacity = size_t(st.st_size);
-  out.Bytes.reset(new (std::nothrow) char[capacity + kZeros]);
-  if (!out.Bytes) return {};
-  // One read for the whole file; a file that grew meanwhile is read to its new end.
-  for (;;) {
-    if (out.Size == capacity) {
-      const int probe = std::fgetc(file.get());
-      if (probe == EOF) {
-        if (std::ferror(file.get())) return {};
-        break;
-      }
-      capacity = capacity * 2 + 4096;
-      std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity + kZeros]);
-      if (!grown) return {};
-      std::memcpy(grown.get(), out.Bytes.get(), out.Size);
-      grown[out.Size++] = char(probe);
-      out.Bytes = std::move(grown);
-      continue;
-    }
-    const size_t n = std::fread(out.Bytes.get() + out.Size, 1, capacity - out.Size, file.get());
-    out.Size += n;
-    if (n == 0 && std::ferror(file.get())) return {};
-    if (n == 0) break;
+  if (!ReadFileBytesUntil(path, out.Bytes, ModelTextRead)) return {};
+  out.Size = out.Bytes.size();
+  try {
+    out.Bytes.append(kZeros, '\0');
+  } catch (const std::exception&) {  // no room for the zeros
+    return {};
   }
-  std::memset(out.Bytes.get() + out.Size, 0, kZeros);
+  out.Read = true;
   return out;
 }
 
 const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file) {
-  // The marks are at most 4 characters; text mode drops a CR before an LF and ends at byte 26.
+  // The marks are at most 4 characters.
   char head[kZeros] = {};
-  int length = 0;
-  for (size_t i = 0; i < file.Size && length < 4; ++i) {
-    const char b = file.Bytes[i];
-    if (b == 26) break;
-    if (b == '\r' && i + 1 < file.Size && file.Bytes[i + 1] == '\n') continue;
-    head[length++] = b;
-  }
+  TextHead(std::string_view(file.Bytes.data(), file.Size), head, false);
   return GetByteOrderMarkName_Bytes(head);
 }
 

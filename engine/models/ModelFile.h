@@ -3,17 +3,19 @@
 // a failed write never loses the old file.
 #pragma once
 #include <cstddef>
-#include <memory>
+#include <string>
 
 class ModelClass;
 class VQTWriter;
 
-// The whole file as it is on disk (path resolved as the engine resolves paths), followed by
-// at least 8 zero bytes. Null when it is not a regular file, cannot be opened or read, or does
-// not fit in memory.
+// The file's bytes as they are on disk (path resolved as the engine resolves paths), followed
+// by 8 zero bytes: from its start to past where the reader stops, at the end of its text or
+// where the text shows it does not begin as a model file does; what follows is not read. Not
+// read when it is not a regular file, cannot be opened or read, or does not fit in memory.
 struct ModelFileBytes {
-  std::unique_ptr<char[]> Bytes;
-  size_t Size = 0;  // the file's length, without the zeros
+  std::string Bytes;
+  size_t Size = 0;  // the bytes read, without the zeros
+  bool Read = false;
 };
 ModelFileBytes LoadModelFileBytes(const char16_t* path);
 // The name of the byte-order mark that the file's text begins with once read in text mode, or

@@ -76,7 +76,7 @@ int CQUELMCtrl::Model_LoadFromFile_InSB() {
   });
   ModelFileBytes file;
   guard(kLoadTextGuard, [&] { file = LoadModelFileBytes(m_FileNameBuffer); });
-  if (!file.Bytes) {
+  if (!file.Read) {
     m_pMessageQueue->InsertFormatted(u"Model_LoadFromFile_InSB: The model \"%s\" could not be loaded.", m_FileNameBuffer);
     return -1;
   }
@@ -92,9 +92,9 @@ int CQUELMCtrl::Model_LoadFromFile_InSB() {
   guard(kGeometryGuard, [&] {
     EngineModelResources resources(m_EngineCore);
     VQTReader reader(m_pMessageQueue, &resources, m_EngineCore.m_pStepFault);
-    reader.Parser_AddModelDataFromFileBytes(&record->Model, file.Bytes.get(), file.Size, m_FileNameBuffer);
+    reader.Parser_AddModelDataFromFileBytes(&record->Model, file.Bytes.data(), file.Size, m_FileNameBuffer);
   });
-  guard(kReleaseGuard, [&] { file.Bytes.reset(); });
+  guard(kReleaseGuard, [&] { file.Bytes = std::string(); });
   guard(kFileNameGuard, [&] { CopyToFixedString(m_FileNameBuffer, record->Model.m_FileName); });
   int id = -1;
   guard(kIDGuard, [&] { id = m_EngineCore.IDFromPointer(record); });

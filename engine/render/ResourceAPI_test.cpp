@@ -1,5 +1,6 @@
 // Shaders and textures through the control's interface: files found and shared by name,
-// compile outcomes, and a texture's corners drawn over a surface.
+// compile outcomes, and a texture's corners drawn over a surface; and files of every kind the
+// engine loads far larger than what their readers take from them.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,11 @@
 #include "engine/render/DeviceShaderCompiler.h"
 #include "engine/render/testing/RenderTestFixture.h"
 #include "engine/render/ShaderTexts.h"
+#include "engine/models/ModelStructs.h"
+#include "platform/audio/DirectSound.h"
 #include "platform/gpu/ImageData.h"
 #include "platform/os/Paths.h"
+#include "platform/os/testing/FileTestSupport.h"
 #include "testing/FifoWatchdog.h"
 
 namespace {
@@ -393,6 +397,113 @@ TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {
             Messages());
   Invoke(Id::Shader_SetGlobalTime, {F(2.5f)});
   EXPECT_EQ(2.5f, Invoke(Id::Shader_GetGlobalTime).value.fltVal);
+}
+
+// Files far larger than what their readers take from them: each is refused, or read, from its
+// first bytes, without reading the rest. The files are sparse (zeros after what the row writes,
+// no disk); the proof is the bytes the process read. Sounds play on the loopback device.
+class LargeFiles : public ResourceAPI {
+ protected:
+  void SetUp() override {
+    audio::UseLoopbackAsDefaultDevice(44100);
+    ResourceAPI::SetUp();
+  }
+  void TearDown() override {
+    ResourceAPI::TearDown();
+    audio::UseLoopbackAsDefaultDevice(0);
+  }
+};
+
+// Over the largest image file the engine makes room for.
+constexpr uintmax_t kHugeImage = uintmax_t(2) << 30;
+constexpr uintmax_t kLong = uintmax_t(64) << 20;
+// Samples of one copy more than the engine takes for all copies of a sound.
+constexpr uint32_t kTooManySamples = (uint32_t(256) << 20) + 2;
+// Far less than any of the files: what the loads may read, with the process's other reads.
+constexpr uint64_t kMostRead = uint64_t(1) << 20;
+
+// The canonical 44-byte header of a 16-bit mono WAV file whose samples take dataSize bytes.
+std::string WaveHeader(uint32_t dataSize) {
+  std::string h = "RIFF....WAVEfmt ";
+  auto put = [&h](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) h += char(value >> (8 * i));
+  };
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // one channel
+  put(44100, 4);
+  put(88200, 4);
+  put(2, 2);
+  put(16, 2);
+  h += "data";
+  put(dataSize, 4);
+  return h;
+}
+
+TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
+  constexpr int kNewRecord = -2;  // a new record's reference number
+  const std::string loadFailed = "Sound_Buffer_LoadFromFile_InSB: Could not load the sound Media/";
+  const struct Row {
+    const char* File;
+    std::string Head;  // the file's first bytes; zeros follow up to Size
+    uintmax_t Size;
+    Id Method;
+    std::string Name;  // into the string buffer
+    int Result;
+    Strings Messages;
+    int Parts = -1;  // for a model: its part count
+  } rows[] = {
+      // Images over the largest image file there is room for, refused by their size.
+      {"Huge.png", "\x89PNG\r\n\x1a\n", kHugeImage, Id::Texture_Load_InSB, "Media/Huge", 0,
+       {"Texture_Load: \"Media/Huge.png\" was found but could not be loaded."}},
+      {"Huge2.jpg", "\xFF\xD8\xFF", kHugeImage, Id::Texture_Load_InSB, "Media/Huge2", 0,
+       {"Texture_Load: \"Media/Huge2.jpg\" was found but could not be loaded."}},
+      {"Huge3.dds", "DDS ", kHugeImage, Id::Texture_Load_InSB, "Media/Huge3", 0,
+       {"Texture_Load: \"Media/Huge3.dds\" was found but could not be loaded."}},
+      {"Huge4.bmp", "BM", kHugeImage, Id::Texture_Load_InSB, "Media/Huge4", 0,
+       {"Texture_Load: \"Media/Huge4.bmp\" was found but could not be loaded."}},
+      // A shader's text ends at its first NUL: the source before it compiles.
+      {"Water.hlsl", kMaterial, kLong, Id::Shader_LoadAsMaterial_InSB, "Media/Water", kNewRecord, {}},
+      // A model's text ends there too; zeros alone are too short for the magic, and a text
+      // without the magic is refused from its start.
+      {"Zeros.vqt", "", kLong, Id::Model_LoadFromFile_InSB, "Media/Zeros", kNewRecord,
+       {"Parser_AddModelDataFromString: The file can't contain the name of the file format because it's too short."}, 0},
+      {"Car.vqt", "VQT1\r\n<Part> Name(Body)\r\n\t<Triangle>\r\n\t\tX[2](1.5)\r\n", kLong, Id::Model_LoadFromFile_InSB,
+       "Media/Car", kNewRecord, {}, 1},
+      {"Other.vqt", "VQT2" + std::string(size_t(4) << 20, 'x'), 0, Id::Model_LoadFromFile_InSB, "Media/Other",
+       kNewRecord, {"Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}, 0},
+      // A WAV file whose samples are more than the engine takes is refused before they are
+      // read, with the buffers' reason; one that declares more than it holds, as before.
+      {"Long.wav", WaveHeader(kTooManySamples), 44 + uintmax_t(kTooManySamples), Id::Sound_Buffer_LoadFromFile_InSB,
+       "Media/Long.wav", -1,
+       {"SoundClass::UpdateBuffers: The copies of the sound together would be larger than the engine allows.\n",
+        loadFailed + "Long.wav."}},
+      {"Short.wav", WaveHeader(0xFFFFFFF0u), 44 + (uintmax_t(1) << 20), Id::Sound_Buffer_LoadFromFile_InSB,
+       "Media/Short.wav", -1,
+       {"SoundClass::LoadWaveFile: The file's content could not be retrieved from the file.\n", loadFailed + "Short.wav."}},
+  };
+  if (os_test::BytesReadByProcess() == 0) GTEST_SKIP() << "the system does not count the bytes read";
+  for (const Row& row : rows) {
+    const fs::path path = m_Dir / "Media" / row.File;
+    if (!os_test::MakeSparseFile(path, row.Head, row.Size)) GTEST_SKIP() << "no sparse file of that size here";
+    PutText(row.Name);
+    const uint64_t before = os_test::BytesReadByProcess();
+    const int result = row.Method == Id::Sound_Buffer_LoadFromFile_InSB
+                           ? Int(row.Method, {I(1), I(0), I(0)})
+                           : Int(row.Method);
+    const uint64_t read = os_test::BytesReadByProcess() - before;
+    fs::remove(path);
+    EXPECT_LT(read, kMostRead) << row.File;
+    if (row.Result == kNewRecord) {
+      EXPECT_GT(result, 0) << row.File;
+    } else {
+      EXPECT_EQ(result, row.Result) << row.File;
+    }
+    EXPECT_EQ(Messages(), row.Messages) << row.File;
+    if (row.Parts >= 0 && result > 0) {
+      EXPECT_EQ(m_Ctrl->m_EngineCore.PointerFromID<Model_Struct>(result)->Model.m_PartCount, row.Parts) << row.File;
+    }
+  }
 }
 
 }  // namespace

@@ -140,13 +140,16 @@ void SoundClass::ReleaseCopies() {
   }
 }
 
+bool SoundClass::CopiesFit(uint32_t dataSize) {
+  if (int64_t(dataSize) * m_CopyCount <= quelm_limits::kMaxSoundBytesOfAllCopies) return true;
+  Queue(u"SoundClass::UpdateBuffers: The copies of the sound together would be larger than the engine allows.\n");
+  return false;
+}
+
 bool SoundClass::UpdateBuffers() {
   if (!m_pWaveData) return false;
   // Checked before the old buffers go, so a refused sound keeps playing as it was.
-  if (int64_t(m_WaveHeader.DataSize) * m_CopyCount > quelm_limits::kMaxSoundBytesOfAllCopies) {
-    Queue(u"SoundClass::UpdateBuffers: The copies of the sound together would be larger than the engine allows.\n");
-    return false;
-  }
+  if (!CopiesFit(m_WaveHeader.DataSize)) return false;
   ReleaseCopies();
   audio::WAVEFORMATEX format;
   format.wFormatTag = audio::WAVE_FORMAT_PCM;

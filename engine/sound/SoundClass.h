@@ -118,6 +118,8 @@ class SoundClass {
   bool ApplyCopySettings(SoundCopy& copy);
   bool CheckSample(int channel, int time, const char16_t* const messages[5]);
   void FreeWaveData();
+  // Whether every copy of dataSize bytes of sound fits the engine's limit; queues why not.
+  bool CopiesFit(uint32_t dataSize);
 
   std::unique_ptr<uint8_t[]> m_pWaveData;
   audio::Device* m_pDevice = nullptr;

@@ -128,6 +128,8 @@ bool SoundClass::LoadWaveFile(const char16_t* fileName) {
   // A size beyond the file's end cannot be read: refuse it before allocating that much.
   const long remaining = RemainingBytes(file.get());
   const bool fits = remaining >= 0 && uint64_t(h.DataSize) <= uint64_t(remaining);
+  // Nor is room taken for a sound whose copies the buffers would refuse.
+  if (fits && !CopiesFit(h.DataSize)) return false;
   if (fits) {
     m_pWaveData.reset(new (std::nothrow) uint8_t[h.DataSize ? h.DataSize : 1]);
     if (!m_pWaveData) {

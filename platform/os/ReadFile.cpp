@@ -47,9 +47,10 @@ uint64_t MemoryBytes() {
   return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
 }
 
-}  // namespace
-
-bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize) {
+// The file's bytes from its start, while done leaves anything to read: the whole file when done
+// is empty. A file whose size says it is over maxSize is refused before its first byte is read;
+// one that grows past maxSize while it is read, when it gets there.
+bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize, const ReadDone& done) {
   bytes.clear();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNativeFileForReading(nativePath), std::fclose);
   if (!file) return false;
@@ -57,9 +58,10 @@ bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size
   // unreadable file, instead of an allocation failure thrown through it.
   struct stat st;
   const uint64_t size = ::fstat(::fileno(file.get()), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
-  if (size > std::min<uint64_t>(MemoryBytes(), bytes.max_size())) return false;
+  if (size > std::min<uint64_t>(MemoryBytes(), bytes.max_size()) || size > maxSize) return false;
   try {
-    if (size > 0 && size <= maxSize) bytes.reserve(size_t(size));
+    // A read that may stop early takes room as it goes, not for a file it may never read.
+    if (size > 0 && !done) bytes.reserve(size_t(size));
     char chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
@@ -67,7 +69,9 @@ bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size
         bytes.clear();
         return false;
       }
+      const size_t from = bytes.size();
       bytes.append(chunk, n);
+      if (done && done(bytes, from)) return true;
     }
   } catch (const std::exception&) {  // no room for the bytes: bad_alloc or length_error
     bytes = std::string();
@@ -80,8 +84,20 @@ bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size
   return true;
 }
 
+}  // namespace
+
+bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize) {
+  return ReadBytes(nativePath, bytes, maxSize, {});
+}
+
 bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize) {
   bytes.clear();
   if (path.empty()) return false;
   return ReadNativeFileBytes(ResolvePath(path), bytes, maxSize);
+}
+
+bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done) {
+  bytes.clear();
+  if (path.empty()) return false;
+  return ReadBytes(ResolvePath(path), bytes, SIZE_MAX, done);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ std::FILE* OpenFileForReading(std::u16string_view path);
 std::FILE* OpenNativeFileForReading(const std::string& nativePath);
 
 // The whole file's bytes; false (bytes empty) when it cannot be opened as above, a read fails,
-// it is longer than maxSize bytes, or it is larger than the process can hold.
+// it is longer than maxSize bytes (told by its size before anything is read, or by a file
+// that grows past it while it is read), or it is larger than the process can hold.
 bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize = SIZE_MAX);
 bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize = SIZE_MAX);
+
+// The file's bytes from its start, as far as its reader needs them: after each block, done
+// (given the bytes read so far and where the block began in them) says whether the rest can
+// still matter; true ends the read there, with the block's bytes past what was needed kept.
+// Otherwise as ReadFileBytes, the whole file when done never says so.
+using ReadDone = std::function<bool(std::string_view bytes, size_t from)>;
+bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done);

@@ -41,6 +41,14 @@ bool ReadTextModeFile(const char16_t* path, std::string& text, size_t* rawSize) 
   return true;
 }
 
+bool ZeroTerminatedTextRead(std::string_view bytes, size_t from) {
+  constexpr size_t kHeadBytes = 9;
+  // Below the head's bytes a NUL seen before is looked for again.
+  const std::string_view unseen = bytes.substr(from < kHeadBytes ? 0 : from);
+  if (unseen.find(char(26)) != std::string_view::npos) return true;
+  return bytes.size() >= kHeadBytes && unseen.find('\0') != std::string_view::npos;
+}
+
 bool WriteTextModeFile(const char16_t* path, std::string_view text) {
   if (!path || !*path) return false;
   const std::string native = ResolvePath(path);

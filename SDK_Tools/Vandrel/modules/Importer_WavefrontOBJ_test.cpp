@@ -15,6 +15,7 @@
 #include "platform/forms/ServerRegistration.h"
 #include "platform/forms/testing/OffscreenApp.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/testing/FileTestSupport.h"
 #include "platform/os/testing/MessageBoxRecorder.h"
 #include "platform/os/Paths.h"
 
@@ -277,6 +278,31 @@ TEST_F(ImportTest, AMaterialFileTooLargeToHoldIsToldOfAndTheImportGoesOn) {
   EXPECT_GT(m_Importer.ImportOBJ(u"short.obj"), 0);
   ASSERT_EQ(m_Boxes.Boxes().size(), 3u);
   EXPECT_EQ(m_Boxes.Boxes()[2].text, u"Wrong number of arguments to the keyword vn.");
+}
+
+// A text file ends at its first NUL, and what follows is not read: files whose text is followed by
+// 64 MiB of zeros (sparse files, no disk) import as their text does, and zeros alone hold no faces.
+TEST_F(ImportTest, TextsEndAtTheirFirstNulAndTheRestIsNotRead) {
+  if (os_test::BytesReadByProcess() == 0) GTEST_SKIP() << "the system does not count the bytes read";
+  constexpr uintmax_t kLong = uintmax_t(64) << 20;
+  if (!os_test::MakeSparseFile(m_Dir / "m.mtl", "newmtl A\nKd 0.5 0.25 1\n", kLong) ||
+      !os_test::MakeSparseFile(m_Dir / "box.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl A\nf 1 2 3", kLong) ||
+      !os_test::MakeSparseFile(m_Dir / "zeros.obj", "", kLong))
+    GTEST_SKIP() << "no sparse file of that size here";
+  const uint64_t before = os_test::BytesReadByProcess();
+  const int model = m_Importer.ImportOBJ(u"box.obj");
+  EXPECT_EQ(m_Importer.ImportOBJ(u"zeros.obj"), 0);
+  EXPECT_LT(os_test::BytesReadByProcess() - before, uint64_t(1) << 20);
+  ASSERT_GT(model, 0);
+  ASSERT_EQ(m_Shell.GetPartCount(model), 1);
+  EXPECT_EQ(PartName(model, 0), u"A");
+  EXPECT_EQ(m_Shell.GetTriangleCount(model, 0), 1);
+  EXPECT_EQ(Color(model, 0, 0, 0).Y, 0.25f);
+  // Beside the engine's boxes on the shaders the material names, which this folder does not have.
+  std::vector<WString> importer;
+  for (const auto& box : m_Boxes.Boxes())
+    if (WString(box.caption) != kEngineMessagesTitle) importer.push_back(box.text);
+  EXPECT_EQ(importer, std::vector<WString>{u"zeros.obj holds no faces, so there is no model in it. Nothing was loaded."});
 }
 
 }  // namespace

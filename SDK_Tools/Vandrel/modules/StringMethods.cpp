@@ -12,12 +12,14 @@
 #include "platform/os/ReadFile.h"
 
 bool ReadWholeFileQuietly(const WString& FileName, WString& text) {
+  // A text file holds no NUL: its text ends at the first one, and what follows is not read.
   std::string bytes;
-  if (!ReadFileBytes(FileName, bytes)) {
+  const ReadDone atNul = [](std::string_view read, size_t from) { return read.find('\0', from) != std::string_view::npos; };
+  if (!ReadFileBytesUntil(FileName, bytes, atNul)) {
     text.clear();
     return false;
   }
-  text = FromAnsi(bytes);
+  text = FromAnsi(std::string_view(bytes.data(), std::min(bytes.find('\0'), bytes.size())));
   return true;
 }
 

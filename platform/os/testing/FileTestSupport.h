@@ -1,11 +1,16 @@
 // Conditions of the file system that saves meet in use and tests make on purpose: a small file
-// system that fills up, and an ordinary user's rights while the tests run as root.
+// system that fills up, and an ordinary user's rights while the tests run as root; and huge
+// files that cost no disk, with the count of bytes the process read, for readers that are not
+// to read them whole.
 #pragma once
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace os_test {
@@ -68,5 +73,26 @@ class InFolder {
  private:
   std::filesystem::path m_Before;
 };
+
+// Writes head and makes the file size bytes long (at least the head's), the rest a hole of zeros
+// that takes no disk. False when the file system cannot hold such a file.
+inline bool MakeSparseFile(const std::filesystem::path& path, const std::string& head, uintmax_t size) {
+  std::ofstream(path, std::ios::binary) << head;
+  std::error_code error;
+  std::filesystem::resize_file(path, std::max<uintmax_t>(size, head.size()), error);
+  if (error) std::filesystem::remove(path, error);
+  return std::filesystem::exists(path);
+}
+
+// The bytes every thread of the process has read from files so far (with read and its kin,
+// wherever they came from, a hole of a sparse file included); 0 where the system does not tell.
+inline uint64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
 
 }  // namespace os_test
