@@ -80,7 +80,7 @@ std::unique_ptr<frmMain> StartEditor(const EditorDataFolder& data, bool redrawEv
   form->resize(1200, 800);
   form->show();
   form->Form_Load();
-  if (form->Ended() || !form->SetOpenedModel(form->OpenModelFile(model, frmMain::OpenedAs::EditedModel), model)) {
+  if (form->Ended() || !form->SetOpenedModel(form->OpenModelFile(model), model)) {
     std::fprintf(stderr, "vandrel_idle_bench: the model could not be opened\n");
     std::exit(1);
   }

@@ -13,11 +13,7 @@ WString FromQ(const QString& text) {
 
 }  // namespace
 
-FileListBox::FileListBox(const WString& pattern, QWidget* parent) : QListWidget(parent), m_Pattern(pattern) {
-  connect(this, &QListWidget::itemClicked, this, [this] {
-    if (OnClick) OnClick();
-  });
-}
+FileListBox::FileListBox(const WString& pattern, QWidget* parent) : QListWidget(parent), m_Pattern(pattern) {}
 
 void FileListBox::SetPath(const WString& folder) {
   m_Path = folder;
@@ -46,7 +42,6 @@ void FileListBox::Refresh() {
 void FileListBox::SetListIndex(int index) {
   if (index < -1 || index >= count()) return;
   setCurrentRow(index);
-  if (OnClick) OnClick();
 }
 
 WString FileListBox::FileName() const {

@@ -3,7 +3,6 @@
 // with the selected entry as ListIndex (-1 when none).
 #pragma once
 #include <QListWidget>
-#include <functional>
 
 #include "platform/os/WideText.h"
 
@@ -21,7 +20,6 @@ class FileListBox final : public QListWidget {
   int ListCount() const { return count(); }
   // The name of the selected file, empty when none is selected.
   WString FileName() const;
-  std::function<void()> OnClick;
 
  private:
   WString m_Path;

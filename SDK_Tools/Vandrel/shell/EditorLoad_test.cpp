@@ -210,4 +210,57 @@ TEST_F(EditorLoadTest, AFailedLoadKeepsTheModelWithItsHistoryInItsFolder) {
   EXPECT_FALSE(m_Form->Data().Modified);
 }
 
+// A model file that is to replace the open model is read twice: beside the open model, to learn
+// that it is one, and after the open model has closed. A file that changed in between into one
+// that is no model leaves the editor without a model, cleanly, and says so. The file changes
+// while the close shows a box: the engine's message about the mirrored instance, which was
+// deleted behind the editor's back.
+TEST_F(EditorLoadTest, AFileThatIsNoModelAnyMoreAtItsSecondReadingLeavesNoModelAndSaysSo) {
+  const WString green = WriteBox(Format::VQT, "green", "png", Image(Qt::green, "PNG"));
+  const WString next = WriteBox(Format::VQT, "next", "png", Image(Qt::red, "PNG"));
+  const std::string nextText = ReadFile(next);
+  Load(green);
+  ASSERT_EQ(m_Form->Data().ModelPath, green) << Boxes();
+  FlipTwice();
+  Engine().Instance_Delete(m_Form->Data().ModelInstance[1]);
+  {
+    bool changed = false;
+    AnsweringBoxes boxes{[&] {
+      if (changed || boxes.Boxes().back().caption != u"Messages from the graphics engine!") return;
+      std::ofstream(ToUtf8(next), std::ios::binary | std::ios::trunc) << "VQT2\n<Part> Name(P)\n";
+      changed = true;
+    }};
+    boxes.Answer(IDNO);  // the question about the changes
+    FileDialogScript dialogs({next});
+    Trigger(MenuId::mnuLoad);
+    ASSERT_TRUE(changed);
+    ASSERT_GE(boxes.Boxes().size(), 2u) << ToUtf8(boxes.Texts());
+    const MessageBoxRecorder::Box& last = boxes.Boxes().back();
+    EXPECT_EQ(last.caption, u"Load failed!");
+    EXPECT_EQ(last.type, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(last.text, next + u" was a model when it was first read, but gave none once the open model had closed (the "
+                               u"file may have changed in the meantime). The open model is closed: no model is open now.");
+    // Before it, the engine's message about the file as it is now.
+    EXPECT_EQ(boxes.Boxes()[boxes.Boxes().size() - 2].caption, u"Messages from the graphics engine!");
+  }
+  EXPECT_FALSE(m_Form->Data().ModelOpen);
+  EXPECT_EQ(Model(), 0);
+  EXPECT_TRUE(m_Form->Data().ModelPath.empty());
+  EXPECT_EQ(m_Form->History().HistoryCount(), 0);
+  EXPECT_FALSE(m_Form->Menu(MenuId::mnuSave).isEnabled());
+  EXPECT_FALSE(m_Form->Menu(MenuId::mnuSelect).isVisible());
+  m_Boxes.Clear();
+  Ticks(2);
+  for (int v = 0; v < 4; ++v) EXPECT_EQ(View(v).ViewSurface, 0) << v;
+  EXPECT_FALSE(IsGreen(BoxColour()));
+  EXPECT_EQ(Messages(), "");
+
+  // The file a model again: it loads.
+  std::ofstream(ToUtf8(next), std::ios::binary | std::ios::trunc) << nextText;
+  Load(next);
+  ASSERT_EQ(m_Form->Data().ModelPath, next) << Boxes();
+  EXPECT_TRUE(IsRed(BoxColour())) << Text(BoxColour());
+  EXPECT_EQ(Messages(), "");
+}
+
 }  // namespace

@@ -228,82 +228,109 @@ void frmMain::mnuNew_Click() {
   UpdateTitleAndLists();
 }
 
+// A file that is not a model leaves the open model as it was, with its history, in its own
+// folder. Only a file that has shown itself a model replaces it: the open model closes first,
+// so that the new one gets its own textures and shaders and their messages. A damaged file
+// (its reading broke off) opens with what could be read, but not as that file: saving it there
+// would replace the file with the part read. Shaders, textures and material files that it
+// names but that are missing are no damage: it keeps its path.
 void frmMain::mnuLoad_Click() {
   m_frmStart->setVisible(false);
   m_pPanels->SetHideOtherParts(false);
   if (!AskToSave(u"Save changes before loading another model?")) return;
   const WString path = ChooseFile(FileDialogKind::Open);
   if (path.empty()) return UpdateTitleAndLists();
-  // A file that is not a model leaves the edited model as it was, in its own folder. A damaged
-  // file (its reading broke off) opens with what could be read, but not as that file: saving it
-  // there would replace the file with the part read. Shaders, textures and material files that
-  // it names but that are missing are no damage: it keeps its path.
-  FileReading reading = FileReading::Whole;
-  const int model = OpenModelFile(path, OpenedAs::EditedModel, &reading);
-  if (model < 1 && m_Data.ModelOpen) {
-    SetCurrentDirectory(m_fileModels->Path());  // the folder it was opened in
+  // Whether the file is a model, with the open model as it is.
+  const bool replacing = m_Data.ModelOpen;
+  SetCurrentDirectory(GetFolder(path));
+  const ModelProbe probe = ProbeModelFile(path, replacing);
+  if (!probe.IsModel()) {
+    if (replacing) SetCurrentDirectory(m_fileModels->Path());  // the folder it was opened in
     return UpdateTitleAndLists();
   }
+  // The replacement: the open model closes, then the new one is made.
+  CloseModel();
+  FileReading reading = FileReading::Whole;
+  const int model = ReadModelFile(path, probe, reading);
   const bool opened = SetOpenedModel(model, path, reading);
   // The lists follow the new model before the views' reset reads its active part.
   UpdateTitleAndLists();
   if (opened) ResetSession();
+  else if (replacing) TellOpenModelClosed(path);  // the editor is without a model behind the box
 }
 
-int frmMain::OpenModelFile(const WString& path, OpenedAs use, FileReading* reading) {
+int frmMain::OpenModelFile(const WString& path, FileReading* reading) {
   SetCurrentDirectory(GetFolder(path));
+  const ModelProbe probe = ProbeModelFile(path, false);
   FileReading read = FileReading::Whole;
-  const int model = ReadModelFile(path, use, read);
+  const int model = ReadModelFile(path, probe, read);
   if (reading) *reading = read;
   return model;
 }
 
-// The engine shares textures and shaders by file name, so a model read while another is open
-// would be given the open model's files wherever the names match, and their messages (a file
-// missing or damaged) would never come. A file that is not a model, though, must leave the open
-// model as it was, with its history, which holds the same files. So the open model closes only
-// once the file has shown itself a model: an OBJ file is read before the engine sees it, and a
-// model file is read twice, first beside the open model with its messages held back (shown only
-// when it is no model), then, after the open model closed, as the new one. The second reading
-// costs a big model's load time once more; keeping the open model's files while the new one
-// reads cannot be had at all, and closing first would lose the open model on every failure.
-int frmMain::ReadModelFile(const WString& path, OpenedAs use, FileReading& reading) {
+// An OBJ file is read whole before the engine sees it, and its model is made from what was
+// read. A model file read beside a model it is to replace costs a big model's load time once
+// more; keeping the open model's files while the new one reads cannot be had at all, and
+// closing first would lose the open model on every failure.
+frmMain::ModelProbe frmMain::ProbeModelFile(const WString& path, bool replacing) {
   WString ext = GetExtension(path);
   for (char16_t& c : ext)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  const bool replacing = use == OpenedAs::EditedModel;
+  ModelProbe probe;
   if (ext == u"VQT") {
-    if (replacing && m_Data.ModelOpen) {
-      const EngineReading probe = LoadModelFormatFile(path);
-      if (probe.Model < 1) {
-        m_Shell.ShowEngineMessages(probe.Messages);
-        return -1;
-      }
-      m_Engine.Model_Delete(probe.Model);
-      m_Shell.CheckEngineMessages();
-      CloseModel();
+    if (!replacing) {
+      probe.Model = ReadModelFormatFile(path, probe.Reading);
+      if (probe.Model >= 1) probe.Source = ModelSource::ModelFormat;
+      return probe;
     }
-    const EngineReading read = LoadModelFormatFile(path);
-    m_Shell.ShowEngineMessages(read.Messages);
-    if (read.Model < 1) return -1;
-    // The engine keeps the first messages and drops those that come once its list is full, and
-    // a break comes after all that the reading said before it: with the list full, the editor
-    // cannot tell whether the reading went on to the file's end.
-    if (BrokeOff(read.Messages)) reading = FileReading::BrokenOff;
-    else if (read.Messages.size() >= kEngineMessageSlots) reading = FileReading::Unsure;
-    return read.Model;
+    const EngineReading beside = LoadModelFormatFile(path);
+    if (beside.Model < 1) {
+      m_Shell.ShowEngineMessages(beside.Messages);
+      return probe;
+    }
+    m_Engine.Model_Delete(beside.Model);
+    m_Shell.CheckEngineMessages();
+    probe.Source = ModelSource::ModelFormat;
+    return probe;
   }
   if (ext == u"OBJ") {
     for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
-    if (!m_pImporter->ReadOBJ(path)) return -1;
-    if (replacing) CloseModel();
-    const int model = m_pImporter->BuildOBJModel();
-    m_Shell.CheckEngineMessages();  // the importer leaves the messages of its vertex calls waiting
-    if (!m_pImporter->LastImportWhole()) reading = FileReading::BrokenOff;
-    return model < 1 ? -1 : model;
+    if (m_pImporter->ReadOBJ(path)) probe.Source = ModelSource::OBJ;
+    return probe;
   }
   MsgBox(u"This application can't load *." + ext + u" files.", MB_OK | MB_ICONEXCLAMATION, u"Unknown format!");
-  return -1;
+  return probe;
+}
+
+int frmMain::ReadModelFile(const WString& path, const ModelProbe& probe, FileReading& reading) {
+  if (probe.Model >= 1) {
+    reading = probe.Reading;
+    return probe.Model;
+  }
+  if (probe.Source == ModelSource::ModelFormat) return ReadModelFormatFile(path, reading);
+  if (probe.Source != ModelSource::OBJ) return -1;
+  const int model = m_pImporter->BuildOBJModel();
+  m_Shell.CheckEngineMessages();  // the importer leaves the messages of its vertex calls waiting
+  if (!m_pImporter->LastImportWhole()) reading = FileReading::BrokenOff;
+  return model < 1 ? -1 : model;
+}
+
+// The engine keeps the first messages and drops those that come once its list is full, and a
+// break comes after all that the reading said before it: with the list full, the editor cannot
+// tell whether the reading went on to the file's end.
+int frmMain::ReadModelFormatFile(const WString& path, FileReading& reading) {
+  const EngineReading read = LoadModelFormatFile(path);
+  m_Shell.ShowEngineMessages(read.Messages);
+  if (read.Model < 1) return -1;
+  if (BrokeOff(read.Messages)) reading = FileReading::BrokenOff;
+  else if (read.Messages.size() >= kEngineMessageSlots) reading = FileReading::Unsure;
+  return read.Model;
+}
+
+void frmMain::TellOpenModelClosed(const WString& path) {
+  MsgBox(path + u" was a model when it was first read, but gave none once the open model had closed (the file "
+                u"may have changed in the meantime). The open model is closed: no model is open now.",
+         MB_OK | MB_ICONEXCLAMATION, u"Load failed!");
 }
 
 frmMain::EngineReading frmMain::LoadModelFormatFile(const WString& path) {
@@ -397,7 +424,7 @@ void frmMain::cmdMerge_Click() {
     MsgBox(u"You must select a model to copy parts from.", MB_OK, WString());
     return;
   }
-  const int source = OpenModelFile(m_fileModels->Path() + u"/" + m_fileModels->FileName(), OpenedAs::Parts);
+  const int source = OpenModelFile(m_fileModels->Path() + u"/" + m_fileModels->FileName());
   if (source >= 0) {
     AddToHistory(u"merging model from file");
     m_Engine.Model_CopyAllParts(source, m_Data.Model);

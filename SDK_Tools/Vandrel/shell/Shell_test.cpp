@@ -431,7 +431,7 @@ TEST_F(VandrelEditor, LayoutMakesOneSurfacePerViewAndFollowsThePanels) {
   EXPECT_TRUE(Boxes().Boxes().empty()) << Utf8(Boxes().Texts());
 }
 
-TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadLeavesNoModel) {
+TEST_F(VandrelEditor, SaveAndLoadRoundTripAndAFailedLoadKeepsTheOpenModelOrNone) {
   const WString path = NewModel("roundtrip");
   AddTriangle(0, 0, 1, 0, 0, 1);
   AddTriangle(0, 0, 0, 1, 1, 1);

@@ -62,14 +62,11 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void cmdMerge_Click();
   void cmdLoad_Click();
   void cmdNew_Click();
-  // What a model read from a file is for: the edited model, in place of the open one (which
-  // closes once the file proves to be a model, so that the new one has its own textures and
-  // shaders), or parts that merge into the open one.
-  enum class OpenedAs { EditedModel, Parts };
-  // Opens a model file by its extension (VQT through the engine, OBJ through the importer);
-  // a negative result means no model. reading (when given) tells how much of the file the
-  // model holds.
-  int OpenModelFile(const WString& path, OpenedAs use, FileReading* reading = nullptr);
+  // Opens a model file beside the open model, which stays as it is (the parts to merge into
+  // it, or a model when none is open), by its extension: VQT through the engine, OBJ through
+  // the importer; a negative result means no model. reading (when given) tells how much of the
+  // file the model holds.
+  int OpenModelFile(const WString& path, FileReading* reading = nullptr);
   void CloseModel();
   // Opens the model New or Load made; false (and no model open) for a reference below 1. A
   // model whose reading broke off keeps path's folder but gets no path of its own; one whose
@@ -167,9 +164,30 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // Whether a save to path may go on: it makes a new file, or the user lets it replace the file
   // there (asked under title).
   bool MayReplace(const WString& path, const char16_t* title);
-  // OpenModelFile after the folder is set: the model, or a negative result; reading tells how
-  // much of the file the model holds.
-  int ReadModelFile(const WString& path, OpenedAs use, FileReading& reading);
+  // A model file opens in two steps, with the engine's current folder at the file's. The first
+  // finds out whether the file holds a model, the open model left as it is; the messages of a
+  // file that does not have been shown. The second makes the model (Load closes the open model
+  // between the two). Where the model replaces the open one (replacing), the first step reads a
+  // model file beside it with its messages held back and drops what it read: the engine shares
+  // textures and shaders by file name, so the new model must be read again once the open one
+  // has closed. Otherwise that reading is the model's, its messages shown.
+  enum class ModelSource { None, ModelFormat, OBJ };  // None: the file is no model
+  struct ModelProbe {
+    ModelSource Source = ModelSource::None;
+    int Model = 0;  // the model the first step read already; 0 when the second reads it
+    FileReading Reading = FileReading::Whole;
+    bool IsModel() const { return Source != ModelSource::None; }
+  };
+  ModelProbe ProbeModelFile(const WString& path, bool replacing);
+  // The second step: the model (a negative result when none came of the file: the engine did
+  // not make it, or the file has changed since the first step); reading tells how much of the
+  // file it holds.
+  int ReadModelFile(const WString& path, const ModelProbe& probe, FileReading& reading);
+  // A model file read by the engine with its messages shown: the model or -1.
+  int ReadModelFormatFile(const WString& path, FileReading& reading);
+  // The box of a Load whose file was a model when the first step read it but gave none once
+  // the open model had closed: no model is open now.
+  void TellOpenModelClosed(const WString& path);
   // A model file as the engine read it: the model (-1 when the engine refused the file) and the
   // messages the reading gave, taken from the engine but not shown.
   struct EngineReading {

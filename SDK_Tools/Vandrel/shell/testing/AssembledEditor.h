@@ -53,7 +53,7 @@ class EditorTest : public ::testing::Test {
     std::ofstream(file) << text;
     const WString path = FromUtf8(file.string());
     m_Form->CloseModel();
-    ASSERT_TRUE(m_Form->SetOpenedModel(m_Form->OpenModelFile(path, frmMain::OpenedAs::EditedModel), path));
+    ASSERT_TRUE(m_Form->SetOpenedModel(m_Form->OpenModelFile(path), path));
     m_Form->ResetSession();
     m_Form->UpdateTitleAndLists();
   }
