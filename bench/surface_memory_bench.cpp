@@ -9,7 +9,6 @@
 // Each line gives the step, the resident memory after it, the peak so far (MiB) and the step's
 // time (ms); the last line the whole list's time. Not a test: nothing is checked.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,17 +19,9 @@
 #include "engine/core/Module.h"
 #include "engine/core/QUELMFacade.h"
 #include "platform/os/Window.h"
+#include "testing/ResidentMemory.h"
 
 namespace {
-
-long ResidentMiB() {
-  long pages = 0, resident = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
-}
 
 long PeakMiB() {
   rusage usage{};
