@@ -124,8 +124,8 @@ constexpr Bound kBounds[] = {
     {Id::DrawSurface_CreateAutoSized, 3, 8192, kSide},
     {Id::CPUSurface_CreateFixed, 0, 8192, kSide},
     {Id::CPUSurface_CreateFixed, 1, 8192, kSide},
-    // 8192 becomes 4096.
-    {Id::LightSource_SetDepthAtlasResolution, 0, 8192, 4096},
+    // 4096 and 8192 become 2048 (the atlas starts at 1024): each change makes the atlas anew.
+    {Id::LightSource_SetDepthAtlasResolution, 0, 8192, 2048},
     // Any count is taken (clamped to the model's limit).
     {Id::Model_Part_Create_InSB, 1, INT32_MAX, 1 << 12},
     // Copies: no more than the engine's byte limit allows of the smallest sound (two 16-bit samples).
