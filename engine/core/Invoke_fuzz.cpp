@@ -8,7 +8,9 @@
 // buffer (255 254, then a byte choosing the name); or a new client size for the window (255 253,
 // then a byte each for the width and the height less one). A call goes on with an argument count, then
 // per argument a kind byte and four value bytes; the kind may be a reference kept from an
-// earlier result (live, deleted since, or of another kind than the call wants).
+// earlier result (live, deleted since, or of another kind than the call wants). Legal arguments
+// that would make one call allocate or fill without measure are folded into a small range first
+// (kBounds below), so that a run that times out has found a fault, not a slow valid input.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,9 +25,12 @@
 
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/DispatchMap.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Module.h"
+#include "platform/audio/DirectSound.h"
 #include "platform/os/WideText.h"
 #include "platform/os/Window.h"
+#include "testing/ResidentMemory.h"
 
 namespace {
 
@@ -93,6 +98,67 @@ bool MakeMediaFolder() {
   return once;
 }
 
+// Arguments whose legal values make one call cost seconds under the sanitizers, by the storage it
+// allocates and zeroes or the pixels, triangles and samples it fills: a draw surface near the
+// device's 16384-pixel side holds gigabytes, and the driver zeroes every byte. A legal value above
+// `fold` is brought into (0, fold] by whole multiples of `fold`, so that it stays legal; values
+// the engine refuses (above `largest`, below 1, not a number) go on as they are, so every refusal
+// is still reached (the limits themselves are tested at their edges by the engine's own tests).
+// The client area here is at most 256 pixels a side.
+struct Bound {
+  Id method;
+  int parameter;   // counted from the first
+  double largest;  // the largest value the engine takes
+  double fold;
+};
+constexpr double kSide = 256;  // of a fixed draw or CPU surface, and the adders of an auto-sized one
+constexpr Bound kBounds[] = {
+    {Id::SetLengthOfStringBuffer, 0, quelm_limits::kMaxStringBufferLength, 1 << 12},
+    {Id::DrawSurface_CreateFixed, 0, 8192, kSide},
+    {Id::DrawSurface_CreateFixed, 1, 8192, kSide},
+    // trunc(client side x multiplier) + adder: from a multiplier of 16385 on, the side is refused
+    // whatever the window.
+    {Id::DrawSurface_CreateAutoSized, 0, quelm_limits::kMaxTextureSide + 1, 2},
+    {Id::DrawSurface_CreateAutoSized, 1, quelm_limits::kMaxTextureSide + 1, 2},
+    {Id::DrawSurface_CreateAutoSized, 2, 8192, kSide},
+    {Id::DrawSurface_CreateAutoSized, 3, 8192, kSide},
+    {Id::CPUSurface_CreateFixed, 0, 8192, kSide},
+    {Id::CPUSurface_CreateFixed, 1, 8192, kSide},
+    // 4096 and 8192 become 2048 (the atlas starts at 1024): each change makes the atlas anew.
+    {Id::LightSource_SetDepthAtlasResolution, 0, 8192, 2048},
+    // Any count is taken (clamped to the model's limit).
+    {Id::Model_Part_Create_InSB, 1, INT32_MAX, 1 << 12},
+    // Copies: no more than the engine's byte limit allows of the smallest sound (two 16-bit samples).
+    {Id::Sound_Buffer_CreateEmpty, 0, quelm_limits::kMaxSoundBytesOfAllCopies / 4, 8},
+    {Id::Sound_Buffer_CreateEmpty, 4, audio::DSBSIZE_MAX / 2, 1 << 16},
+    {Id::Sound_Buffer_LoadFromFile_InSB, 0, quelm_limits::kMaxSoundBytesOfAllCopies / 4, 8},
+};
+
+// The value the dispatcher reads from an argument; NaN for a kind that holds no number.
+double Asked(const VARIANT& v) {
+  switch (v.vt) {
+    case VT_I4: return v.lVal;
+    case VT_I2: return v.iVal;
+    case VT_BOOL: return v.boolVal ? -1 : 0;
+    case VT_R4: return v.fltVal;
+    case VT_R8: return v.dblVal;
+    default: return std::nan("");
+  }
+}
+
+// A real given for a whole parameter is rounded on its way there: up to half above `largest`
+// still arrives as a legal value.
+void Fold(VARIANT& v, const Bound& bound) {
+  const double asked = Asked(v);
+  if (!(asked > bound.fold && asked < bound.largest + 0.5)) return;
+  const double rest = std::fmod(asked, bound.fold);
+  const double folded = rest > 0 ? rest : bound.fold;
+  if (v.vt == VT_R4) v.fltVal = float(folded);
+  else if (v.vt == VT_R8) v.dblVal = folded;
+  else if (v.vt == VT_I2) v.iVal = SHORT(folded);
+  else v.lVal = LONG(folded);
+}
+
 struct Reader {
   const uint8_t* data;
   size_t size;
@@ -131,16 +197,6 @@ constexpr int kStartWidth = 32, kStartHeight = 24;
 HeadlessWindow& HostWindow() {
   static HeadlessWindow window{kStartWidth, kStartHeight};
   return window;
-}
-
-// The resident memory of the process, in MiB (0 when unknown).
-long ResidentMiB() {
-  long pages = 0, resident = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
 // Starting takes far longer than an input's calls, so a started control serves a number of
@@ -217,16 +273,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       else if (v.vt == VT_R4) std::memcpy(&v.fltVal, &bits, 4);
       else v.lVal = bits;
     }
-    // The harness's own speed: a string buffer of the largest legal length takes a long memset,
-    // so lengths stay small whatever their kind (the engine's bound is tested on its own).
-    if (id == static_cast<DISPID>(Id::SetLengthOfStringBuffer))
-      for (VARIANT& v : args) {
-        constexpr int kMaxLength = 1 << 12;
-        const double asked = v.vt == VT_R8 ? v.dblVal : v.vt == VT_R4 ? double(v.fltVal) : double(v.lVal);
-        v = VARIANT{};
-        v.vt = VT_I4;
-        v.lVal = std::isfinite(asked) ? LONG(std::fmod(asked, kMaxLength)) : 0;
-      }
+    for (const Bound& bound : kBounds)
+      if (id == static_cast<DISPID>(bound.method) && bound.parameter < int(args.size()))
+        Fold(args[args.size() - 1 - size_t(bound.parameter)], bound);  // reverse order
     DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     VARIANT result{};
     UINT argErr = 0;

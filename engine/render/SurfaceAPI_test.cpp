@@ -46,6 +46,32 @@ TEST_F(SurfaceAPI, FillAndReadBackExactly) {
   EXPECT_EQ(Strings{}, Messages());
 }
 
+// A fill that no draw came to keeps no storage alive: neither that of a surface deleted after it
+// nor the buffers that a resize replaced. The device holds as many objects afterwards as before
+// the surface was made, and a resized surface as many as a fresh one; the last fill still shows.
+TEST_F(SurfaceAPI, FilledSurfacesGiveBackTheirStorage) {
+  const gpu::Device& device = *m_Ctrl->m_EngineCore.m_pd3dDevice;
+  const int before = device.LiveGlObjects();
+  const int automatic = Int(Id::DrawSurface_CreateAutoSized, {F(1), F(1), I(0), I(0), I(2), I(1)});
+  const int fresh = device.LiveGlObjects();
+  for (int width = 102; width <= 104; ++width) {
+    m_Window.SetClientSize(width, 51);
+    Invoke(Id::DrawSurface_FillWithColor, {I(automatic), F(0), F(1), F(0), F(1)});
+  }
+  EXPECT_EQ(104, Record(automatic)->m_Width);
+  EXPECT_EQ(fresh, device.LiveGlObjects()) << "after resizes of a filled surface";
+  EXPECT_EQ((std::array<float, 4>{0, 1, 0, 1}), Pixel(automatic, 103, 50));
+  Invoke(Id::DrawSurface_Delete, {I(automatic)});
+  EXPECT_EQ(before, device.LiveGlObjects()) << "after the resized surface was deleted";
+  for (int i = 0; i < 3; ++i) {
+    const int surface = CreateFixed(40, 24, 2, 1);
+    Invoke(Id::DrawSurface_FillWithColor, {I(surface), F(1), F(0), F(0), F(1)});
+    Invoke(Id::DrawSurface_Delete, {I(surface)});
+  }
+  EXPECT_EQ(before, device.LiveGlObjects()) << "after filled surfaces were deleted";
+  EXPECT_EQ(Strings{}, Messages());
+}
+
 TEST_F(SurfaceAPI, ArgumentChecks) {
   struct Case {
     int w, h, depth;

@@ -36,7 +36,10 @@ Buffer::~Buffer() {
   for (auto& [key, packed] : m_Packed) m_pDevice->DeleteBuffer(packed.gl);
 }
 
-Texture::~Texture() { m_pDevice->DeleteTexture(m_Gl); }
+Texture::~Texture() {
+  m_pDevice->ForgetTexture(this);
+  m_pDevice->DeleteTexture(m_Gl);
+}
 
 View::~View() {
   m_pDevice->ForgetView(m_Id);
@@ -146,6 +149,7 @@ void Device::DeleteProgram(uint32_t& name) {
 }
 
 void Device::ForgetView(uint64_t id) { if (m_Context) m_Context->ForgetView(id); }
+void Device::ForgetTexture(const Texture* texture) { if (m_Context) m_Context->ForgetTexture(texture); }
 void Device::ForgetShader(uint64_t id) { if (m_Context) m_Context->ForgetShader(id); }
 
 // --- buffers --------------------------------------------------------------------------------

@@ -132,6 +132,12 @@ void DeviceContext::ForgetView(uint64_t id) {
       ++it;
     }
   }
+  for (HeldClear& clear : m_HeldClears)
+    if (clear.view == id) clear.view = 0;
+}
+
+void DeviceContext::ForgetTexture(const Texture* texture) {
+  std::erase_if(m_HeldClears, [texture](const HeldClear& clear) { return clear.texture == texture; });
 }
 
 void DeviceContext::ForgetShader(uint64_t id) {
@@ -349,48 +355,51 @@ void DeviceContext::ApplyState() {
 
 // --- clears ---------------------------------------------------------------------------------
 
-// A framebuffer holding just one view, for clears.
-uint32_t DeviceContext::ViewFramebuffer(const View& view, bool depth) {
-  FramebufferKey key{};
-  (depth ? key.back() : key[0]) = view.m_Id;
-  auto found = m_Framebuffers.find(key);
-  if (found != m_Framebuffers.end()) return found->second;
-  GLuint fbo = 0;
-  glCreateFramebuffers(1, &fbo);
-  m_pDevice->NewGlObject(fbo);
-  glNamedFramebufferTexture(fbo, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, view.m_Gl, GLint(view.m_MipSlice));
-  if (depth) glNamedFramebufferDrawBuffer(fbo, GL_NONE);
-  m_Framebuffers.emplace(key, fbo);
-  return fbo;
-}
-
 void DeviceContext::ClearRenderTargetView(RenderTargetView* pView, const float color[4]) {
   if (!Own(pView) || !color) return;
-  HeldClear clear{pView, false, {color[0], color[1], color[2], color[3]}};
-  // A later clear of the same view replaces the held one.
-  for (HeldClear& held : m_HeldClears)
-    if (held.view.get() == pView && !held.depth) { held = std::move(clear); return; }
-  HoldClear(std::move(clear));
+  HoldClear(*pView, false, color);
 }
 
 void DeviceContext::ClearDepthStencilView(DepthStencilView* pView, uint32_t clearFlags, float depth, uint8_t) {
   if (!Own(pView) || !(clearFlags & D3D11_CLEAR_DEPTH) || !(depth >= 0.0f && depth <= 1.0f)) return;
-  HeldClear clear{pView, true, {depth, 0, 0, 0}};
-  for (HeldClear& held : m_HeldClears)
-    if (held.view.get() == pView && held.depth) { held = std::move(clear); return; }
-  HoldClear(std::move(clear));
+  const float values[4] = {depth, 0, 0, 0};
+  HoldClear(*pView, true, values);
 }
 
-// Clears of views that no draw comes to (a surface filled and deleted) are not held for ever:
-// past a few, the oldest goes to GL.
-void DeviceContext::HoldClear(HeldClear clear) {
+// A later clear of the same view replaces the held one. Every draw looks at the held clears, so
+// they are few: past a few, the oldest goes to GL.
+void DeviceContext::HoldClear(const View& view, bool depth, const float values[4]) {
+  HeldClear clear{view.m_Resource.get(), view.m_Id, view.m_MipSlice, depth, {values[0], values[1], values[2], values[3]}};
+  for (HeldClear& held : m_HeldClears)
+    if (held.view == view.m_Id && held.depth == depth) { held = clear; return; }
   constexpr size_t kMostHeld = 8;
   if (m_HeldClears.size() >= kMostHeld) {
     m_pDevice->MakeCurrent();
-    IssueClear(m_HeldClears.front(), ViewFramebuffer(*m_HeldClears.front().view.get(), m_HeldClears.front().depth), 0);
+    IssueAlone(m_HeldClears.front());
     m_HeldClears.erase(m_HeldClears.begin());
   }
-  m_HeldClears.push_back(std::move(clear));
+  m_HeldClears.push_back(clear);
+}
+
+// A held clear on its own, through a framebuffer holding just its view, kept for the view's
+// next clears. Once the view is released the framebuffer serves this clear alone: kept under the
+// released view's id, nothing would ever delete it.
+void DeviceContext::IssueAlone(const HeldClear& clear) {
+  FramebufferKey key{};
+  (clear.depth ? key.back() : key[0]) = clear.view;
+  if (auto found = clear.view ? m_Framebuffers.find(key) : m_Framebuffers.end(); found != m_Framebuffers.end()) {
+    IssueClear(clear, found->second, 0);
+    return;
+  }
+  GLuint fbo = 0;
+  glCreateFramebuffers(1, &fbo);
+  m_pDevice->NewGlObject(fbo);
+  glNamedFramebufferTexture(fbo, clear.depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, clear.texture->m_Gl,
+                            GLint(clear.mipSlice));
+  if (clear.depth) glNamedFramebufferDrawBuffer(fbo, GL_NONE);
+  IssueClear(clear, fbo, 0);
+  if (clear.view) m_Framebuffers.emplace(key, fbo);
+  else m_pDevice->DeleteFramebuffer(fbo);
 }
 
 // One clear into draw buffer `drawBuffer` (colour) or the depth of framebuffer `fbo`. Clears
@@ -405,7 +414,7 @@ void DeviceContext::IssueClear(const HeldClear& clear, uint32_t fbo, int drawBuf
     return;
   }
   glColorMaski(GLuint(drawBuffer), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const auto& f = *FindFormat(clear.view->m_Resource->Format());
+  const auto& f = *FindFormat(clear.texture->Format());
   if (f.glFormat == GL_RGBA_INTEGER) {
     const float* c = clear.values;
     const GLuint v[4] = {GLuint(c[0]), GLuint(c[1]), GLuint(c[2]), GLuint(c[3])};
@@ -419,11 +428,11 @@ void DeviceContext::ResolveHeldClears(const Resource* resource, bool readBack) {
   if (!m_HeldClears.empty()) {
     m_pDevice->MakeCurrent();
     for (auto it = m_HeldClears.begin(); it != m_HeldClears.end();) {
-      if (resource && it->view->m_Resource.get() != resource) {
+      if (resource && it->texture != resource) {
         ++it;
         continue;
       }
-      IssueClear(*it, ViewFramebuffer(*it->view.get(), it->depth), 0);
+      IssueAlone(*it);
       it = m_HeldClears.erase(it);
     }
   }
@@ -447,20 +456,19 @@ bool DeviceContext::ReadByDraw(const Resource* r) const {
 // clear of a texture that the draw writes through another view, or reads, goes alone first;
 // the others stay held.
 void DeviceContext::ApplyHeldClears() {
+  auto isView = [](const auto& bound, uint64_t id) { return bound && bound->m_Id == id; };
   for (auto it = m_HeldClears.begin(); it != m_HeldClears.end();) {
-    const View& view = *it->view.get();
     int attachment = -1;
     if (it->depth) {
-      if (m_DepthStencil.get() == &view) attachment = 0;
+      if (isView(m_DepthStencil, it->view)) attachment = 0;
     } else {
       for (size_t i = 0; i < m_RenderTargets.size(); ++i)
-        if (m_RenderTargets[i].get() == &view) attachment = int(i);
+        if (isView(m_RenderTargets[i], it->view)) attachment = int(i);
     }
-    const Resource* r = view.m_Resource.get();
     if (attachment >= 0) {
       IssueClear(*it, m_Framebuffer, attachment);
-    } else if (BoundAsOutput(r) || ReadByDraw(r)) {
-      IssueClear(*it, ViewFramebuffer(view, it->depth), 0);
+    } else if (BoundAsOutput(it->texture) || ReadByDraw(it->texture)) {
+      IssueAlone(*it);
     } else {
       ++it;
       continue;

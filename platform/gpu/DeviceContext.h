@@ -82,7 +82,6 @@ class DeviceContext {
   void UnbindInputsOf(const Resource* r);
   LinkedProgram* CurrentProgram();
   bool ApplyFramebuffer();
-  uint32_t ViewFramebuffer(const View& view, bool depth);
   void ApplyState();
   bool ApplyProgram(LinkedProgram& program);
   // The buffer's GL copy in the layout's packing, brought up to date.
@@ -91,9 +90,11 @@ class DeviceContext {
   void CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture& src, uint32_t srcSub,
                          const D3D11_BOX& box);
   void ForgetView(uint64_t id);
+  void ForgetTexture(const Texture* texture);
   void ForgetShader(uint64_t id);
   struct HeldClear;
-  void HoldClear(HeldClear clear);
+  void HoldClear(const View& view, bool depth, const float values[4]);
+  void IssueAlone(const HeldClear& clear);
   void IssueClear(const HeldClear& clear, uint32_t fbo, int drawBuffer);
   void ApplyHeldClears();
   bool ReadByDraw(const Resource* r) const;
@@ -136,9 +137,14 @@ class DeviceContext {
 
   // Clears not yet given to GL. A clear goes to GL through the framebuffer of the first draw
   // into its view, so that a software rasterizer runs no framebuffer of its own for it; or
-  // alone, before anything else uses its texture.
+  // alone, before anything else uses its texture. A held clear keeps nothing alive, as a clear
+  // queued on a D3D device does not: the release of its view leaves it to go alone (render-target
+  // and depth views show the texture itself), and the release of its texture drops it, since
+  // nothing can see the cleared storage any more.
   struct HeldClear {
-    Ref<View> view;
+    const Texture* texture = nullptr;  // not owned
+    uint64_t view = 0;                 // the view's id; 0 once the view is released
+    uint32_t mipSlice = 0;
     bool depth = false;
     float values[4] = {};
   };

@@ -299,6 +299,7 @@ class Device final : public Unknown {
   void DeleteFramebuffer(uint32_t& name);
   uint64_t NextId() { return ++m_NextId; }
   void ForgetView(uint64_t id);
+  void ForgetTexture(const Texture* texture);
   void ForgetShader(uint64_t id);
   DeviceContext* Context() { return m_Context.get(); }
 

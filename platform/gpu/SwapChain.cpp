@@ -112,8 +112,9 @@ HRESULT SwapChain::ResizeBuffers(uint32_t bufferCount, uint32_t width, uint32_t 
     if (height == 0) height = uint32_t(std::max(h, 1));
   }
   if (!ValidSize(width, height)) return E_INVALIDARG;
-  // A clear the context still holds is one the caller made and let go of: it goes to GL now, so
-  // that its view does not count as a reference the caller keeps.
+  // The clears the context still holds for the old back buffer go to GL first, so that the
+  // buffer is left as the calls before the resize left it (a held clear holds no reference: it
+  // does not count below).
   m_Device->Context()->ResolveHeldClears(m_BackBuffer.get(), false);
   // As DXGI requires, every reference to the old back buffer must have been released.
   m_BackBuffer->AddRef();
