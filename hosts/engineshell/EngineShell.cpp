@@ -123,6 +123,12 @@ int EngineShell::GetBoneCount(int model) {
   return count;
 }
 
+int EngineShell::GetBoneParent(int model, int bone) {
+  const int parent = m_Engine.Model_Bone_GetParentIndex(model, bone);
+  CheckEngineMessages();
+  return parent >= 0 && parent < GetBoneCount(model) ? parent : -1;
+}
+
 int EngineShell::GetShapeCount(int model) {
   const int count = m_Engine.Model_GetNumberOfShapes(model);
   CheckEngineMessages();

@@ -66,6 +66,10 @@ class EngineShell {
   int GetPartCount(int model);
   int GetTriangleCount(int model, int part);
   int GetBoneCount(int model);
+  // A bone's parent: its parent index when that names a bone of the model (0 to the bone count
+  // - 1), otherwise -1. The model keeps any parent index a file or a host gave it; one past the
+  // last bone or below -1 reads as no parent here, so that no bone of that index is asked for.
+  int GetBoneParent(int model, int bone);
   int GetShapeCount(int model);
   bool IsVertexSelected(int model, int part, int triangle, int vertex);
   Vector3 GetVertexPos(int model, int part, int triangle, int vertex);

@@ -12,6 +12,8 @@ constexpr float kUnitMin = 0.999f, kUnitMax = 1.001f;
 constexpr float kOrthogonal = 0.001f;
 constexpr float kPositionAgreement = 0.001f;
 constexpr int kHighestBoneIndex = 63;
+// Axes that span less volume than this (the determinant of their rows) cannot be inverted.
+constexpr double kSmallestVolume = 0.001;
 
 bool IsUnitLength(const Vector3& v) {
   const float length = LengthVector3(v);
@@ -41,10 +43,22 @@ float BoneOperations::BoneLength(int bone) {
   return length;
 }
 
-int BoneOperations::BoneParent(int bone) {
+int BoneOperations::StoredParent(int bone) {
   const int parent = m_Model.Engine().Model_Bone_GetParentIndex(m_Model.Model(), bone);
   m_Model.Check();
   return parent;
+}
+
+int BoneOperations::ParentOf(int bone) { return m_Model.Services().Shell().GetBoneParent(m_Model.Model(), bone); }
+
+void BoneOperations::TellOfParentsOfNoBone() {
+  for (int i = 0, count = GetBoneCount(); i < count; ++i) {
+    if (StoredParent(i) == ParentOf(i)) continue;
+    MsgBox(u"At least one bone has a parent index that names no bone of the model. Such a bone is shown and "
+           u"edited as one without a parent until \"Validate bones\" removes the invalid index.",
+           MB_OK | MB_ICONEXCLAMATION, WString());
+    return;
+  }
 }
 
 Vector3 BoneOperations::GetBoneObjectSpacePos(int bone) {
@@ -72,8 +86,6 @@ Vector3 BoneOperations::GetBoneFramePoint(int boneFrame, int bone, float fractio
   return AddVector3(start, ScaleVector3(z, BoneLength(bone) * fraction));
 }
 
-bool BoneOperations::BoneHasParent(int bone) { return BoneParent(bone) >= 0; }
-
 Matrix3 BoneOperations::GetBoneAxes(int bone) {
   const Vector3 y = ReadBoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, bone);
   const Vector3 z = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, bone);
@@ -87,12 +99,31 @@ Vector3 BoneOperations::GetDefaultYAxis(const Vector3& z) {
   return {0, 1, 0};
 }
 
+bool BoneOperations::IsInvertible(const Matrix3& axes) {
+  const Vector3& x = axes.XAxis;
+  const Vector3& y = axes.YAxis;
+  const Vector3& z = axes.ZAxis;
+  const double volume = double(x.X) * (double(y.Y) * z.Z - double(y.Z) * z.Y) -
+                        double(x.Y) * (double(y.X) * z.Z - double(y.Z) * z.X) +
+                        double(x.Z) * (double(y.X) * z.Y - double(y.Y) * z.X);
+  // Not finite when any axis is not.
+  return std::isfinite(volume) && std::fabs(volume) >= kSmallestVolume;
+}
+
+Vector3 BoneOperations::ToBoneSpace(const Vector3& v, const Matrix3& axes) {
+  return IsInvertible(axes) ? TransformToLocal(v, axes) : v;
+}
+
+Vector3 BoneOperations::ToObjectSpace(const Vector3& v, const Matrix3& axes) {
+  return IsInvertible(axes) ? TransformToGlobal(v, axes) : v;
+}
+
 // Vertices bound to bones ---------------------------------------------------------------------
 
 void BoneOperations::ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB,
                                    bool toObject) {
   const auto convert = [&](const Vector3& value) {
-    return toObject ? TransformToGlobal(value, axes) : TransformToLocal(value, axes);
+    return toObject ? ToObjectSpace(value, axes) : ToBoneSpace(value, axes);
   };
   const auto convert4 = [&](const Vector4& value) {
     const Vector3 xyz = convert({value.X, value.Y, value.Z});
@@ -114,7 +145,7 @@ void BoneOperations::TransformVertexToBoneSpace(int p, int t, int v, const Matri
 }
 
 void BoneOperations::BindVertexToBone(int p, int t, int v, const Matrix3& axes, const Vector3& bonePos, int bone) {
-  const Vector3 q = TransformToLocal(SubtractVector3(m_Model.Position(p, t, v), bonePos), axes);
+  const Vector3 q = ToBoneSpace(SubtractVector3(m_Model.Position(p, t, v), bonePos), axes);
   m_Model.SetBoneData(p, t, v, {q.X, q.Y, q.Z, static_cast<float>(bone)});
 }
 
@@ -296,8 +327,9 @@ bool BoneOperations::ValidateBone(int b, bool showMessages) {
     }
   }
 
-  int parent = BoneParent(b);
-  if (parent < -1 || parent > kHighestBoneIndex) {
+  // A parent index that names no bone of the model is as out of bound as one outside -1 to 63.
+  int parent = StoredParent(b);
+  if (parent != ParentOf(b) || parent > kHighestBoneIndex) {
     engine.Model_Bone_SetParentIndex(model, b, -1);
     m_Model.Check();
     report(u"Validation: A bone's parent index was out of bound. The invalid index has been removed.");
@@ -310,7 +342,7 @@ bool BoneOperations::ValidateBone(int b, bool showMessages) {
   }
 
   if (parent >= 0) {
-    const Vector3 expected = AddVector3(GetBoneObjectSpacePos(parent), TransformToGlobal(GetBoneParentSpacePos(b), GetBoneAxes(parent)));
+    const Vector3 expected = AddVector3(GetBoneObjectSpacePos(parent), ToObjectSpace(GetBoneParentSpacePos(b), GetBoneAxes(parent)));
     if (DistanceVector3(GetBoneObjectSpacePos(b), expected) > kPositionAgreement) {
       valid = false;
       const int answer = MsgBox(u"Validation: A bone's relative and absolute positions does not match. Do you want to "
@@ -337,7 +369,7 @@ void BoneOperations::ValidateAllBones() {
 
 bool BoneOperations::AreBonesSorted() {
   for (int i = 0, count = GetBoneCount(); i < count; ++i)
-    if (BoneParent(i) > i) return false;
+    if (ParentOf(i) > i) return false;
   return true;
 }
 
@@ -346,9 +378,10 @@ void BoneOperations::SortBonesByInheritance() {
   const double limit = static_cast<double>(n) * n * n;
   double steps = 0;
   for (int i = n - 2; i >= 0;) {
-    const int p = BoneParent(i);
-    // A parent beyond the last bone cannot be swapped into place; the validation removes it.
-    if (p > i && p < n) {
+    // A parent index that names no bone of the model counts as none: the bone stays where it is,
+    // and the validation removes the index.
+    const int p = ParentOf(i);
+    if (p > i) {
       m_Model.Engine().Model_Bone_SwapHierarchyOrder(m_Model.Model(), i, p);
       m_Model.Check();
       m_Model.Services().SetModified();

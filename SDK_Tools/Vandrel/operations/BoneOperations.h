@@ -15,12 +15,24 @@ class BoneOperations {
   Vector3 GetBonePoint(int bone, float fraction);
   // The same point on the preview bone frame, with the model's length.
   Vector3 GetBoneFramePoint(int boneFrame, int bone, float fraction);
-  bool BoneHasParent(int bone);
+  // The bone's parent as every view, panel and operation uses it: -1 for a root bone and for a
+  // bone whose parent index names no bone of the model (which only the validation looks at).
+  int ParentOf(int bone);
+  bool BoneHasParent(int bone) { return ParentOf(bone) >= 0; }
   // Rows X, Y, Z with Y and Z as stored and X = normalize(Y x Z).
   Matrix3 GetBoneAxes(int bone);
   int GetBoneCount();
   // (0, 0, 1) when |Z.z| < |Z.y|, otherwise (0, 1, 0).
   static Vector3 GetDefaultYAxis(const Vector3& z);
+  // Whether the axes can be inverted: finite, and spanning a volume. Through axes that cannot, a
+  // vector keeps its value both ways, so that a bone whose axes are (still) unusable neither
+  // destroys the vectors of its vertices nor scales them when its axes are repaired.
+  static bool IsInvertible(const Matrix3& axes);
+  // A direction or offset into the bone's space (TransformToLocal) and back (TransformToGlobal).
+  static Vector3 ToBoneSpace(const Vector3& v, const Matrix3& axes);
+  static Vector3 ToObjectSpace(const Vector3& v, const Matrix3& axes);
+  // One box when a bone's parent index names no bone of the model; nothing otherwise.
+  void TellOfParentsOfNoBone();
 
   // Vertices bound to bones.
   void TransformVertexToObjectSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB);
@@ -51,7 +63,8 @@ class BoneOperations {
  private:
   Vector3 ReadBoneVector(void (QUELMFacade::*method)(int, int), int bone);
   float BoneLength(int bone);
-  int BoneParent(int bone);
+  // The parent index as the model holds it.
+  int StoredParent(int bone);
   void SetBoneVector(void (QUELMFacade::*method)(int, int, float, float, float), int bone, const Vector3& value);
   // Repairs the bone between BeforeBoneChange and AfterBoneChange.
   template <class F> void ChangeBone(int bone, F change) {

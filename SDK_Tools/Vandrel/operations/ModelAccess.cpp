@@ -79,8 +79,8 @@ Vector4 ModelAccess::BoneData(int p, int t, int v) {
 
 int ModelAccess::BoneIndex(int p, int t, int v) {
   const float w = std::floor(BoneData(p, t, v).W);
-  // A value no bone index can have (not a number, beyond the integers) binds to no bone.
-  if (!(w >= -2147483648.0f && w < 2147483648.0f)) return -1;
+  // A value no bone of the model has (not a number, negative, past the last bone) binds to none.
+  if (!(w >= 0 && w < static_cast<float>(m_S.Shell().GetBoneCount(m_S.Model())))) return -1;
   return static_cast<int>(w);
 }
 

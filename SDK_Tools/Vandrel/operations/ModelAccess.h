@@ -88,7 +88,8 @@ class ModelAccess {
   Vector4 Color(int p, int t, int v);
   Vector4 TexCoord(int p, int t, int v);
   Vector4 BoneData(int p, int t, int v);
-  // W of the bone data rounded down; -1 for an unbound corner.
+  // W of the bone data rounded down: the bone the corner is bound to, -1 for an unbound corner
+  // and for one whose W names no bone of the model (so that its vectors stay as they are).
   int BoneIndex(int p, int t, int v);
 
   void SetPosition(int p, int t, int v, const Vector3& value);

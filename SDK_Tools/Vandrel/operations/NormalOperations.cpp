@@ -161,7 +161,7 @@ void NormalOperations::CollectSmoothingRecords(bool smoothNormals, bool smoothTa
         r.A = Xyz(m_Model.A(p, t, k));
         r.B = Xyz(m_Model.B(p, t, k));
       }
-      TurnByBone(r, smoothNormals, smoothTangentSpace, TransformToGlobal);
+      TurnByBone(r, smoothNormals, smoothTangentSpace, BoneOperations::ToObjectSpace);
       // An angle that cannot be computed keeps the record's earlier one.
       if (k == 0) CornerAngle(e20, e01, e12, r.Angle);
       if (k == 1) CornerAngle(e12, e01, e20, r.Angle);
@@ -211,7 +211,7 @@ void NormalOperations::WriteSmoothedRecord(SmoothingRecord& r, const SmoothingRe
     r.A = ScaleVector3(sums.ASum, 1 / sums.Weight);
     r.B = ScaleVector3(sums.BSum, 1 / sums.Weight);
   }
-  TurnByBone(r, smoothNormals, smoothTangentSpace, TransformToLocal);
+  TurnByBone(r, smoothNormals, smoothTangentSpace, BoneOperations::ToBoneSpace);
   if (smoothNormals) m_Model.SetNormal(p, t, v, r.Normal);
   if (smoothTangentSpace) {
     const float aw = m_Model.A(p, t, v).W;

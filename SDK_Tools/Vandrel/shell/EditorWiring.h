@@ -70,6 +70,7 @@ class EditorWiring final : public EditorPanels {
   void UpdateBoneList() override;
   void UpdateShapeList() override;
   void UpdateModelPanel() override;
+  void TellOfModelFaults() override;
   void UpdateBoneVisibility(int boneCount) override;
   int GetBasicShapeModel(int shapeType, int detail) override;
   void PlaceBoneInstances() override;

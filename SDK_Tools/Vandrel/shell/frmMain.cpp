@@ -361,6 +361,7 @@ void frmMain::ResetSession() {
   m_Data.Modified = false;
   m_History.ClearHistory();
   m_pViews->ResetSession();
+  m_pPanels->TellOfModelFaults();
 }
 
 void frmMain::cmdLoad_Click() {

@@ -78,7 +78,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void mnuUndo_Click() { m_History.Undo(); }
   void mnuRedo_Click() { m_History.Redo(); }
   void ClearHistory() { m_History.ClearHistory(); }
-  // Modified off and the history empty after a load, then the views' part of the reset.
+  // Modified off and the history empty after a load, then the views' part of the reset; last,
+  // the panels tell of what in the loaded model they do not use as it is.
   void ResetSession();
   const UndoHistory& History() const { return m_History; }
 

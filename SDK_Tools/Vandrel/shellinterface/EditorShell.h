@@ -137,6 +137,9 @@ class EditorPanels {
   virtual void UpdateBoneList() = 0;
   virtual void UpdateShapeList() = 0;
   virtual void UpdateModelPanel() = 0;
+  // Tells, once for a model just opened, of what in it the editor does not use as it is (a bone
+  // whose parent index names no bone of the model).
+  virtual void TellOfModelFaults() = 0;
   // Shows the first boneCount of the 64 bone display slots (when bones are shown) and hides the
   // rest, so no slot of a bone that does not exist is drawn.
   virtual void UpdateBoneVisibility(int boneCount) = 0;

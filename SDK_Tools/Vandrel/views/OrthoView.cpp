@@ -119,8 +119,7 @@ void ModelViews::DrawBones(ViewPass& pass) {
     Check();
     const Vector2 s = PointToView(p, view), e = PointToView(p + z * l, view), yt = PointToView(p + y, view);
     const Vector2 mid = (s + e) / 2;
-    const int parent = engine.Model_Bone_GetParentIndex(data.Model, b);
-    Check();
+    const int parent = shell.GetBoneParent(data.Model, b);
     Vector4 c{0, 120 / 255.0f, 120 / 255.0f, 1};
     if (tool.BoneToolActive && (b == tool.HoveredBone || (b == tool.BoneA && tool.LeftDown2D))) c = kWhite;
     else if (b == selected) c = {0, 200 / 255.0f, 200 / 255.0f, 1};
@@ -145,8 +144,7 @@ void ModelViews::DrawBones(ViewPass& pass) {
       o.DrawLineInView(view, t, t - dir * 60 - n * 60, 1.7f, c, true);
       o.DrawTextInView(view, u"y", dir.X < 0 ? t.X - 90 : t.X + 90, t.Y - 120, c);
     }
-    const int parentAgain = engine.Model_Bone_GetParentIndex(data.Model, b);
-    Check();
+    const int parentAgain = shell.GetBoneParent(data.Model, b);
     if (parentAgain == -1) {
       const Vector4 cyan{0, 1, 1, 1};
       o.DrawLineInView(view, {s.X - 60, s.Y - 60}, {s.X + 60, s.Y + 60}, 5, cyan, false);

@@ -173,8 +173,7 @@ void ModelViews::AnimateBoneFrame() {
   const int bones = shell.GetBoneCount(model);
   auto lerp = [d](const Vector3& a, const Vector3& b) { return a * (1 - d) + b * d; };
   for (int b = 0; b < bones; ++b) {
-    const int parent = engine.Model_Bone_GetParentIndex(model, b);
-    Check();
+    const int parent = shell.GetBoneParent(model, b);
     if (parent == -1) {
       engine.Model_Bone_GetObjectSpacePos_OutV3(model, b);
       Check();
@@ -196,8 +195,7 @@ void ModelViews::AnimateBoneFrame() {
     Check();
   }
   for (int b = 0; b < bones; ++b) {
-    const int parent = engine.Model_Bone_GetParentIndex(model, b);
-    Check();
+    const int parent = shell.GetBoneParent(model, b);
     if (parent == -1) continue;
     const Matrix3 m = shell.GetBoneFrameAxes(parent);
     const Vector3 p = GetV3(&QUELMFacade::BoneFrame_GetPosition_OutV3, frame, parent);

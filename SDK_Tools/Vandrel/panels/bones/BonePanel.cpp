@@ -181,11 +181,7 @@ Vector3 BonePanel::BoneVector(void (QUELMFacade::*get)(int, int), int bone) {
   return v;
 }
 
-int BonePanel::Parent(int bone) {
-  const int parent = Engine().Model_Bone_GetParentIndex(Model(), bone);
-  Check();
-  return parent;
-}
+int BonePanel::Parent(int bone) { return m_Bones.ParentOf(bone); }
 
 float BonePanel::Length(int bone) {
   const float length = Engine().Model_Bone_GetLength(Model(), bone);
@@ -212,7 +208,7 @@ void BonePanel::SetParentSpacePos(int bone, const Vector3& p) {
 
 Vector3 BonePanel::PositionUnderParent(int bone, int parent) {
   return AddVector3(m_Bones.GetBoneObjectSpacePos(parent),
-                    TransformToGlobal(m_Bones.GetBoneParentSpacePos(bone), m_Bones.GetBoneAxes(parent)));
+                    BoneOperations::ToObjectSpace(m_Bones.GetBoneParentSpacePos(bone), m_Bones.GetBoneAxes(parent)));
 }
 
 // ---- property boxes
@@ -417,7 +413,7 @@ void BonePanel::UpdateParentSpacePos(int bone) {
   const int p = Parent(bone);
   if (p < 0) return;
   const Vector3 offset = SubtractVector3(m_Bones.GetBoneObjectSpacePos(bone), m_Bones.GetBoneObjectSpacePos(p));
-  SetParentSpacePos(bone, TransformToLocal(offset, m_Bones.GetBoneAxes(p)));
+  SetParentSpacePos(bone, BoneOperations::ToBoneSpace(offset, m_Bones.GetBoneAxes(p)));
 }
 
 void BonePanel::UpdateObjectSpacePos(int bone) {

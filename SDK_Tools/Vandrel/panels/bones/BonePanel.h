@@ -76,6 +76,7 @@ class BonePanel final : public QWidget {
   int Model() const { return m_Data.Model; }
   void Check() { m_S.Shell().CheckEngineMessages(); }
   Vector3 BoneVector(void (QUELMFacade::*get)(int, int), int bone);
+  // -1 for a root bone and for one whose parent index names no bone of the model.
   int Parent(int bone);
   float Length(int bone);
   WString BoneName(int bone);
