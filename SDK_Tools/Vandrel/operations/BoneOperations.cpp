@@ -278,13 +278,13 @@ void BoneOperations::cmdDeselectVerticesInBone_Click() {
 
 // Validation and order --------------------------------------------------------------------------
 
-bool BoneOperations::ValidateBone(int b, bool showMessages) {
+bool BoneOperations::ValidateBone(int b, bool showMessages, std::set<std::u16string_view>* told) {
   bool valid = true;
   // Each report follows the repair it names.
   const auto report = [&](const char16_t* text) {
     valid = false;
     m_Model.Services().SetModified();
-    if (showMessages) ShowPlainBox(text);
+    if (showMessages && (!told || told->insert(text).second)) ShowPlainBox(text);
   };
   QUELMFacade& engine = m_Model.Engine();
   const int model = m_Model.Model();
@@ -358,12 +358,12 @@ bool BoneOperations::ValidateBone(int b, bool showMessages) {
 }
 
 void BoneOperations::ValidateAllBones() {
-  // Messages are shown until a bone needs no repair; the bones after it are repaired quietly.
-  bool quiet = false;
+  // Each kind of repair is told once, at the first bone that needs it, whichever bones come
+  // before: a skeleton of many faulty bones gives at most one box per kind, and no repair goes
+  // untold because a sound bone came first.
+  std::set<std::u16string_view> told;
   SortBonesByInheritance();
-  for (int i = 0, count = GetBoneCount(); i < count; ++i) {
-    if (ValidateBone(i, !quiet)) quiet = true;
-  }
+  for (int i = 0, count = GetBoneCount(); i < count; ++i) ValidateBone(i, true, &told);
   m_Model.Services().UpdateBoneList();
 }
 

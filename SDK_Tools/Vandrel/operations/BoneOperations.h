@@ -2,6 +2,10 @@
 // vertices to bones with the conversions of their normals and vectors between object and bone
 // space, and the validation and inheritance order of the bones.
 #pragma once
+
+#include <set>
+#include <string_view>
+
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 
 class BoneOperations {
@@ -54,7 +58,9 @@ class BoneOperations {
   void cmdDeselectVerticesInBone_Click();
 
   // Validation and order.
-  bool ValidateBone(int bone, bool showMessages);
+  // Repairs the bone; true when it needed nothing. With `told`, a repair whose message is in it
+  // is not told again, and each message shown is added to it.
+  bool ValidateBone(int bone, bool showMessages, std::set<std::u16string_view>* told = nullptr);
   void ValidateAllBones();
   bool AreBonesSorted();
   void SortBonesByInheritance();

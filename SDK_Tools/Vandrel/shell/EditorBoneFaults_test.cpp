@@ -165,6 +165,28 @@ TEST_F(EditorBoneFaultsTest, AParentOfNoBoneIsToldOnceAndRemovedByTheValidation)
   }
 }
 
+// "Validate bones" tells each kind of repair once, at the first bone that needs it, also after a
+// bone that needs none: the model of a sound root and a second bone whose parent names no
+// bone, with more bones of the same faults behind it.
+TEST_F(EditorBoneFaultsTest, TheValidationTellsEachKindOfRepairOnce) {
+  const Vector3 longZ{0, 0, 2};
+  Load("Faults.vqt", ModelText({{{0, 0, 0}, kY, kZ, -1},
+                                {{2, 0, 0}, kY, kZ, 5},
+                                {{4, 0, 0}, kY, kZ, 70},
+                                {{6, 0, 0}, kY, longZ, -1},
+                                {{8, 0, 0}, kY, longZ, -1}},
+                               kY, -1));
+  m_Boxes.Clear();
+  Trigger(MenuId::mnuValidateBones);
+  Frames();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
+                            kOutOfBound, u"Validation: A bone's ZAxis was not normalized but have been fixed automatically."}))
+      << Boxes();
+  for (int b = 0; b < 5; ++b) EXPECT_EQ(Engine().Model_Bone_GetParentIndex(Model(), b), -1) << b;
+  Engine().Model_Bone_GetZAxis_OutV3(Model(), 4);
+  EXPECT_EQ(Text(m_Form->Shell().ReadVector3()), Text(kZ));
+}
+
 // Corners bound to a bone the model of two bones does not have count as bound to none:
 // unassigning leaves them as they are, and the closest bone takes them with their normal as an
 // object-space one, turned into its own space. Bone 0 runs along X, so the normal (0, 0, 1) is
