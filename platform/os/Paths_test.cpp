@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/os/ReadFile.h"
 #include "platform/os/TextModeFile.h"
 
 namespace {
@@ -46,9 +47,9 @@ TEST_F(PathsTest, RelativePathsFollowTheCurrentFolder) {
   ASSERT_TRUE(SetCurrentDirectoryW(W(R"(\MEDIA)").c_str()));
   EXPECT_EQ(ToUtf8(GetCurrentDirectoryW()), std::filesystem::canonical(m_Root + "/Media").string());
   EXPECT_EQ(ResolvePath(u"textures\\WOOD.png"), "Textures/Wood.PNG");
-  std::string text;
-  EXPECT_TRUE(ReadTextModeFile(u"TEXTURES/wood.png", text));
-  EXPECT_EQ(text, "x");
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(u"TEXTURES/wood.png", bytes));
+  EXPECT_EQ(FromTextMode(bytes), "x");
   EXPECT_FALSE(SetCurrentDirectoryW(u"no such folder"));
   EXPECT_FALSE(SetCurrentDirectoryW(u""));
   ASSERT_TRUE(SetCurrentDirectoryW(before.c_str()));

@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "platform/os/Paths.h"
-#include "platform/os/ReadFile.h"
 
 std::string FromTextMode(std::string_view bytes) {
   std::string text;
@@ -28,17 +26,6 @@ std::string ToTextMode(std::string_view text) {
     bytes += c;
   }
   return bytes;
-}
-
-bool ReadTextModeFile(const char16_t* path, std::string& text, size_t* rawSize) {
-  text.clear();
-  if (rawSize) *rawSize = 0;
-  if (!path || !*path) return false;
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
-  if (rawSize) *rawSize = bytes.size();
-  text = FromTextMode(bytes);
-  return true;
 }
 
 bool ZeroTerminatedTextRead(std::string_view bytes, size_t from) {

@@ -1,14 +1,9 @@
-// Whole files read and written in Windows text mode: on reading each CR LF pair becomes one LF
-// and a byte 26 (Ctrl+Z) ends the file; on writing each LF is stored as CR LF. Paths are
-// resolved as ResolvePath does.
+// Windows text mode: on reading each CR LF pair becomes one LF and a byte 26 (Ctrl+Z) ends the
+// file; on writing each LF is stored as CR LF. Paths are resolved as ResolvePath does.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// Reads the whole file; false when it cannot be opened or is not a regular file. rawSize, when given,
-// receives the file's length in bytes before translation.
-bool ReadTextModeFile(const char16_t* path, std::string& text, size_t* rawSize = nullptr);
 
 // Whether bytes, the start of a file read in text mode, already hold all that a reader of
 // zero-terminated text sees of it (from: where the bytes not yet looked at begin): its text has
