@@ -1,7 +1,6 @@
 #include "engine/models/ModelFile.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -17,26 +16,14 @@ namespace {
 
 constexpr size_t kZeros = 8;
 
-// The first (up to) four characters of the file's text as text mode reads it: a CR before an
-// LF is dropped and a byte 26 ends the text; with toNul a NUL ends it too, as for the reader.
-int TextHead(std::string_view bytes, char (&head)[kZeros], bool toNul) {
-  int length = 0;
-  for (size_t i = 0; i < bytes.size() && length < 4; ++i) {
-    const char b = bytes[i];
-    if (b == 26 || (toNul && b == 0)) break;
-    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    head[length++] = b;
-  }
-  return length;
-}
-
 // Whether the reader has what it needs of the file: all its text, or enough of it to see that
-// the text does not begin with the magic, which the reader refuses (a CR before an LF among the
-// first four characters takes nine bytes to tell).
+// the text does not begin with the magic, which the reader refuses.
 bool ModelTextRead(std::string_view bytes, size_t from) {
   if (ZeroTerminatedTextRead(bytes, from)) return true;
-  char head[kZeros] = {};
-  return bytes.size() >= 9 && (TextHead(bytes, head, true) < 4 || std::memcmp(head, "VQT1", 4) != 0);
+  if (bytes.size() < kTextHeadBytes) return false;
+  const TextHead head = ReadTextHead(bytes, true, true);
+  return head.Length < kTextHeadLength ||
+         std::char_traits<char16_t>::compare(head.Characters, u"VQT1", kTextHeadLength) != 0;
 }
 
 }  // namespace
@@ -56,10 +43,7 @@ ModelFileBytes LoadModelFileBytes(const char16_t* path) {
 }
 
 const char16_t* ModelFileByteOrderMark(const ModelFileBytes& file) {
-  // The marks are at most 4 characters.
-  char head[kZeros] = {};
-  TextHead(std::string_view(file.Bytes.data(), file.Size), head, false);
-  return GetByteOrderMarkName_Bytes(head);
+  return GetByteOrderMarkName(ReadTextHead(std::string_view(file.Bytes.data(), file.Size), true, false).Characters);
 }
 
 bool SaveModelBytesReplacing(const char16_t* path, const char* bytes, size_t size) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "engine/core/TextFunctions.h"
 #include "engine/models/ModelResourceLoader.h"
 #include "engine/models/ModelStructs.h"
+#include "platform/os/TextModeFile.h"
 #include "platform/os/WideText.h"
 
 namespace {
@@ -403,20 +405,20 @@ void VQTReader::Parse(ModelClass* model, const Char* text, const char16_t* model
   m_NextProperty = 0;
 
   // The first four characters as the text reads (a CR dropped before an LF leaves the LF among
-  // them, so the magic matches only when the first four characters are it).
-  char16_t head[4];
-  int headLength = 0;
+  // them, so the magic matches only when the first four characters are it), from as much of the
+  // zero-terminated text as can hold them.
+  TextHead head;
   if (!Guard(u"Parser_AddModelDataFromString: The model \"%s\" could not be parsed because of access violation while getting the byte order mark.",
              [&] {
-               for (const Char* p = text; headLength < 4 && ClassOf(classes, *p) != kEnd; ++p)
-                 if (!(textMode && p[0] == '\r' && p[1] == '\n'))
-                   head[headLength++] = char16_t(std::make_unsigned_t<Char>(*p));
+               size_t length = 0;
+               while (length < kTextHeadBytes && text[length] != 0) ++length;
+               head = ReadTextHead(std::basic_string_view<Char>(text, length), textMode, true);
              },
              modelFileName))
     return;
-  if (headLength < 4)
+  if (head.Length < kTextHeadLength)
     return Report(u"Parser_AddModelDataFromString: The file can't contain the name of the file format because it's too short.");
-  if (std::memcmp(head, u"VQT1", sizeof head) != 0)
+  if (std::char_traits<char16_t>::compare(head.Characters, u"VQT1", kTextHeadLength) != 0)
     return Report(u"Parser_AddModelDataFromString: The file does not start with \"VQT1\".");
   Guard(u"Parser_AddModelDataFromString: The model \"%s\" could not be parsed because of access violation while tokenizing.",
         [&] { Tokenize(text, classes); }, modelFileName);

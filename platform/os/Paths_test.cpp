@@ -75,3 +75,29 @@ TEST(TextModeFile, Translations) {
   EXPECT_EQ(ToTextMode("a\nb\n\n"), "a\r\nb\r\n\r\n");
   EXPECT_EQ(ToTextMode("a\r\nb"), "a\r\r\nb");
 }
+
+TEST(TextModeFile, HeadIsTheFirstFourCharactersAsTheReaderSeesThem) {
+  struct Case {
+    std::string bytes;
+    bool toNul;
+    std::u16string head;
+  };
+  const Case cases[] = {
+      {"VQT1\r\nrest", true, u"VQT1"},
+      // Four CR LF pairs take eight bytes; the ninth tells whether the last CR is dropped.
+      {"\r\n\r\n\r\n\r\n", true, u"\n\n\n\n"},
+      {"\r\n\r\n\r\n\rx", true, u"\n\n\n\r"},
+      {"ab\r", true, u"ab\r"},
+      {"ab\x1A" "cd", false, u"ab"},
+      {std::string("\0\0\xFE\xFF", 4), false, std::u16string(u"\0\0\xFE\xFF", 4)},
+      {std::string("ab\0cd", 5), true, u"ab"},
+  };
+  for (const Case& c : cases) {
+    const TextHead head = ReadTextHead(std::string_view(c.bytes), true, c.toNul);
+    EXPECT_EQ(std::u16string(head.Characters, head.Length), c.head) << c.bytes;
+    for (size_t i = head.Length; i < kTextHeadLength; ++i) EXPECT_EQ(head.Characters[i], 0) << c.bytes;
+  }
+  // A text in memory, not read in text mode, keeps its CRs and byte 26; wide characters stay.
+  const TextHead wide = ReadTextHead(std::u16string_view(u"\r\n\x1A\x263A"), false, true);
+  EXPECT_EQ(std::u16string(wide.Characters, wide.Length), u"\r\n\x1A\x263A");
+}

@@ -6,15 +6,20 @@
 
 #include "platform/os/Paths.h"
 
-std::string FromTextMode(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
+void FromTextModeInPlace(std::string& bytes) {
+  size_t out = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    char b = bytes[i];
+    const char b = bytes[i];
     if (b == 26) break;
     if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += b;
+    bytes[out++] = b;
   }
+  bytes.resize(out);
+}
+
+std::string FromTextMode(std::string_view bytes) {
+  std::string text(bytes);
+  FromTextModeInPlace(text);
   return text;
 }
 
@@ -29,11 +34,10 @@ std::string ToTextMode(std::string_view text) {
 }
 
 bool ZeroTerminatedTextRead(std::string_view bytes, size_t from) {
-  constexpr size_t kHeadBytes = 9;
   // Below the head's bytes a NUL seen before is looked for again.
-  const std::string_view unseen = bytes.substr(from < kHeadBytes ? 0 : from);
+  const std::string_view unseen = bytes.substr(from < kTextHeadBytes ? 0 : from);
   if (unseen.find(char(26)) != std::string_view::npos) return true;
-  return bytes.size() >= kHeadBytes && unseen.find('\0') != std::string_view::npos;
+  return bytes.size() >= kTextHeadBytes && unseen.find('\0') != std::string_view::npos;
 }
 
 bool WriteTextModeFile(const char16_t* path, std::string_view text) {
