@@ -77,20 +77,23 @@ const char16_t* FindByteOrderMark(const Char* text) {
   return nullptr;
 }
 
-// The file's text in text mode, as far as a zero-terminated text shows it, into a zero-filled
-// array of max(bytes read, 4) + 2 elements. What follows the text's end is not read.
+// Whether the bytes read so far decide what a reader sees of the file: all of its text, or a
+// head that begins with a byte-order mark, which its readers refuse whatever follows.
+bool TextOrMarkRead(std::string_view bytes, size_t from) {
+  return ZeroTerminatedTextRead(bytes, from) ||
+         (bytes.size() >= kTextHeadBytes && FindByteOrderMark(ReadTextHead(bytes, true, false).Characters));
+}
+
+// The file's text in text mode, as far as a zero-terminated text shows it (or as far as its head
+// when that is marked), into a zero-filled array of max(bytes read, 4) + 2 elements. What follows
+// is not read.
 template <typename Char>
 Char* LoadFile(const char16_t* path) {
   if (!path || !*path) return nullptr;
-  std::string bytes;
-  if (!ReadFileBytesUntil(path, bytes, ZeroTerminatedTextRead)) return nullptr;
   std::string text;
-  try {
-    text = FromTextMode(bytes);
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // a file too large to hold is one that cannot be loaded
-  }
-  const size_t size = std::max<size_t>(bytes.size(), 4);
+  if (!ReadFileBytesUntil(path, text, TextOrMarkRead)) return nullptr;
+  const size_t size = std::max<size_t>(text.size(), 4);
+  FromTextModeInPlace(text);
   Char* result = new (std::nothrow) Char[size + 2]();
   if (!result) return nullptr;
   const size_t n = std::min(text.size(), size);
@@ -272,23 +275,27 @@ bool IsErrorX3501(const char* text, int first, int last) {
   return true;
 }
 
-uint64_t HashText64(const char* text) {
+uint64_t HashText64(const char* text) { return HashTexts64({text}); }
+
+uint64_t HashTexts64(std::initializer_list<const char*> texts) {
   uint8_t s[8] = {0x11, 0xD4, 0x20, 0x44, 0x0B, 0xF8, 0x0C, 0xDF};
   unsigned p = 5, a = 1, b = 6, c = 4;
-  for (const unsigned char* x = reinterpret_cast<const unsigned char*>(text ? text : ""); *x; ++x) {
-    auto at = [&](unsigned i) -> uint8_t& { return s[i & 7]; };
-    at(p) = at(p) + *x;
-    at(p + 1) = at(p + 1) ^ *x;
-    at(p + 2) = at(p + 2) + *x;
-    at(p + 3) = at(b) ^ at(p + 3);
-    at(p + 4) = at(a) + at(p + 4);
-    at(p + 5) = at(c) + at(p + 5);
-    at(p + 6) = at(b) ^ at(p + 6);
-    at(p + 7) = at(p + 7) ^ at(c);
-    p = (p + 1) & 7;
-    a = (a + (s[1] & 7)) & 7;
-    b = (b + (s[3] & 7)) & 7;
-    c = (c + (s[6] & 7)) & 7;
+  auto at = [&](unsigned i) -> uint8_t& { return s[i & 7]; };
+  for (const char* text : texts) {
+    for (const unsigned char* x = reinterpret_cast<const unsigned char*>(text ? text : ""); *x; ++x) {
+      at(p) = at(p) + *x;
+      at(p + 1) = at(p + 1) ^ *x;
+      at(p + 2) = at(p + 2) + *x;
+      at(p + 3) = at(b) ^ at(p + 3);
+      at(p + 4) = at(a) + at(p + 4);
+      at(p + 5) = at(c) + at(p + 5);
+      at(p + 6) = at(b) ^ at(p + 6);
+      at(p + 7) = at(p + 7) ^ at(c);
+      p = (p + 1) & 7;
+      a = (a + (s[1] & 7)) & 7;
+      b = (b + (s[3] & 7)) & 7;
+      c = (c + (s[6] & 7)) & 7;
+    }
   }
   uint64_t hash = 0;
   for (int i = 7; i >= 0; --i) hash = (hash << 8) | s[i];

@@ -421,6 +421,8 @@ constexpr uintmax_t kLong = uintmax_t(64) << 20;
 constexpr uint32_t kTooManySamples = (uint32_t(256) << 20) + 2;
 // Far less than any of the files: what the loads may read, with the process's other reads.
 constexpr uint64_t kMostRead = uint64_t(1) << 20;
+// Larger than the process could hold: a file the loads would have to read whole is refused.
+const uintmax_t kOverMemory = uintmax_t(::sysconf(_SC_PHYS_PAGES)) * uintmax_t(::sysconf(_SC_PAGESIZE)) + (uintmax_t(1) << 20);
 
 // The canonical 44-byte header of a 16-bit mono WAV file whose samples take dataSize bytes.
 std::string WaveHeader(uint32_t dataSize) {
@@ -462,8 +464,16 @@ TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
        {"Texture_Load: \"Media/Huge3.dds\" was found but could not be loaded."}},
       {"Huge4.bmp", "BM", kHugeImage, Id::Texture_Load_InSB, "Media/Huge4", 0,
        {"Texture_Load: \"Media/Huge4.bmp\" was found but could not be loaded."}},
-      // A shader's text ends at its first NUL: the source before it compiles.
+      // A shader's text ends at its first NUL: the source before it compiles, also in a file
+      // larger than the process could hold.
       {"Water.hlsl", kMaterial, kLong, Id::Shader_LoadAsMaterial_InSB, "Media/Water", kNewRecord, {}},
+      {"Sea.hlsl", kMaterial, kOverMemory, Id::Shader_LoadAsMaterial_InSB, "Media/Sea", kNewRecord, {}},
+      // A marked shader is refused from its mark, however much text follows.
+      {"Marked.hlsl", "\xEF\xBB\xBF" + std::string(size_t(4) << 20, 'x'), 0, Id::Shader_LoadAsMaterial_InSB,
+       "Media/Marked", kNewRecord,
+       {"EngineCore::CompileShaderFromFile: The shader \"Media/Marked.hlsl\" is not ANSI encoded. It is encoded as UTF-8"}},
+      {"Wide.hlsl", "\xFF\xFE", kOverMemory, Id::Shader_LoadAsMaterial_InSB, "Media/Wide", kNewRecord,
+       {"EngineCore::CompileShaderFromFile: The shader \"Media/Wide.hlsl\" is not ANSI encoded. It is encoded as UTF-16 little endian"}},
       // A model's text ends there too; zeros alone are too short for the magic, and a text
       // without the magic is refused from its start.
       {"Zeros.vqt", "", kLong, Id::Model_LoadFromFile_InSB, "Media/Zeros", kNewRecord,
@@ -472,6 +482,8 @@ TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
        "Media/Car", kNewRecord, {}, 1},
       {"Other.vqt", "VQT2" + std::string(size_t(4) << 20, 'x'), 0, Id::Model_LoadFromFile_InSB, "Media/Other",
        kNewRecord, {"Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}, 0},
+      {"Truck.vqt", "VQT1\r\n<Part> Name(Body)\r\n\t<Triangle>\r\n\t\tX[2](1.5)\r\n", kOverMemory,
+       Id::Model_LoadFromFile_InSB, "Media/Truck", kNewRecord, {}, 1},
       // A WAV file whose samples are more than the engine takes is refused before they are
       // read, with the buffers' reason; one that declares more than it holds, as before.
       {"Long.wav", WaveHeader(kTooManySamples), 44 + uintmax_t(kTooManySamples), Id::Sound_Buffer_LoadFromFile_InSB,

@@ -133,7 +133,7 @@ std::string CombineShaderText(const char* header, const char* source) {
 }
 
 uint64_t ShaderCacheKey(const std::string& combinedText, const char* formatTag) {
-  return HashText64((combinedText + (formatTag ? formatTag : "")).c_str());
+  return HashTexts64({combinedText.c_str(), formatTag});
 }
 
 int CompileShaderFromFile(ShaderCompileContext& context, int kind, const char16_t* path,

@@ -55,10 +55,13 @@ bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNativeFileForReading(nativePath), std::fclose);
   if (!file) return false;
   // A file the process cannot hold is one it cannot read: the caller hears so, as of any other
-  // unreadable file, instead of an allocation failure thrown through it.
+  // unreadable file, instead of an allocation failure thrown through it. A read that may stop
+  // early hears so only when its first block leaves the rest to read, since that block may
+  // already tell why the file is refused, or hold all of its text.
   struct stat st;
   const uint64_t size = ::fstat(::fileno(file.get()), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
-  if (size > std::min<uint64_t>(MemoryBytes(), bytes.max_size()) || size > maxSize) return false;
+  const bool holdable = size <= std::min<uint64_t>(MemoryBytes(), bytes.max_size());
+  if (size > maxSize || (!holdable && !done)) return false;
   try {
     // A read that may stop early takes room as it goes, not for a file it may never read.
     if (size > 0 && !done) bytes.reserve(size_t(size));
@@ -72,6 +75,10 @@ bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize
       const size_t from = bytes.size();
       bytes.append(chunk, n);
       if (done && done(bytes, from)) return true;
+      if (!holdable) {
+        bytes = std::string();
+        return false;
+      }
     }
   } catch (const std::exception&) {  // no room for the bytes: bad_alloc or length_error
     bytes = std::string();
