@@ -77,12 +77,15 @@ const char16_t* FindByteOrderMark(const Char* text) {
   return nullptr;
 }
 
-// Whether the bytes read so far decide what a reader sees of the file: all of its text, or a
-// head that begins with a byte-order mark, which its readers refuse whatever follows.
-bool TextOrMarkRead(std::string_view bytes, size_t from) {
-  return ZeroTerminatedTextRead(bytes, from) ||
-         (bytes.size() >= kTextHeadBytes && FindByteOrderMark(ReadTextHead(bytes, true, false).Characters));
+// Whether the bytes read so far begin with a byte-order mark, which the readers of the text
+// refuse whatever follows.
+bool MarkRead(std::string_view bytes) {
+  return bytes.size() >= kTextHeadBytes && FindByteOrderMark(ReadTextHead(bytes, true, false).Characters);
 }
+
+// Whether the bytes read so far decide what a reader sees of the file: all of its text, or a
+// marked head.
+bool TextOrMarkRead(std::string_view bytes, size_t from) { return ZeroTerminatedTextRead(bytes, from) || MarkRead(bytes); }
 
 // The file's text in text mode, as far as a zero-terminated text shows it (or as far as its head
 // when that is marked), into a zero-filled array of max(bytes read, 4) + 2 elements. What follows
@@ -91,7 +94,7 @@ template <typename Char>
 Char* LoadFile(const char16_t* path) {
   if (!path || !*path) return nullptr;
   std::string text;
-  if (!ReadFileBytesUntil(path, text, TextOrMarkRead)) return nullptr;
+  if (!ReadFileBytesUntil(path, text, TextOrMarkRead, MarkRead)) return nullptr;
   const size_t size = std::max<size_t>(text.size(), 4);
   FromTextModeInPlace(text);
   Char* result = new (std::nothrow) Char[size + 2]();

@@ -16,14 +16,18 @@ namespace {
 
 constexpr size_t kZeros = 8;
 
-// Whether the reader has what it needs of the file: all its text, or enough of it to see that
-// the text does not begin with the magic, which the reader refuses.
-bool ModelTextRead(std::string_view bytes, size_t from) {
-  if (ZeroTerminatedTextRead(bytes, from)) return true;
+// Whether enough of the file is read to see that its text does not begin with the magic, which
+// the reader refuses whatever follows.
+bool ModelHeadRefused(std::string_view bytes) {
   if (bytes.size() < kTextHeadBytes) return false;
   const TextHead head = ReadTextHead(bytes, true, true);
   return head.Length < kTextHeadLength ||
          std::char_traits<char16_t>::compare(head.Characters, u"VQT1", kTextHeadLength) != 0;
+}
+
+// Whether the reader has what it needs of the file: all its text, or a head it refuses.
+bool ModelTextRead(std::string_view bytes, size_t from) {
+  return ZeroTerminatedTextRead(bytes, from) || ModelHeadRefused(bytes);
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ bool ModelTextRead(std::string_view bytes, size_t from) {
 ModelFileBytes LoadModelFileBytes(const char16_t* path) {
   if (!path || !*path) return {};
   ModelFileBytes out;
-  if (!ReadFileBytesUntil(path, out.Bytes, ModelTextRead)) return {};
+  if (!ReadFileBytesUntil(path, out.Bytes, ModelTextRead, ModelHeadRefused)) return {};
   out.Size = out.Bytes.size();
   try {
     out.Bytes.append(kZeros, '\0');

@@ -464,11 +464,12 @@ TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
        {"Texture_Load: \"Media/Huge3.dds\" was found but could not be loaded."}},
       {"Huge4.bmp", "BM", kHugeImage, Id::Texture_Load_InSB, "Media/Huge4", 0,
        {"Texture_Load: \"Media/Huge4.bmp\" was found but could not be loaded."}},
-      // A shader's text ends at its first NUL: the source before it compiles, also in a file
-      // larger than the process could hold.
+      // A shader's text ends at its first NUL: the source before it compiles. A file larger than
+      // the process could hold is one it cannot read.
       {"Water.hlsl", kMaterial, kLong, Id::Shader_LoadAsMaterial_InSB, "Media/Water", kNewRecord, {}},
-      {"Sea.hlsl", kMaterial, kOverMemory, Id::Shader_LoadAsMaterial_InSB, "Media/Sea", kNewRecord, {}},
-      // A marked shader is refused from its mark, however much text follows.
+      {"Sea.hlsl", kMaterial, kOverMemory, Id::Shader_LoadAsMaterial_InSB, "Media/Sea", kNewRecord,
+       {"EngineCore::CompileShaderFromFile: The shader \"Media/Sea.hlsl\" could not be loaded."}},
+      // A marked shader is refused for its mark, however much text follows, whatever its size.
       {"Marked.hlsl", "\xEF\xBB\xBF" + std::string(size_t(4) << 20, 'x'), 0, Id::Shader_LoadAsMaterial_InSB,
        "Media/Marked", kNewRecord,
        {"EngineCore::CompileShaderFromFile: The shader \"Media/Marked.hlsl\" is not ANSI encoded. It is encoded as UTF-8"}},
@@ -482,8 +483,9 @@ TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
        "Media/Car", kNewRecord, {}, 1},
       {"Other.vqt", "VQT2" + std::string(size_t(4) << 20, 'x'), 0, Id::Model_LoadFromFile_InSB, "Media/Other",
        kNewRecord, {"Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}, 0},
-      {"Truck.vqt", "VQT1\r\n<Part> Name(Body)\r\n\t<Triangle>\r\n\t\tX[2](1.5)\r\n", kOverMemory,
-       Id::Model_LoadFromFile_InSB, "Media/Truck", kNewRecord, {}, 1},
+      {"Marked.vqt", "\xEF\xBB\xBFVQT1\r\n", kOverMemory, Id::Model_LoadFromFile_InSB, "Media/Marked", kNewRecord,
+       {"Model_LoadFromFile_InSB: The model \"Media/Marked.vqt\" is not ANSI encoded. It is encoded as UTF-8",
+        "Parser_AddModelDataFromString: The file does not start with \"VQT1\"."}, 0},
       // A WAV file whose samples are more than the engine takes is refused before they are
       // read, with the buffers' reason; one that declares more than it holds, as before.
       {"Long.wav", WaveHeader(kTooManySamples), 44 + uintmax_t(kTooManySamples), Id::Sound_Buffer_LoadFromFile_InSB,

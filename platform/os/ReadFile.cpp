@@ -50,18 +50,18 @@ uint64_t MemoryBytes() {
 // The file's bytes from its start, while done leaves anything to read: the whole file when done
 // is empty. A file whose size says it is over maxSize is refused before its first byte is read;
 // one that grows past maxSize while it is read, when it gets there.
-bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize, const ReadDone& done) {
+bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize, const ReadDone& done,
+               const ReadRefused& refused) {
   bytes.clear();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNativeFileForReading(nativePath), std::fclose);
   if (!file) return false;
   // A file the process cannot hold is one it cannot read: the caller hears so, as of any other
-  // unreadable file, instead of an allocation failure thrown through it. A read that may stop
-  // early hears so only when its first block leaves the rest to read, since that block may
-  // already tell why the file is refused, or hold all of its text.
+  // unreadable file, instead of an allocation failure thrown through it; unless its first block
+  // already gives its reader another reason to refuse it.
   struct stat st;
   const uint64_t size = ::fstat(::fileno(file.get()), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
   const bool holdable = size <= std::min<uint64_t>(MemoryBytes(), bytes.max_size());
-  if (size > maxSize || (!holdable && !done)) return false;
+  if (size > maxSize || (!holdable && !refused)) return false;
   try {
     // A read that may stop early takes room as it goes, not for a file it may never read.
     if (size > 0 && !done) bytes.reserve(size_t(size));
@@ -74,11 +74,12 @@ bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize
       }
       const size_t from = bytes.size();
       bytes.append(chunk, n);
-      if (done && done(bytes, from)) return true;
       if (!holdable) {
+        if (refused(bytes)) return true;
         bytes = std::string();
         return false;
       }
+      if (done && done(bytes, from)) return true;
     }
   } catch (const std::exception&) {  // no room for the bytes: bad_alloc or length_error
     bytes = std::string();
@@ -94,7 +95,7 @@ bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize
 }  // namespace
 
 bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize) {
-  return ReadBytes(nativePath, bytes, maxSize, {});
+  return ReadBytes(nativePath, bytes, maxSize, {}, {});
 }
 
 bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize) {
@@ -103,8 +104,9 @@ bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize)
   return ReadNativeFileBytes(ResolvePath(path), bytes, maxSize);
 }
 
-bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done) {
+bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done,
+                        const ReadRefused& refused) {
   bytes.clear();
   if (path.empty()) return false;
-  return ReadBytes(ResolvePath(path), bytes, SIZE_MAX, done);
+  return ReadBytes(ResolvePath(path), bytes, SIZE_MAX, done, refused);
 }

@@ -24,7 +24,11 @@ bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size
 // The file's bytes from its start, as far as its reader needs them: after each block, done
 // (given the bytes read so far and where the block began in them) says whether the rest can
 // still matter; true ends the read there, with the block's bytes past what was needed kept.
-// Otherwise as ReadFileBytes, the whole file when done never says so, except that a file larger
-// than the process can hold is refused only when its first block leaves the rest to read.
+// Otherwise as ReadFileBytes, the whole file when done never says so. A file larger than the
+// process can hold is still refused, but only after its first block, and not when refused
+// (given that block) says the reader refuses the file from it: a head that a reader refuses
+// whatever follows is its reason, not the file's size.
 using ReadDone = std::function<bool(std::string_view bytes, size_t from)>;
-bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done);
+using ReadRefused = std::function<bool(std::string_view bytes)>;
+bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done,
+                        const ReadRefused& refused = {});
