@@ -19,6 +19,9 @@ constexpr const char16_t* kZAxisFixed = u"Validation: A bone's ZAxis was not nor
 constexpr const char16_t* kYAxisFixed = u"Validation: A bone's YAxis was not normalized but have been fixed automatically.";
 constexpr const char16_t* kOrthogonalFixed =
     u"Validation: A bone's axis system was not orthogonal but have been fixed automatically.";
+constexpr const char16_t* kInvalidOverride =
+    u"Enter a valid texture override channel from 0 to 15 for allowing the instance to show another texture or -1 "
+    u"for no override.";
 
 // A bone as the file writes it; the axis components are texts, so that a row of nines fits.
 struct FileBone {
@@ -152,6 +155,79 @@ TEST_F(EditorNumberInputTest, AnAxisOfInfiniteLengthIsRepairedToAUnitAxisThatHol
     EXPECT_EQ(Text(BoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, copy, 0)), Text(c.Y)) << file;
     Engine().Model_Delete(copy);
     EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+  }
+}
+
+// A Bones tab box whose text is no number applies nothing, neither the number last typed into
+// that box for another bone nor 0: the bone keeps its values, the boxes show them again, the
+// model stays unmodified and the saved copy holds the bone as it was. A number typed before
+// into the same box of bone #1 is applied.
+TEST_F(EditorNumberInputTest, ABoneBoxWhoseTextIsNoNumberChangesNothing) {
+  const struct {
+    const char* Box;
+    const char* Number;
+    const char* Typo;
+    const char* Shown;
+  } cases[] = {
+      {"txtBoneProperty1", "1,5", "abc", "1"},     // length
+      {"txtBoneProperty2", "7", "4 m", "4"},       // object-space X
+      {"txtBoneProperty9", "1", "1..", "0"},       // Z axis Y: the group (0, 1, 1) stays behind
+      {"txtBoneProperty15", "3", "", "0"},         // user data Y
+  };
+  const std::vector<FileBone> bones = {{0}, {2}, {4}};
+  for (const auto& c : cases)
+    for (const bool numberBefore : {true, false}) {
+      SCOPED_TRACE(std::string(c.Box) + " typed \"" + c.Typo + (numberBefore ? "\" after a number" : "\""));
+      Load(ModelText(bones));
+      const std::string before = BoneState(Model(), 2);
+      ShowTab(m_Form->SettingsTabs(), "Bones");
+      if (numberBefore) {
+        ClickRow("listBones", 0);
+        Type(c.Box, c.Number);
+        EXPECT_TRUE(m_Form->Data().Modified);
+      }
+      const std::string first = BoneState(Model(), 0);
+      ClickRow("listBones", 2);
+      Type(c.Box, c.Typo);
+      m_Form->RenderTimer_Timer();
+      EXPECT_EQ(BoneState(Model(), 2), before);
+      EXPECT_EQ(BoxText(c.Box), QString::fromLatin1(c.Shown));
+      EXPECT_EQ(BoxColor(Control<FormTextBox>(c.Box)), kBoxAppliedColor);
+      EXPECT_EQ(m_Form->Data().Modified, numberBefore);
+      EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo");
+      EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+
+      const int copy = SavedCopy();
+      EXPECT_EQ(BoneState(copy, 2), before);
+      EXPECT_EQ(BoneState(copy, 0), first);
+      if (numberBefore && c.Box == std::string("txtBoneProperty1")) {
+        EXPECT_EQ(Engine().Model_Bone_GetLength(copy, 0), 1.5f);
+      }
+      Engine().Model_Delete(copy);
+    }
+}
+
+// The texture override box reads the number at the start of its text; a text that starts with
+// no number is no channel: it is refused with the box of invalid channels and the override the
+// part has is shown again.
+TEST_F(EditorNumberInputTest, AnOverrideWhoseTextIsNoNumberIsRefused) {
+  Load(ModelText({}));
+  ShowTab(m_Form->SettingsTabs(), "Parts");
+  ClickRow("listParts", 0);
+  ShowTab(Control<QTabWidget>("tabPart"), "Textures");
+  const struct {
+    const char* Typed;
+    int Override;
+    std::vector<std::u16string> Told;
+  } steps[] = {{"3", 3, {}}, {"abc", 3, {kInvalidOverride}}, {"  7 channels", 7, {}}, {"-", 7, {kInvalidOverride}},
+               {"16", 7, {kInvalidOverride}}, {"", 7, {kInvalidOverride}}, {"-1", -1, {}}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string("typed \"") + s.Typed + "\"");
+    m_Boxes.Clear();
+    Type("txtPartTextureOverride0", s.Typed);
+    EXPECT_EQ(BoxTexts(), s.Told) << Boxes();
+    EXPECT_EQ(Engine().Model_Part_GetTextureOverride(Model(), 0, 0), s.Override);
+    EXPECT_EQ(BoxText("txtPartTextureOverride0"), QString::number(s.Override));
   }
 }
 
