@@ -1,6 +1,8 @@
 #include "SDK_Tools/Vandrel/modules/Math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -99,13 +101,44 @@ float LengthVector3(const Vector3& V) { return float(std::sqrt(Square(V.X) + Squ
 float DistanceVector2(const Vector2& A, const Vector2& B) { return LengthVector2(SubtractVector2(A, B)); }
 float DistanceVector3(const Vector3& A, const Vector3& B) { return LengthVector3(SubtractVector3(A, B)); }
 
+namespace {
+
+// A vector whose length is no normal float (an infinity, a component beyond the float range, a
+// subnormal length) divided by its largest magnitude, so that its length can be taken: an
+// infinite component becomes +-1 and every finite one beside it 0. False for a NaN component,
+// which gives no direction.
+template <size_t N>
+bool ScaledToLargest(float (&c)[N]) {
+  D largest = 0;
+  for (float x : c) {
+    if (std::isnan(x)) return false;
+    largest = std::max(largest, std::fabs(D(x)));
+  }
+  for (float& x : c)
+    x = std::isinf(largest) ? (std::isinf(x) ? std::copysign(1.0f, x) : 0.0f) : float(D(x) / largest);
+  return true;
+}
+bool IsNormalLength(float length) { return length >= std::numeric_limits<float>::min() && std::isfinite(length); }
+
+}  // namespace
+
 Vector2 NormalizeVector2(const Vector2& V) {
   const float length = LengthVector2(V);
-  return length == 0 ? Vector2{0, 1} : DivideVector2(V, length);
+  if (length == 0) return {0, 1};
+  if (IsNormalLength(length)) return DivideVector2(V, length);
+  float c[2] = {V.X, V.Y};
+  if (!ScaledToLargest(c)) return {0, 1};
+  const Vector2 scaled{c[0], c[1]};
+  return DivideVector2(scaled, LengthVector2(scaled));
 }
 Vector3 NormalizeVector3(const Vector3& V) {
   const float length = LengthVector3(V);
-  return length == 0 ? Vector3{0, 0, 1} : DivideVector3(V, length);
+  if (length == 0) return {0, 0, 1};
+  if (IsNormalLength(length)) return DivideVector3(V, length);
+  float c[3] = {V.X, V.Y, V.Z};
+  if (!ScaledToLargest(c)) return {0, 0, 1};
+  const Vector3 scaled{c[0], c[1], c[2]};
+  return DivideVector3(scaled, LengthVector3(scaled));
 }
 
 void AddScaledVector2(Vector2& V, const Vector2& W, float S) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -49,6 +50,43 @@ TEST(Math, Vectors) {
   const Box3 box = BoxFromCorners({1, -2, 3}, {-1, 2, 0});
   ExpectNear(box.Min, -1, -2, 0, "min");
   ExpectNear(box.Max, 1, 2, 3, "max");
+}
+
+// A vector whose length is no finite float still has a direction when its components are no NaN:
+// its infinities, or its components beyond the float range, point the way. A NaN gives the
+// zero-length result. Ordinary vectors keep the plain quotient, bit for bit.
+TEST(Math, NormalizingGivesAUnitVectorOrTheZeroLengthResult) {
+  constexpr float inf = INFINITY, nan = NAN, big = 3e38f;
+  const float half = float(1 / std::sqrt(2.0)), third = float(1 / std::sqrt(3.0));
+  const struct {
+    Vector3 V, Unit;
+  } cases[] = {
+      {{0, inf, 0}, {0, 1, 0}},
+      {{0, -inf, 5}, {0, -1, 0}},
+      {{-inf, inf, 1}, {-half, half, 0}},
+      {{inf, inf, -inf}, {third, third, -third}},
+      {{big, big, 0}, {half, half, 0}},
+      {{nan, 1, 0}, {0, 0, 1}},
+      {{inf, nan, 0}, {0, 0, 1}},
+      {{0, 3, 4}, {0, 0.6f, 0.8f}},
+  };
+  for (const auto& c : cases) {
+    const Vector3 n = NormalizeVector3(c.V);
+    const std::string what = std::to_string(c.V.X) + ", " + std::to_string(c.V.Y) + ", " + std::to_string(c.V.Z);
+    ExpectNear(n, c.Unit.X, c.Unit.Y, c.Unit.Z, what.c_str());
+    const Vector2 n2 = NormalizeVector2({c.V.X, c.V.Y});
+    EXPECT_TRUE(std::isfinite(n2.X) && std::isfinite(n2.Y)) << what;
+    EXPECT_NEAR(LengthVector2(n2), 1, 1e-6f) << what;
+  }
+  EXPECT_EQ(NormalizeVector2({-inf, 7}).X, -1.0f);
+  EXPECT_EQ(NormalizeVector2({nan, 7}).Y, 1.0f);
+  // The ordinary quotient, unchanged.
+  const Vector3 v{0.1f, -2.3f, 7.7f};
+  const double length = double(LengthVector3(v));
+  const Vector3 n = NormalizeVector3(v);
+  EXPECT_EQ(n.X, float(double(v.X) / length));
+  EXPECT_EQ(n.Y, float(double(v.Y) / length));
+  EXPECT_EQ(n.Z, float(double(v.Z) / length));
 }
 
 TEST(Math, RotationsTurnAsTheirAxesSay) {

@@ -75,7 +75,7 @@ namespace {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
-double LeadingNumber(const WString& text) {
+std::optional<double> NumberAtStart(const WString& text) {
   std::string number;
   size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
@@ -98,7 +98,7 @@ double LeadingNumber(const WString& text) {
     }
     number.push_back(char(c));
   }
-  if (!digits) return 0;
+  if (!digits) return std::nullopt;
   if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
     size_t j = i + 1;
     std::string exponent = "e";
@@ -119,3 +119,5 @@ double LeadingNumber(const WString& text) {
     result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   return negative ? -result : result;
 }
+
+double LeadingNumber(const WString& text) { return NumberAtStart(text).value_or(0); }

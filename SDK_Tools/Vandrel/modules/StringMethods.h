@@ -2,6 +2,8 @@
 // folder and extension, blanks trimmed, one character by position and decimal points made
 // commas. A blank is the space character alone; tabs are ordinary characters here.
 #pragma once
+#include <optional>
+
 #include "platform/os/WideText.h"
 
 // The program's own title, which the box of ReadWholeFile carries.
@@ -29,3 +31,5 @@ WString DotToComma(const WString& Text);
 // the first character that does not fit; 0 when the text does not start with a number. Beyond
 // the range of a double it is an infinity of its sign, below it 0.
 double LeadingNumber(const WString& text);
+// The same number, or none when the text does not start with one.
+std::optional<double> NumberAtStart(const WString& text);

@@ -231,11 +231,19 @@ void BonePanel::ShowVector(int first, const Vector3& v) {
   ShowNumber(first + 2, v.Z);
 }
 
-float BonePanel::Number(int index) {
-  // Dots and commas both mark decimals; a text that is no finite number keeps the box's last.
-  if (const std::optional<float> value = ParseNumber(GetBonePropertyText(index, false)))
-    m_LastNumbers[size_t(index)] = *value;
-  return m_LastNumbers[size_t(index)];
+std::optional<Vector3> BonePanel::TypedNumbers(int index) {
+  // Dots and commas both mark decimals.
+  for (const PropertyGroup& group : kGroups) {
+    if (index < group.First || index >= group.First + group.Count) continue;
+    float v[3] = {0, 0, 0};
+    for (int k = 0; k < group.Count; ++k) {
+      const std::optional<float> value = ParseNumber(GetBonePropertyText(group.First + k, false));
+      if (!value) return std::nullopt;
+      v[k] = *value;
+    }
+    return Vector3{v[0], v[1], v[2]};
+  }
+  return std::nullopt;
 }
 
 // ---- list and display of the active bone
@@ -296,12 +304,18 @@ void BonePanel::ApplyBoneProperty(int index) {
   if (b == -1 || index < 0 || index >= kPropertyCount) return;
   QUELMFacade& engine = Engine();
   const int model = Model();
+  // A text that is no number changes nothing: the boxes show the bone's values again.
+  const std::optional<Vector3> typed = index == 0 ? Vector3{} : TypedNumbers(index);
+  if (!typed) {
+    RefreshBonePanel();
+    return;
+  }
   if (index == 0) {
     m_S.Shell().SendString(GetBonePropertyText(0, false));
     engine.Model_Bone_SetName_InSB(model, b);
     Check();
   } else if (index == 1) {
-    const float length = Number(1);
+    const float length = typed->X;
     m_Bones.BeforeBoneChange(b);
     engine.Model_Bone_SetLength(model, b, length);
     Check();
@@ -314,19 +328,19 @@ void BonePanel::ApplyBoneProperty(int index) {
     }
     UpdateChildBonePositions();
   } else if (index <= 4) {
-    const Vector3 p = Numbers(2);
+    const Vector3 p = *typed;
     m_Bones.BeforeBoneChange(b);
     SetObjectSpacePos(b, p);
     m_Bones.AfterBoneChange(b);
     UpdateParentSpacePos(b);
     UpdateChildBonePositions();
   } else if (index <= 7) {
-    SetParentSpacePos(b, Numbers(5));
+    SetParentSpacePos(b, *typed);
     UpdateObjectSpacePos(b);
     UpdateChildBonePositions();
   } else if (index <= 10) {
     // A new main direction replaces the roll with the default one.
-    const Vector3 z = NormalizeVector3(Numbers(8));
+    const Vector3 z = NormalizeVector3(*typed);
     const Vector3 y = FrameYAxis(z, BoneOperations::GetDefaultYAxis(z));
     m_Bones.BeforeBoneChange(b);
     engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
@@ -337,16 +351,16 @@ void BonePanel::ApplyBoneProperty(int index) {
     UpdateChildBonePositions();
   } else if (index <= 13) {
     // The typed direction made perpendicular to the bone's Z axis, which stays.
-    const Vector3 typed = NormalizeVector3(Numbers(11));
+    const Vector3 hint = NormalizeVector3(*typed);
     const Vector3 z = BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
-    const Vector3 y = FrameYAxis(z, typed);
+    const Vector3 y = FrameYAxis(z, hint);
     m_Bones.BeforeBoneChange(b);
     engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
     Check();
     m_Bones.AfterBoneChange(b);
     UpdateChildBonePositions();
   } else {
-    const Vector3 u = Numbers(14);
+    const Vector3 u = *typed;
     engine.Model_Bone_SetUserData(model, b, u.X, u.Y, u.Z);
     Check();
   }

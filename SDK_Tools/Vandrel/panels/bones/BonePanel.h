@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
 #include "SDK_Tools/Vandrel/shellinterface/GlobalData.h"
@@ -84,9 +85,9 @@ class BonePanel final : public QWidget {
   void SetParentSpacePos(int bone, const Vector3& p);
   // The object-space position bone's parent-space position gives under its parent.
   Vector3 PositionUnderParent(int bone, int parent);
-  // Numbers of boxes first .. first + 2; a box that does not convert keeps its last number.
-  float Number(int index);
-  Vector3 Numbers(int first) { return {Number(first), Number(first + 1), Number(first + 2)}; }
+  // The numbers typed into the group of boxes that index belongs to (a group of one fills X);
+  // none when the text of any of them is no number.
+  std::optional<Vector3> TypedNumbers(int index);
   void ShowNumber(int index, float value);
   void ShowVector(int first, const Vector3& v);
   void MoveActiveBone(int step);
@@ -99,7 +100,6 @@ class BonePanel final : public QWidget {
   BoneOperations m_Bones;
   DisplaySlots m_Slots;
   unsigned m_NameCounter = 0;
-  std::array<float, kPropertyCount> m_LastNumbers{};
 
   FormListBox* m_List = nullptr;
   FormCheckBox* m_ShowBones = nullptr;

@@ -237,7 +237,8 @@ TEST_F(BonePanelTest, AxisEditsKeepAnOrthonormalFrame) {
   ExpectNear3(ZAxis(b), {0, 0, 1});
 }
 
-TEST_F(BonePanelTest, TextThatIsNoNumberKeepsTheBoxsLastNumber) {
+// A text that is no number changes nothing, and the box shows the bone's length again.
+TEST_F(BonePanelTest, TextThatIsNoNumberChangesNothing) {
   const int b = AddBone({0, 1, 0}, {0, 0, 1});
   m_Panel->UpdateBoneList();
   struct Case {

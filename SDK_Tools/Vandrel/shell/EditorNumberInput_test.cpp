@@ -1,0 +1,234 @@
+// Numbers that reach the editor without being numbers it can use, on the assembled editor with
+// real files, clicks and key presses: a bone axis whose length is no finite number (a row of
+// nines in the file), which "Validate bones" repairs to a unit axis that holds, and a typo in a
+// number box, which changes nothing and shows the stored value again.
+#include <QTabBar>
+#include <QTest>
+
+#include <sstream>
+
+#include "SDK_Tools/Vandrel/foundation/PropertyBox.h"
+#include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+
+namespace {
+
+// More nines than a float can hold: the reader makes it an infinity.
+const std::string kNines(60, '9');
+
+constexpr const char16_t* kZAxisFixed = u"Validation: A bone's ZAxis was not normalized but have been fixed automatically.";
+constexpr const char16_t* kYAxisFixed = u"Validation: A bone's YAxis was not normalized but have been fixed automatically.";
+constexpr const char16_t* kOrthogonalFixed =
+    u"Validation: A bone's axis system was not orthogonal but have been fixed automatically.";
+constexpr const char16_t* kInvalidOverride =
+    u"Enter a valid texture override channel from 0 to 15 for allowing the instance to show another texture or -1 "
+    u"for no override.";
+
+// A bone as the file writes it; the axis components are texts, so that a row of nines fits.
+struct FileBone {
+  float X;  // object-space position (X, 0, 0)
+  std::string YAxis[3] = {"0", "1", "0"};
+  std::string ZAxis[3] = {"0", "0", "1"};
+};
+
+// The bones given (root bones of length 1) and one part of one triangle.
+std::string ModelText(const std::vector<FileBone>& bones) {
+  std::ostringstream out;
+  out << "VQT1\n";
+  for (size_t b = 0; b < bones.size(); ++b) {
+    const FileBone& bone = bones[b];
+    out << "<Bone> Name(Bone" << b << ")\n\tLength(1)\n\tObjectSpaceX(" << bone.X << ") ObjectSpaceY(0) ObjectSpaceZ(0)\n";
+    out << "\tYAxisX(" << bone.YAxis[0] << ") YAxisY(" << bone.YAxis[1] << ") YAxisZ(" << bone.YAxis[2] << ")\n";
+    out << "\tZAxisX(" << bone.ZAxis[0] << ") ZAxisY(" << bone.ZAxis[1] << ") ZAxisZ(" << bone.ZAxis[2] << ")\n";
+  }
+  out << "<Part> Name(Body)\n\t<Triangle>\n\t\tX[0](0) Y[0](0) Z[0](0)\n\t\tX[1](1) Y[1](0) Z[1](0)\n"
+         "\t\tX[2](0) Y[2](1) Z[2](0)\n";
+  return out.str();
+}
+
+// The vector as text, with -0 written as 0.
+std::string Text(const Vector3& v) {
+  std::ostringstream out;
+  out << "(" << v.X + 0.0f << ", " << v.Y + 0.0f << ", " << v.Z + 0.0f << ")";
+  return out.str();
+}
+
+class EditorNumberInputTest : public EditorTest {
+ protected:
+  // File > Load as the user does it, answering No to saving the model before.
+  void Load(const std::string& text) {
+    if (m_Form->Data().Modified) m_Boxes.Answer(IDNO);
+    LoadThroughMenu(WriteFile("Input.vqt", text));
+    ASSERT_TRUE(m_Form->Data().ModelOpen) << Boxes();
+    m_Boxes.Clear();
+  }
+  // A click on the tab of this title.
+  void ShowTab(QTabWidget* tabs, const char* title) {
+    ASSERT_NE(tabs, nullptr) << title;
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) != QString::fromLatin1(title)) continue;
+      QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+      ASSERT_EQ(tabs->currentIndex(), i) << title;
+      return;
+    }
+    FAIL() << "no tab " << title;
+  }
+  void ClickRow(const char* list, int row) {
+    auto* box = Control<FormListBox>(list);
+    ASSERT_NE(box, nullptr) << list;
+    ASSERT_LT(row, box->ListCount()) << list;
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(row)).center());
+    ASSERT_EQ(box->ListIndex(), row) << list;
+  }
+  // A click into the box, its text selected and removed, the text typed, and Enter.
+  void Type(const char* name, const char* text) {
+    auto* box = Control<FormTextBox>(name);
+    ASSERT_NE(box, nullptr) << name;
+    ASSERT_TRUE(box->isVisible() && box->isEnabled()) << name;
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QString::fromUtf8(text));
+    QTest::keyClick(box, Qt::Key_Return);
+  }
+  QString BoxText(const char* name) { return Control<FormTextBox>(name)->text(); }
+  // Saves a copy through the menu and opens it with the engine beside the editor's model; the
+  // copy's model and the text of the file.
+  int SavedCopy(std::string* fileText = nullptr) {
+    const WString path = FromUtf8((m_Data.Root() / ("Copy" + std::to_string(++m_Copies) + ".vqt")).string());
+    {
+      FileDialogScript dialogs({path});
+      Trigger(MenuId::mnuSaveCopy);
+    }
+    if (fileText) *fileText = ReadFile(path);
+    m_Form->Shell().SendString(path);
+    const int model = Engine().Model_LoadFromFile_InSB();
+    m_Form->CheckEngineMessages();
+    return model;
+  }
+  Vector3 BoneVector(void (QUELMFacade::*get)(int, int), int model, int bone) {
+    (Engine().*get)(model, bone);
+    return m_Form->Shell().ReadVector3();
+  }
+  // What a file keeps of a bone: length, position, axes and user data.
+  std::string BoneState(int model, int bone) {
+    std::ostringstream out;
+    out << "length " << Engine().Model_Bone_GetLength(model, bone)
+        << " at " << Text(BoneVector(&QUELMFacade::Model_Bone_GetObjectSpacePos_OutV3, model, bone))
+        << " Y " << Text(BoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, model, bone))
+        << " Z " << Text(BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, model, bone))
+        << " user " << Text(BoneVector(&QUELMFacade::Model_Bone_GetUserData_OutV3, model, bone));
+    return out.str();
+  }
+
+  int m_Copies = 0;
+};
+
+// An axis of infinite length keeps its direction: the validation makes it the unit axis along
+// its infinities, tells of that once and, where the Y axis then lies along Z, rebuilds Y; a second
+// validation finds nothing to repair, and the copy saved after it holds the unit axes.
+TEST_F(EditorNumberInputTest, AnAxisOfInfiniteLengthIsRepairedToAUnitAxisThatHolds) {
+  const std::string minus = "-" + kNines;
+  const struct {
+    const char* Name;
+    FileBone Bone;
+    std::vector<std::u16string> Told;
+    Vector3 Y, Z;
+  } cases[] = {
+      {"Z axis (0, inf, 0)", {0, {"0", "1", "0"}, {"0", kNines, "0"}}, {kZAxisFixed, kOrthogonalFixed}, {0, 0, 1}, {0, 1, 0}},
+      {"Z axis (0, -inf, 0)", {0, {"0", "1", "0"}, {"0", minus, "0"}}, {kZAxisFixed, kOrthogonalFixed}, {0, 0, 1}, {0, -1, 0}},
+      {"Z axis (inf, 0, 2)", {0, {"0", "1", "0"}, {kNines, "0", "2"}}, {kZAxisFixed}, {0, 1, 0}, {1, 0, 0}},
+      {"Y axis (0, inf, 0)", {0, {"0", kNines, "0"}, {"0", "0", "1"}}, {kYAxisFixed}, {0, 1, 0}, {0, 0, 1}},
+      {"Y axis (-inf, 0, 0)", {0, {minus, "0", "0"}, {"0", "0", "1"}}, {kYAxisFixed}, {-1, 0, 0}, {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(ModelText({c.Bone}));
+    Trigger(MenuId::mnuValidateBones);
+    EXPECT_EQ(BoxTexts(), c.Told) << Boxes();
+    m_Boxes.Clear();
+    Trigger(MenuId::mnuValidateBones);
+    EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+
+    std::string file;
+    const int copy = SavedCopy(&file);
+    EXPECT_EQ(Text(BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, copy, 0)), Text(c.Z)) << file;
+    EXPECT_EQ(Text(BoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, copy, 0)), Text(c.Y)) << file;
+    Engine().Model_Delete(copy);
+    EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+  }
+}
+
+// A Bones tab box whose text is no number applies nothing, neither the number last typed into
+// that box for another bone nor 0: the bone keeps its values, the boxes show them again, the
+// model stays unmodified and the saved copy holds the bone as it was. A number typed before
+// into the same box of bone #1 is applied.
+TEST_F(EditorNumberInputTest, ABoneBoxWhoseTextIsNoNumberChangesNothing) {
+  const struct {
+    const char* Box;
+    const char* Number;
+    const char* Typo;
+    const char* Shown;
+  } cases[] = {
+      {"txtBoneProperty1", "1,5", "abc", "1"},     // length
+      {"txtBoneProperty2", "7", "4 m", "4"},       // object-space X
+      {"txtBoneProperty9", "1", "1..", "0"},       // Z axis Y: the group (0, 1, 1) stays behind
+      {"txtBoneProperty15", "3", "", "0"},         // user data Y
+  };
+  const std::vector<FileBone> bones = {{0}, {2}, {4}};
+  for (const auto& c : cases)
+    for (const bool numberBefore : {true, false}) {
+      SCOPED_TRACE(std::string(c.Box) + " typed \"" + c.Typo + (numberBefore ? "\" after a number" : "\""));
+      Load(ModelText(bones));
+      const std::string before = BoneState(Model(), 2);
+      ShowTab(m_Form->SettingsTabs(), "Bones");
+      if (numberBefore) {
+        ClickRow("listBones", 0);
+        Type(c.Box, c.Number);
+        EXPECT_TRUE(m_Form->Data().Modified);
+      }
+      const std::string first = BoneState(Model(), 0);
+      ClickRow("listBones", 2);
+      Type(c.Box, c.Typo);
+      m_Form->RenderTimer_Timer();
+      EXPECT_EQ(BoneState(Model(), 2), before);
+      EXPECT_EQ(BoxText(c.Box), QString::fromLatin1(c.Shown));
+      EXPECT_EQ(BoxColor(Control<FormTextBox>(c.Box)), kBoxAppliedColor);
+      EXPECT_EQ(m_Form->Data().Modified, numberBefore);
+      EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo");
+      EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+
+      const int copy = SavedCopy();
+      EXPECT_EQ(BoneState(copy, 2), before);
+      EXPECT_EQ(BoneState(copy, 0), first);
+      if (numberBefore && c.Box == std::string("txtBoneProperty1")) {
+        EXPECT_EQ(Engine().Model_Bone_GetLength(copy, 0), 1.5f);
+      }
+      Engine().Model_Delete(copy);
+    }
+}
+
+// The texture override box reads the number at the start of its text; a text that starts with
+// no number is no channel: it is refused with the box of invalid channels and the override the
+// part has is shown again.
+TEST_F(EditorNumberInputTest, AnOverrideWhoseTextIsNoNumberIsRefused) {
+  Load(ModelText({}));
+  ShowTab(m_Form->SettingsTabs(), "Parts");
+  ClickRow("listParts", 0);
+  ShowTab(Control<QTabWidget>("tabPart"), "Textures");
+  const struct {
+    const char* Typed;
+    int Override;
+    std::vector<std::u16string> Told;
+  } steps[] = {{"3", 3, {}}, {"abc", 3, {kInvalidOverride}}, {"  7 channels", 7, {}}, {"-", 7, {kInvalidOverride}},
+               {"16", 7, {kInvalidOverride}}, {"", 7, {kInvalidOverride}}, {"-1", -1, {}}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string("typed \"") + s.Typed + "\"");
+    m_Boxes.Clear();
+    Type("txtPartTextureOverride0", s.Typed);
+    EXPECT_EQ(BoxTexts(), s.Told) << Boxes();
+    EXPECT_EQ(Engine().Model_Part_GetTextureOverride(Model(), 0, 0), s.Override);
+    EXPECT_EQ(BoxText("txtPartTextureOverride0"), QString::number(s.Override));
+  }
+}
+
+}  // namespace
