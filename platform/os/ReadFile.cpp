@@ -78,10 +78,13 @@ bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize
   const int fd = ::fileno(file.get());
   const uint64_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
   if (size > std::min<uint64_t>(MemoryBytes(), bytes.max_size()) || size > maxSize) return false;
-  uint64_t end = UINT64_MAX;  // where the read stops at the latest
-  if (zerosAfter) {
-    end = DataEnd(fd, size);
+  // Where the read stops at the latest: at the hole the file ends in, or at its end, however
+  // long it has grown by then (a file that tells no size, as the system's own, has no hole).
+  uint64_t end = UINT64_MAX;
+  if (zerosAfter && size > 0) {
+    const uint64_t data = DataEnd(fd, size);
     if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    if (data < size) end = data;
   }
   try {
     // A read that may stop early takes room as it goes, not for a file it may never read.

@@ -77,7 +77,8 @@ TEST_F(ReadFileTest, AFileTooLargeToHoldIsRefusedWithoutAThrow) {
 }
 
 // Zeros that a file system keeps as a hole at a file's end are not read, and their number is
-// told; a hole with data after it is read as the zeros it holds, and a file without holes whole.
+// told; a hole with data after it is read as the zeros it holds, and a file without holes whole,
+// also one that tells no size.
 TEST_F(ReadFileTest, TheHoleAtAFilesEndIsNotReadButCounted) {
   const std::string head("v 1\0x", 5);
   const uint64_t big = uint64_t(8) << 30;
@@ -106,6 +107,11 @@ TEST_F(ReadFileTest, TheHoleAtAFilesEndIsNotReadButCounted) {
 
   ASSERT_TRUE(ReadFileBytesBeforeHole(FromUtf8(middle), bytes, zeros));
   EXPECT_EQ(bytes, head + std::string((1 << 20) - head.size(), '\0') + "tail");
+  EXPECT_EQ(zeros, 0u);
+
+  // A file whose size the system does not tell (its own, under /proc) is read to its end.
+  ASSERT_TRUE(ReadFileBytesBeforeHole(u"/proc/self/status", bytes, zeros));
+  EXPECT_NE(bytes.find("Name:"), std::string::npos);
   EXPECT_EQ(zeros, 0u);
 
   EXPECT_FALSE(ReadFileBytesBeforeHole(FromUtf8(m_Root) + u"/Folder", bytes, zeros));
