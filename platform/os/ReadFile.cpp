@@ -1,5 +1,6 @@
 #include "platform/os/ReadFile.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,27 +48,53 @@ uint64_t MemoryBytes() {
   return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
 }
 
+// Where the data of a file of size bytes ends: from there to its end the file system keeps a
+// hole, zeros that take no disk and need not be read. The size where the system tells of no holes.
+uint64_t DataEnd(int fd, uint64_t size) {
+  uint64_t end = 0;
+  while (end < size) {
+    const off_t data = ::lseek(fd, off_t(end), SEEK_DATA);
+    if (data < 0) return errno == ENXIO ? end : size;  // ENXIO: a hole from there to the end
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    if (hole <= data) return size;
+    end = uint64_t(hole);
+  }
+  return size;
+}
+
 // The file's bytes from its start, while done leaves anything to read: the whole file when done
-// is empty. A file whose size says it is over maxSize is refused before its first byte is read;
-// one that grows past maxSize while it is read, when it gets there.
+// is empty, and with zerosAfter only as far as its data goes (the number of zeros of the hole
+// after it there). A file whose size says it is over maxSize is refused before its first byte
+// is read; one that grows past maxSize while it is read, when it gets there.
 bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize, const ReadDone& done,
-               const ReadRefused& refused) {
+               const ReadRefused& refused, uint64_t* zerosAfter = nullptr) {
   bytes.clear();
+  if (zerosAfter) *zerosAfter = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNativeFileForReading(nativePath), std::fclose);
   if (!file) return false;
   // A file the process cannot hold is one it cannot read: the caller hears so, as of any other
   // unreadable file, instead of an allocation failure thrown through it; unless its first block
   // already gives its reader another reason to refuse it.
   struct stat st;
-  const uint64_t size = ::fstat(::fileno(file.get()), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+  const int fd = ::fileno(file.get());
+  const uint64_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
   const bool holdable = size <= std::min<uint64_t>(MemoryBytes(), bytes.max_size());
   if (size > maxSize || (!holdable && !refused)) return false;
+  // Where the read stops at the latest: at the hole the file ends in, or at its end, however
+  // long it has grown by then (a file that tells no size, as the system's own, has no hole).
+  uint64_t end = UINT64_MAX;
+  if (zerosAfter && size > 0) {
+    const uint64_t data = DataEnd(fd, size);
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    if (data < size) end = data;
+  }
   try {
     // A read that may stop early takes room as it goes, not for a file it may never read.
-    if (size > 0 && !done) bytes.reserve(size_t(size));
+    if (size > 0 && !done) bytes.reserve(size_t(std::min(size, end)));
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    while (bytes.size() < end &&
+           (n = std::fread(chunk, 1, size_t(std::min<uint64_t>(sizeof chunk, end - bytes.size())), file.get())) > 0) {
       if (n > maxSize - bytes.size()) {
         bytes.clear();
         return false;
@@ -89,6 +116,7 @@ bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize
     bytes.clear();
     return false;
   }
+  if (zerosAfter) *zerosAfter = size > end ? size - end : 0;
   return true;
 }
 
@@ -109,4 +137,11 @@ bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const Read
   bytes.clear();
   if (path.empty()) return false;
   return ReadBytes(ResolvePath(path), bytes, SIZE_MAX, done, refused);
+}
+
+bool ReadFileBytesBeforeHole(std::u16string_view path, std::string& bytes, uint64_t& zerosAfter) {
+  bytes.clear();
+  zerosAfter = 0;
+  if (path.empty()) return false;
+  return ReadBytes(ResolvePath(path), bytes, SIZE_MAX, {}, {}, &zerosAfter);
 }

@@ -32,3 +32,9 @@ using ReadDone = std::function<bool(std::string_view bytes, size_t from)>;
 using ReadRefused = std::function<bool(std::string_view bytes)>;
 bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done,
                         const ReadRefused& refused = {});
+
+// The file's bytes as far as it holds data, otherwise as ReadFileBytes: the zeros at its end that
+// the file system keeps as a hole (a sparse file's, which take no disk) are not read, and
+// zerosAfter tells how many there are. Where the system tells of no holes the whole file is read;
+// a file longer than the process can hold is refused by its length, its hole counted.
+bool ReadFileBytesBeforeHole(std::u16string_view path, std::string& bytes, uint64_t& zerosAfter);

@@ -75,3 +75,45 @@ TEST_F(ReadFileTest, AFileTooLargeToHoldIsRefusedWithoutAThrow) {
   EXPECT_FALSE(read);
   EXPECT_TRUE(bytes.empty());
 }
+
+// Zeros that a file system keeps as a hole at a file's end are not read, and their number is
+// told; a hole with data after it is read as the zeros it holds, and a file without holes whole,
+// also one that tells no size.
+TEST_F(ReadFileTest, TheHoleAtAFilesEndIsNotReadButCounted) {
+  const std::string head("v 1\0x", 5);
+  const uint64_t big = uint64_t(8) << 30;
+  const std::string sparse = m_Root + "/Sparse.obj", middle = m_Root + "/Middle.obj";
+  std::ofstream(sparse, std::ios::binary) << head;
+  std::error_code error;
+  std::filesystem::resize_file(sparse, big, error);
+  if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  {
+    std::ofstream out(middle, std::ios::binary);
+    out << head;
+    out.seekp(1 << 20);
+    out << "tail";
+  }
+  std::string bytes;
+  uint64_t zeros = 1;
+  ASSERT_TRUE(ReadFileBytesBeforeHole(FromUtf8(m_Root) + u"/Media.bin", bytes, zeros));
+  EXPECT_EQ(bytes, std::string("ab\0cd", 5));
+  EXPECT_EQ(zeros, 0u);
+
+  ASSERT_TRUE(ReadFileBytesBeforeHole(FromUtf8(sparse), bytes, zeros));
+  EXPECT_EQ(bytes.substr(0, head.size()), head);
+  EXPECT_EQ(bytes.find_first_not_of('\0', head.size()), std::string::npos);  // the rest of a block
+  EXPECT_LE(bytes.size(), size_t(1) << 20);
+  EXPECT_EQ(bytes.size() + zeros, big);
+
+  ASSERT_TRUE(ReadFileBytesBeforeHole(FromUtf8(middle), bytes, zeros));
+  EXPECT_EQ(bytes, head + std::string((1 << 20) - head.size(), '\0') + "tail");
+  EXPECT_EQ(zeros, 0u);
+
+  // A file whose size the system does not tell (its own, under /proc) is read to its end.
+  ASSERT_TRUE(ReadFileBytesBeforeHole(u"/proc/self/status", bytes, zeros));
+  EXPECT_NE(bytes.find("Name:"), std::string::npos);
+  EXPECT_EQ(zeros, 0u);
+
+  EXPECT_FALSE(ReadFileBytesBeforeHole(FromUtf8(m_Root) + u"/Folder", bytes, zeros));
+  EXPECT_TRUE(bytes.empty());
+}

@@ -280,17 +280,20 @@ TEST_F(ImportTest, AMaterialFileTooLargeToHoldIsToldOfAndTheImportGoesOn) {
   EXPECT_EQ(m_Boxes.Boxes()[2].text, u"Wrong number of arguments to the keyword vn.");
 }
 
-// A text file ends at its first NUL, and what follows is not read: files whose text is followed by
-// 64 MiB of zeros (sparse files, no disk) import as their text does, and zeros alone hold no faces.
-TEST_F(ImportTest, TextsEndAtTheirFirstNulAndTheRestIsNotRead) {
+// Zeros at the end of a file that the file system keeps as a hole (sparse files of 8 GiB, no
+// disk) are not read: files whose text is followed by them import as their text does, a NUL
+// inside the text being a character of its line, and zeros alone hold no faces.
+TEST_F(ImportTest, ZerosAtTheEndOfAFileAreNotReadWhileANulInItsTextIsACharacter) {
   if (os_test::BytesReadByProcess() == 0) GTEST_SKIP() << "the system does not count the bytes read";
-  constexpr uintmax_t kLong = uintmax_t(64) << 20;
+  constexpr uintmax_t kLong = uintmax_t(8) << 30;
   if (!os_test::MakeSparseFile(m_Dir / "m.mtl", "newmtl A\nKd 0.5 0.25 1\n", kLong) ||
       !os_test::MakeSparseFile(m_Dir / "box.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl A\nf 1 2 3", kLong) ||
+      !os_test::MakeSparseFile(m_Dir / "nul.obj", std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n# cut\0here\nf 3 2 1", 50), kLong) ||
       !os_test::MakeSparseFile(m_Dir / "zeros.obj", "", kLong))
     GTEST_SKIP() << "no sparse file of that size here";
   const uint64_t before = os_test::BytesReadByProcess();
   const int model = m_Importer.ImportOBJ(u"box.obj");
+  const int nul = m_Importer.ImportOBJ(u"nul.obj");
   EXPECT_EQ(m_Importer.ImportOBJ(u"zeros.obj"), 0);
   EXPECT_LT(os_test::BytesReadByProcess() - before, uint64_t(1) << 20);
   ASSERT_GT(model, 0);
@@ -298,6 +301,10 @@ TEST_F(ImportTest, TextsEndAtTheirFirstNulAndTheRestIsNotRead) {
   EXPECT_EQ(PartName(model, 0), u"A");
   EXPECT_EQ(m_Shell.GetTriangleCount(model, 0), 1);
   EXPECT_EQ(Color(model, 0, 0, 0).Y, 0.25f);
+  ASSERT_GT(nul, 0);
+  ASSERT_EQ(m_Shell.GetPartCount(nul), 1);
+  EXPECT_EQ(m_Shell.GetTriangleCount(nul, 0), 2);
+  EXPECT_EQ(m_Shell.GetVertexPos(nul, 0, 1, 0).Y, 1.0f);  // the second triangle starts at corner 3
   // Beside the engine's boxes on the shaders the material names, which this folder does not have.
   std::vector<WString> importer;
   for (const auto& box : m_Boxes.Boxes())

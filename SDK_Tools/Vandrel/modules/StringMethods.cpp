@@ -12,14 +12,18 @@
 #include "platform/os/ReadFile.h"
 
 bool ReadWholeFileQuietly(const WString& FileName, WString& text) {
-  // A text file holds no NUL: its text ends at the first one, and what follows is not read.
+  // Every byte is a character of the text, a NUL too. Zeros at the file's end that the file
+  // system keeps as a hole are not read: they stand in the text as one NUL, which the lines take
+  // as they would the run of them (no NUL ends a line or a token, nor starts a number), so a file
+  // of nothing but gigabytes of such zeros reads at once, as a text holding no line to carry out.
   std::string bytes;
-  const ReadDone atNul = [](std::string_view read, size_t from) { return read.find('\0', from) != std::string_view::npos; };
-  if (!ReadFileBytesUntil(FileName, bytes, atNul)) {
+  uint64_t zeros = 0;
+  if (!ReadFileBytesBeforeHole(FileName, bytes, zeros)) {
     text.clear();
     return false;
   }
-  text = FromAnsi(std::string_view(bytes.data(), std::min(bytes.find('\0'), bytes.size())));
+  if (zeros > 0) bytes.push_back('\0');
+  text = FromAnsi(bytes);
   return true;
 }
 

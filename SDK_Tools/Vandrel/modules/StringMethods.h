@@ -9,9 +9,9 @@
 // The program's own title, which the box of ReadWholeFile carries.
 inline constexpr const char16_t* kEditorTitle = u"Vandrel";
 
-// The file's bytes as ANSI text, up to its first NUL (a text file holds none, and the rest is
-// not read); an empty text for an empty file, and for one that cannot be read after a box
-// "An error occured while reading " and the name.
+// The file's bytes as ANSI text, a NUL as a character like any other (zeros at the end that the
+// file system keeps as a hole, never read, stand as one NUL); an empty text for an empty file,
+// and for one that cannot be read after a box "An error occured while reading " and the name.
 WString ReadWholeFile(const WString& FileName);
 // The same, telling an unreadable file (false, after the box) from an empty one.
 bool ReadWholeFile(const WString& FileName, WString& text);

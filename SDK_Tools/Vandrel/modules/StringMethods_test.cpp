@@ -44,9 +44,11 @@ TEST(StringMethods, ReadWholeFile) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "a.txt", std::ios::binary) << "v 1\r\n\xE9\x80";
   std::ofstream(dir / "empty.txt", std::ios::binary);
+  std::ofstream(dir / "nul.txt", std::ios::binary) << std::string("a\0b\n", 4);
   MessageBoxRecorder boxes;
   EXPECT_EQ(ReadWholeFile(FromUtf8((dir / "a.txt").string())), u"v 1\r\n\u00e9\u20ac");  // ANSI, bytes as they are
   EXPECT_EQ(ReadWholeFile(FromUtf8((dir / "empty.txt").string())), u"");
+  EXPECT_EQ(ReadWholeFile(FromUtf8((dir / "nul.txt").string())), WString(u"a\0b\n", 4));  // a NUL is a character
   EXPECT_TRUE(boxes.Boxes().empty());
   const WString missing = FromUtf8((dir / "missing.txt").string());
   EXPECT_EQ(ReadWholeFile(missing), u"");

@@ -210,6 +210,48 @@ TEST_F(EditorLoadTest, AFailedLoadKeepsTheModelWithItsHistoryInItsFolder) {
   EXPECT_FALSE(m_Form->Data().Modified);
 }
 
+// A NUL byte is a character of its line like any other: the lines after it are read. A comment
+// with a NUL in it, a line of a NUL alone, a face whose last corner runs on into a NUL and the
+// material file's comment with one each leave the lines after them as they are: two triangles
+// (the second of the corners 2, 4 and 3), the material's colour, no box, and the model keeps
+// its name as a whole import does.
+TEST_F(EditorLoadTest, LinesAfterANulAreReadAsAllOthers) {
+  const std::string corners = "v -1 -1 0\nv 1 -1 0\nv -1 1 0\nv 1 1 0\n";
+  using namespace std::string_literals;
+  WriteFile("Nul.mtl", "newmtl Skin\nKd 0 1 0\n# made by hand\0 tool\nnewmtl Red\nKd 1 0 0\n"s);
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<float> Colour;  // of the second triangle's corners: white without a material
+  } cases[] = {
+      {"Comment.obj", corners + "f 1 2 3\n# exported\0junk\nf 2 4 3\n"s, {1, 1, 1, 1}},
+      {"LineStart.obj", corners + "f 1 2 3\n\0\nf 2 4 3\n"s, {1, 1, 1, 1}},
+      {"InFace.obj", corners + "f 1 2 3\0junk\nf 2\0x 4 3\n"s, {1, 1, 1, 1}},
+      {"InMaterial.obj", "mtllib Nul.mtl\n" + corners + "usemtl Red\nf 1 2 3\nf 2 4 3\n", {1, 0, 0, 1}},
+  };
+  for (const auto& c : cases) [&] {  // a failed assertion ends its case only
+    SCOPED_TRACE(c.Name);
+    const WString path = WriteFile(c.Name, c.Text);
+    m_Boxes.Clear();
+    Load(path);
+    EXPECT_EQ(Messages(), "");
+    ASSERT_TRUE(m_Form->Data().ModelOpen);
+    EXPECT_EQ(m_Form->Data().ModelPath, path);
+    ASSERT_EQ(m_Form->GetPartCount(), 1);
+    ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
+    const Vector3 second[] = {{1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    for (int corner = 0; corner < 3; ++corner) {
+      const Vector3 at = Pos(0, 1, corner);
+      EXPECT_EQ(std::vector<float>({at.X, at.Y, at.Z}),
+                std::vector<float>({second[corner].X, second[corner].Y, second[corner].Z}))
+          << corner;
+      Engine().Model_Part_Vertice_GetColor_OutV4(Model(), 0, 1, corner);
+      const Vector4 colour = m_Form->Shell().ReadVector4();
+      EXPECT_EQ(std::vector<float>({colour.X, colour.Y, colour.Z, colour.W}), c.Colour) << corner;
+    }
+  }();
+}
+
 // A model file that is to replace the open model is read twice: beside the open model, to learn
 // that it is one, and after the open model has closed. A file that changed in between into one
 // that is no model leaves the editor without a model, cleanly, and says so. The file changes
