@@ -20,6 +20,11 @@
 // state it with the results. glibc's malloc is left at its defaults.
 //
 //   LP_NUM_THREADS=4 surface_save_bench [--sizes 2048,8192] [--rounds 9,3] [--formats bmp,png] [--dir D]
+//                                       [--plain bytes|floats]
+//
+// --plain floats makes the plain side read the texture as floats (glGetTextureImage to GL_FLOAT,
+// the whole image) and convert them to 8 bits on the CPU in a plain loop, instead of asking GL
+// for 8-bit RGBA: on llvmpipe GL's own conversion is the slower path.
 //
 // --side pattern --out DIR saves a small surface of varied pixels as DIR/p.bmp, p.png, p.jpg and
 // p.dds, to compare the files of two builds. --rounds gives one count per size (the last one for the sizes after it). Not a test: nothing
@@ -181,7 +186,7 @@ bool PlainPng(const uint8_t* rgba, int w, int h, const char* path) {
   return png_image_write_to_file(&png, path, 0, rgba, 0, nullptr) != 0;
 }
 
-int PlainSide(int size, bool bmp, const std::string& path) {
+int PlainSide(int size, bool bmp, bool readFloats, const std::string& path) {
   EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API)) return 1;
   const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
@@ -201,7 +206,14 @@ int PlainSide(int size, bool bmp, const std::string& path) {
   const size_t bytes = size_t(size) * size_t(size) * 4;
   std::unique_ptr<uint8_t[]> rgba(new uint8_t[bytes]);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(bytes), rgba.get());
+  if (readFloats) {
+    // The floats as they are, and the conversion on the CPU.
+    std::unique_ptr<float[]> floats(new float[bytes]);
+    glGetTextureImage(texture, 0, GL_RGBA, GL_FLOAT, GLsizei(bytes * sizeof(float)), floats.get());
+    for (size_t i = 0; i < bytes; ++i) rgba[i] = uint8_t(std::clamp(floats[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+  } else {
+    glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(bytes), rgba.get());
+  }
   const bool saved = bmp ? PlainBmp(rgba.get(), size, size, path.c_str()) : PlainPng(rgba.get(), size, size, path.c_str());
   rgba.reset();
   const Clocks after = Clocks::Now();
@@ -221,7 +233,8 @@ struct Run {
 };
 
 // One side in a child process of this program; its peak resident memory from the kernel.
-Run RunSide(const char* self, const std::string& side, int size, const std::string& format, const std::string& path) {
+Run RunSide(const char* self, const std::string& side, int size, const std::string& format, const std::string& path,
+            const std::string& plain) {
   int out[2];
   Run run;
   if (::pipe(out) != 0) return run;
@@ -232,7 +245,7 @@ Run RunSide(const char* self, const std::string& side, int size, const std::stri
     ::close(out[0]);
     ::close(out[1]);
     ::execl(self, self, "--side", side.c_str(), "--size", sizeText.c_str(), "--format", format.c_str(), "--out", path.c_str(),
-            static_cast<char*>(nullptr));
+            "--plain", plain.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);
@@ -271,7 +284,7 @@ std::string Bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool Compare(const char* self, int size, int rounds, const std::string& format, const std::string& dir) {
+bool Compare(const char* self, int size, int rounds, const std::string& format, const std::string& dir, const std::string& plain) {
   const std::string enginePath = dir + "/engine_" + std::to_string(size) + "." + format;
   const std::string plainPath = dir + "/plain_" + std::to_string(size) + "." + format;
   std::vector<double> ratio, cpuRatio, engineWall, plainWall, engineCpu, plainCpu;
@@ -279,11 +292,11 @@ bool Compare(const char* self, int size, int rounds, const std::string& format, 
   for (int r = 0; r < rounds; ++r) {
     Run e, p;
     if (r & 1) {
-      p = RunSide(self, "plain", size, format, plainPath);
-      e = RunSide(self, "engine", size, format, enginePath);
+      p = RunSide(self, "plain", size, format, plainPath, plain);
+      e = RunSide(self, "engine", size, format, enginePath, plain);
     } else {
-      e = RunSide(self, "engine", size, format, enginePath);
-      p = RunSide(self, "plain", size, format, plainPath);
+      e = RunSide(self, "engine", size, format, enginePath, plain);
+      p = RunSide(self, "plain", size, format, plainPath, plain);
     }
     if (!e.ok || !p.ok) {
       std::printf("%s %d: the %s side failed\n", format.c_str(), size, e.ok ? "plain" : "engine");
@@ -319,7 +332,7 @@ bool Compare(const char* self, int size, int rounds, const std::string& format, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string side, format, out, dir = std::filesystem::current_path().string();
+  std::string side, format, out, plain = "bytes", dir = std::filesystem::current_path().string();
   std::vector<std::string> sizes = {"2048", "8192"}, roundCounts = {"9", "3"}, formats = {"bmp", "png"};
   int size = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -332,6 +345,7 @@ int main(int argc, char** argv) {
     else if (key == "--rounds") roundCounts = Split(value);
     else if (key == "--formats") formats = Split(value);
     else if (key == "--dir") dir = value;
+    else if (key == "--plain") plain = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;
@@ -340,16 +354,16 @@ int main(int argc, char** argv) {
   if (side == "pattern") return PatternSide(out);
   if (!side.empty()) {
     if (size < 1 || (format != "bmp" && format != "png") || out.empty()) return 2;
-    return side == "engine" ? EngineSide(size, out) : side == "plain" ? PlainSide(size, format == "bmp", out) : 2;
+    return side == "engine" ? EngineSide(size, out) : side == "plain" ? PlainSide(size, format == "bmp", plain == "floats", out) : 2;
   }
   const char* threads = std::getenv("LP_NUM_THREADS");
-  std::printf("LP_NUM_THREADS=%s; seconds per save (median); ratio engine/plain: median (min-max); peak and +save in MiB\n",
-              threads ? threads : "(unset)");
+  std::printf("plain side reads %s; LP_NUM_THREADS=%s; seconds per save (median); ratio engine/plain: median (min-max); peak and +save in MiB\n",
+              plain == "floats" ? "floats" : "bytes", threads ? threads : "(unset)");
   std::printf("fmt   size  n |  ref wall  ref cpu | our wall  our cpu | wall ratio        | cpu ratio         | ref peak +save | our peak +save | file MiB bytes\n");
   bool ok = true;
   for (size_t i = 0; i < sizes.size(); ++i) {
     const int rounds = std::max(1, std::atoi(roundCounts[std::min(i, roundCounts.size() - 1)].c_str()));
-    for (const std::string& f : formats) ok = Compare("/proc/self/exe", std::atoi(sizes[i].c_str()), rounds, f, dir) && ok;
+    for (const std::string& f : formats) ok = Compare("/proc/self/exe", std::atoi(sizes[i].c_str()), rounds, f, dir, plain) && ok;
   }
   return ok ? 0 : 1;
 }
