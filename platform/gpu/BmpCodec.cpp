@@ -2,6 +2,7 @@
 // the old 12-byte one; 1, 4 and 8 bits through a palette, 16 and 32 bits through channel masks
 // (given or the defaults), 24 bits as BGR; rows bottom-up (a positive height) or top-down.
 // Compressed pixel data is refused. Writes 24-bit bottom-up files with a 40-byte header.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -148,34 +149,47 @@ bool ReadBmp(const uint8_t* data, size_t size, ImageData& out, bool headerOnly) 
   return true;
 }
 
-std::vector<uint8_t> WriteBmp(const uint8_t* rgba, uint32_t width, uint32_t height) {
+bool EncodeBmp(const RgbaSource& source, const FileSink& sink) {
+  const uint32_t width = source.width, height = source.height;
   const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
-  const size_t offset = kFileHeader + 40;
-  const size_t total = offset + stride * height;
-  if (total > 0xFFFFFFFFu) return {};
-  std::vector<uint8_t> file(total, 0);
-  auto put16 = [&](size_t at, uint32_t v) { file[at] = uint8_t(v); file[at + 1] = uint8_t(v >> 8); };
+  constexpr size_t kOffset = kFileHeader + 40;
+  const size_t total = kOffset + stride * height;
+  if (total > 0xFFFFFFFFu) return false;
+  uint8_t header[kOffset] = {};
+  auto put16 = [&](size_t at, uint32_t v) { header[at] = uint8_t(v); header[at + 1] = uint8_t(v >> 8); };
   auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  file[0] = 'B';
-  file[1] = 'M';
+  header[0] = 'B';
+  header[1] = 'M';
   put32(2, uint32_t(total));
-  put32(10, uint32_t(offset));
+  put32(10, uint32_t(kOffset));
   put32(14, 40);
   put32(18, width);
   put32(22, height);
   put16(26, 1);
   put16(28, 24);
   put32(34, uint32_t(stride * height));
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* from = rgba + size_t(height - 1 - y) * width * 4;
-    uint8_t* to = &file[offset + stride * y];
-    for (uint32_t x = 0; x < width; ++x, from += 4, to += 3) {
-      to[0] = from[2];
-      to[1] = from[1];
-      to[2] = from[0];
+  if (!sink(header, sizeof header)) return false;
+  // The file holds the bottom row first: the bands are read from the bottom up, and the rows of
+  // each go out in reverse. The padding at the end of each row stays zero.
+  const uint32_t band = RgbaBandRows(source);
+  std::vector<uint8_t> rgba(source.whole ? 0 : band * source.RowBytes()), out(stride * band, 0);
+  for (uint32_t end = height; end > 0;) {
+    const uint32_t count = std::min(band, end), first = end - count;
+    const uint8_t* rows = source.Rows(first, count, rgba.data());
+    if (!rows) return false;
+    for (uint32_t r = 0; r < count; ++r) {
+      const uint8_t* from = rows + (count - 1 - r) * source.RowBytes();
+      uint8_t* to = &out[stride * r];
+      for (uint32_t x = 0; x < width; ++x, from += 4, to += 3) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+      }
     }
+    if (!sink(out.data(), stride * count)) return false;
+    end = first;
   }
-  return file;
+  return true;
 }
 
 }  // namespace gpu

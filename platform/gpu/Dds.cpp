@@ -174,25 +174,22 @@ bool ReadDds(const uint8_t* data, size_t size, ImageData& out, bool headerOnly) 
   return true;
 }
 
-std::vector<uint8_t> WriteDds(const ImageData& image) {
-  const FormatInfo* f = FindFormat(image.format);
-  if (!f || image.dimension != D3D11_RESOURCE_DIMENSION_TEXTURE2D || image.subresources.size() != 1 || image.width == 0 ||
-      image.height == 0)
-    return {};
-  const size_t bytes = size_t(RowBytes(*f, image.width)) * RowCount(*f, image.height);
-  if (image.subresources[0].size() != bytes) return {};
-  const bool legacy = image.format == DXGI_FORMAT_R32G32B32A32_FLOAT || image.format == DXGI_FORMAT_R8G8B8A8_UNORM;
+std::vector<uint8_t> DdsHeader(DXGI_FORMAT format, uint32_t width, uint32_t height) {
+  const FormatInfo* f = FindFormat(format);
+  if (!f || width == 0 || height == 0) return {};
+  const size_t bytes = size_t(RowBytes(*f, width)) * RowCount(*f, height);
+  const bool legacy = format == DXGI_FORMAT_R32G32B32A32_FLOAT || format == DXGI_FORMAT_R8G8B8A8_UNORM;
   std::vector<uint8_t> out(4 + kHeaderSize + (legacy ? 0 : kDx10Size), 0);
   PutU32(out, 0, FourCC('D', 'D', 'S', ' '));
   const size_t h = 4;
   PutU32(out, h, kHeaderSize);
   PutU32(out, h + 4, 0x1 | 0x2 | 0x4 | 0x1000 | (f->compressed ? 0x80000 : 0x8));  // caps, height, width, pixel format, pitch
-  PutU32(out, h + 8, image.height);
-  PutU32(out, h + 12, image.width);
-  PutU32(out, h + 16, f->compressed ? uint32_t(bytes) : RowBytes(*f, image.width));
+  PutU32(out, h + 8, height);
+  PutU32(out, h + 12, width);
+  PutU32(out, h + 16, f->compressed ? uint32_t(bytes) : RowBytes(*f, width));
   PutU32(out, h + 24, 1);
   PutU32(out, h + 72, 32);
-  if (image.format == DXGI_FORMAT_R8G8B8A8_UNORM) {
+  if (format == DXGI_FORMAT_R8G8B8A8_UNORM) {
     PutU32(out, h + 76, DDPF_RGB | DDPF_ALPHAPIXELS);
     PutU32(out, h + 84, 32);
     PutU32(out, h + 88, 0xff);
@@ -206,11 +203,10 @@ std::vector<uint8_t> WriteDds(const ImageData& image) {
   PutU32(out, h + 104, 0x1000);  // texture
   if (!legacy) {
     const size_t x = 4 + kHeaderSize;
-    PutU32(out, x, image.format);
+    PutU32(out, x, format);
     PutU32(out, x + 4, D3D11_RESOURCE_DIMENSION_TEXTURE2D);
     PutU32(out, x + 12, 1);
   }
-  out.insert(out.end(), image.subresources[0].begin(), image.subresources[0].end());
   return out;
 }
 

@@ -716,6 +716,13 @@ void DeviceContext::UpdateSubresource(Resource* pDst, uint32_t dstSubresource, c
   WriteTexels(*t, dstSubresource, box, pSrcData, pitch, slice);
 }
 
+uint8_t* DeviceContext::CpuTexel(Texture& t, uint32_t sub, uint32_t x, uint32_t y, uint32_t z) {
+  const FormatInfo& f = *FindFormat(t.m_Format);
+  const uint32_t mip = sub % t.m_MipLevels;
+  const uint32_t pitch = t.m_RowPitch[mip], rows = RowCount(f, t.MipHeight(mip));
+  return t.m_Cpu[sub].data() + size_t(z) * pitch * rows + size_t(RowCount(f, y + 1) - 1) * pitch + RowBytes(f, x + 1) - RowBytes(f, 1);
+}
+
 void DeviceContext::CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture& src,
                                       uint32_t srcSub, const D3D11_BOX& box) {
   const uint32_t w = box.right - box.left, h = box.bottom - box.top, d = box.back - box.front;
@@ -728,10 +735,6 @@ void DeviceContext::CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x,
   ResolveHeldClears(&dst, false);
   const FormatInfo& f = *FindFormat(src.m_Format);
   const uint32_t srcMip = srcSub % src.m_MipLevels, dstMip = dstSub % dst.m_MipLevels;
-  auto cpuAt = [&f](Texture& t, uint32_t sub, uint32_t mip, uint32_t px, uint32_t py, uint32_t pz) {
-    const uint32_t pitch = t.m_RowPitch[mip], rows = RowCount(f, t.MipHeight(mip));
-    return t.m_Cpu[sub].data() + size_t(pz) * pitch * rows + size_t(RowCount(f, py + 1) - 1) * pitch + RowBytes(f, px + 1) - RowBytes(f, 1);
-  };
   if (srcGpu && dstGpu && src.m_GlInternal == dst.m_GlInternal) {
     // Layers of arrays and cubes are GL's z (y for 1D arrays).
     auto glPos = [](const Texture& t, uint32_t sub, uint32_t& py, uint32_t& pz) {
@@ -746,10 +749,10 @@ void DeviceContext::CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x,
                        GLint(dstMip), GLint(dx), GLint(dy), GLint(dz), GLsizei(w), GLsizei(h), GLsizei(d));
   } else if (srcGpu && !dstGpu) {
     const uint32_t pitch = dst.m_RowPitch[dstMip];
-    ReadTexels(src, srcSub, box, cpuAt(dst, dstSub, dstMip, x, y, z), pitch, pitch * RowCount(f, dst.MipHeight(dstMip)));
+    ReadTexels(src, srcSub, box, CpuTexel(dst, dstSub, x, y, z), pitch, pitch * RowCount(f, dst.MipHeight(dstMip)));
   } else if (!srcGpu && dstGpu) {
     const uint32_t pitch = src.m_RowPitch[srcMip];
-    WriteTexels(dst, dstSub, dstBox, cpuAt(src, srcSub, srcMip, box.left, box.top, box.front), pitch,
+    WriteTexels(dst, dstSub, dstBox, CpuTexel(src, srcSub, box.left, box.top, box.front), pitch,
                 pitch * RowCount(f, src.MipHeight(srcMip)));
   } else if (srcGpu && dstGpu) {
     // Depth and colour storage cannot be copied into each other by GL: go through memory.
@@ -761,8 +764,8 @@ void DeviceContext::CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x,
     const uint32_t rowBytes = RowBytes(f, w), rows = RowCount(f, h);
     for (uint32_t k = 0; k < d; ++k)
       for (uint32_t r = 0; r < rows; ++r)
-        std::memmove(cpuAt(dst, dstSub, dstMip, x, y + r * (f.compressed ? 4 : 1), z + k),
-                     cpuAt(src, srcSub, srcMip, box.left, box.top + r * (f.compressed ? 4 : 1), box.front + k), rowBytes);
+        std::memmove(CpuTexel(dst, dstSub, x, y + r * (f.compressed ? 4 : 1), z + k),
+                     CpuTexel(src, srcSub, box.left, box.top + r * (f.compressed ? 4 : 1), box.front + k), rowBytes);
   }
 }
 
@@ -787,6 +790,25 @@ void DeviceContext::CopySubresourceRegion(Resource* pDst, uint32_t dstSubresourc
   if (dst == src && dstSubresource == srcSubresource) return;  // overlapping copies are not defined
   m_pDevice->MakeCurrent();
   CopyTextureRegion(*dst, dstSubresource, dstX, dstY, dstZ, *src, srcSubresource, pSrcBox ? *pSrcBox : WholeMip(*src, srcSubresource));
+}
+
+bool DeviceContext::ReadSubresource(Resource* pSrc, uint32_t subresource, const D3D11_BOX& box, void* pDst, uint32_t rowPitch) {
+  Texture* t = AsTexture(Own(pSrc));
+  if (!t || !pDst || !BoxFits(*t, subresource, box) || box.back - box.front != 1) return false;
+  const FormatInfo& f = *FindFormat(t->m_Format);
+  const uint32_t rowBytes = RowBytes(f, box.right - box.left), rows = RowCount(f, box.bottom - box.top);
+  if (rowPitch < rowBytes) return false;
+  m_pDevice->MakeCurrent();
+  if (t->m_Gl) {
+    // As a copy into memory does: wait for the device after a held clear.
+    ResolveHeldClears(t, true);
+    ReadTexels(*t, subresource, box, pDst, rowPitch, rowPitch * rows);
+    return true;
+  }
+  for (uint32_t r = 0; r < rows; ++r)
+    std::memcpy(static_cast<uint8_t*>(pDst) + size_t(r) * rowPitch,
+                CpuTexel(*t, subresource, box.left, box.top + r * (f.compressed ? 4 : 1), box.front), rowBytes);
+  return true;
 }
 
 HRESULT DeviceContext::Map(Resource* pResource, uint32_t subresource, D3D11_MAP mapType, uint32_t, D3D11_MAPPED_SUBRESOURCE* pMapped) {

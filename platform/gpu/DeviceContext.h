@@ -56,6 +56,11 @@ class DeviceContext {
   void CopySubresourceRegion(Resource* pDst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY, uint32_t dstZ,
                              Resource* pSrc, uint32_t srcSubresource, const D3D11_BOX* pSrcBox);
   HRESULT Map(Resource* pResource, uint32_t subresource, D3D11_MAP mapType, uint32_t mapFlags, D3D11_MAPPED_SUBRESOURCE* pMapped);
+  // Reads a box of a texture's subresource into caller memory, rows `rowPitch` bytes apart (one
+  // slice): what a copy into a staging texture and a map of it give, without the staging
+  // texture's memory, so that a large texture can be read a band of rows at a time. False when
+  // the box does not fit or the pitch is too small.
+  bool ReadSubresource(Resource* pSrc, uint32_t subresource, const D3D11_BOX& box, void* pDst, uint32_t rowPitch);
   void Unmap(Resource* pResource, uint32_t subresource);
   void ClearState();
   void Flush();
@@ -89,6 +94,8 @@ class DeviceContext {
   uint32_t ZeroTexture(uint32_t target);
   void CopyTextureRegion(Texture& dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture& src, uint32_t srcSub,
                          const D3D11_BOX& box);
+  // The memory of texel (x, y, z) of a staging or dynamic texture's subresource.
+  static uint8_t* CpuTexel(Texture& t, uint32_t sub, uint32_t x, uint32_t y, uint32_t z);
   void ForgetView(uint64_t id);
   void ForgetTexture(const Texture* texture);
   void ForgetShader(uint64_t id);

@@ -21,9 +21,10 @@ struct ImageData {
 // Reads a DDS file: DX10 headers, legacy pixel formats (converted where DXGI has no match),
 // BC1 to BC7, mips, cube maps, arrays and volumes. False for anything malformed or truncated.
 bool ReadDds(const uint8_t* data, size_t size, ImageData& out, bool headerOnly = false);
-// Writes a 2D image without mips in a legacy header (R32G32B32A32_FLOAT, R8G8B8A8_UNORM) or a
-// DX10 header (other formats).
-std::vector<uint8_t> WriteDds(const ImageData& image);
+// The header of a DDS file of a 2D image without mips, which the pixels' tight rows follow: a
+// legacy header (R32G32B32A32_FLOAT, R8G8B8A8_UNORM) or a DX10 header (other formats). Empty for
+// an unknown format or an empty size.
+std::vector<uint8_t> DdsHeader(DXGI_FORMAT format, uint32_t width, uint32_t height);
 
 // BMP, PNG and JPG files, told apart by their first bytes, as R8G8B8A8_UNORM with one mip, the
 // top row first. False for any other file and for anything malformed; format, when given,

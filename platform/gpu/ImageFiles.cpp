@@ -3,11 +3,12 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "platform/gpu/Formats.h"
+#include "platform/gpu/RgbaCodecs.h"
 #include "platform/os/ReadFile.h"
 #include "platform/os/ReplacingFile.h"
 #include "platform/os/WideText.h"
@@ -44,10 +45,57 @@ uint32_t FullMips(uint32_t w, uint32_t h) {
   return n;
 }
 
-uint8_t ToByte(float v) {
-  if (!(v > 0.0f)) return 0;  // also NaN
-  if (v >= 1.0f) return 255;
-  return uint8_t(std::lround(v * 255.0f));
+// 8-bit channels of float ones: clamped to 0..1 (NaN as 0), times 255, rounded half away from
+// zero. Written without calls or branches so that the compiler converts several channels at
+// once; the rounding is lround's exactly, since the fraction of a float below 256 is exact.
+void FloatsToBytes(const float* from, size_t count, uint8_t* to) {
+  for (size_t i = 0; i < count; ++i) {
+    float v = from[i] > 0.0f ? from[i] : 0.0f;
+    v = v < 1.0f ? v : 1.0f;
+    const float scaled = v * 255.0f;
+    const int32_t whole = int32_t(scaled);
+    to[i] = uint8_t(whole + (scaled - float(whole) >= 0.5f ? 1 : 0));
+  }
+}
+
+// Rows of subresource 0 of a 2D texture, read from the device a band at a time.
+class TextureRows {
+ public:
+  TextureRows(DeviceContext* context, Texture2D* texture, uint32_t width) : m_Context(context), m_Texture(texture), m_Width(width) {}
+  // `count` rows from `first` in the texture's own format, tight.
+  bool Read(uint32_t first, uint32_t count, void* to, uint32_t rowBytes) const {
+    const D3D11_BOX box{0, first, 0, m_Width, first + count, 1};
+    return m_Context->ReadSubresource(m_Texture, 0, box, to, rowBytes);
+  }
+  // The same as 8-bit RGBA, converted from floats through a band of them.
+  bool ReadFloatsAsRgba(uint32_t first, uint32_t count, uint8_t* rgba) {
+    const size_t channels = size_t(m_Width) * 4 * count;
+    if (m_Floats.size() < channels) m_Floats.resize(channels);
+    if (!Read(first, count, m_Floats.data(), m_Width * 16)) return false;
+    FloatsToBytes(m_Floats.data(), channels, rgba);
+    return true;
+  }
+
+ private:
+  DeviceContext* m_Context;
+  Texture2D* m_Texture;
+  uint32_t m_Width;
+  std::vector<float> m_Floats;
+};
+
+// A DDS file of the texture's own format: the header, then the rows a band of about four
+// megabytes at a time.
+bool WriteDdsFile(TextureRows& rows, const D3D11_TEXTURE2D_DESC& d, const FormatInfo& f, const FileSink& sink) {
+  const std::vector<uint8_t> header = DdsHeader(d.Format, d.Width, d.Height);
+  if (header.empty() || !sink(header.data(), header.size())) return false;
+  const uint32_t rowBytes = RowBytes(f, d.Width);
+  const uint32_t band = std::clamp<uint32_t>((4u << 20) / rowBytes, 1, d.Height);
+  std::vector<uint8_t> bytes(size_t(rowBytes) * band);
+  for (uint32_t first = 0; first < d.Height; first += band) {
+    const uint32_t count = std::min(band, d.Height - first);
+    if (!rows.Read(first, count, bytes.data(), rowBytes) || !sink(bytes.data(), size_t(rowBytes) * count)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -199,55 +247,34 @@ HRESULT D3DX11SaveTextureToFileW(DeviceContext* pContext, Resource* pSrcTexture,
   const bool floatRgba = d.Format == DXGI_FORMAT_R32G32B32A32_FLOAT;
   if (!f || f->compressed || (!floatRgba && d.Format != DXGI_FORMAT_R8G8B8A8_UNORM && DestFormat != D3DX11_IFF_DDS))
     return E_FAIL;
-  Device* device = nullptr;
-  pContext->GetDevice(&device);
-  Ref<Device> owner = Ref<Device>::Adopt(device);
-
-  // Subresource 0 through a staging copy, then tight rows.
-  D3D11_TEXTURE2D_DESC sd = d;
-  sd.MipLevels = 1;
-  sd.ArraySize = 1;
-  sd.Usage = D3D11_USAGE_STAGING;
-  sd.BindFlags = 0;
-  sd.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-  sd.MiscFlags = 0;
-  Ref<Texture2D> staging;
-  if (FAILED(device->CreateTexture2D(&sd, nullptr, staging.put()))) return E_FAIL;
-  const D3D11_BOX box{0, 0, 0, d.Width, d.Height, 1};
-  pContext->CopySubresourceRegion(staging.get(), 0, 0, 0, 0, src, 0, &box);
-  D3D11_MAPPED_SUBRESOURCE m;
-  if (FAILED(pContext->Map(staging.get(), 0, D3D11_MAP_READ, 0, &m))) return E_FAIL;
-  const uint32_t row = RowBytes(*f, d.Width);
-  std::vector<uint8_t> pixels(size_t(row) * d.Height);
-  for (uint32_t y = 0; y < d.Height; ++y)
-    std::memcpy(&pixels[size_t(y) * row], static_cast<const uint8_t*>(m.pData) + size_t(y) * m.RowPitch, row);
-  pContext->Unmap(staging.get(), 0);
-
-  std::vector<uint8_t> file;
-  if (DestFormat == D3DX11_IFF_DDS) {
-    ImageData image;
-    image.width = d.Width;
-    image.height = d.Height;
-    image.format = d.Format;
-    image.subresources.push_back(std::move(pixels));
-    file = WriteDds(image);
-  } else {
-    std::vector<uint8_t> rgba;
-    if (floatRgba) {
-      rgba.resize(size_t(d.Width) * d.Height * 4);
-      const float* p = reinterpret_cast<const float*>(pixels.data());
-      for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = ToByte(p[i]);
+  // The file is written as the rows are read and encoded: no staging copy of the texture, and
+  // no copy of the file in memory. A new file takes the old one's name only once it is whole on
+  // the disk: a save that fails (a full disk) leaves the old file as it was.
+  ReplacingFile file(NativePath(pDestFile));
+  if (!file.Open()) return E_FAIL;
+  const FileSink sink = [&file](const void* data, size_t size) {
+    file.Write(data, size);
+    return !file.Failed();
+  };
+  TextureRows rows(pContext, src, d.Width);
+  bool written = false;
+  try {
+    if (DestFormat == D3DX11_IFF_DDS) {
+      written = WriteDdsFile(rows, d, *f, sink);
     } else {
-      rgba = std::move(pixels);
+      RgbaSource source{d.Width, d.Height, nullptr, {}};
+      if (floatRgba)
+        source.read = [&rows](uint32_t first, uint32_t count, uint8_t* rgba) { return rows.ReadFloatsAsRgba(first, count, rgba); };
+      else
+        source.read = [&rows, &d](uint32_t first, uint32_t count, uint8_t* rgba) { return rows.Read(first, count, rgba, d.Width * 4); };
+      // Indexed by the file format: BMP 0, JPG 1, PNG 3 (2 was refused above).
+      static constexpr RgbaFileFormat kRgba[] = {RgbaFileFormat::Bmp, RgbaFileFormat::Jpg, RgbaFileFormat::Png, RgbaFileFormat::Png};
+      written = EncodeRgbaImage(kRgba[DestFormat], source, sink);
     }
-    // Indexed by the file format: BMP 0, JPG 1, PNG 3 (2 was refused above).
-    static constexpr RgbaFileFormat kRgba[] = {RgbaFileFormat::Bmp, RgbaFileFormat::Jpg, RgbaFileFormat::Png, RgbaFileFormat::Png};
-    file = WriteRgbaImage(kRgba[DestFormat], rgba.data(), d.Width, d.Height);
+  } catch (const std::bad_alloc&) {
+    // A band or the image that the PNG writer needs whole: no memory for it, no file.
   }
-  if (file.empty()) return E_FAIL;
-  // A new file takes the old one's name only once it is whole on the disk: a save that fails
-  // (a full disk) leaves the old file as it was.
-  return ReplaceFileContents(NativePath(pDestFile), file.data(), file.size()) ? S_OK : E_FAIL;
+  return written && file.Commit() ? S_OK : E_FAIL;
 }
 
 }  // namespace gpu

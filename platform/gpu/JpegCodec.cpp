@@ -8,6 +8,7 @@
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include <jpeglib.h>
@@ -194,34 +195,27 @@ void CmykToRgba(std::vector<uint8_t>& pixels, bool inverted) {
   }
 }
 
-// Compressed bytes go into a vector that doubles whenever the library has filled it.
-struct VectorDestination {
+// Compressed bytes go to a sink each time the library has filled a buffer of them, and the rest
+// at the end; a sink that takes none stops the library.
+struct SinkDestination {
   jpeg_destination_mgr library;  // first, as in ErrorManager
-  std::vector<uint8_t> bytes;
+  const FileSink* sink;
+  uint8_t buffer[1 << 16];
 
-  static VectorDestination& Of(j_compress_ptr info) { return *reinterpret_cast<VectorDestination*>(info->dest); }
-  // Room for `size` bytes in all, the first `used` of them written; the library's error when
-  // there is no memory for it.
-  static void Grow(j_compress_ptr info, size_t used, size_t size) {
-    VectorDestination& d = Of(info);
-    bool grown = true;
-    try {
-      d.bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-      grown = false;
-    }
-    if (!grown) Stop(reinterpret_cast<j_common_ptr>(info));
-    d.library.next_output_byte = d.bytes.data() + used;
-    d.library.free_in_buffer = size - used;
+  static SinkDestination& Of(j_compress_ptr info) { return *reinterpret_cast<SinkDestination*>(info->dest); }
+  static void Give(j_compress_ptr info, size_t size) {
+    SinkDestination& d = Of(info);
+    if (size && !(*d.sink)(d.buffer, size)) Stop(reinterpret_cast<j_common_ptr>(info));
+    d.library.next_output_byte = d.buffer;
+    d.library.free_in_buffer = sizeof d.buffer;
   }
-  static void Start(j_compress_ptr info) { Grow(info, 0, 1 << 16); }
-  // Called when the whole vector is written (the library's count of the room left may be stale).
+  static void Start(j_compress_ptr info) { Give(info, 0); }
+  // Called when the whole buffer is written (the library's count of the room left may be stale).
   static boolean Full(j_compress_ptr info) {
-    const size_t used = Of(info).bytes.size();
-    Grow(info, used, used * 2);
+    Give(info, sizeof Of(info).buffer);
     return TRUE;
   }
-  static void End(j_compress_ptr info) { Of(info).bytes.resize(Of(info).bytes.size() - Of(info).library.free_in_buffer); }
+  static void End(j_compress_ptr info) { Give(info, sizeof Of(info).buffer - Of(info).library.free_in_buffer); }
 };
 
 }  // namespace
@@ -272,27 +266,35 @@ bool ReadJpg(const uint8_t* data, size_t size, ImageData& out, bool headerOnly) 
   return true;
 }
 
-std::vector<uint8_t> WriteJpg(const uint8_t* rgba, uint32_t width, uint32_t height) {
-  VectorDestination destination{{nullptr, 0, VectorDestination::Start, VectorDestination::Full, VectorDestination::End}, {}};
+bool EncodeJpg(const RgbaSource& source, const FileSink& sink) {
+  auto destination = std::make_unique<SinkDestination>();
+  destination->library = {nullptr, 0, SinkDestination::Start, SinkDestination::Full, SinkDestination::End};
+  destination->sink = &sink;
+  const uint32_t band = RgbaBandRows(source);
+  std::vector<uint8_t> rgba(source.whole ? 0 : band * source.RowBytes());
+  std::vector<JSAMPROW> rows(band);
   Session<jpeg_compress_struct> session;
-  const bool written = session.Run([&](jpeg_compress_struct& info) {
+  return session.Run([&](jpeg_compress_struct& info) {
     jpeg_create_compress(&info);
-    info.dest = &destination.library;
-    info.image_width = width;
-    info.image_height = height;
+    info.dest = &destination->library;
+    info.image_width = source.width;
+    info.image_height = source.height;
     info.input_components = 4;
     info.in_color_space = JCS_EXT_RGBX;  // the fourth byte of each pixel is skipped, so the file has no alpha
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, kQuality, TRUE);
     for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < height) {
-      JSAMPROW row = const_cast<uint8_t*>(rgba) + size_t(info.next_scanline) * width * 4;
-      jpeg_write_scanlines(&info, &row, 1);
+    while (info.next_scanline < source.height) {
+      const uint32_t first = info.next_scanline, count = std::min(band, source.height - first);
+      const uint8_t* pixels = source.Rows(first, count, rgba.data());
+      if (!pixels) Stop(reinterpret_cast<j_common_ptr>(&info));
+      for (uint32_t r = 0; r < count; ++r) rows[r] = const_cast<uint8_t*>(pixels) + r * source.RowBytes();
+      // The library takes as many rows as it can; the rest of the band is read again.
+      jpeg_write_scanlines(&info, rows.data(), count);
     }
     jpeg_finish_compress(&info);
   });
-  return written ? std::move(destination.bytes) : std::vector<uint8_t>{};
 }
 
 }  // namespace gpu

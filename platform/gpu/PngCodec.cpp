@@ -2,8 +2,13 @@
 // 8-bit RGBA and reports every fault of the file as a failed call.
 #include <png.h>
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/gpu/RgbaCodecs.h"
 
@@ -61,20 +66,36 @@ bool ReadPng(const uint8_t* data, size_t size, ImageData& out, bool headerOnly) 
   return true;
 }
 
-std::vector<uint8_t> WritePng(const uint8_t* rgba, uint32_t width, uint32_t height) {
+bool EncodePng(const RgbaSource& source, const FileSink& sink) {
+  // The simplified writer takes the whole image: a source read in bands is read into memory
+  // first (every byte is written by the reads, so the memory is not cleared).
+  std::unique_ptr<uint8_t[]> copy;
+  const uint8_t* rgba = source.whole;
+  if (!rgba) {
+    copy.reset(new (std::nothrow) uint8_t[source.RowBytes() * source.height]);
+    if (!copy) return false;
+    const uint32_t band = RgbaBandRows(source);
+    for (uint32_t first = 0; first < source.height; first += band)
+      if (!source.read(first, std::min(band, source.height - first), copy.get() + first * source.RowBytes())) return false;
+    rgba = copy.get();
+  }
+  // The file goes to the sink as libpng writes it, through a stream of our own: one encoding,
+  // and no copy of the file in memory.
+  cookie_io_functions_t io{};
+  io.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
+    return (*static_cast<const FileSink*>(cookie))(data, size) ? ssize_t(size) : -1;
+  };
+  FILE* file = fopencookie(const_cast<FileSink*>(&sink), "w", io);
+  if (!file) return false;
+  std::setvbuf(file, nullptr, _IOFBF, size_t(1) << 16);
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  png.width = width;
-  png.height = height;
+  png.width = source.width;
+  png.height = source.height;
   png.format = PNG_FORMAT_RGBA;
-  // The first call measures, the second writes.
-  png_alloc_size_t length = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &length, 0, rgba, 0, nullptr) || length == 0) return {};
-  std::vector<uint8_t> file(length);
-  if (!png_image_write_to_memory(&png, file.data(), &length, 0, rgba, 0, nullptr)) return {};
-  file.resize(length);
-  return file;
+  const bool written = png_image_write_to_stdio(&png, file, 0, rgba, 0, nullptr) != 0;
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace gpu

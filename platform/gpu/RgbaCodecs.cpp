@@ -1,6 +1,7 @@
 #include "platform/gpu/RgbaCodecs.h"
 
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace gpu {
@@ -10,13 +11,13 @@ struct Codec {
   RgbaFileFormat Format;
   std::string_view Magic;  // the bytes every file of the format begins with
   bool (*Read)(const uint8_t*, size_t, ImageData&, bool);
-  std::vector<uint8_t> (*Write)(const uint8_t*, uint32_t, uint32_t);
+  bool (*Encode)(const RgbaSource&, const FileSink&);
 };
 
 constexpr Codec kCodecs[] = {
-    {RgbaFileFormat::Bmp, "BM", ReadBmp, WriteBmp},
-    {RgbaFileFormat::Png, "\x89PNG\r\n\x1a\n", ReadPng, WritePng},
-    {RgbaFileFormat::Jpg, "\xFF\xD8", ReadJpg, WriteJpg},
+    {RgbaFileFormat::Bmp, "BM", ReadBmp, EncodeBmp},
+    {RgbaFileFormat::Png, "\x89PNG\r\n\x1a\n", ReadPng, EncodePng},
+    {RgbaFileFormat::Jpg, "\xFF\xD8", ReadJpg, EncodeJpg},
 };
 
 }  // namespace
@@ -40,11 +41,28 @@ bool ReadRgbaImage(const uint8_t* data, size_t size, ImageData& out, bool header
   return false;
 }
 
-std::vector<uint8_t> WriteRgbaImage(RgbaFileFormat format, const uint8_t* rgba, uint32_t width, uint32_t height) {
-  if (!rgba || width == 0 || height == 0 || width > kMaxRgbaImageSide || height > kMaxRgbaImageSide) return {};
+bool EncodeRgbaImage(RgbaFileFormat format, const RgbaSource& source, const FileSink& sink) {
+  if ((!source.whole && !source.read) || source.width == 0 || source.height == 0 || source.width > kMaxRgbaImageSide ||
+      source.height > kMaxRgbaImageSide)
+    return false;
   for (const Codec& codec : kCodecs)
-    if (codec.Format == format) return codec.Write(rgba, width, height);
-  return {};
+    if (codec.Format == format) return codec.Encode(source, sink);
+  return false;
+}
+
+std::vector<uint8_t> WriteRgbaImage(RgbaFileFormat format, const uint8_t* rgba, uint32_t width, uint32_t height) {
+  if (!rgba) return {};
+  std::vector<uint8_t> file;
+  const bool written = EncodeRgbaImage(format, RgbaSource{width, height, rgba, {}}, [&file](const void* data, size_t size) {
+    try {
+      file.insert(file.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  });
+  if (!written) return {};
+  return file;
 }
 
 }  // namespace gpu
