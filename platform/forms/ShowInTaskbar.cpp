@@ -118,7 +118,11 @@ class TaskbarSetting final : public QObject {
 }  // namespace
 
 void SetShowInTaskbar(QWidget& form, bool show) {
-  auto* setting = form.findChild<TaskbarSetting*>(QString(), Qt::FindDirectChildrenOnly);
+  // By the C++ type: without Qt's meta-object code for the class, Qt's own casts would take any
+  // child of the form (its controls) for the setting.
+  TaskbarSetting* setting = nullptr;
+  for (QObject* child : form.children())
+    if (auto* found = dynamic_cast<TaskbarSetting*>(child)) setting = found;
   if (!setting) setting = new TaskbarSetting(form);
   setting->Set(show);
 }

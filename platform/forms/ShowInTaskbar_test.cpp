@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
@@ -33,6 +34,7 @@ class ShowInTaskbarOnX11 : public ::testing::Test {
     m_Form = std::make_unique<QWidget>();
     m_Form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_Form->resize(200, 150);
+    new QLabel(QStringLiteral("A control"), m_Form.get());  // a form holds controls
   }
 
   xcb_window_t Window() { return xcb_window_t(m_Form->winId()); }
