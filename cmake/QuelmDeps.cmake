@@ -24,6 +24,8 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 
 # Host forms
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+# The X11 window state of forms, on the connection of Qt's xcb platform
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # Image codecs
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)

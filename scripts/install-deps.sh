@@ -11,7 +11,8 @@ PKGS=(
   glslang-dev glslang-tools spirv-tools spirv-cross libspirv-cross-c-shared-dev
   libpng-dev libjpeg62-turbo-dev libtinyobjloader-dev
   libopenal-dev libopenal1
-  qt6-base-dev
+  qt6-base-dev libxcb1-dev
+  xvfb openbox x11-utils xdotool
   locales
 )
 missing=()

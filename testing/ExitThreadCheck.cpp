@@ -23,14 +23,27 @@ std::string ThreadName(const char* task) {
   return name;
 }
 
-void CheckNoThreadLeft() {
+// The names of the threads other than the main one, each after a space.
+std::string OtherThreads() {
   DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return;
+  if (!tasks) return {};
   const std::string self = std::to_string(getpid());
   std::string others;
   while (dirent* e = readdir(tasks))
     if (e->d_name[0] != '.' && self != e->d_name) others += " " + ThreadName(e->d_name);
   closedir(tasks);
+  return others;
+}
+
+void CheckNoThreadLeft() {
+  // A thread that a library's exit handler told to stop, and even one it joined, may still be on
+  // its way out (a join can return before the thread itself is gone): such a thread is given a
+  // moment to end. One still running after that was left behind.
+  std::string others = OtherThreads();
+  for (int waited = 0; !others.empty() && waited < 2000; waited += 10) {
+    usleep(10'000);
+    others = OtherThreads();
+  }
   if (others.empty()) return;
   std::fprintf(stderr, "Threads still running at exit:%s\n", others.c_str());
   std::fflush(stderr);

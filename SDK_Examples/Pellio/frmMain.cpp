@@ -10,6 +10,7 @@
 #include "SDK_Examples/Pellio/ExampleShell.h"
 #include "engine/core/Identifiers.h"
 #include "platform/forms/QtText.h"
+#include "platform/forms/ShowInTaskbar.h"
 #include "platform/forms/StockEvents.h"
 
 namespace {
@@ -39,9 +40,10 @@ frmMain::frmMain(const PellioOptions& options, const FormClock& clock)
     : m_Options(options), m_Clock(clock), m_Kiv(this), m_tmrStart(this), m_lblLoading(this) {
   setWindowTitle(QStringLiteral("Pellio"));
   setWindowIcon(MakeIcon());
-  // No border; a tool window would keep it out of the task bar, but some window managers then
-  // withhold the keyboard, and Escape must reach the program.
+  // No border, and out of the task bar through the window state: a normal window, since some
+  // window managers withhold the keyboard from a tool window, and Escape must reach the program.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  SetShowInTaskbar(*this, false);
   QPalette palette;
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
