@@ -51,14 +51,37 @@ int BoneOperations::StoredParent(int bone) {
 
 int BoneOperations::ParentOf(int bone) { return m_Model.Services().Shell().GetBoneParent(m_Model.Model(), bone); }
 
-void BoneOperations::TellOfParentsOfNoBone() {
-  for (int i = 0, count = GetBoneCount(); i < count; ++i) {
-    if (StoredParent(i) == ParentOf(i)) continue;
-    MsgBox(u"At least one bone has a parent index that names no bone of the model. Such a bone is shown and "
-           u"edited as one without a parent until \"Validate bones\" removes the invalid index.",
-           MB_OK | MB_ICONEXCLAMATION, WString());
-    return;
+bool BoneOperations::RemoveIndicesOfNoBone(int model) {
+  QUELMFacade& engine = m_Model.Engine();
+  EngineShell& shell = m_Model.Services().Shell();
+  const int bones = shell.GetBoneCount(model);
+  bool parents = false, corners = false;
+  for (int b = 0; b < bones; ++b) {
+    const int parent = engine.Model_Bone_GetParentIndex(model, b);
+    m_Model.Check();
+    if (parent == -1 || EngineShell::NamedBone(parent, bones) >= 0) continue;
+    engine.Model_Bone_SetParentIndex(model, b, -1);
+    m_Model.Check();
+    parents = true;
   }
+  m_Model.ForEachCornerOf(model, [&](int p, int t, int v) {
+    engine.Model_Part_Vertice_GetBoneData_OutV4(model, p, t, v);
+    const float w = engine.GetW1();
+    m_Model.Check();
+    if (w == -1 || EngineShell::NamedBone(w, bones) >= 0) return;
+    engine.Model_Part_Vertice_SetBoneData(model, p, t, v, 0, 0, 0, -1);
+    m_Model.Check();
+    corners = true;
+  });
+  WString text;
+  if (parents) text = u"At least one bone had a parent index that names no bone of its model. The invalid indices "
+                      u"have been removed: such bones have no parent now.";
+  if (corners)
+    text += WString(parents ? u"\n\n" : u"") +
+            u"At least one vertex had a bone index that names no bone of its model. The invalid indices have been "
+            u"removed: such vertices are bound to no bone now.";
+  if (!text.empty()) MsgBox(text, MB_OK | MB_ICONEXCLAMATION, WString());
+  return !text.empty();
 }
 
 Vector3 BoneOperations::GetBoneObjectSpacePos(int bone) {

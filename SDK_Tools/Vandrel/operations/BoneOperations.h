@@ -35,8 +35,12 @@ class BoneOperations {
   // A direction or offset into the bone's space (TransformToLocal) and back (TransformToGlobal).
   static Vector3 ToBoneSpace(const Vector3& v, const Matrix3& axes);
   static Vector3 ToObjectSpace(const Vector3& v, const Matrix3& axes);
-  // One box when a bone's parent index names no bone of the model; nothing otherwise.
-  void TellOfParentsOfNoBone();
+  // Removes every index of the model (the one just opened, or one about to be merged into it)
+  // that names none of its bones, so that no bone made, merged, deleted or moved later turns it
+  // into one: such a parent index becomes -1, such a vertex gets the bone data (0, 0, 0, -1)
+  // with its vectors as they are (they never were in a bone's space). One box tells of what was
+  // removed; true when something was.
+  bool RemoveIndicesOfNoBone(int model);
 
   // Vertices bound to bones.
   void TransformVertexToObjectSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB);

@@ -22,13 +22,17 @@ class ModelAccess {
   int TriangleCount(int part) { return m_S.Shell().GetTriangleCount(m_S.Model(), part); }
 
   // Calls f(part, triangle) for every triangle, or f(part, triangle, vertex) for every corner,
-  // parts and triangles ascending; the counts are read as the walk reaches them.
-  template <class F> void ForEachTriangle(F f) {
-    for (int p = 0, parts = PartCount(); p < parts; ++p)
-      for (int t = 0, triangles = TriangleCount(p); t < triangles; ++t) f(p, t);
+  // parts and triangles ascending; the counts are read as the walk reaches them. Of the edited
+  // model, or of the model given.
+  template <class F> void ForEachTriangle(F f) { ForEachTriangleOf(Model(), f); }
+  template <class F> void ForEachCorner(F f) { ForEachCornerOf(Model(), f); }
+  template <class F> void ForEachTriangleOf(int model, F f) {
+    EngineShell& shell = m_S.Shell();
+    for (int p = 0, parts = shell.GetPartCount(model); p < parts; ++p)
+      for (int t = 0, triangles = shell.GetTriangleCount(model, p); t < triangles; ++t) f(p, t);
   }
-  template <class F> void ForEachCorner(F f) {
-    ForEachTriangle([&](int p, int t) {
+  template <class F> void ForEachCornerOf(int model, F f) {
+    ForEachTriangleOf(model, [&](int p, int t) {
       for (int v = 0; v < 3; ++v) f(p, t, v);
     });
   }
@@ -88,9 +92,9 @@ class ModelAccess {
   Vector4 Color(int p, int t, int v);
   Vector4 TexCoord(int p, int t, int v);
   Vector4 BoneData(int p, int t, int v);
-  // W of the bone data rounded down: the bone the corner is bound to, -1 for an unbound corner
-  // and for one whose W names no bone of the model (so that its vectors stay as they are).
-  int BoneIndex(int p, int t, int v);
+  // The bone the corner is bound to: -1 for an unbound corner and for one whose W names no bone
+  // of the model (so that its vectors stay as they are).
+  int BoneIndex(int p, int t, int v) { return m_S.Shell().GetVertexBoneIndex(m_S.Model(), p, t, v); }
 
   void SetPosition(int p, int t, int v, const Vector3& value);
   void SetNormal(int p, int t, int v, const Vector3& value);

@@ -153,7 +153,7 @@ void EditorWiring::UpdatePartList() { m_pPanels->Parts.UpdatePartList(); }
 void EditorWiring::UpdateBoneList() { m_pPanels->Bones.UpdateBoneList(); }
 void EditorWiring::UpdateShapeList() { m_pPanels->ShapesTab.UpdateShapeList(); }
 void EditorWiring::UpdateModelPanel() { m_pPanels->Table.UpdateModelPanel(); }
-void EditorWiring::TellOfModelFaults() { m_pPanels->Bones.Operations().TellOfParentsOfNoBone(); }
+bool EditorWiring::RepairModelFaults(int model) { return m_pPanels->Bones.Operations().RemoveIndicesOfNoBone(model); }
 void EditorWiring::UpdateBoneVisibility(int boneCount) { m_pPanels->UpdateBoneVisibility(boneCount); }
 int EditorWiring::GetBasicShapeModel(int shapeType, int detail) {
   return m_pPanels->SharedShapes().GetBasicShapeModel(shapeType, detail);

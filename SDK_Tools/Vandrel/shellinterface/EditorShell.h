@@ -137,9 +137,10 @@ class EditorPanels {
   virtual void UpdateBoneList() = 0;
   virtual void UpdateShapeList() = 0;
   virtual void UpdateModelPanel() = 0;
-  // Tells, once for a model just opened, of what in it the editor does not use as it is (a bone
-  // whose parent index names no bone of the model).
-  virtual void TellOfModelFaults() = 0;
+  // Removes from a model just opened, or about to be merged into the edited one, what no step of
+  // the editor may turn into something the user did not make (a parent index or a vertex's bone
+  // index that names none of its bones), and tells of it in one box; true when the model changed.
+  virtual bool RepairModelFaults(int model) = 0;
   // Shows the first boneCount of the 64 bone display slots (when bones are shown) and hides the
   // rest, so no slot of a bone that does not exist is drawn.
   virtual void UpdateBoneVisibility(int boneCount) = 0;
