@@ -262,7 +262,7 @@ TEST_F(EditorBoneFaultsTest, ACornerBoundToNoBoneOfTheModelIsUnboundWithItsNorma
     // After the question about saving the model before, which the last case changed.
     const std::vector<std::u16string> boxes = BoxTexts();
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), kCornersUnbound), 1) << Boxes();
-    EXPECT_EQ(boxes.back(), kCornersUnbound) << Boxes();
+    EXPECT_EQ(boxes.empty() ? std::u16string() : boxes.back(), kCornersUnbound) << Boxes();
     m_Boxes.Clear();
     Trigger(MenuId::mnuSelectAll);
     Click(c.Button);
