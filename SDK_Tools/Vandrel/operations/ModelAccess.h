@@ -23,18 +23,21 @@ class ModelAccess {
 
   // Calls f(part, triangle) for every triangle, or f(part, triangle, vertex) for every corner,
   // parts and triangles ascending; the counts are read as the walk reaches them. Of the edited
-  // model, or of the model given.
+  // model, or of the model given from its part firstPart on.
   template <class F> void ForEachTriangle(F f) { ForEachTriangleOf(Model(), f); }
   template <class F> void ForEachCorner(F f) { ForEachCornerOf(Model(), f); }
-  template <class F> void ForEachTriangleOf(int model, F f) {
+  template <class F> void ForEachTriangleOf(int model, F f, int firstPart = 0) {
     EngineShell& shell = m_S.Shell();
-    for (int p = 0, parts = shell.GetPartCount(model); p < parts; ++p)
+    for (int p = firstPart, parts = shell.GetPartCount(model); p < parts; ++p)
       for (int t = 0, triangles = shell.GetTriangleCount(model, p); t < triangles; ++t) f(p, t);
   }
-  template <class F> void ForEachCornerOf(int model, F f) {
-    ForEachTriangleOf(model, [&](int p, int t) {
-      for (int v = 0; v < 3; ++v) f(p, t, v);
-    });
+  template <class F> void ForEachCornerOf(int model, F f, int firstPart = 0) {
+    ForEachTriangleOf(
+        model,
+        [&](int p, int t) {
+          for (int v = 0; v < 3; ++v) f(p, t, v);
+        },
+        firstPart);
   }
 
   // Edits that are a step only when they change something. The changes are all found before the

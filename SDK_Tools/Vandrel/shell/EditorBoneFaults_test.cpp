@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
@@ -329,6 +330,58 @@ TEST_F(EditorBoneFaultsTest, AnIndexOfNoBoneNeverComesToNameABone) {
     ASSERT_FALSE(saved.Corners.empty());
     for (const Corner& corner : saved.Corners) EXPECT_EQ(corner.BoneData.W, -1);
     EXPECT_EQ(ReadFile(m_Form->Data().ModelPath).find("BDW"), std::string::npos);
+  }
+}
+
+// A model merged into one with bones keeps its skeleton: the merged bones' parents and the
+// merged corners' bones name the merged bones, which follow the model's own, so that no merged
+// bone becomes its own parent or the child of a bone of the model, and the sorting is offered
+// only where the merged bones need it. Where the model reaches the 64 bones, an index that would
+// name a bone that could not be merged names none, and the box of the repair says so. The offset
+// of a merged corner, in its bone's space, stays. The merge is one step of the history.
+TEST_F(EditorBoneFaultsTest, MergedIndicesNameTheMergedBones) {
+  const std::u16string sortQuestion = u"The bones are not sorted by inheritance. Do you want to sort them now?";
+  const std::vector<Bone> childFirst = {{{5, 0, 0}, kY, kZ, 1}, {{7, 0, 0}, kY, kZ, -1}};
+  const std::vector<Bone> parentFirst = {{{5, 0, 0}, kY, kZ, -1}, {{7, 0, 0}, kY, kZ, 0}};
+  std::vector<Bone> oneBone = {{{0, 0, 0}, kY, kZ, -1}}, fullSkeleton;
+  for (int b = 0; b < 63; ++b) fullSkeleton.push_back({{0, float(b), 0}, kY, kZ, -1});
+  const struct {
+    const char* Name;
+    const std::vector<Bone>& Bones;
+    const std::vector<Bone>& Merged;
+    std::vector<int> MergedParents;  // of the bones after the model's own
+    float MergedCorners;             // W of the merged corners
+    std::vector<std::u16string> BoxesAfter;
+  } cases[] = {
+      {"a child before its parent merged", oneBone, childFirst, {2, -1}, 2, {sortQuestion}},
+      {"a parent before its child merged", oneBone, parentFirst, {-1, 1}, 2, {}},
+      {"bones merged past the 64th", fullSkeleton, childFirst, {-1}, -1, {kBothRemoved}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile("Merged.vqt", std::regex_replace(ModelText(c.Merged, kY, 1), std::regex(R"(BDY\[(\d)\]\(0\))"), "BDY[$1](0.5)"));
+    Load("Edited.vqt", ModelText(c.Bones, kY, 0));
+    m_Boxes.Clear();
+    Merge("Merged.vqt");
+    const SavedModel saved = Save();
+    const std::vector<std::u16string> boxes = BoxTexts();
+    // The engine's own messages on the bones it could not create come first.
+    EXPECT_EQ(std::vector<std::u16string>(boxes.end() - std::min(boxes.size(), c.BoxesAfter.size()), boxes.end()),
+              c.BoxesAfter)
+        << Boxes();
+    std::vector<int> parents(c.Bones.size(), -1);
+    parents.insert(parents.end(), c.MergedParents.begin(), c.MergedParents.end());
+    EXPECT_EQ(saved.Parents, parents);
+    ASSERT_EQ(saved.Corners.size(), 12u);
+    for (size_t i = 0; i < saved.Corners.size(); ++i) {
+      const Vector4& data = saved.Corners[i].BoneData;
+      EXPECT_EQ(data.W, i < 6 ? 0 : c.MergedCorners) << "corner " << i;
+      const bool offset = i >= 6 && c.MergedCorners != -1;
+      EXPECT_EQ(Text({data.X, data.Y, data.Z}), Text({0, offset ? 0.5f : 0, 0})) << "corner " << i;
+    }
+    Trigger(MenuId::mnuUndo);
+    EXPECT_EQ(Engine().Model_GetNumberOfBones(Model()), int(c.Bones.size()));
+    EXPECT_EQ(Engine().Model_GetNumberOfParts(Model()), 1);
   }
 }
 

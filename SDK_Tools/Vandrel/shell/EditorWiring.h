@@ -71,6 +71,7 @@ class EditorWiring final : public EditorPanels {
   void UpdateShapeList() override;
   void UpdateModelPanel() override;
   bool RepairModelFaults(int model) override;
+  bool FitMergedBoneIndices(int model, int firstBone, int firstPart) override;
   void UpdateBoneVisibility(int boneCount) override;
   int GetBasicShapeModel(int shapeType, int detail) override;
   void PlaceBoneInstances() override;

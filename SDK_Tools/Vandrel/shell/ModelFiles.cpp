@@ -423,8 +423,11 @@ void frmMain::cmdMerge_Click() {
     // Its indices that name none of its own bones would name bones of the edited model.
     m_pPanels->RepairModelFaults(source);
     AddToHistory(u"merging model from file");
+    const int firstBone = m_Shell.GetBoneCount(m_Data.Model), firstPart = m_Shell.GetPartCount(m_Data.Model);
     m_Engine.Model_CopyAllParts(source, m_Data.Model);
     m_Shell.CheckEngineMessages();
+    // The copies keep the indices of the source's bones, which follow the model's own now.
+    m_pPanels->FitMergedBoneIndices(m_Data.Model, firstBone, firstPart);
     m_Engine.Model_Delete(source);
     m_Shell.CheckEngineMessages();
     m_Data.Modified = true;
