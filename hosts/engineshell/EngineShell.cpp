@@ -123,10 +123,16 @@ int EngineShell::GetBoneCount(int model) {
   return count;
 }
 
+int EngineShell::NamedBone(double index, int boneCount) {
+  const double bone = std::floor(index);
+  // False for an index that is not a number as well.
+  return bone >= 0 && bone < boneCount ? static_cast<int>(bone) : -1;
+}
+
 int EngineShell::GetBoneParent(int model, int bone) {
   const int parent = m_Engine.Model_Bone_GetParentIndex(model, bone);
   CheckEngineMessages();
-  return parent >= 0 && parent < GetBoneCount(model) ? parent : -1;
+  return NamedBone(parent, GetBoneCount(model));
 }
 
 int EngineShell::GetShapeCount(int model) {
@@ -162,11 +168,11 @@ Vector3 EngineShell::GetConvexHullPoint(int shape, int index) {
   return position;
 }
 
-int EngineShell::GetVertexBoneIndex(int part, int triangle, int vertex) {
-  m_Engine.Model_Part_Vertice_GetBoneData_OutV4(EditedModel(), part, triangle, vertex);
-  const int index = static_cast<int>(std::floor(m_Engine.GetW1()));
+int EngineShell::GetVertexBoneIndex(int model, int part, int triangle, int vertex) {
+  m_Engine.Model_Part_Vertice_GetBoneData_OutV4(model, part, triangle, vertex);
+  const float w = m_Engine.GetW1();
   CheckEngineMessages();
-  return index;
+  return NamedBone(w, GetBoneCount(model));
 }
 
 Matrix3 EngineShell::GetBoneAxes(int bone) {

@@ -66,17 +66,22 @@ class EngineShell {
   int GetPartCount(int model);
   int GetTriangleCount(int model, int part);
   int GetBoneCount(int model);
-  // A bone's parent: its parent index when that names a bone of the model (0 to the bone count
-  // - 1), otherwise -1. The model keeps any parent index a file or a host gave it; one past the
-  // last bone or below -1 reads as no parent here, so that no bone of that index is asked for.
+  // The bone that an index names in a model of boneCount bones: the index rounded down when that
+  // is 0 to boneCount - 1, otherwise -1 (an index below 0, past the last bone or not a number
+  // names none). The one rule for a bone's parent index and a vertex's bone index.
+  static int NamedBone(double index, int boneCount);
+  // A bone's parent: the bone its parent index names, -1 for none. The model keeps any parent
+  // index a file or a host gave it; one past the last bone or below -1 reads as no parent here,
+  // so that no bone of that index is asked for.
   int GetBoneParent(int model, int bone);
   int GetShapeCount(int model);
   bool IsVertexSelected(int model, int part, int triangle, int vertex);
   Vector3 GetVertexPos(int model, int part, int triangle, int vertex);
   Vector3 GetShapePoint(int model, int shape, int point);
   Vector3 GetConvexHullPoint(int shape, int index);
-  // The edited model's vertex's bone index, W of its bone data rounded down (-1: no bone).
-  int GetVertexBoneIndex(int part, int triangle, int vertex);
+  // The bone a vertex is bound to: the bone that W of its bone data names, -1 for an unbound
+  // vertex and for one whose W names no bone of the model.
+  int GetVertexBoneIndex(int model, int part, int triangle, int vertex);
   // A bone's axes as rows X, Y, Z with X = normalised Y x Z ((0, 0, 1) for parallel axes): of
   // the edited model, or of the preview bone frame.
   Matrix3 GetBoneAxes(int bone);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "hosts/engineshell/testing/EngineOnSite.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/testing/MessageBoxRecorder.h"
@@ -86,11 +88,21 @@ TEST_F(EngineShellTest, ModelQueriesReadTheEnginesValues) {
   EXPECT_EQ(position.Y, -2.0f);
   EXPECT_EQ(position.Z, 3.0f);
 
-  m_Engine.Model_Part_Vertice_SetBoneData(model, 0, 0, 0, 0, 0, 0, 2.7f);
-  m_Engine.Model_Part_Vertice_SetBoneData(model, 0, 0, 1, 0, 0, 0, -0.5f);
-  EXPECT_EQ(m_Shell.GetVertexBoneIndex(0, 0, 0), 2);
-  EXPECT_EQ(m_Shell.GetVertexBoneIndex(0, 0, 1), -1);
-  EXPECT_EQ(m_Shell.GetVertexBoneIndex(0, 0, 2), -1);  // a new vertex is bound to no bone
+  // A vertex's bone: W rounded down when that names one of the model's three bones.
+  EXPECT_EQ(m_Shell.GetVertexBoneIndex(model, 0, 0, 2), -1);  // a new vertex is bound to no bone
+  for (int b = 0; b < 3; ++b) {
+    m_Shell.SendString(u"Bone");
+    m_Engine.Model_Bone_Create_InSB(model);
+  }
+  const struct {
+    float W;
+    int Bone;
+  } indices[] = {{2.7f, 2}, {0, 0}, {-0.5f, -1}, {-1, -1}, {3, -1}, {64, -1}, {1e10f, -1}, {-1e10f, -1},
+                 {std::nanf(""), -1}, {INFINITY, -1}};
+  for (const auto& c : indices) {
+    m_Engine.Model_Part_Vertice_SetBoneData(model, 0, 0, 0, 0, 0, 0, c.W);
+    EXPECT_EQ(m_Shell.GetVertexBoneIndex(model, 0, 0, 0), c.Bone) << "W = " << c.W;
+  }
 
   m_Shell.SendString(u"Bone");
   const int bone = m_Engine.Model_Bone_Create_InSB(model);

@@ -51,14 +51,48 @@ int BoneOperations::StoredParent(int bone) {
 
 int BoneOperations::ParentOf(int bone) { return m_Model.Services().Shell().GetBoneParent(m_Model.Model(), bone); }
 
-void BoneOperations::TellOfParentsOfNoBone() {
-  for (int i = 0, count = GetBoneCount(); i < count; ++i) {
-    if (StoredParent(i) == ParentOf(i)) continue;
-    MsgBox(u"At least one bone has a parent index that names no bone of the model. Such a bone is shown and "
-           u"edited as one without a parent until \"Validate bones\" removes the invalid index.",
-           MB_OK | MB_ICONEXCLAMATION, WString());
-    return;
+bool BoneOperations::FitBoneIndices(int model, int firstBone, int firstPart) {
+  QUELMFacade& engine = m_Model.Engine();
+  EngineShell& shell = m_Model.Services().Shell();
+  const int bones = shell.GetBoneCount(model);
+  bool parents = false, corners = false;
+  for (int b = firstBone; b < bones; ++b) {
+    const int parent = engine.Model_Bone_GetParentIndex(model, b);
+    m_Model.Check();
+    if (parent == -1) continue;
+    const double moved = static_cast<double>(parent) + firstBone;
+    const bool named = EngineShell::NamedBone(moved, bones) >= 0;
+    if (named && firstBone == 0) continue;
+    engine.Model_Bone_SetParentIndex(model, b, named ? static_cast<int>(moved) : -1);
+    m_Model.Check();
+    parents = parents || !named;
   }
+  m_Model.ForEachCornerOf(
+      model,
+      [&](int p, int t, int v) {
+        engine.Model_Part_Vertice_GetBoneData_OutV4(model, p, t, v);
+        const Vector4 data = shell.ReadVector4();
+        m_Model.Check();
+        if (data.W == -1) return;
+        // The offset stays: it is in the space of the bone, whichever index that bone has now.
+        const float moved = data.W + static_cast<float>(firstBone);
+        const bool named = EngineShell::NamedBone(moved, bones) >= 0;
+        if (named && firstBone == 0) return;
+        if (named) engine.Model_Part_Vertice_SetBoneData(model, p, t, v, data.X, data.Y, data.Z, moved);
+        else engine.Model_Part_Vertice_SetBoneData(model, p, t, v, 0, 0, 0, -1);
+        m_Model.Check();
+        corners = corners || !named;
+      },
+      firstPart);
+  WString text;
+  if (parents) text = u"At least one bone had a parent index that names no bone of its model. The invalid indices "
+                      u"have been removed: such bones have no parent now.";
+  if (corners)
+    text += WString(parents ? u"\n\n" : u"") +
+            u"At least one vertex had a bone index that names no bone of its model. The invalid indices have been "
+            u"removed: such vertices are bound to no bone now.";
+  if (!text.empty()) MsgBox(text, MB_OK | MB_ICONEXCLAMATION, WString());
+  return !text.empty();
 }
 
 Vector3 BoneOperations::GetBoneObjectSpacePos(int bone) {

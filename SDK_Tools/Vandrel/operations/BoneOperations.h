@@ -35,8 +35,15 @@ class BoneOperations {
   // A direction or offset into the bone's space (TransformToLocal) and back (TransformToGlobal).
   static Vector3 ToBoneSpace(const Vector3& v, const Matrix3& axes);
   static Vector3 ToObjectSpace(const Vector3& v, const Matrix3& axes);
-  // One box when a bone's parent index names no bone of the model; nothing otherwise.
-  void TellOfParentsOfNoBone();
+  // Makes the bone indices of the model's bones from firstBone on and of its parts from
+  // firstPart on name the bones they meant, or none. Those bones and parts were appended after
+  // the model's first firstBone bones (none: they are the whole model, just opened, or one about
+  // to be merged into another), and their indices count from the first of them, so each moves up
+  // by firstBone. An index that then names none of the model's bones is removed, so that no bone
+  // made, merged, deleted or moved later turns it into one: such a parent index becomes -1, such
+  // a vertex gets the bone data (0, 0, 0, -1) with its vectors as they are (they never were in a
+  // bone's space). One box tells of what was removed; true when something was.
+  bool FitBoneIndices(int model, int firstBone, int firstPart);
 
   // Vertices bound to bones.
   void TransformVertexToObjectSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB);

@@ -1,7 +1,5 @@
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 
-#include <cmath>
-
 float ModelAccess::Selection(int p, int t, int v) {
   const float value = Engine().Model_Part_Vertice_GetSelected(Model(), p, t, v);
   Check();
@@ -75,13 +73,6 @@ Vector4 ModelAccess::BoneData(int p, int t, int v) {
   const Vector4 value = Registers4();
   Check();
   return value;
-}
-
-int ModelAccess::BoneIndex(int p, int t, int v) {
-  const float w = std::floor(BoneData(p, t, v).W);
-  // A value no bone of the model has (not a number, negative, past the last bone) binds to none.
-  if (!(w >= 0 && w < static_cast<float>(m_S.Shell().GetBoneCount(m_S.Model())))) return -1;
-  return static_cast<int>(w);
 }
 
 void ModelAccess::SetPosition(int p, int t, int v, const Vector3& value) {

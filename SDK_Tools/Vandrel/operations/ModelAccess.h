@@ -22,15 +22,22 @@ class ModelAccess {
   int TriangleCount(int part) { return m_S.Shell().GetTriangleCount(m_S.Model(), part); }
 
   // Calls f(part, triangle) for every triangle, or f(part, triangle, vertex) for every corner,
-  // parts and triangles ascending; the counts are read as the walk reaches them.
-  template <class F> void ForEachTriangle(F f) {
-    for (int p = 0, parts = PartCount(); p < parts; ++p)
-      for (int t = 0, triangles = TriangleCount(p); t < triangles; ++t) f(p, t);
+  // parts and triangles ascending; the counts are read as the walk reaches them. Of the edited
+  // model, or of the model given from its part firstPart on.
+  template <class F> void ForEachTriangle(F f) { ForEachTriangleOf(Model(), f); }
+  template <class F> void ForEachCorner(F f) { ForEachCornerOf(Model(), f); }
+  template <class F> void ForEachTriangleOf(int model, F f, int firstPart = 0) {
+    EngineShell& shell = m_S.Shell();
+    for (int p = firstPart, parts = shell.GetPartCount(model); p < parts; ++p)
+      for (int t = 0, triangles = shell.GetTriangleCount(model, p); t < triangles; ++t) f(p, t);
   }
-  template <class F> void ForEachCorner(F f) {
-    ForEachTriangle([&](int p, int t) {
-      for (int v = 0; v < 3; ++v) f(p, t, v);
-    });
+  template <class F> void ForEachCornerOf(int model, F f, int firstPart = 0) {
+    ForEachTriangleOf(
+        model,
+        [&](int p, int t) {
+          for (int v = 0; v < 3; ++v) f(p, t, v);
+        },
+        firstPart);
   }
 
   // Edits that are a step only when they change something. The changes are all found before the
@@ -88,9 +95,9 @@ class ModelAccess {
   Vector4 Color(int p, int t, int v);
   Vector4 TexCoord(int p, int t, int v);
   Vector4 BoneData(int p, int t, int v);
-  // W of the bone data rounded down: the bone the corner is bound to, -1 for an unbound corner
-  // and for one whose W names no bone of the model (so that its vectors stay as they are).
-  int BoneIndex(int p, int t, int v);
+  // The bone the corner is bound to: -1 for an unbound corner and for one whose W names no bone
+  // of the model (so that its vectors stay as they are).
+  int BoneIndex(int p, int t, int v) { return m_S.Shell().GetVertexBoneIndex(m_S.Model(), p, t, v); }
 
   void SetPosition(int p, int t, int v, const Vector3& value);
   void SetNormal(int p, int t, int v, const Vector3& value);

@@ -1,22 +1,31 @@
 // Model files whose bone values the engine keeps but that make no sense as bones, on the
 // assembled editor: a parent index that names no bone of the model, a vertex bound to a bone the
-// model does not have, and a bone whose axes cannot be inverted. The editor tells of a parent of
-// no bone once, draws and edits such a bone as one without a parent, and "Validate bones" removes
-// the index; no frame raises a box, and no vertex loses or grows its normal.
+// model does not have, and a bone whose axes cannot be inverted. The editor removes such indices
+// when the model opens or is merged in, and tells of it once, so that no bone made, merged,
+// deleted or moved later comes to be named by them; no frame raises a box, and no vertex loses
+// or grows its normal.
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <regex>
 #include <sstream>
 
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
 
 namespace {
 
-constexpr const char16_t* kParentsOfNoBone =
-    u"At least one bone has a parent index that names no bone of the model. Such a bone is shown and edited as "
-    u"one without a parent until \"Validate bones\" removes the invalid index.";
-constexpr const char16_t* kOutOfBound =
-    u"Validation: A bone's parent index was out of bound. The invalid index has been removed.";
+constexpr const char16_t* kParentsRemoved =
+    u"At least one bone had a parent index that names no bone of its model. The invalid indices have been "
+    u"removed: such bones have no parent now.";
+constexpr const char16_t* kCornersUnbound =
+    u"At least one vertex had a bone index that names no bone of its model. The invalid indices have been "
+    u"removed: such vertices are bound to no bone now.";
+const std::u16string kBothRemoved = std::u16string(kParentsRemoved) + u"\n\n" + kCornersUnbound;
 
 struct Bone {
   Vector3 Start, YAxis, ZAxis;
@@ -71,8 +80,8 @@ class EditorBoneFaultsTest : public EditorTest {
     ASSERT_TRUE(button->isEnabled()) << name;
     QTest::mouseClick(button, Qt::LeftButton);
   }
-  void ClickRow(const char* list, int row) {
-    auto* box = Control<FormListBox>(list);
+  template <class List = FormListBox> void ClickRow(const char* list, int row) {
+    auto* box = Control<List>(list);
     ASSERT_NE(box, nullptr) << list;
     ASSERT_LT(row, box->ListCount()) << list;
     box->scrollToItem(box->item(row));
@@ -94,28 +103,75 @@ class EditorBoneFaultsTest : public EditorTest {
     Trigger(MenuId::mnuSaveCopy);
     return path;
   }
-  // Saves a copy and reads the normals and the bone data of its corners back with the engine.
+  // A saved file as the engine reads it back: its bones' parent indices, and the normals and the
+  // bone data of its corners, part after part.
   struct Corner {
     Vector3 Normal;
     Vector4 BoneData;
   };
-  std::vector<Corner> SavedCorners() {
-    const WString path = SaveCopy();
+  struct SavedModel {
+    std::vector<int> Parents;
+    std::vector<Corner> Corners;
+  };
+  SavedModel ReadSaved(const WString& path) {
     m_Form->Shell().SendString(path);
     const int model = Engine().Model_LoadFromFile_InSB();
-    std::vector<Corner> corners;
-    for (int t = 0; t < Engine().Model_Part_GetTriangleCount(model, 0); ++t)
-      for (int v = 0; v < 3; ++v) {
-        Corner c;
-        Engine().Model_Part_Vertice_GetNormal_OutV3(model, 0, t, v);
-        c.Normal = m_Form->Shell().ReadVector3();
-        Engine().Model_Part_Vertice_GetBoneData_OutV4(model, 0, t, v);
-        c.BoneData = m_Form->Shell().ReadVector4();
-        corners.push_back(c);
-      }
+    SavedModel saved;
+    for (int b = 0; b < Engine().Model_GetNumberOfBones(model); ++b)
+      saved.Parents.push_back(Engine().Model_Bone_GetParentIndex(model, b));
+    for (int p = 0; p < Engine().Model_GetNumberOfParts(model); ++p)
+      for (int t = 0; t < Engine().Model_Part_GetTriangleCount(model, p); ++t)
+        for (int v = 0; v < 3; ++v) {
+          Corner c;
+          Engine().Model_Part_Vertice_GetNormal_OutV3(model, p, t, v);
+          c.Normal = m_Form->Shell().ReadVector3();
+          Engine().Model_Part_Vertice_GetBoneData_OutV4(model, p, t, v);
+          c.BoneData = m_Form->Shell().ReadVector4();
+          saved.Corners.push_back(c);
+        }
     Engine().Model_Delete(model);
     m_Form->CheckEngineMessages();
-    return corners;
+    return saved;
+  }
+  std::vector<Corner> SavedCorners() { return ReadSaved(SaveCopy()).Corners; }
+  // File > Save over the model's own file, then that file as read back.
+  SavedModel Save() {
+    Trigger(MenuId::mnuSave);
+    return ReadSaved(m_Form->Data().ModelPath);
+  }
+  // The new-bone tool chosen by its button, and a bone drawn in the top view from near its top
+  // left corner, away from the models' bones, a short way to the right.
+  void DrawBoneInTopView() {
+    auto* tool = Control<QToolButton>(("opTool" + std::to_string(kToolNewBones)).c_str());
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    Ticks(1);
+    const auto& views = m_Form->Form().Views;
+    const auto top = std::find_if(views.begin(), views.end(), [](const ViewInfo& v) { return v.Visible && v.ViewMode == kViewTop; });
+    ASSERT_NE(top, views.end());
+    const QPointF from((top->DrawLeft + top->DrawWidth * 0.15f) / 15, (top->DrawTop + top->DrawHeight * 0.15f) / 15);
+    const QPointF to = from + QPointF(30, 0);
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& at) {
+      QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
+      Ticks(1);
+    };
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, from);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+  }
+  // "Load parts from chosen model" of the Models page, with the file chosen in its list.
+  void Merge(const char* fileName) {
+    QTabWidget* tabs = m_Form->SettingsTabs();
+    for (int tab = 0; tab < tabs->count(); ++tab)
+      if (tabs->tabText(tab) == QStringLiteral("Models")) tabs->setCurrentIndex(tab);
+    Click("cmdUpdateModelList");
+    auto* list = m_Form->ModelList();
+    for (int i = 0; i < list->ListCount(); ++i)
+      if (list->item(i)->text() == QString::fromLatin1(fileName)) ClickRow<FileListBox>("fileModels", i);
+    ASSERT_EQ(ToUtf8(list->FileName()), fileName);
+    Click("cmdMerge");
   }
   // The vector as text, with -0 written as 0.
   static std::string Text(const Vector3& v) {
@@ -127,10 +183,11 @@ class EditorBoneFaultsTest : public EditorTest {
   int m_Copies = 0;
 };
 
-// A parent index past the last bone, past the largest bone index or below -1: one box on
-// loading (over another model as well), none in the frames after, none when saving; the Bones
-// tab shows the bone as one without a parent and "Validate bones" removes the index.
-TEST_F(EditorBoneFaultsTest, AParentOfNoBoneIsToldOnceAndRemovedByTheValidation) {
+// A parent index past the last bone, past the largest bone index or below -1 is removed when the
+// model opens (over another model as well): one box says so, none comes in the frames after or
+// when saving; the Bones tab shows the bone without a parent, the model counts as changed,
+// "Validate bones" finds nothing left to remove and the saved file holds no parent index.
+TEST_F(EditorBoneFaultsTest, AParentOfNoBoneIsRemovedWhenTheModelOpens) {
   const struct {
     int Parent;
     bool OverAnotherModel;
@@ -141,24 +198,18 @@ TEST_F(EditorBoneFaultsTest, AParentOfNoBoneIsToldOnceAndRemovedByTheValidation)
     m_Boxes.Clear();
     Load("Faulty.vqt", ModelText({{{0, 0, 0}, kY, kZ, c.Parent}, {{2, 0, 0}, kY, kZ, -1}}, kY, -1));
     Frames();
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kParentsOfNoBone}) << Boxes();
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kParentsRemoved}) << Boxes();
+    EXPECT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 0), -1);
+    EXPECT_TRUE(m_Form->Data().Modified);
 
-    // The bone with the faulty parent is shown without one.
     m_Boxes.Clear();
     ClickRow("listBones", 0);
     EXPECT_EQ(Control<QLabel>("lblParentName")->text(), QStringLiteral("None"));
     EXPECT_FALSE(Control<QPushButton>("cmdDisconnectBone")->isEnabled());
     EXPECT_EQ(Control<FormTextBox>("txtBoneProperty5")->text(), QStringLiteral("N/A"));
     EXPECT_FALSE(Control<QPushButton>("cmdSortBones")->isEnabled());
-    Frames();
-    EXPECT_TRUE(BoxTexts().empty()) << Boxes();
-
     Trigger(MenuId::mnuValidateBones);
     Frames();
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kOutOfBound}) << Boxes();
-    EXPECT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 0), -1);
-
-    m_Boxes.Clear();
     const WString copy = SaveCopy();
     EXPECT_TRUE(BoxTexts().empty()) << Boxes();
     EXPECT_EQ(ReadFile(copy).find("ParentIndex"), std::string::npos);
@@ -166,13 +217,13 @@ TEST_F(EditorBoneFaultsTest, AParentOfNoBoneIsToldOnceAndRemovedByTheValidation)
 }
 
 // "Validate bones" tells each kind of repair once, at the first bone that needs it, also after a
-// bone that needs none: the issue's model of a sound root and a second bone whose parent names no
-// bone, with more bones of the same faults behind it.
+// bone that needs none: a sound root and a second bone whose Y axis is too long, with more bones
+// of the same faults behind it.
 TEST_F(EditorBoneFaultsTest, TheValidationTellsEachKindOfRepairOnce) {
-  const Vector3 longZ{0, 0, 2};
+  const Vector3 longY{0, 3, 0}, longZ{0, 0, 2};
   Load("Faults.vqt", ModelText({{{0, 0, 0}, kY, kZ, -1},
-                                {{2, 0, 0}, kY, kZ, 5},
-                                {{4, 0, 0}, kY, kZ, 70},
+                                {{2, 0, 0}, longY, kZ, -1},
+                                {{4, 0, 0}, longY, kZ, -1},
                                 {{6, 0, 0}, kY, longZ, -1},
                                 {{8, 0, 0}, kY, longZ, -1}},
                                kY, -1));
@@ -180,31 +231,39 @@ TEST_F(EditorBoneFaultsTest, TheValidationTellsEachKindOfRepairOnce) {
   Trigger(MenuId::mnuValidateBones);
   Frames();
   EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
-                            kOutOfBound, u"Validation: A bone's ZAxis was not normalized but have been fixed automatically."}))
+                            u"Validation: A bone's YAxis was not normalized but have been fixed automatically.",
+                            u"Validation: A bone's ZAxis was not normalized but have been fixed automatically."}))
       << Boxes();
-  for (int b = 0; b < 5; ++b) EXPECT_EQ(Engine().Model_Bone_GetParentIndex(Model(), b), -1) << b;
+  Engine().Model_Bone_GetYAxis_OutV3(Model(), 2);
+  EXPECT_EQ(Text(m_Form->Shell().ReadVector3()), Text(kY));
   Engine().Model_Bone_GetZAxis_OutV3(Model(), 4);
   EXPECT_EQ(Text(m_Form->Shell().ReadVector3()), Text(kZ));
 }
 
-// Corners bound to a bone the model of two bones does not have count as bound to none:
-// unassigning leaves them as they are, and the closest bone takes them with their normal as an
-// object-space one, turned into its own space. Bone 0 runs along X, so the normal (0, 0, 1) is
-// (-1, 0, 0) in its space.
-TEST_F(EditorBoneFaultsTest, ACornerBoundToNoBoneOfTheModelKeepsItsNormal) {
+// Corners bound to a bone the model of two bones does not have are unbound when the model opens,
+// with their normal as it is, and one box says so: unassigning them changes nothing more, and
+// the closest bone takes them with their normal as an object-space one, turned into its own
+// space. Bone 0 runs along X, so the normal (0, 0, 1) is (-1, 0, 0) in its space.
+TEST_F(EditorBoneFaultsTest, ACornerBoundToNoBoneOfTheModelIsUnboundWithItsNormal) {
   const struct {
     const char* Button;
     float Bone;
     Vector3 Normal;
     float SavedBone;
   } cases[] = {
-      {"cmdUnassignVerticesFromBone", 64, kZ, 64},          {"cmdUnassignVerticesFromBone", 1000, kZ, 1000},
-      {"cmdUnassignVerticesFromBone", 2, kZ, 2},            {"cmdAssignVerticesToClosestBone", 64, {-1, 0, 0}, 0},
-      {"cmdAssignVerticesToClosestBone", 1000, {-1, 0, 0}, 0}, {"cmdAssignVerticesToClosestBone", 2, {-1, 0, 0}, 0},
+      {"cmdUnassignVerticesFromBone", 64, kZ, -1},         {"cmdUnassignVerticesFromBone", 1000, kZ, -1},
+      {"cmdUnassignVerticesFromBone", 2, kZ, -1},          {"cmdUnassignVerticesFromBone", -0.5f, kZ, -1},
+      {"cmdAssignVerticesToClosestBone", 64, {-1, 0, 0}, 0}, {"cmdAssignVerticesToClosestBone", 1000, {-1, 0, 0}, 0},
+      {"cmdAssignVerticesToClosestBone", 2, {-1, 0, 0}, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.Button) + " of corners bound to " + std::to_string(int(c.Bone)));
+    SCOPED_TRACE(std::string(c.Button) + " of corners bound to " + std::to_string(c.Bone));
+    m_Boxes.Clear();
     Load("Bound.vqt", ModelText({{{0, 0, 0}, kY, kX, -1}, {{0, 9, 0}, kY, kZ, -1}}, kZ, c.Bone));
+    // After the question about saving the model before, which the last case changed.
+    const std::vector<std::u16string> boxes = BoxTexts();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), kCornersUnbound), 1) << Boxes();
+    EXPECT_EQ(boxes.empty() ? std::u16string() : boxes.back(), kCornersUnbound) << Boxes();
     m_Boxes.Clear();
     Trigger(MenuId::mnuSelectAll);
     Click(c.Button);
@@ -215,7 +274,114 @@ TEST_F(EditorBoneFaultsTest, ACornerBoundToNoBoneOfTheModelKeepsItsNormal) {
     for (const Corner& corner : corners) {
       EXPECT_EQ(Text(corner.Normal), Text(c.Normal));
       EXPECT_EQ(corner.BoneData.W, c.SavedBone);
+      if (c.SavedBone == -1) {
+        EXPECT_EQ(Text({corner.BoneData.X, corner.BoneData.Y, corner.BoneData.Z}), Text({0, 0, 0}));
+      }
     }
+  }
+}
+
+// No step of the editor turns an index that named no bone when its model was opened or merged in
+// into one that names a bone: a bone drawn, merged, deleted, moved or sorted leaves the bone
+// whose parent named none a root and the corners bound to none unbound, and Save writes what the
+// user saw. A W of -0.5 names no bone either, though the engine's swap, which truncates, would
+// take it for bone 0.
+TEST_F(EditorBoneFaultsTest, AnIndexOfNoBoneNeverComesToNameABone) {
+  const std::vector<Bone> parentOfNoBone = {{{0, 0, 0}, kY, kZ, -1}, {{2, 0, 0}, kY, kZ, 2}};
+  const std::vector<Bone> sound = {{{0, 0, 0}, kY, kZ, -1}, {{2, 0, 0}, kY, kZ, -1}};
+  WriteFile("OneBone.vqt", ModelText({{{5, 0, 0}, kY, kZ, -1}}, kY, -1));
+  // Two bones that would make a loop among the bones merged into a model of two.
+  WriteFile("Loop.vqt", ModelText({{{5, 0, 0}, kY, kZ, 3}, {{7, 0, 0}, kY, kZ, 2}}, kY, 64));
+  const struct {
+    const char* Name;
+    std::vector<Bone> Bones;
+    float BoneOfCorners;
+    std::function<void()> Step;
+    std::vector<int> SavedParents;
+    std::vector<std::u16string> BoxesAfter;
+  } cases[] = {
+      {"a bone drawn with NB", parentOfNoBone, 2, [&] { DrawBoneInTopView(); }, {-1, -1, -1}, {}},
+      {"a bone merged in", parentOfNoBone, 2, [&] { Merge("OneBone.vqt"); }, {-1, -1, -1}, {}},
+      {"bones of no bone merged in", sound, -1, [&] { Merge("Loop.vqt"); }, {-1, -1, -1, -1}, {kBothRemoved}},
+      {"a bone deleted, then one drawn", parentOfNoBone, 2,
+       [&] {
+         ClickRow("listBones", 0);
+         Click("cmdDeleteBone");
+         DrawBoneInTopView();
+       },
+       {-1, -1}, {}},
+      {"a bone moved earlier", sound, -0.5f,
+       [&] {
+         ClickRow("listBones", 1);
+         Click("cmdMoveBoneEarlier");
+       },
+       {-1, -1}, {}},
+      {"the bones sorted", {{{0, 0, 0}, kY, kZ, 1}, {{2, 0, 0}, kY, kZ, -1}, {{4, 0, 0}, kY, kZ, 5}}, -0.5f,
+       [&] { Click("cmdSortBones"); }, {-1, 0, -1}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load("Faulty.vqt", ModelText(c.Bones, kY, c.BoneOfCorners));
+    m_Boxes.Clear();
+    c.Step();
+    const SavedModel saved = Save();
+    EXPECT_EQ(BoxTexts(), c.BoxesAfter) << Boxes();
+    EXPECT_EQ(saved.Parents, c.SavedParents);
+    ASSERT_FALSE(saved.Corners.empty());
+    for (const Corner& corner : saved.Corners) EXPECT_EQ(corner.BoneData.W, -1);
+    EXPECT_EQ(ReadFile(m_Form->Data().ModelPath).find("BDW"), std::string::npos);
+  }
+}
+
+// A model merged into one with bones keeps its skeleton: the merged bones' parents and the
+// merged corners' bones name the merged bones, which follow the model's own, so that no merged
+// bone becomes its own parent or the child of a bone of the model, and the sorting is offered
+// only where the merged bones need it. Where the model reaches the 64 bones, an index that would
+// name a bone that could not be merged names none, and the box of the repair says so. The offset
+// of a merged corner, in its bone's space, stays. The merge is one step of the history.
+TEST_F(EditorBoneFaultsTest, MergedIndicesNameTheMergedBones) {
+  const std::u16string sortQuestion = u"The bones are not sorted by inheritance. Do you want to sort them now?";
+  const std::vector<Bone> childFirst = {{{5, 0, 0}, kY, kZ, 1}, {{7, 0, 0}, kY, kZ, -1}};
+  const std::vector<Bone> parentFirst = {{{5, 0, 0}, kY, kZ, -1}, {{7, 0, 0}, kY, kZ, 0}};
+  std::vector<Bone> oneBone = {{{0, 0, 0}, kY, kZ, -1}}, fullSkeleton;
+  for (int b = 0; b < 63; ++b) fullSkeleton.push_back({{0, float(b), 0}, kY, kZ, -1});
+  const struct {
+    const char* Name;
+    const std::vector<Bone>& Bones;
+    const std::vector<Bone>& Merged;
+    std::vector<int> MergedParents;  // of the bones after the model's own
+    float MergedCorners;             // W of the merged corners
+    std::vector<std::u16string> BoxesAfter;
+  } cases[] = {
+      {"a child before its parent merged", oneBone, childFirst, {2, -1}, 2, {sortQuestion}},
+      {"a parent before its child merged", oneBone, parentFirst, {-1, 1}, 2, {}},
+      {"bones merged past the 64th", fullSkeleton, childFirst, {-1}, -1, {kBothRemoved}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile("Merged.vqt", std::regex_replace(ModelText(c.Merged, kY, 1), std::regex(R"(BDY\[(\d)\]\(0\))"), "BDY[$1](0.5)"));
+    Load("Edited.vqt", ModelText(c.Bones, kY, 0));
+    m_Boxes.Clear();
+    Merge("Merged.vqt");
+    const SavedModel saved = Save();
+    const std::vector<std::u16string> boxes = BoxTexts();
+    // The engine's own messages on the bones it could not create come first.
+    EXPECT_EQ(std::vector<std::u16string>(boxes.end() - std::min(boxes.size(), c.BoxesAfter.size()), boxes.end()),
+              c.BoxesAfter)
+        << Boxes();
+    std::vector<int> parents(c.Bones.size(), -1);
+    parents.insert(parents.end(), c.MergedParents.begin(), c.MergedParents.end());
+    EXPECT_EQ(saved.Parents, parents);
+    ASSERT_EQ(saved.Corners.size(), 12u);
+    for (size_t i = 0; i < saved.Corners.size(); ++i) {
+      const Vector4& data = saved.Corners[i].BoneData;
+      EXPECT_EQ(data.W, i < 6 ? 0 : c.MergedCorners) << "corner " << i;
+      const bool offset = i >= 6 && c.MergedCorners != -1;
+      EXPECT_EQ(Text({data.X, data.Y, data.Z}), Text({0, offset ? 0.5f : 0, 0})) << "corner " << i;
+    }
+    Trigger(MenuId::mnuUndo);
+    EXPECT_EQ(Engine().Model_GetNumberOfBones(Model()), int(c.Bones.size()));
+    EXPECT_EQ(Engine().Model_GetNumberOfParts(Model()), 1);
   }
 }
 

@@ -247,8 +247,8 @@ TEST_F(EditorViewsTest, TheBonePreviewPosesTheVerticesBoundToABoneIn3DView) {
   Control<FormListBox>("listBones")->SetListIndex(bone);
   Control<QPushButton>("cmdAssignVerticesToBone")->click();
   for (int v = 0; v < 3; ++v) {
-    ASSERT_EQ(m_Form->Shell().GetVertexBoneIndex(0, 1, v), bone);
-    ASSERT_EQ(m_Form->Shell().GetVertexBoneIndex(0, 0, v), -1);
+    ASSERT_EQ(m_Form->Shell().GetVertexBoneIndex(Model(), 0, 1, v), bone);
+    ASSERT_EQ(m_Form->Shell().GetVertexBoneIndex(Model(), 0, 0, v), -1);
   }
 
   // The materials keep the vertex colours; the shadow shader draws both triangles white.

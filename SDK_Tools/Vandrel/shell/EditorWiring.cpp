@@ -153,7 +153,10 @@ void EditorWiring::UpdatePartList() { m_pPanels->Parts.UpdatePartList(); }
 void EditorWiring::UpdateBoneList() { m_pPanels->Bones.UpdateBoneList(); }
 void EditorWiring::UpdateShapeList() { m_pPanels->ShapesTab.UpdateShapeList(); }
 void EditorWiring::UpdateModelPanel() { m_pPanels->Table.UpdateModelPanel(); }
-void EditorWiring::TellOfModelFaults() { m_pPanels->Bones.Operations().TellOfParentsOfNoBone(); }
+bool EditorWiring::RepairModelFaults(int model) { return m_pPanels->Bones.Operations().FitBoneIndices(model, 0, 0); }
+bool EditorWiring::FitMergedBoneIndices(int model, int firstBone, int firstPart) {
+  return m_pPanels->Bones.Operations().FitBoneIndices(model, firstBone, firstPart);
+}
 void EditorWiring::UpdateBoneVisibility(int boneCount) { m_pPanels->UpdateBoneVisibility(boneCount); }
 int EditorWiring::GetBasicShapeModel(int shapeType, int detail) {
   return m_pPanels->SharedShapes().GetBasicShapeModel(shapeType, detail);

@@ -70,7 +70,8 @@ class EditorWiring final : public EditorPanels {
   void UpdateBoneList() override;
   void UpdateShapeList() override;
   void UpdateModelPanel() override;
-  void TellOfModelFaults() override;
+  bool RepairModelFaults(int model) override;
+  bool FitMergedBoneIndices(int model, int firstBone, int firstPart) override;
   void UpdateBoneVisibility(int boneCount) override;
   int GetBasicShapeModel(int shapeType, int detail) override;
   void PlaceBoneInstances() override;

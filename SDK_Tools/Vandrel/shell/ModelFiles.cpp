@@ -240,20 +240,21 @@ void frmMain::mnuLoad_Click() {
   if (!AskToSave(u"Save changes before loading another model?")) return;
   const WString path = ChooseFile(FileDialogKind::Open);
   if (path.empty()) return UpdateTitleAndLists();
-  // Whether the file is a model, with the open model as it is.
+  // 1. Whether the file is a model, found out with the open model as it is.
   const bool replacing = m_Data.ModelOpen;
   SetCurrentDirectory(GetFolder(path));
-  const ModelProbe probe = ProbeModelFile(path, replacing);
-  if (!probe.IsModel()) {
+  const ModelFileFormat format = FormatOf(path);
+  if (!ReadBeforeMaking(path, format, replacing)) {
     if (replacing) SetCurrentDirectory(m_fileModels->Path());  // the folder it was opened in
     return UpdateTitleAndLists();
   }
-  // The replacement: the open model closes, then the new one is made.
+  // 2. The open model closes.
   CloseModel();
+  // 3. The new model is made of the file.
   FileReading reading = FileReading::Whole;
-  const int model = ReadModelFile(path, probe, reading);
+  const int model = MakeModel(path, format, reading);
+  // 4. It opens; the lists follow it before the views' reset reads its active part.
   const bool opened = SetOpenedModel(model, path, reading);
-  // The lists follow the new model before the views' reset reads its active part.
   UpdateTitleAndLists();
   if (opened) ResetSession();
   else if (replacing) TellOpenModelClosed(path);  // the editor is without a model behind the box
@@ -261,54 +262,47 @@ void frmMain::mnuLoad_Click() {
 
 int frmMain::OpenModelFile(const WString& path, FileReading* reading) {
   SetCurrentDirectory(GetFolder(path));
-  const ModelProbe probe = ProbeModelFile(path, false);
+  const ModelFileFormat format = FormatOf(path);
   FileReading read = FileReading::Whole;
-  const int model = ReadModelFile(path, probe, read);
+  const int model = ReadBeforeMaking(path, format, false) ? MakeModel(path, format, read) : -1;
   if (reading) *reading = read;
   return model;
 }
 
-// An OBJ file is read whole before the engine sees it, and its model is made from what was
-// read. A model file read beside a model it is to replace costs a big model's load time once
-// more; keeping the open model's files while the new one reads cannot be had at all, and
-// closing first would lose the open model on every failure.
-frmMain::ModelProbe frmMain::ProbeModelFile(const WString& path, bool replacing) {
+frmMain::ModelFileFormat frmMain::FormatOf(const WString& path) {
   WString ext = GetExtension(path);
   for (char16_t& c : ext)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  ModelProbe probe;
-  if (ext == u"VQT") {
-    if (!replacing) {
-      probe.Model = ReadModelFormatFile(path, probe.Reading);
-      if (probe.Model >= 1) probe.Source = ModelSource::ModelFormat;
-      return probe;
-    }
-    const EngineReading beside = LoadModelFormatFile(path);
-    if (beside.Model < 1) {
-      m_Shell.ShowEngineMessages(beside.Messages);
-      return probe;
-    }
-    m_Engine.Model_Delete(beside.Model);
-    m_Shell.CheckEngineMessages();
-    probe.Source = ModelSource::ModelFormat;
-    return probe;
-  }
-  if (ext == u"OBJ") {
-    for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
-    if (m_pImporter->ReadOBJ(path)) probe.Source = ModelSource::OBJ;
-    return probe;
-  }
+  if (ext == u"VQT") return ModelFileFormat::ModelFormat;
+  if (ext == u"OBJ") return ModelFileFormat::OBJ;
   MsgBox(u"This application can't load *." + ext + u" files.", MB_OK | MB_ICONEXCLAMATION, u"Unknown format!");
-  return probe;
+  return ModelFileFormat::None;
 }
 
-int frmMain::ReadModelFile(const WString& path, const ModelProbe& probe, FileReading& reading) {
-  if (probe.Model >= 1) {
-    reading = probe.Reading;
-    return probe.Model;
+// An OBJ file is read whole before the engine sees it, and its model is made of what was read.
+// A model file read beside a model it is to replace costs a big model's load time once more;
+// keeping the open model's files while the new one reads cannot be had at all, and closing
+// first would lose the open model on every failure.
+bool frmMain::ReadBeforeMaking(const WString& path, ModelFileFormat format, bool replacing) {
+  if (format == ModelFileFormat::OBJ) {
+    for (const char16_t* shader : kObjShaders) CopyDefaultShaders(shader);
+    return m_pImporter->ReadOBJ(path);
   }
-  if (probe.Source == ModelSource::ModelFormat) return ReadModelFormatFile(path, reading);
-  if (probe.Source != ModelSource::OBJ) return -1;
+  if (format != ModelFileFormat::ModelFormat) return false;
+  if (!replacing) return true;  // the one reading, which makes the model, shows what it finds
+  const EngineReading beside = LoadModelFormatFile(path);
+  if (beside.Model < 1) {
+    m_Shell.ShowEngineMessages(beside.Messages);
+    return false;
+  }
+  m_Engine.Model_Delete(beside.Model);
+  m_Shell.CheckEngineMessages();
+  return true;
+}
+
+int frmMain::MakeModel(const WString& path, ModelFileFormat format, FileReading& reading) {
+  if (format == ModelFileFormat::ModelFormat) return ReadModelFormatFile(path, reading);
+  if (format != ModelFileFormat::OBJ) return -1;
   const int model = m_pImporter->BuildOBJModel();
   m_Shell.CheckEngineMessages();  // the importer leaves the messages of its vertex calls waiting
   if (!m_pImporter->LastImportWhole()) reading = FileReading::BrokenOff;
@@ -426,9 +420,14 @@ void frmMain::cmdMerge_Click() {
   }
   const int source = OpenModelFile(m_fileModels->Path() + u"/" + m_fileModels->FileName());
   if (source >= 0) {
+    // Its indices that name none of its own bones would name bones of the edited model.
+    m_pPanels->RepairModelFaults(source);
     AddToHistory(u"merging model from file");
+    const int firstBone = m_Shell.GetBoneCount(m_Data.Model), firstPart = m_Shell.GetPartCount(m_Data.Model);
     m_Engine.Model_CopyAllParts(source, m_Data.Model);
     m_Shell.CheckEngineMessages();
+    // The copies keep the indices of the source's bones, which follow the model's own now.
+    m_pPanels->FitMergedBoneIndices(m_Data.Model, firstBone, firstPart);
     m_Engine.Model_Delete(source);
     m_Shell.CheckEngineMessages();
     m_Data.Modified = true;

@@ -136,9 +136,12 @@ void frmMain::BuildModelsPage() {
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(new QLabel(QStringLiteral("Models in the same folder:"), page));
   m_fileModels = new FileListBox(u"*.vqt;*.obj", page);
+  m_fileModels->setObjectName(QStringLiteral("fileModels"));
   layout->addWidget(m_fileModels);
   auto* update = new QPushButton(QStringLiteral("Update list"), page);
+  update->setObjectName(QStringLiteral("cmdUpdateModelList"));
   auto* merge = new QPushButton(QStringLiteral("Load parts from chosen model"), page);
+  merge->setObjectName(QStringLiteral("cmdMerge"));
   layout->addWidget(update);
   layout->addWidget(merge);
   connect(update, &QPushButton::clicked, this, [this] { m_fileModels->Refresh(); });
@@ -361,7 +364,8 @@ void frmMain::ResetSession() {
   m_Data.Modified = false;
   m_History.ClearHistory();
   m_pViews->ResetSession();
-  m_pPanels->TellOfModelFaults();
+  // The repair is a change that Save keeps, and Exit asks about.
+  if (m_pPanels->RepairModelFaults(m_Data.Model)) m_Data.Modified = true;
 }
 
 void frmMain::cmdLoad_Click() {

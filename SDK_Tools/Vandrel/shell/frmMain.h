@@ -79,7 +79,8 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   void mnuRedo_Click() { m_History.Redo(); }
   void ClearHistory() { m_History.ClearHistory(); }
   // Modified off and the history empty after a load, then the views' part of the reset; last,
-  // the panels tell of what in the loaded model they do not use as it is.
+  // the panels repair and tell of what in the loaded model no step may use as it is (which
+  // leaves the model modified).
   void ResetSession();
   const UndoHistory& History() const { return m_History; }
 
@@ -165,25 +166,22 @@ class frmMain : public QMainWindow, public EditorShell, private ControlEvents {
   // Whether a save to path may go on: it makes a new file, or the user lets it replace the file
   // there (asked under title).
   bool MayReplace(const WString& path, const char16_t* title);
-  // A model file opens in two steps, with the engine's current folder at the file's. The first
-  // finds out whether the file holds a model, the open model left as it is; the messages of a
-  // file that does not have been shown. The second makes the model (Load closes the open model
-  // between the two). Where the model replaces the open one (replacing), the first step reads a
-  // model file beside it with its messages held back and drops what it read: the engine shares
-  // textures and shaders by file name, so the new model must be read again once the open one
-  // has closed. Otherwise that reading is the model's, its messages shown.
-  enum class ModelSource { None, ModelFormat, OBJ };  // None: the file is no model
-  struct ModelProbe {
-    ModelSource Source = ModelSource::None;
-    int Model = 0;  // the model the first step read already; 0 when the second reads it
-    FileReading Reading = FileReading::Whole;
-    bool IsModel() const { return Source != ModelSource::None; }
-  };
-  ModelProbe ProbeModelFile(const WString& path, bool replacing);
+  // A model file opens in two steps, with the engine's current folder at the file's; Load
+  // closes the open model between the two. The file's format comes from its extension (None,
+  // with a box, for one the editor cannot load).
+  enum class ModelFileFormat { None, ModelFormat, OBJ };
+  ModelFileFormat FormatOf(const WString& path);
+  // The first step: whether the file holds a model, found out with the open model as it is; the
+  // complaints about a file that does not have been shown. An OBJ file is read (the second step
+  // makes its model of what was read). A model file that is to replace the open model
+  // (replacing) is read beside it with its messages held back, and what was read is dropped:
+  // the engine shares textures and shaders by file name, so the new model must be read again
+  // once the open one has closed. Otherwise the second step's reading is the only one.
+  bool ReadBeforeMaking(const WString& path, ModelFileFormat format, bool replacing);
   // The second step: the model (a negative result when none came of the file: the engine did
   // not make it, or the file has changed since the first step); reading tells how much of the
   // file it holds.
-  int ReadModelFile(const WString& path, const ModelProbe& probe, FileReading& reading);
+  int MakeModel(const WString& path, ModelFileFormat format, FileReading& reading);
   // A model file read by the engine with its messages shown: the model or -1.
   int ReadModelFormatFile(const WString& path, FileReading& reading);
   // The box of a Load whose file was a model when the first step read it but gave none once

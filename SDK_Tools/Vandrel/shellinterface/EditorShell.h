@@ -137,9 +137,15 @@ class EditorPanels {
   virtual void UpdateBoneList() = 0;
   virtual void UpdateShapeList() = 0;
   virtual void UpdateModelPanel() = 0;
-  // Tells, once for a model just opened, of what in it the editor does not use as it is (a bone
-  // whose parent index names no bone of the model).
-  virtual void TellOfModelFaults() = 0;
+  // Removes from a model just opened, or about to be merged into the edited one, what no step of
+  // the editor may turn into something the user did not make (a parent index or a vertex's bone
+  // index that names none of its bones), and tells of it in one box; true when the model changed.
+  virtual bool RepairModelFaults(int model) = 0;
+  // After the bones and parts of another model were appended to the model's first firstBone
+  // bones and firstPart parts: makes their bone indices, which count from the first merged bone,
+  // name the merged bones; one that names a bone that was not made (past the 64th) is removed as
+  // RepairModelFaults removes it, and told of in its box. True when something was removed.
+  virtual bool FitMergedBoneIndices(int model, int firstBone, int firstPart) = 0;
   // Shows the first boneCount of the 64 bone display slots (when bones are shown) and hides the
   // rest, so no slot of a bone that does not exist is drawn.
   virtual void UpdateBoneVisibility(int boneCount) = 0;

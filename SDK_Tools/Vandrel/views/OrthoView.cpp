@@ -144,8 +144,7 @@ void ModelViews::DrawBones(ViewPass& pass) {
       o.DrawLineInView(view, t, t - dir * 60 - n * 60, 1.7f, c, true);
       o.DrawTextInView(view, u"y", dir.X < 0 ? t.X - 90 : t.X + 90, t.Y - 120, c);
     }
-    const int parentAgain = shell.GetBoneParent(data.Model, b);
-    if (parentAgain == -1) {
+    if (parent == -1) {
       const Vector4 cyan{0, 1, 1, 1};
       o.DrawLineInView(view, {s.X - 60, s.Y - 60}, {s.X + 60, s.Y + 60}, 5, cyan, false);
       o.DrawLineInView(view, {s.X - 60, s.Y + 60}, {s.X + 60, s.Y - 60}, 5, cyan, false);

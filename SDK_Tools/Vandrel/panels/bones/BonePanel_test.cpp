@@ -396,7 +396,7 @@ TEST_F(BonePanelTest, BoundVerticesKeepTheirObjectSpaceNormalsThroughBoneEdits) 
   m_Panel->UpdateBoneList();
   m_Services.ActiveBoneIndex = b;
   Find<QPushButton>("cmdAssignVerticesToBone")->click();
-  ASSERT_EQ(m_Shell.GetVertexBoneIndex(part, 0, 0), b);
+  ASSERT_EQ(m_Shell.GetVertexBoneIndex(m_Data.Model, part, 0, 0), b);
 
   Box(8)->setText(QStringLiteral("1"));
   Box(9)->setText(QStringLiteral("0"));
@@ -404,7 +404,7 @@ TEST_F(BonePanelTest, BoundVerticesKeepTheirObjectSpaceNormalsThroughBoneEdits) 
   Type(3, "2");  // object-space position Y
   ExpectNear3(ZAxis(b), {1, 0, 0});
   Find<QPushButton>("cmdUnassignVerticesFromBone")->click();
-  EXPECT_EQ(m_Shell.GetVertexBoneIndex(part, 0, 0), -1);
+  EXPECT_EQ(m_Shell.GetVertexBoneIndex(m_Data.Model, part, 0, 0), -1);
   for (int v = 0; v < 3; ++v) ExpectNear3(Normal(part, 0, v), {0, 1, 0});
   ExpectNear3(Pos(part, 0, 1), {1, 0, 0});
 }
