@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Alternate.h"
 #include "engine/core/CQUELMCtrl.h"
 #include "engine/core/Module.h"
 #include "engine/core/QUELMFacade.h"
@@ -81,71 +82,68 @@ void Report(const Clocks& before, const Clocks& after, long peakBefore) {
   std::printf("%.6f %.6f %ld\n", after.wall - before.wall, after.cpu - before.cpu, peakBefore);
 }
 
-int EngineSide(int size, const std::string& path) {
+// Runs `work` on a started engine of a headless window; 1 when the engine would not start.
+template <typename Work>
+int WithStartedEngine(Work work) {
   HeadlessWindow window{640, 480};
   CQUELMCtrl* ctrl = new CQUELMCtrl(TheQUELMApp());
   ctrl->SetWindow(&window);
   int status = 1;
   {
     QUELMFacade engine(ctrl);
-    if (engine.Engine_Initiate() == 1) {
-      const int surface = engine.DrawSurface_CreateFixed(size, size, 0, 0);
-      engine.DrawSurface_FillWithColor(surface, kColor[0], kColor[1], kColor[2], kColor[3]);
-      engine.DrawSurface_GetPixelColor_OutV4(surface, 0, 0);
-      engine.SetLengthOfStringBuffer(int(path.size()));
-      for (size_t i = 0; i < path.size(); ++i) engine.WriteToStringBuffer(int(i + 1), short(path[i]));
-      const long peak = PeakKiB();
-      const Clocks before = Clocks::Now();
-      const int saved = engine.DrawSurface_SaveToFile_InSB(surface);
-      const Clocks after = Clocks::Now();
-      if (saved == 1) {
-        Report(before, after, peak);
-        status = 0;
-      }
-      engine.DrawSurface_Delete(surface);
-    }
+    if (engine.Engine_Initiate() == 1) status = work(engine);
   }
   ctrl->Release();
   return status;
+}
+
+int SaveToFile(QUELMFacade& engine, int surface, const std::string& path) {
+  engine.SetLengthOfStringBuffer(int(path.size()));
+  for (size_t i = 0; i < path.size(); ++i) engine.WriteToStringBuffer(int(i + 1), short(path[i]));
+  return engine.DrawSurface_SaveToFile_InSB(surface);
+}
+
+int EngineSide(int size, const std::string& path) {
+  return WithStartedEngine([&](QUELMFacade& engine) {
+    const int surface = engine.DrawSurface_CreateFixed(size, size, 0, 0);
+    engine.DrawSurface_FillWithColor(surface, kColor[0], kColor[1], kColor[2], kColor[3]);
+    engine.DrawSurface_GetPixelColor_OutV4(surface, 0, 0);
+    const long peak = PeakKiB();
+    const Clocks before = Clocks::Now();
+    const int saved = SaveToFile(engine, surface, path);
+    const Clocks after = Clocks::Now();
+    engine.DrawSurface_Delete(surface);
+    if (saved != 1) return 1;
+    Report(before, after, peak);
+    return 0;
+  });
 }
 
 // A small surface of varied pixels (values between the 8-bit steps, on their halves, below 0,
 // above 1 and NaN) saved in the four formats into `dir`: the files of two builds can be compared
 // byte for byte.
 int PatternSide(const std::string& dir) {
-  HeadlessWindow window{640, 480};
-  CQUELMCtrl* ctrl = new CQUELMCtrl(TheQUELMApp());
-  ctrl->SetWindow(&window);
-  int status = 1;
-  {
-    QUELMFacade engine(ctrl);
-    if (engine.Engine_Initiate() == 1) {
-      constexpr int kWidth = 37, kHeight = 23;
-      const int surface = engine.DrawSurface_CreateFixed(kWidth, kHeight, 0, 0);
-      engine.DrawSurface_FillWithColor(surface, kColor[0], kColor[1], kColor[2], kColor[3]);
-      auto value = [](int i) {
-        if (i % 17 == 0) return std::nanf("");
-        if (i % 13 == 0) return -0.5f;
-        if (i % 11 == 0) return 2.0f;
-        if (i % 3 == 0) return (float(i % 255) + 0.5f) / 255.0f;
-        return float(i % 1000) / 999.0f;
-      };
-      for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-          const int i = y * kWidth + x;
-          engine.DrawSurface_SetPixelColor(surface, x, y, value(i), value(i * 7 + 1), value(i * 5 + 2), value(i * 3 + 5));
-        }
-      status = 0;
-      for (const char* name : {"p.bmp", "p.png", "p.jpg", "p.dds"}) {
-        const std::string path = dir + "/" + name;
-        engine.SetLengthOfStringBuffer(int(path.size()));
-        for (size_t i = 0; i < path.size(); ++i) engine.WriteToStringBuffer(int(i + 1), short(path[i]));
-        if (engine.DrawSurface_SaveToFile_InSB(surface) != 1) status = 1;
+  return WithStartedEngine([&](QUELMFacade& engine) {
+    constexpr int kWidth = 37, kHeight = 23;
+    const int surface = engine.DrawSurface_CreateFixed(kWidth, kHeight, 0, 0);
+    engine.DrawSurface_FillWithColor(surface, kColor[0], kColor[1], kColor[2], kColor[3]);
+    auto value = [](int i) {
+      if (i % 17 == 0) return std::nanf("");
+      if (i % 13 == 0) return -0.5f;
+      if (i % 11 == 0) return 2.0f;
+      if (i % 3 == 0) return (float(i % 255) + 0.5f) / 255.0f;
+      return float(i % 1000) / 999.0f;
+    };
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const int i = y * kWidth + x;
+        engine.DrawSurface_SetPixelColor(surface, x, y, value(i), value(i * 7 + 1), value(i * 5 + 2), value(i * 3 + 5));
       }
-    }
-  }
-  ctrl->Release();
-  return status;
+    int status = 0;
+    for (const char* name : {"p.bmp", "p.png", "p.jpg", "p.dds"})
+      if (SaveToFile(engine, surface, dir + "/" + name) != 1) status = 1;
+    return status;
+  });
 }
 
 bool PlainBmp(const uint8_t* rgba, int w, int h, const char* path) {

@@ -23,16 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to $1 seconds for the command in $2 to succeed while the process $3 lives.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  while [ $SECONDS -lt $deadline ]; do
-    eval "$2" && return 0
-    kill -0 "$3" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/WaitFor.sh"
 
 # The server takes a free display number itself and writes it to descriptor 3 once it accepts
 # connections, so test programs running side by side never meet on one screen.

@@ -29,24 +29,15 @@ fail() {
 QUELM_REGISTRY="$work/registry.txt" "$PELLIO" >"$work/pellio.log" 2>&1 &
 pellio=$!
 
-# Waits up to $1 seconds for the command in $2 to succeed while the program runs.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  while [ $SECONDS -lt $deadline ]; do
-    eval "$2" && return 0
-    kill -0 "$pellio" 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../testing/WaitFor.sh"
 
 # The form's window is the program's one with a window class (Qt's helper windows have none).
 window=""
-wait_for 60 'window=$(xdotool search --pid "$pellio" --class "^Pellio$" 2>/dev/null | head -n 1); [ -n "$window" ]' ||
+wait_for 60 'window=$(xdotool search --pid "$pellio" --class "^Pellio$" 2>/dev/null | head -n 1); [ -n "$window" ]' "$pellio" ||
   fail "the program showed no window"
 state=""
 wait_for 60 'state=$(xprop -id "$window" _NET_WM_STATE 2>/dev/null);
-             [[ $state == *_NET_WM_STATE_FULLSCREEN* && $state == *_NET_WM_STATE_SKIP_TASKBAR* ]]' ||
+             [[ $state == *_NET_WM_STATE_FULLSCREEN* && $state == *_NET_WM_STATE_SKIP_TASKBAR* ]]' "$pellio" ||
   fail "the form's window is not both full screen and out of the task bar: $state"
 type=$(xprop -id "$window" _NET_WM_WINDOW_TYPE)
 [[ $type == *_NET_WM_WINDOW_TYPE_NORMAL* && $type != *_NET_WM_WINDOW_TYPE_UTILITY* ]] ||
@@ -54,7 +45,7 @@ type=$(xprop -id "$window" _NET_WM_WINDOW_TYPE)
 
 # The keys go to the window that has the keyboard. Until the scene is up the form shows "Loading"
 # and no key does anything there, so Escape is pressed again until the program has ended.
-if ! wait_for 180 'xdotool key Escape; sleep 0.3; ! kill -0 "$pellio" 2>/dev/null' &&
+if ! wait_for 180 'xdotool key Escape; sleep 0.3; ! kill -0 "$pellio" 2>/dev/null' "$pellio" &&
    kill -0 "$pellio" 2>/dev/null; then
   fail "Escape on the keyboard did not end the program (the window with the keyboard:" \
        "$(xdotool getwindowfocus 2>/dev/null), the form's: $window)"
