@@ -60,15 +60,7 @@ namespace {
 
 constexpr float kColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
 
-struct Clocks {
-  double wall, cpu;  // seconds
-  static Clocks Now() {
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    return {wall, double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
-  }
-};
+using bench::Clocks;
 
 long PeakKiB() {
   rusage usage{};
