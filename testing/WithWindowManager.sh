@@ -43,6 +43,10 @@ wait_for 30 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window 
   skip "the window manager openbox did not start on $DISPLAY: $(tail -n 3 "$work/wm.log" | tr '\n' ' ')"
 
 export QT_QPA_PLATFORM=xcb
+# On X11, Qt's accessibility bridge starts the message bus library's thread, whose blocks may still
+# be held when a program that ends quickly reaches the leak check. Under the sanitizers these runs
+# keep every other check; the leak check covers the same programs off-screen.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 "$@"
 status=$?
 exit $status
