@@ -207,10 +207,11 @@ TEST_F(EditorNumberInputTest, ABoneBoxWhoseTextIsNoNumberChangesNothing) {
     }
 }
 
-// The texture override box reads the number at the start of its text; a text that starts with
-// no number is no channel: it is refused with the box of invalid channels and the override the
-// part has is shown again.
-TEST_F(EditorNumberInputTest, AnOverrideWhoseTextIsNoNumberIsRefused) {
+// The texture override box reads the number at the start of its text, rounded down; a text that
+// starts with no number (an empty one, a lone sign, words, "nan" or "inf") is channel 0. Only a
+// number outside -1..15 is refused with the box of invalid channels, and the override the part
+// has is shown again.
+TEST_F(EditorNumberInputTest, AnOverrideWhoseTextStartsWithNoNumberIsChannelZero) {
   Load(ModelText({}));
   ShowTab(m_Form->SettingsTabs(), "Parts");
   ClickRow("listParts", 0);
@@ -219,8 +220,11 @@ TEST_F(EditorNumberInputTest, AnOverrideWhoseTextIsNoNumberIsRefused) {
     const char* Typed;
     int Override;
     std::vector<std::u16string> Told;
-  } steps[] = {{"3", 3, {}}, {"abc", 3, {kInvalidOverride}}, {"  7 channels", 7, {}}, {"-", 7, {kInvalidOverride}},
-               {"16", 7, {kInvalidOverride}}, {"", 7, {kInvalidOverride}}, {"-1", -1, {}}};
+  } steps[] = {{"3", 3, {}},      {"abc", 0, {}},   {"  7 channels", 7, {}}, {"-", 0, {}},
+               {"5", 5, {}},      {"nan", 0, {}},   {"9", 9, {}},            {"inf", 0, {}},
+               {"4.9", 4, {}},    {"", 0, {}},      {"16", 0, {kInvalidOverride}},
+               {"-1", -1, {}},    {"-0.5", -1, {}}, {"-1.5", -1, {kInvalidOverride}},
+               {"1e99", -1, {kInvalidOverride}}};
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string("typed \"") + s.Typed + "\"");
     m_Boxes.Clear();

@@ -421,11 +421,10 @@ void PartsPanel::ApplyPartTexture(int channel, const WString& fileName) {
 void PartsPanel::ApplyTextureOverride(int channel) {
   const int part = ActivePart();
   if (part < 0 || channel < 0 || channel >= kPartChannels) return;
-  // Compared before the conversion to an integer, so a huge number cannot overflow into range; a
-  // text that starts with no number names no channel.
-  const std::optional<double> typed = NumberAtStart(m_Overrides[channel]->Text());
-  const double value = typed ? std::floor(*typed) : 0;
-  if (!typed || !(value >= -1 && value <= 15)) {
+  // A text that starts with no number is channel 0. Compared before the conversion to an integer,
+  // so a huge number cannot overflow into range.
+  const double value = std::floor(LeadingNumber(m_Overrides[channel]->Text()));
+  if (!(value >= -1 && value <= 15)) {
     MsgBox(u"Enter a valid texture override channel from 0 to 15 for allowing the instance to show another "
            u"texture or -1 for no override.",
            MB_OK | MB_ICONEXCLAMATION, u"Invalid data!");

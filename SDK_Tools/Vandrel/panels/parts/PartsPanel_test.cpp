@@ -245,7 +245,7 @@ TEST_F(PartsPanelTest, EnterAppliesTheNameAndChannelBoxes) {
 }
 
 // The number at the start of the text, rounded down, when it lies in -1 to 15; a text that starts
-// with no number is refused as well.
+// with no number is channel 0.
 TEST_F(PartsPanelTest, OverrideBoxAcceptsMinusOneToFifteen) {
   const int part = AddPart();
   m_Panel.UpdatePartList();
@@ -253,7 +253,7 @@ TEST_F(PartsPanelTest, OverrideBoxAcceptsMinusOneToFifteen) {
     const char* typed;
     int kept;  // the model's value afterwards
     bool refused;
-  } cases[] = {{"5", 5, false},   {"  9.9", 9, false}, {"x3", 9, true},  {"-1", -1, false},
+  } cases[] = {{"5", 5, false},   {"  9.9", 9, false}, {"x3", 0, false}, {"-1", -1, false},
                {"15", 15, false}, {"16", 15, true},    {"-2", 15, true},  {"-0.5", -1, false},
                {"99999999999999999999", -1, true},    {"3e1", -1, true}, {"1e0", 1, false}};
   int refusals = 0;
