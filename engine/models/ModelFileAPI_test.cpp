@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -137,6 +138,49 @@ TEST_F(ModelFileAPI, SaveWritesTextModeAndLoadsBackTheSame) {
   EXPECT_EQ(ModelOf(again).Bone_GetUserData(0).X, 2.0f);
   // Saving leaves the model's own file name alone.
   EXPECT_EQ(ToUtf8(ModelOf(id).m_FileName), Path("Models/In.vqt"));
+  EXPECT_TRUE(Taken().empty());
+}
+
+// A bone index W that is no number names no bone: the editor counts such a corner as unbound, and
+// the saved file binds it to none (-1), whatever the corner's other bone data; every other W is
+// written as it is.
+TEST_F(ModelFileAPI, ABoneIndexThatIsNoNumberIsSavedAsNoBone) {
+  engine_test::StartWithoutDevice(ctrl->m_EngineCore);
+  WriteBytes(dir / "Models/In.vqt", "VQT1 <Bone> Name(A) <Bone> Name(B) <Bone> Name(C) <Part> Name(P) <Triangle> <Triangle>");
+  const int id = Load(Path("Models/In"));
+  ASSERT_GT(id, 1);
+  const float nan = std::nanf(""), inf = INFINITY;
+  const struct {
+    int Triangle, Corner;
+    float X, Y, Z, W;
+    const char* Saved;  // the corner's bone data in the file; empty when none is written
+  } corners[] = {{0, 0, 1, 2, 3, nan, "BDX[0](1) BDY[0](2) BDZ[0](3) BDW[0](-1)"},
+                 {0, 1, 0, 0, 0, nan, ""},
+                 {0, 2, 0, 0, 0, -nan, ""},
+                 {1, 0, 4, 0, 0, 2, "BDX[0](4) BDY[0](0) BDZ[0](0) BDW[0](2)"},
+                 {1, 1, 0, 0, 0, 0, "BDX[1](0) BDY[1](0) BDZ[1](0) BDW[1](0)"},
+                 {1, 2, nan, 5, 0, -inf, "BDX[2](0) BDY[2](5) BDZ[2](0) BDW[2](-1000000000000000000000000000000000000000)"}};
+  for (const auto& c : corners)
+    Call(ctrl, DISPID(Id::Model_Part_Vertice_SetBoneData),
+         {VariantI4(id), VariantI4(0), VariantI4(c.Triangle), VariantI4(c.Corner), VariantR4(c.X), VariantR4(c.Y),
+          VariantR4(c.Z), VariantR4(c.W)});
+  ASSERT_TRUE(Taken().empty());
+  EXPECT_EQ(Save(id, Path("Out")), 1);
+  const std::string saved = ReadBytes(dir / "Out.vqt");
+  std::vector<std::string> lines;  // the corners' lines, in order
+  for (size_t at = saved.find("\t\tX["); at != std::string::npos; at = saved.find("\t\tX[", at + 1))
+    lines.push_back(saved.substr(at, saved.find('\r', at) - at));
+  ASSERT_EQ(lines.size(), std::size(corners)) << saved;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string data = lines[i].find(" BDX") == std::string::npos ? "" : lines[i].substr(lines[i].find(" BDX") + 1);
+    EXPECT_EQ(data, corners[i].Saved) << lines[i];
+  }
+  const int again = Load(Path("Out"));
+  ASSERT_GT(again, 1);
+  for (const auto& c : corners) {
+    const float w = ModelOf(again).Vertice_GetBoneData(0, c.Triangle, c.Corner).W;
+    EXPECT_EQ(w, std::isnan(c.W) ? -1.0f : c.W) << c.Triangle << "," << c.Corner;
+  }
   EXPECT_TRUE(Taken().empty());
 }
 

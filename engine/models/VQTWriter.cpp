@@ -170,11 +170,14 @@ bool GroupIsDefault(const float* values, const float* defaults, int count) {
   return true;
 }
 
-// The groups of a vertex in file order: first float, count, names.
+// The groups of a vertex in file order: first float, count, names, and the member whose NaN is
+// written as its default rather than as 0 (none: -1): a bone index that is no number names no bone,
+// as -1 does, not bone 0.
 struct Group {
   int First, Count;
   std::string_view Names[4];
   float Defaults[4];
+  int NanAsDefault = -1;
 };
 constexpr Group kGroups[] = {
     {ModelVertex::kNormal, 3, {" NX", " NY", " NZ"}, {0, 0, 0}},
@@ -183,7 +186,7 @@ constexpr Group kGroups[] = {
     {ModelVertex::kColor, 4, {" CR", " CG", " CB", " CA"}, {1, 1, 1, 1}},
     {ModelVertex::kA, 4, {" AX", " AY", " AZ", " AW"}, {0, 0, 0, 0}},
     {ModelVertex::kB, 4, {" BX", " BY", " BZ", " BW"}, {0, 0, 0, 0}},
-    {ModelVertex::kBoneData, 4, {" BDX", " BDY", " BDZ", " BDW"}, {0, 0, 0, -1}},
+    {ModelVertex::kBoneData, 4, {" BDX", " BDY", " BDZ", " BDW"}, {0, 0, 0, -1}, 3},
 };
 constexpr std::string_view kPosNames[3] = {"X", " Y", " Z"};
 
@@ -531,7 +534,10 @@ void VQTWriter::Triangles(const ModelPart& part, int first, int last) {
       for (size_t g = 0; g < kGroupCount; ++g) {
         const float* values = d + kGroups[g].First;
         if (GroupIsDefault(values, kGroups[g].Defaults, kGroups[g].Count)) continue;
-        for (int i = 0; i < kGroups[g].Count; ++i) statement(kOpenings.group[g][v][i], values[i]);
+        for (int i = 0; i < kGroups[g].Count; ++i) {
+          const bool nanAsDefault = i == kGroups[g].NanAsDefault && std::isnan(values[i]);
+          statement(kOpenings.group[g][v][i], nanAsDefault ? kGroups[g].Defaults[i] : values[i]);
+        }
       }
       if (m_CrLf) *p++ = '\r';
       *p++ = '\n';
