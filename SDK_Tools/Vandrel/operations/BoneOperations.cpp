@@ -1,6 +1,7 @@
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "SDK_Tools/Vandrel/modules/EditorBoxes.h"
@@ -152,12 +153,55 @@ Vector3 BoneOperations::ToObjectSpace(const Vector3& v, const Matrix3& axes) {
   return IsInvertible(axes) ? TransformToGlobal(v, axes) : v;
 }
 
+bool BoneOperations::IsOrthonormal(const Matrix3& axes) {
+  const float d = DotProduct(axes.YAxis, axes.ZAxis);
+  // X is built as the unit vector across Y and Z.
+  return IsUnitLength(axes.YAxis) && IsUnitLength(axes.ZAxis) && d >= -kOrthogonal && d <= kOrthogonal;
+}
+
+namespace {
+
+struct Vector3D {
+  double X, Y, Z;
+};
+Vector3D D3(const Vector3& v) { return {v.X, v.Y, v.Z}; }
+double Dot(const Vector3D& a, const Vector3D& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+Vector3D Cross(const Vector3D& a, const Vector3D& b) {
+  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+}
+
+// w scaled to the length of v, both in double (no float of the axes' range overflows there).
+Vector3 WithLengthOf(const Vector3D& w, const Vector3& v) {
+  const double want = std::sqrt(Dot(D3(v), D3(v))), have = std::sqrt(Dot(w, w));
+  const double s = (have > 0 && std::isfinite(have) && std::isfinite(want)) ? want / have : 1.0;
+  return {float(w.X * s), float(w.Y * s), float(w.Z * s)};
+}
+
+}  // namespace
+
+Vector3 BoneOperations::DirectionToObjectSpace(const Vector3& v, const Matrix3& axes) {
+  if (!IsInvertible(axes) || IsOrthonormal(axes)) return ToObjectSpace(v, axes);
+  const Vector3D x = D3(axes.XAxis), y = D3(axes.YAxis), z = D3(axes.ZAxis);
+  return WithLengthOf({v.X * x.X + v.Y * y.X + v.Z * z.X, v.X * x.Y + v.Y * y.Y + v.Z * z.Y,
+                       v.X * x.Z + v.Y * y.Z + v.Z * z.Z},
+                      v);
+}
+
+Vector3 BoneOperations::DirectionToBoneSpace(const Vector3& v, const Matrix3& axes) {
+  if (!IsInvertible(axes) || IsOrthonormal(axes)) return ToBoneSpace(v, axes);
+  // The inverse of the turn into object space (Cramer's rule on the columns X, Y, Z), not the
+  // dot products with the axes, which undo it only for orthonormal axes.
+  const Vector3D x = D3(axes.XAxis), y = D3(axes.YAxis), z = D3(axes.ZAxis), d = D3(v);
+  const double volume = Dot(x, Cross(y, z));
+  return WithLengthOf({Dot(d, Cross(y, z)) / volume, Dot(d, Cross(z, x)) / volume, Dot(d, Cross(x, y)) / volume}, v);
+}
+
 // Vertices bound to bones ---------------------------------------------------------------------
 
 void BoneOperations::ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB,
                                    bool toObject) {
   const auto convert = [&](const Vector3& value) {
-    return toObject ? ToObjectSpace(value, axes) : ToBoneSpace(value, axes);
+    return toObject ? DirectionToObjectSpace(value, axes) : DirectionToBoneSpace(value, axes);
   };
   const auto convert4 = [&](const Vector4& value) {
     const Vector3 xyz = convert({value.X, value.Y, value.Z});
@@ -308,6 +352,87 @@ void BoneOperations::cmdDeselectVerticesInBone_Click() {
   s.AddToHistory(u"deselecting bone's vertices");
   SelectBoneVertices(bone, 0.0f);
   s.DrawVertexTable();
+}
+
+// Taking an edit back ----------------------------------------------------------------------------
+
+namespace {
+
+bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(const Vector3& a, const Vector3& b) { return Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Z, b.Z); }
+bool Same(const Vector4& a, const Vector4& b) { return Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Z, b.Z) && Same(a.W, b.W); }
+
+bool Left(float before, float now) { return std::isfinite(before) && !std::isfinite(now); }
+bool Left(const Vector3& before, const Vector3& now) {
+  return Left(before.X, now.X) || Left(before.Y, now.Y) || Left(before.Z, now.Z);
+}
+bool Left(const Vector4& before, const Vector4& now) {
+  return Left(before.X, now.X) || Left(before.Y, now.Y) || Left(before.Z, now.Z) || Left(before.W, now.W);
+}
+Vector3 EndOf(const BoneOperations::BonePose& bone) {
+  return AddVector3(bone.Position, ScaleVector3(bone.ZAxis, bone.Length));
+}
+
+}  // namespace
+
+BoneOperations::BonePose BoneOperations::PoseOf(int bone) {
+  return {BoneLength(bone), GetBoneObjectSpacePos(bone), GetBoneParentSpacePos(bone),
+          ReadBoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, bone),
+          ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, bone)};
+}
+
+BoneOperations::BoneEditState BoneOperations::SaveBoneEditState() {
+  BoneEditState state;
+  for (int b = 0, count = GetBoneCount(); b < count; ++b) state.Bones.push_back(PoseOf(b));
+  m_Model.ForEachCorner([&](int p, int t, int v) {
+    if (m_Model.BoneIndex(p, t, v) < 0) return;
+    state.Corners.push_back({p, t, v, m_Model.Normal(p, t, v), m_Model.A(p, t, v), m_Model.B(p, t, v),
+                             m_Model.BoneData(p, t, v)});
+  });
+  return state;
+}
+
+void BoneOperations::RestoreBoneEditState(const BoneEditState& saved) {
+  QUELMFacade& engine = m_Model.Engine();
+  const int model = m_Model.Model();
+  for (int b = 0; b < static_cast<int>(saved.Bones.size()); ++b) {
+    const BonePose& was = saved.Bones[size_t(b)];
+    const BonePose now = PoseOf(b);
+    if (!Same(now.Length, was.Length)) {
+      engine.Model_Bone_SetLength(model, b, was.Length);
+      m_Model.Check();
+    }
+    if (!Same(now.Position, was.Position)) SetBoneVector(&QUELMFacade::Model_Bone_SetObjectSpacePos, b, was.Position);
+    if (!Same(now.ParentSpacePos, was.ParentSpacePos))
+      SetBoneVector(&QUELMFacade::Model_Bone_SetParentSpacePos, b, was.ParentSpacePos);
+    if (!Same(now.YAxis, was.YAxis)) SetBoneVector(&QUELMFacade::Model_Bone_SetYAxis, b, was.YAxis);
+    if (!Same(now.ZAxis, was.ZAxis)) SetBoneVector(&QUELMFacade::Model_Bone_SetZAxis, b, was.ZAxis);
+  }
+  for (const CornerPose& c : saved.Corners) {
+    const int p = c.Part, t = c.Triangle, v = c.Vertex;
+    if (!Same(m_Model.Normal(p, t, v), c.Normal)) m_Model.SetNormal(p, t, v, c.Normal);
+    if (!Same(m_Model.A(p, t, v), c.A)) m_Model.SetA(p, t, v, c.A);
+    if (!Same(m_Model.B(p, t, v), c.B)) m_Model.SetB(p, t, v, c.B);
+    if (!Same(m_Model.BoneData(p, t, v), c.BoneData)) m_Model.SetBoneData(p, t, v, c.BoneData);
+  }
+}
+
+bool BoneOperations::LeftTheFloatRange(const BoneEditState& saved) {
+  for (int b = 0; b < static_cast<int>(saved.Bones.size()); ++b) {
+    const BonePose& was = saved.Bones[size_t(b)];
+    const BonePose now = PoseOf(b);
+    if (Left(was.Length, now.Length) || Left(was.Position, now.Position) ||
+        Left(was.ParentSpacePos, now.ParentSpacePos) || Left(was.YAxis, now.YAxis) || Left(was.ZAxis, now.ZAxis) ||
+        Left(EndOf(was), EndOf(now)))
+      return true;
+  }
+  for (const CornerPose& c : saved.Corners) {
+    const int p = c.Part, t = c.Triangle, v = c.Vertex;
+    if (Left(c.Normal, m_Model.Normal(p, t, v)) || Left(c.A, m_Model.A(p, t, v)) || Left(c.B, m_Model.B(p, t, v)) ||
+        Left(c.BoneData, m_Model.BoneData(p, t, v)))
+      return true;
+  }
+  return false;
 }
 
 // Validation and order --------------------------------------------------------------------------

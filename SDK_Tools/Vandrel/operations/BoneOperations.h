@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "SDK_Tools/Vandrel/operations/ModelAccess.h"
 
@@ -35,6 +36,17 @@ class BoneOperations {
   // A direction or offset into the bone's space (TransformToLocal) and back (TransformToGlobal).
   static Vector3 ToBoneSpace(const Vector3& v, const Matrix3& axes);
   static Vector3 ToObjectSpace(const Vector3& v, const Matrix3& axes);
+  // Whether the Y and Z axes are unit and orthogonal within the validation's bounds, so that the
+  // two conversions above undo each other and keep lengths.
+  static bool IsOrthonormal(const Matrix3& axes);
+  // A corner's normal or tangent vector into the bone's space and back. Through orthonormal axes
+  // these are the conversions above; through axes that are not (a bone as a file or an edit left
+  // it, before the validation repairs it), a vector into object space points where the skinning
+  // turns it, into bone space it is what the skinning turns into the vector given, and either
+  // way it keeps its length: a unit normal stays a unit normal, and one carried out through the
+  // axes of a bone and back in through its repaired ones keeps its object-space direction.
+  static Vector3 DirectionToBoneSpace(const Vector3& v, const Matrix3& axes);
+  static Vector3 DirectionToObjectSpace(const Vector3& v, const Matrix3& axes);
   // Makes the bone indices of the model's bones from firstBone on and of its parts from
   // firstPart on name the bones they meant, or none. Those bones and parts were appended after
   // the model's first firstBone bones (none: they are the whole model, just opened, or one about
@@ -64,6 +76,30 @@ class BoneOperations {
   void cmdSelectVerticesInBone_Click();
   void cmdDeselectVerticesInBone_Click();
 
+  // What an edit of bones may change: each bone's length, positions and axes, and the normal,
+  // vectors and bone data of each corner bound to a bone. An edit whose result would leave the
+  // float range is taken back with it, so that no infinity reaches the model.
+  struct BonePose {
+    float Length;
+    Vector3 Position, ParentSpacePos, YAxis, ZAxis;
+  };
+  struct CornerPose {
+    int Part, Triangle, Vertex;
+    Vector3 Normal;
+    Vector4 A, B, BoneData;
+  };
+  struct BoneEditState {
+    std::vector<BonePose> Bones;
+    std::vector<CornerPose> Corners;
+  };
+  BoneEditState SaveBoneEditState();
+  // Writes back every value that differs from the state saved.
+  void RestoreBoneEditState(const BoneEditState& saved);
+  // Whether a value that was a finite float in the state saved is none now; a bone's end point
+  // counts as one of its values, since the views draw it. Values that were already out of range
+  // (a file can hold infinities) do not count.
+  bool LeftTheFloatRange(const BoneEditState& saved);
+
   // Validation and order.
   // Repairs the bone; true when it needed nothing. With `told`, a repair whose message is in it
   // is not told again, and each message shown is added to it.
@@ -85,6 +121,7 @@ class BoneOperations {
     change();
     AfterBoneChange(bone);
   }
+  BonePose PoseOf(int bone);
   void ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB, bool toObject);
 
   ModelAccess m_Model;

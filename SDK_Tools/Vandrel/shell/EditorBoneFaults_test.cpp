@@ -6,10 +6,12 @@
 // or grows its normal.
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -107,18 +109,25 @@ class EditorBoneFaultsTest : public EditorTest {
   // bone data of its corners, part after part.
   struct Corner {
     Vector3 Normal;
-    Vector4 BoneData;
+    Vector4 BoneData, A, B;
   };
   struct SavedModel {
     std::vector<int> Parents;
+    std::vector<Matrix3> Axes;  // X = normalize(Y x Z), Y and Z as saved
     std::vector<Corner> Corners;
   };
   SavedModel ReadSaved(const WString& path) {
     m_Form->Shell().SendString(path);
     const int model = Engine().Model_LoadFromFile_InSB();
     SavedModel saved;
-    for (int b = 0; b < Engine().Model_GetNumberOfBones(model); ++b)
+    for (int b = 0; b < Engine().Model_GetNumberOfBones(model); ++b) {
       saved.Parents.push_back(Engine().Model_Bone_GetParentIndex(model, b));
+      Engine().Model_Bone_GetYAxis_OutV3(model, b);
+      const Vector3 y = m_Form->Shell().ReadVector3();
+      Engine().Model_Bone_GetZAxis_OutV3(model, b);
+      const Vector3 z = m_Form->Shell().ReadVector3();
+      saved.Axes.push_back({NormalizeVector3(CrossProduct(y, z)), y, z});
+    }
     for (int p = 0; p < Engine().Model_GetNumberOfParts(model); ++p)
       for (int t = 0; t < Engine().Model_Part_GetTriangleCount(model, p); ++t)
         for (int v = 0; v < 3; ++v) {
@@ -127,6 +136,10 @@ class EditorBoneFaultsTest : public EditorTest {
           c.Normal = m_Form->Shell().ReadVector3();
           Engine().Model_Part_Vertice_GetBoneData_OutV4(model, p, t, v);
           c.BoneData = m_Form->Shell().ReadVector4();
+          Engine().Model_Part_Vertice_GetA_OutV4(model, p, t, v);
+          c.A = m_Form->Shell().ReadVector4();
+          Engine().Model_Part_Vertice_GetB_OutV4(model, p, t, v);
+          c.B = m_Form->Shell().ReadVector4();
           saved.Corners.push_back(c);
         }
     Engine().Model_Delete(model);
@@ -172,6 +185,17 @@ class EditorBoneFaultsTest : public EditorTest {
       if (list->item(i)->text() == QString::fromLatin1(fileName)) ClickRow<FileListBox>("fileModels", i);
     ASSERT_EQ(ToUtf8(list->FileName()), fileName);
     Click("cmdMerge");
+  }
+  // A click on the tab of this title.
+  void ShowTab(const char* title) {
+    QTabWidget* tabs = m_Form->SettingsTabs();
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) != QString::fromLatin1(title)) continue;
+      QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+      ASSERT_EQ(tabs->currentIndex(), i) << title;
+      return;
+    }
+    FAIL() << "no tab " << title;
   }
   // The vector as text, with -0 written as 0.
   static std::string Text(const Vector3& v) {
@@ -416,6 +440,120 @@ TEST_F(EditorBoneFaultsTest, AVectorIsNeverTurnedThroughAxesThatCannotBeInverted
       EXPECT_EQ(corners[i].BoneData.W, 0);
       const Vector3 offset{corners[i].BoneData.X, corners[i].BoneData.Y, corners[i].BoneData.Z};
       EXPECT_EQ(Text(offset), Text(Pos(0, int(i / 3), int(i % 3))));
+    }
+  }
+}
+
+// A bone of length 1 at the origin whose axes are given as the file writes them (so that a
+// number of 39 digits fits) and one triangle at (0, 0, 0), (1, 0, 0), (0, 1, 0), its corners
+// bound to the bone with the bone-space normal, A and B vectors given.
+std::string BoundTriangleText(const std::string (&y)[3], const std::string (&z)[3], const Vector3& normal,
+                              const Vector4& a, const Vector4& b) {
+  std::ostringstream out;
+  out << "VQT1\n<Bone> Name(Bone0)\n\tLength(1)\n";
+  out << "\tYAxisX(" << y[0] << ") YAxisY(" << y[1] << ") YAxisZ(" << y[2] << ")\n";
+  out << "\tZAxisX(" << z[0] << ") ZAxisY(" << z[1] << ") ZAxisZ(" << z[2] << ")\n";
+  out << "<Part> Name(Body)\n\t<Triangle>\n";
+  const Vector3 corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  for (int v = 0; v < 3; ++v) {
+    const auto w = [&](const char* key, float value) { out << " " << key << "[" << v << "](" << value << ")"; };
+    out << "\t";
+    const std::pair<const char*, float> values[] = {
+        {"X", corners[v].X}, {"Y", corners[v].Y}, {"Z", corners[v].Z}, {"NX", normal.X}, {"NY", normal.Y},
+        {"NZ", normal.Z},    {"AX", a.X},         {"AY", a.Y},         {"AZ", a.Z},      {"AW", a.W},
+        {"BX", b.X},         {"BY", b.Y},         {"BZ", b.Z},         {"BW", b.W},      {"BDW", 0}};
+    for (const auto& [key, value] : values) w(key, value);
+    out << "\n";
+  }
+  return out.str();
+}
+
+// A bone-space vector as the skinning turns it into object space, in double.
+std::array<double, 3> InObjectSpace(const Vector3& v, const Matrix3& m) {
+  std::array<double, 3> w;
+  for (int i = 0; i < 3; ++i) {
+    const auto c = [&](const Vector3& axis) { return double(i == 0 ? axis.X : i == 1 ? axis.Y : axis.Z); };
+    w[size_t(i)] = v.X * c(m.XAxis) + v.Y * c(m.YAxis) + v.Z * c(m.ZAxis);
+  }
+  return w;
+}
+double Length(const std::array<double, 3>& w) { return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]); }
+
+// "Validate bones" repairs axes that are too long or not orthogonal, with corners bound to the
+// bone: each corner's normal and, while "Transform A vectors" and "Transform B vectors" are
+// checked, its A and B vectors keep the object-space direction the old axes gave them and their
+// length (a unit normal stays a unit normal, B of length 2 stays 2 long) and their W; with the
+// boxes unchecked, A and B are saved as they were. The positions stay, and the corners stay bound
+// at their places.
+TEST_F(EditorBoneFaultsTest, TheValidationKeepsTheDirectionAndLengthOfTheCornersVectors) {
+  const std::u16string zFixed = u"Validation: A bone's ZAxis was not normalized but have been fixed automatically.";
+  const std::u16string yFixed = u"Validation: A bone's YAxis was not normalized but have been fixed automatically.";
+  const std::u16string orthogonal = u"Validation: A bone's axis system was not orthogonal but have been fixed automatically.";
+  const std::string big = "100000000000000000000000000000000000000";  // 1e38
+  const Vector3 normal{0, 0.6f, 0.8f};
+  const Vector4 a{0.8f, 0, 0.6f, 1}, b{0, 2, 0, -1};
+  const struct {
+    const char* Name;
+    std::string Y[3], Z[3];
+    bool TransformAB;
+    std::vector<std::u16string> Told;
+  } cases[] = {
+      {"Z axis (0, 2, 0)", {"0", "0", "1"}, {"0", "2", "0"}, true, {zFixed}},
+      {"Z axis (0, 2, 0), A and B not in bone space", {"0", "0", "1"}, {"0", "2", "0"}, false, {zFixed}},
+      {"Z axis (0, 1e38, 0), Y axis (0, 0, 1e38)", {"0", "0", big}, {"0", big, "0"}, true, {zFixed, yFixed}},
+      {"Y axis (0, 0, 3)", {"0", "0", "3"}, {"0", "1", "0"}, true, {yFixed}},
+      {"Y axis (0, 0.6, 0.8) against Z (0, 1, 0)", {"0", "0.6", "0.8"}, {"0", "1", "0"}, true, {orthogonal}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load("Stretched.vqt", BoundTriangleText(c.Y, c.Z, normal, a, b));
+    const Vector3 fileY{std::stof(c.Y[0]), std::stof(c.Y[1]), std::stof(c.Y[2])};
+    const Vector3 fileZ{std::stof(c.Z[0]), std::stof(c.Z[1]), std::stof(c.Z[2])};
+    const Matrix3 fileAxes{NormalizeVector3(CrossProduct(fileY, fileZ)), fileY, fileZ};
+    ShowTab("Bones");
+    for (const char* box : {"chTransformA", "chTransformB"}) {
+      auto* check = Control<FormCheckBox>(box);
+      ASSERT_NE(check, nullptr) << box;
+      // On the box in front of the caption.
+      if ((check->Value() == 1) != c.TransformAB) QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+      ASSERT_EQ(check->Value() == 1, c.TransformAB) << box;
+    }
+    m_Boxes.Clear();
+    Trigger(MenuId::mnuValidateBones);
+    const SavedModel saved = Save();
+    EXPECT_EQ(BoxTexts(), c.Told) << Boxes();
+    ASSERT_EQ(saved.Axes.size(), 1u);
+    ASSERT_EQ(saved.Corners.size(), 3u);
+    const auto expectCarried = [&](const char* what, const Vector3& fileVector, const Vector3& savedVector) {
+      SCOPED_TRACE(what);
+      const std::array<double, 3> before = InObjectSpace(fileVector, fileAxes);
+      const std::array<double, 3> after = InObjectSpace(savedVector, saved.Axes[0]);
+      const double length = Length(InObjectSpace(fileVector, IdentityMatrix3()));
+      EXPECT_NEAR(Length(after), length, 1e-5);
+      for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(after[i] / Length(after), before[i] / Length(before), 1e-5);
+    };
+    for (size_t i = 0; i < saved.Corners.size(); ++i) {
+      SCOPED_TRACE("corner " + std::to_string(i));
+      const Corner& corner = saved.Corners[i];
+      expectCarried("normal", normal, corner.Normal);
+      if (c.TransformAB) {
+        expectCarried("A", {a.X, a.Y, a.Z}, {corner.A.X, corner.A.Y, corner.A.Z});
+        expectCarried("B", {b.X, b.Y, b.Z}, {corner.B.X, corner.B.Y, corner.B.Z});
+        EXPECT_EQ(corner.A.W, a.W);
+        EXPECT_EQ(corner.B.W, b.W);
+      } else {
+        EXPECT_EQ(Text({corner.A.X, corner.A.Y, corner.A.Z}) + std::to_string(corner.A.W),
+                  Text({a.X, a.Y, a.Z}) + std::to_string(a.W));
+        EXPECT_EQ(Text({corner.B.X, corner.B.Y, corner.B.Z}) + std::to_string(corner.B.W),
+                  Text({b.X, b.Y, b.Z}) + std::to_string(b.W));
+      }
+      // Bound where the corner is: the saved bone data turns back into its place.
+      EXPECT_EQ(corner.BoneData.W, 0);
+      const std::array<double, 3> place = InObjectSpace({corner.BoneData.X, corner.BoneData.Y, corner.BoneData.Z}, saved.Axes[0]);
+      const Vector3 at = Pos(0, 0, int(i));
+      EXPECT_NEAR(place[0], at.X, 1e-6);
+      EXPECT_NEAR(place[1], at.Y, 1e-6);
+      EXPECT_NEAR(place[2], at.Z, 1e-6);
     }
   }
 }

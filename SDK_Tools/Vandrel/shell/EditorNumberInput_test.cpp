@@ -25,23 +25,32 @@ constexpr const char16_t* kInvalidOverride =
 
 // A bone as the file writes it; the axis components are texts, so that a row of nines fits.
 struct FileBone {
-  float X;  // object-space position (X, 0, 0)
+  float X;  // object-space position (X, Y, 0)
   std::string YAxis[3] = {"0", "1", "0"};
   std::string ZAxis[3] = {"0", "0", "1"};
+  float Y = 0;
+  int Parent = -1;  // the parent-space position (0, 0, 1): at the end of the parent
 };
 
-// The bones given (root bones of length 1) and one part of one triangle.
-std::string ModelText(const std::vector<FileBone>& bones) {
+// The bones given (of length 1) and one part of one triangle, its corners bound to the bone
+// given (-1: unbound).
+std::string ModelText(const std::vector<FileBone>& bones, int boneOfCorners = -1) {
   std::ostringstream out;
   out << "VQT1\n";
   for (size_t b = 0; b < bones.size(); ++b) {
     const FileBone& bone = bones[b];
-    out << "<Bone> Name(Bone" << b << ")\n\tLength(1)\n\tObjectSpaceX(" << bone.X << ") ObjectSpaceY(0) ObjectSpaceZ(0)\n";
+    out << "<Bone> Name(Bone" << b << ")\n\tLength(1)\n\tObjectSpaceX(" << bone.X << ") ObjectSpaceY(" << bone.Y
+        << ") ObjectSpaceZ(0)\n";
+    if (bone.Parent != -1) out << "\tParentIndex(" << bone.Parent << ") ParentSpaceZ(1)\n";
     out << "\tYAxisX(" << bone.YAxis[0] << ") YAxisY(" << bone.YAxis[1] << ") YAxisZ(" << bone.YAxis[2] << ")\n";
     out << "\tZAxisX(" << bone.ZAxis[0] << ") ZAxisY(" << bone.ZAxis[1] << ") ZAxisZ(" << bone.ZAxis[2] << ")\n";
   }
-  out << "<Part> Name(Body)\n\t<Triangle>\n\t\tX[0](0) Y[0](0) Z[0](0)\n\t\tX[1](1) Y[1](0) Z[1](0)\n"
-         "\t\tX[2](0) Y[2](1) Z[2](0)\n";
+  out << "<Part> Name(Body)\n\t<Triangle>\n";
+  for (int v = 0; v < 3; ++v) {
+    out << "\t\tX[" << v << "](" << (v == 1) << ") Y[" << v << "](" << (v == 2) << ") Z[" << v << "](0)";
+    if (boneOfCorners != -1) out << " BDW[" << v << "](" << boneOfCorners << ")";
+    out << "\n";
+  }
   return out.str();
 }
 
@@ -109,14 +118,28 @@ class EditorNumberInputTest : public EditorTest {
     (Engine().*get)(model, bone);
     return m_Form->Shell().ReadVector3();
   }
-  // What a file keeps of a bone: length, position, axes and user data.
+  // What a file keeps of a bone: length, positions, axes and user data.
   std::string BoneState(int model, int bone) {
     std::ostringstream out;
     out << "length " << Engine().Model_Bone_GetLength(model, bone)
         << " at " << Text(BoneVector(&QUELMFacade::Model_Bone_GetObjectSpacePos_OutV3, model, bone))
+        << " under its parent at " << Text(BoneVector(&QUELMFacade::Model_Bone_GetParentSpacePos_OutV3, model, bone))
         << " Y " << Text(BoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, model, bone))
         << " Z " << Text(BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, model, bone))
         << " user " << Text(BoneVector(&QUELMFacade::Model_Bone_GetUserData_OutV3, model, bone));
+    return out.str();
+  }
+
+  // Every bone's state and the bone data of every corner.
+  std::string SkeletonState(int model) {
+    std::ostringstream out;
+    for (int b = 0; b < Engine().Model_GetNumberOfBones(model); ++b) out << BoneState(model, b) << "\n";
+    for (int t = 0; t < Engine().Model_Part_GetTriangleCount(model, 0); ++t)
+      for (int v = 0; v < 3; ++v) {
+        Engine().Model_Part_Vertice_GetBoneData_OutV4(model, 0, t, v);
+        const Vector4 data = m_Form->Shell().ReadVector4();
+        out << "bone data " << Text({data.X, data.Y, data.Z}) << " " << data.W << "\n";
+      }
     return out.str();
   }
 
@@ -205,6 +228,70 @@ TEST_F(EditorNumberInputTest, ABoneBoxWhoseTextIsNoNumberChangesNothing) {
       }
       Engine().Model_Delete(copy);
     }
+}
+
+// Numbers within the float range that would take a bone or the bone data of its corners beyond
+// it, through the bones it moves, an offset between two far points or a turn of far corners,
+// change nothing: one box says so (no cycle is claimed), the boxes show the bone's values again
+// and the saved copy holds the skeleton as it was, with no infinity. Root's Z axis is (0, 1, 0)
+// and Arm is its child at its end; the numbers before the last of each case are taken.
+TEST_F(EditorNumberInputTest, ANumberThatWouldTakeABoneBeyondTheFloatRangeChangesNothing) {
+  const std::u16string outOfRange =
+      u"The value would move a bone or a vertex bound to a bone out of range. Nothing has been changed.";
+  const std::vector<FileBone> bones = {{0, {"0", "0", "1"}, {"0", "1", "0"}},
+                                       {0, {"0", "0", "1"}, {"0", "1", "0"}, 1, 0}};
+  struct Typing {
+    int Row;
+    const char* Box;
+    const char* Text;
+  };
+  const struct {
+    const char* Name;
+    int BoneOfCorners;
+    std::vector<Typing> Before;
+    Typing Last;
+    bool Refused;
+  } cases[] = {
+      {"Root's length along its far Z axis", 1, {{0, "txtBoneProperty3", "3.4e38"}}, {0, "txtBoneProperty1", "3.4e38"}, true},
+      {"Arm's object-space position far from Root", 1, {{0, "txtBoneProperty3", "3e38"}}, {1, "txtBoneProperty3", "-3e38"}, true},
+      {"Arm's parent-space position far along Root", 1, {{0, "txtBoneProperty3", "3.4e38"}}, {1, "txtBoneProperty7", "3.4e38"}, true},
+      {"Root's Z axis turning its far corners", 0, {{0, "txtBoneProperty2", "3e38"}, {0, "txtBoneProperty3", "3e38"}},
+       {0, "txtBoneProperty8", "1"}, true},
+      {"Root's Y axis turning its far corners", 0, {{0, "txtBoneProperty2", "3e38"}, {0, "txtBoneProperty4", "3e38"}},
+       {0, "txtBoneProperty11", "1"}, true},
+      {"Root's user data", 0, {}, {0, "txtBoneProperty14", "3.4e38"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(ModelText(bones, c.BoneOfCorners));
+    ShowTab(m_Form->SettingsTabs(), "Bones");
+    for (const Typing& t : c.Before) {
+      ClickRow("listBones", t.Row);
+      Type(t.Box, t.Text);
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+    ClickRow("listBones", c.Last.Row);
+    const std::string before = SkeletonState(Model());
+    const QString shown = BoxText(c.Last.Box);
+    Type(c.Last.Box, c.Last.Text);
+    m_Form->RenderTimer_Timer();
+    const int copy = SavedCopy();
+    const std::string saved = SkeletonState(copy);
+    Engine().Model_Delete(copy);
+    if (!c.Refused) {
+      EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+      EXPECT_NE(saved.find("user " + Text({3.4e38f, 0, 0})), std::string::npos) << saved;
+      continue;
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{outOfRange}) << Boxes();
+    EXPECT_EQ(SkeletonState(Model()), before);
+    EXPECT_EQ(BoxText(c.Last.Box), shown);
+    EXPECT_EQ(BoxColor(Control<FormTextBox>(c.Last.Box)), kBoxAppliedColor);
+    EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo");
+    EXPECT_EQ(saved, before);
+    EXPECT_EQ(saved.find("inf"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+  }
 }
 
 // The texture override box reads the number at the start of its text, rounded down; a text that

@@ -20,6 +20,9 @@ namespace {
 constexpr float kSamePosition = 0.001f;
 // The step limit of the walk up the parents, one more than the bones a model can have.
 constexpr int kAncestorSteps = 65;
+// The box of a typed number that would take a bone or a corner bound to one beyond the float range.
+constexpr const char16_t* kOutOfRange =
+    u"The value would move a bone or a vertex bound to a bone out of range. Nothing has been changed.";
 
 struct PropertyGroup {
   int First, Count;
@@ -49,6 +52,8 @@ Vector3 FrameYAxis(const Vector3& z, const Vector3& hint) {
   const Vector3 x = NormalizeVector3(CrossProduct(hint, z));
   return NormalizeVector3(CrossProduct(z, x));
 }
+
+bool IsFinite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 
 }  // namespace
 
@@ -302,8 +307,6 @@ void BonePanel::ShowBoneControls(int b) {
 void BonePanel::ApplyBoneProperty(int index) {
   const int b = ActiveBone();
   if (b == -1 || index < 0 || index >= kPropertyCount) return;
-  QUELMFacade& engine = Engine();
-  const int model = Model();
   // A text that is no number changes nothing: the boxes show the bone's values again.
   const std::optional<Vector3> typed = index == 0 ? Vector3{} : TypedNumbers(index);
   if (!typed) {
@@ -312,10 +315,32 @@ void BonePanel::ApplyBoneProperty(int index) {
   }
   if (index == 0) {
     m_S.Shell().SendString(GetBonePropertyText(0, false));
-    engine.Model_Bone_SetName_InSB(model, b);
+    Engine().Model_Bone_SetName_InSB(Model(), b);
     Check();
-  } else if (index == 1) {
-    const float length = typed->X;
+  } else {
+    // Numbers within the float range can still put this bone, the bones it moves or its
+    // corners' bone data beyond it (a length along a far axis, an offset between two far
+    // points): such an edit is taken back whole and refused.
+    const BoneOperations::BoneEditState before = m_Bones.SaveBoneEditState();
+    const Settling settling = ApplyNumbers(b, index, *typed);
+    if (settling == Settling::OutOfRange || m_Bones.LeftTheFloatRange(before)) {
+      m_Bones.RestoreBoneEditState(before);
+      MessageBoxW(nullptr, kOutOfRange, kEditorTitle, MB_OK | MB_ICONWARNING);
+      RefreshBonePanel();
+      return;
+    }
+    if (settling == Settling::Cycle) ShowCycleBox();
+  }
+  m_S.SetModified();
+  UpdateBoneList();
+  m_List->SetListIndex(b);
+}
+
+BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typed) {
+  QUELMFacade& engine = Engine();
+  const int model = Model();
+  if (index == 1) {
+    const float length = typed.X;
     m_Bones.BeforeBoneChange(b);
     engine.Model_Bone_SetLength(model, b, length);
     Check();
@@ -326,21 +351,23 @@ void BonePanel::ApplyBoneProperty(int index) {
       const Vector3 r = m_Bones.GetBoneParentSpacePos(j);
       SetParentSpacePos(j, {r.X, r.Y, length});
     }
-    UpdateChildBonePositions();
-  } else if (index <= 4) {
-    const Vector3 p = *typed;
+    return SettleChildBonePositions();
+  }
+  if (index <= 4) {
     m_Bones.BeforeBoneChange(b);
-    SetObjectSpacePos(b, p);
+    SetObjectSpacePos(b, typed);
     m_Bones.AfterBoneChange(b);
     UpdateParentSpacePos(b);
-    UpdateChildBonePositions();
-  } else if (index <= 7) {
-    SetParentSpacePos(b, *typed);
+    return SettleChildBonePositions();
+  }
+  if (index <= 7) {
+    SetParentSpacePos(b, typed);
     UpdateObjectSpacePos(b);
-    UpdateChildBonePositions();
-  } else if (index <= 10) {
+    return SettleChildBonePositions();
+  }
+  if (index <= 10) {
     // A new main direction replaces the roll with the default one.
-    const Vector3 z = NormalizeVector3(*typed);
+    const Vector3 z = NormalizeVector3(typed);
     const Vector3 y = FrameYAxis(z, BoneOperations::GetDefaultYAxis(z));
     m_Bones.BeforeBoneChange(b);
     engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
@@ -348,25 +375,22 @@ void BonePanel::ApplyBoneProperty(int index) {
     engine.Model_Bone_SetZAxis(model, b, z.X, z.Y, z.Z);
     Check();
     m_Bones.AfterBoneChange(b);
-    UpdateChildBonePositions();
-  } else if (index <= 13) {
+    return SettleChildBonePositions();
+  }
+  if (index <= 13) {
     // The typed direction made perpendicular to the bone's Z axis, which stays.
-    const Vector3 hint = NormalizeVector3(*typed);
+    const Vector3 hint = NormalizeVector3(typed);
     const Vector3 z = BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
     const Vector3 y = FrameYAxis(z, hint);
     m_Bones.BeforeBoneChange(b);
     engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
     Check();
     m_Bones.AfterBoneChange(b);
-    UpdateChildBonePositions();
-  } else {
-    const Vector3 u = *typed;
-    engine.Model_Bone_SetUserData(model, b, u.X, u.Y, u.Z);
-    Check();
+    return SettleChildBonePositions();
   }
-  m_S.SetModified();
-  UpdateBoneList();
-  m_List->SetListIndex(b);
+  engine.Model_Bone_SetUserData(model, b, typed.X, typed.Y, typed.Z);
+  Check();
+  return Settling::Settled;
 }
 
 WString BonePanel::GetNamelessName() {
@@ -440,6 +464,10 @@ void BonePanel::UpdateObjectSpacePos(int bone) {
 }
 
 void BonePanel::UpdateChildBonePositions() {
+  if (SettleChildBonePositions() == Settling::Cycle) ShowCycleBox();
+}
+
+BonePanel::Settling BonePanel::SettleChildBonePositions() {
   const int n = m_Bones.GetBoneCount();
   bool changed = false;
   for (int pass = 0; pass < n; ++pass) {
@@ -448,19 +476,30 @@ void BonePanel::UpdateChildBonePositions() {
       const int p = Parent(j);
       if (p < 0) continue;
       const Vector3 e = PositionUnderParent(j, p);
-      if (DistanceVector3(m_Bones.GetBoneObjectSpacePos(j), e) <= kSamePosition) continue;
+      const Vector3 at = m_Bones.GetBoneObjectSpacePos(j);
+      // A place beyond the float range is no place: its distance to any other is no number, so
+      // the passes would never settle and seem to run round a cycle. A bone that is already
+      // beyond it (as a file gave it) stays where it is.
+      if (!IsFinite(e)) {
+        if (IsFinite(at)) return Settling::OutOfRange;
+        continue;
+      }
+      if (DistanceVector3(at, e) <= kSamePosition) continue;
       changed = true;
       m_Bones.BeforeBoneChange(j);
       SetObjectSpacePos(j, e);
       m_Bones.AfterBoneChange(j);
     }
-    if (!changed) return;
+    if (!changed) return Settling::Settled;
   }
-  if (changed)
-    MessageBoxW(nullptr,
-                u"The skeleton seems to have a cycle because the worst case execution complexity for non cyclic "
-                u"graphs was exceeded",
-                kEditorTitle, MB_OK);
+  return changed ? Settling::Cycle : Settling::Settled;
+}
+
+void BonePanel::ShowCycleBox() {
+  MessageBoxW(nullptr,
+              u"The skeleton seems to have a cycle because the worst case execution complexity for non cyclic "
+              u"graphs was exceeded",
+              kEditorTitle, MB_OK);
 }
 
 void BonePanel::cmdDeleteBone_Click() {

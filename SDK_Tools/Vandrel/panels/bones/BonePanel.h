@@ -85,6 +85,14 @@ class BonePanel final : public QWidget {
   void SetParentSpacePos(int bone, const Vector3& p);
   // The object-space position bone's parent-space position gives under its parent.
   Vector3 PositionUnderParent(int bone, int parent);
+  // How the passes that move bones to where their parents put them ended: settled, still
+  // moving after as many passes as there are bones (a loop of parents), or stopped at a place
+  // beyond the float range, where nothing of that bone was written.
+  enum class Settling { Settled, Cycle, OutOfRange };
+  Settling SettleChildBonePositions();
+  void ShowCycleBox();
+  // The numbers of box index (1 to 16) applied to bone b, and its children moved along.
+  Settling ApplyNumbers(int b, int index, const Vector3& typed);
   // The numbers typed into the group of boxes that index belongs to (a group of one fills X);
   // none when the text of any of them is no number.
   std::optional<Vector3> TypedNumbers(int index);
