@@ -20,6 +20,20 @@ constexpr Codec kCodecs[] = {
     {RgbaFileFormat::Jpg, "\xFF\xD8", ReadJpg, EncodeJpg},
 };
 
+constexpr bool HeadsFit() {
+  for (const Codec& codec : kCodecs)
+    if (codec.Magic.size() > kRgbaImageHeadBytes) return false;
+  return true;
+}
+static_assert(HeadsFit(), "every format's first bytes are within the head that tells them apart");
+
+const Codec* CodecOfHead(const uint8_t* data, size_t size) {
+  if (!data) return nullptr;
+  for (const Codec& codec : kCodecs)
+    if (size >= codec.Magic.size() && std::memcmp(data, codec.Magic.data(), codec.Magic.size()) == 0) return &codec;
+  return nullptr;
+}
+
 }  // namespace
 
 ImageData RgbaImageOfSize(uint32_t width, uint32_t height) {
@@ -30,15 +44,13 @@ ImageData RgbaImageOfSize(uint32_t width, uint32_t height) {
   return image;
 }
 
+bool IsRgbaImageHead(const uint8_t* data, size_t size) { return CodecOfHead(data, size) != nullptr; }
+
 bool ReadRgbaImage(const uint8_t* data, size_t size, ImageData& out, bool headerOnly, RgbaFileFormat* format) {
-  if (!data) return false;
-  for (const Codec& codec : kCodecs) {
-    if (size < codec.Magic.size() || std::memcmp(data, codec.Magic.data(), codec.Magic.size()) != 0) continue;
-    if (!codec.Read(data, size, out, headerOnly)) return false;
-    if (format) *format = codec.Format;
-    return true;
-  }
-  return false;
+  const Codec* codec = CodecOfHead(data, size);
+  if (!codec || !codec->Read(data, size, out, headerOnly)) return false;
+  if (format) *format = codec->Format;
+  return true;
 }
 
 bool EncodeRgbaImage(RgbaFileFormat format, const RgbaSource& source, const FileSink& sink) {

@@ -8,6 +8,7 @@
 #include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/ImageFiles.h"
 #include "platform/os/WideText.h"
+#include "platform/os/testing/FileTestSupport.h"
 
 namespace gpu::test {
 namespace {
@@ -350,6 +351,21 @@ TEST_F(Images, MalformedFilesFailWithoutATexture) {
   Resource* r = nullptr;
   EXPECT_EQ(D3DX11CreateTextureFromFileW(nullptr, PathOf("missing.png").c_str(), nullptr, nullptr, &r, nullptr), E_INVALIDARG);
   EXPECT_EQ(D3DX11CreateTextureFromFileW(m_Device.get(), nullptr, nullptr, nullptr, &r, nullptr), E_INVALIDARG);
+}
+
+// A file that begins as no DDS, BMP, PNG or JPG file does is refused by both readers from its
+// head, however long it is: the bytes the process read show that the rest is left alone.
+TEST_F(Images, FilesOfNoImageHeadAreRefusedFromTheirHead) {
+  if (os_test::BytesReadByProcess() == 0) GTEST_SKIP() << "the system does not count the bytes read";
+  const std::string heads[] = {"", "DDS", "B", "\x89PNG\r\n\x1a", "\xFF", "hello"};
+  for (const std::string& head : heads) {
+    if (!os_test::MakeSparseFile(m_Dir / "big.png", head, uintmax_t(64) << 20)) GTEST_SKIP() << "no sparse file here";
+    const uint64_t before = os_test::BytesReadByProcess();
+    D3DX11_IMAGE_INFO info;
+    EXPECT_EQ(D3DX11GetImageInfoFromFileW(PathOf("big.png").c_str(), nullptr, &info, nullptr), E_FAIL) << head;
+    Load("big.png", E_FAIL);
+    EXPECT_LT(os_test::BytesReadByProcess() - before, uint64_t(1) << 20) << head;
+  }
 }
 
 TEST_F(Images, FloatSurfacesSaveAsDdsPngBmpAndJpg) {
