@@ -15,6 +15,7 @@
 #include "engine/models/ModelStructs.h"
 #include "platform/audio/DirectSound.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/testing/FileTestSupport.h"
 #include "testing/FifoWatchdog.h"
@@ -58,7 +59,7 @@ class ResourceAPI : public RenderTest {
   // A 2 x 2 image: red, green on the top row; blue, white below.
   static std::vector<uint8_t> Corners(gpu::RgbaFileFormat format) {
     const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    return gpu::WriteRgbaImage(format, rgba, 2, 2);
+    return gpu::test::RgbaImageFile(format, rgba, 2, 2);
   }
 
   fs::path m_Dir;
@@ -317,7 +318,7 @@ TEST_F(ResourceAPI, DamagedJpegsAreFoundButNotLoadedAndCmykOnesLoad) {
   std::vector<uint8_t> noise(64 * 64 * 4);
   uint32_t seed = 1;
   for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-  const std::vector<uint8_t> jpg = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Jpg, noise.data(), 64, 64);
+  const std::vector<uint8_t> jpg = gpu::test::RgbaImageFile(gpu::RgbaFileFormat::Jpg, noise.data(), 64, 64);
   ASSERT_TRUE(jpg.size() > 2 && jpg.end()[-2] == 0xFF && jpg.end()[-1] == 0xD9);
   Write("NoEnd.jpg", std::vector<uint8_t>(jpg.begin(), jpg.end() - 2));
   // The frame header declares 32 rows: the scan holds 64. The writer's headers hold no other

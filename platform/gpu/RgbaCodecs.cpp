@@ -1,7 +1,6 @@
 #include "platform/gpu/RgbaCodecs.h"
 
 #include <cstring>
-#include <new>
 #include <string_view>
 
 namespace gpu {
@@ -60,21 +59,6 @@ bool EncodeRgbaImage(RgbaFileFormat format, const RgbaSource& source, const File
   for (const Codec& codec : kCodecs)
     if (codec.Format == format) return codec.Encode(source, sink);
   return false;
-}
-
-std::vector<uint8_t> WriteRgbaImage(RgbaFileFormat format, const uint8_t* rgba, uint32_t width, uint32_t height) {
-  if (!rgba) return {};
-  std::vector<uint8_t> file;
-  const bool written = EncodeRgbaImage(format, RgbaSource{width, height, rgba, {}}, [&file](const void* data, size_t size) {
-    try {
-      file.insert(file.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  });
-  if (!written) return {};
-  return file;
 }
 
 }  // namespace gpu

@@ -7,6 +7,7 @@
 
 #include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/ImageFiles.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 #include "platform/os/WideText.h"
 #include "platform/os/testing/FileTestSupport.h"
 
@@ -116,7 +117,7 @@ class Images : public GpuTest {
 // come back where they are in the file.
 TEST_F(Images, PngCornersLandInTheirCorners) {
   const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-  WriteFile("corners.png", WriteRgbaImage(RgbaFileFormat::Png, rgba, 2, 2));
+  WriteFile("corners.png", RgbaImageFile(RgbaFileFormat::Png, rgba, 2, 2));
   Ref<Resource> tex = Load("corners.png");
   ASSERT_TRUE(tex);
   D3DX11_IMAGE_INFO info;
@@ -156,8 +157,8 @@ TEST_F(Images, PngCornersLandInTheirCorners) {
 TEST_F(Images, BmpAndJpgLoadAsRgba) {
   std::vector<uint8_t> rgba(8 * 8 * 4);
   for (size_t i = 0; i < rgba.size(); i += 4) { rgba[i] = 200; rgba[i + 1] = 100; rgba[i + 2] = 50; rgba[i + 3] = 255; }
-  WriteFile("a.bmp", WriteRgbaImage(RgbaFileFormat::Bmp, rgba.data(), 8, 8));
-  WriteFile("a.jpg", WriteRgbaImage(RgbaFileFormat::Jpg, rgba.data(), 8, 8));
+  WriteFile("a.bmp", RgbaImageFile(RgbaFileFormat::Bmp, rgba.data(), 8, 8));
+  WriteFile("a.jpg", RgbaImageFile(RgbaFileFormat::Jpg, rgba.data(), 8, 8));
   for (const char* name : {"a.bmp", "a.jpg"}) {
     Ref<Resource> tex = Load(name);
     ASSERT_TRUE(tex);
