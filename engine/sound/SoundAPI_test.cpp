@@ -157,9 +157,15 @@ TEST_F(SoundAPI, EveryMethodRefusesABadReference) {
       VARIANT result{};
       UINT argErr = 0;
       ASSERT_EQ(ctrl->Invoke(D(m.id), GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, &argErr), S_OK) << m.name;
-      if (m.result == kInt) EXPECT_EQ(result.lVal, 0) << m.name;
-      if (m.result == kFloat) EXPECT_EQ(result.fltVal, 0.0f) << m.name;
-      if (m.id == Id::Sound_Buffer_3D_GetPosition_OutV3) EXPECT_EQ(Invoke(Id::GetX1).value.fltVal, 0.0f);
+      if (m.result == kInt) {
+        EXPECT_EQ(result.lVal, 0) << m.name;
+      }
+      if (m.result == kFloat) {
+        EXPECT_EQ(result.fltVal, 0.0f) << m.name;
+      }
+      if (m.id == Id::Sound_Buffer_3D_GetPosition_OutV3) {
+        EXPECT_EQ(Invoke(Id::GetX1).value.fltVal, 0.0f);
+      }
       EXPECT_EQ(Taken(), (Messages{bad.lookup, std::string(m.name) + ": SoundBuffer equals " + std::to_string(bad.id) +
                                                    " and is not a valid SoundBuffer reference."}))
           << m.name << " " << bad.id;
