@@ -36,6 +36,7 @@
 #include "platform/forms/FormRuntime.h"
 #include "platform/forms/OpaqueFrame.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/testing/MessageBoxRecorder.h"
 
@@ -73,7 +74,7 @@ Spread SpreadOf(std::vector<double> v) {
 }
 
 void SavePng(const std::string& path, const uint8_t* rgba, int width, int height) {
-  const std::vector<uint8_t> png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba, uint32_t(width), uint32_t(height));
+  const std::vector<uint8_t> png = gpu::test::RgbaImageFile(gpu::RgbaFileFormat::Png, rgba, uint32_t(width), uint32_t(height));
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 

@@ -20,6 +20,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/HlslCompiler.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void SaveFrame(const char* name, const uint8_t* rgba, uint32_t pitch) {
   if (!folder) return;
   std::vector<uint8_t> tight(size_t(kWidth) * kHeight * 4);
   for (uint32_t y = 0; y < kHeight; ++y) std::memcpy(&tight[size_t(y) * kWidth * 4], rgba + size_t(y) * pitch, kWidth * 4);
-  const auto png = WriteRgbaImage(RgbaFileFormat::Png, tight.data(), kWidth, kHeight);
+  const auto png = test::RgbaImageFile(RgbaFileFormat::Png, tight.data(), kWidth, kHeight);
   std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 

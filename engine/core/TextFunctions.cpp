@@ -87,24 +87,6 @@ bool MarkRead(std::string_view bytes) {
 // marked head.
 bool TextOrMarkRead(std::string_view bytes, size_t from) { return ZeroTerminatedTextRead(bytes, from) || MarkRead(bytes); }
 
-// The file's text in text mode, as far as a zero-terminated text shows it (or as far as its head
-// when that is marked), into a zero-filled array of max(bytes read, 4) + 2 elements. What follows
-// is not read.
-template <typename Char>
-Char* LoadFile(const char16_t* path) {
-  if (!path || !*path) return nullptr;
-  std::string text;
-  if (!ReadFileBytesUntil(path, text, TextOrMarkRead, MarkRead)) return nullptr;
-  const size_t size = std::max<size_t>(text.size(), 4);
-  FromTextModeInPlace(text);
-  Char* result = new (std::nothrow) Char[size + 2]();
-  if (!result) return nullptr;
-  const size_t n = std::min(text.size(), size);
-  // Bytes are unsigned: 0xE9 is the character U+00E9.
-  for (size_t i = 0; i < n; ++i) result[i] = static_cast<Char>(static_cast<unsigned char>(text[i]));
-  return result;
-}
-
 }  // namespace
 
 int TextLength(const char16_t* text) {
@@ -278,8 +260,6 @@ bool IsErrorX3501(const char* text, int first, int last) {
   return true;
 }
 
-uint64_t HashText64(const char* text) { return HashTexts64({text}); }
-
 uint64_t HashTexts64(std::initializer_list<const char*> texts) {
   uint8_t s[8] = {0x11, 0xD4, 0x20, 0x44, 0x0B, 0xF8, 0x0C, 0xDF};
   unsigned p = 5, a = 1, b = 6, c = 4;
@@ -305,8 +285,20 @@ uint64_t HashTexts64(std::initializer_list<const char*> texts) {
   return hash;
 }
 
-char16_t* LoadFileAsWideText(const char16_t* path) { return LoadFile<char16_t>(path); }
-char* LoadFileAsBytes(const char16_t* path) { return LoadFile<char>(path); }
+// The file's text in text mode, as far as a zero-terminated text shows it (or as far as its head
+// when that is marked), into a zero-filled array of max(bytes read, 4) + 2 elements. What follows
+// is not read.
+char* LoadFileAsBytes(const char16_t* path) {
+  if (!path || !*path) return nullptr;
+  std::string text;
+  if (!ReadFileBytesUntil(path, text, TextOrMarkRead, MarkRead)) return nullptr;
+  const size_t size = std::max<size_t>(text.size(), 4);
+  FromTextModeInPlace(text);
+  char* result = new (std::nothrow) char[size + 2]();
+  if (!result) return nullptr;
+  std::copy(text.begin(), text.begin() + std::min(text.size(), size), result);
+  return result;
+}
 
 bool SaveTextToFile(const char16_t* path, const char* text) {
   return WriteTextModeFile(path, text ? text : "");

@@ -47,15 +47,14 @@ int ParseInt(const char* text, int first, int last);
 void RemoveTrailingZeros(char* text);
 // True when the characters first..last are "error X3501:" ignoring case.
 bool IsErrorX3501(const char* text, int first, int last);
-uint64_t HashText64(const char* text);
-// HashText64 of the texts one after the other (each up to its first zero), without joining them.
+// The 64-bit hash of the texts one after the other (each up to its first zero, its bytes
+// unsigned), the same as of the texts joined, without joining them.
 uint64_t HashTexts64(std::initializer_list<const char*> texts);
 
-// Whole files read in text mode; the arrays belong to the caller (delete[]). Each holds the
-// file's characters (one per byte, its value 0..255) followed by zeros, with room for at least
-// 4 characters and 2 zeros. Null when the file cannot be opened. A text that begins with a
-// byte-order mark, which its readers refuse, is read only as far as the mark shows.
-char16_t* LoadFileAsWideText(const char16_t* path);
+// A whole file read in text mode; the array belongs to the caller (delete[]). It holds the
+// file's characters (one per byte) followed by zeros, with room for at least 4 characters and 2
+// zeros. Null when the file cannot be opened. A text that begins with a byte-order mark, which
+// its readers refuse, is read only as far as the mark shows.
 char* LoadFileAsBytes(const char16_t* path);
 // Creates or empties the file and writes text in text mode; false when the file could not be
 // opened or the text did not all reach it.

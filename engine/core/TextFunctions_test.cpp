@@ -251,17 +251,18 @@ TEST(TextFunctions, IsErrorX3501) {
   EXPECT_FALSE(IsErrorX3501("error X3502:", 0, 11));
 }
 
-TEST(TextFunctions, HashText64) {
-  EXPECT_EQ(HashText64(""), 0xDF0CF80B4420D411ull);
-  EXPECT_EQ(HashText64("abc"), 0x8572D3DF6600EDBDull);
+TEST(TextFunctions, HashTexts64) {
+  EXPECT_EQ(HashTexts64({""}), 0xDF0CF80B4420D411ull);
+  EXPECT_EQ(HashTexts64({"abc"}), 0x8572D3DF6600EDBDull);
   const std::string source = "float4 PS(float4 p : SV_Position) : SV_Target { return p; }";
-  const uint64_t base = HashText64(source.c_str());
+  const uint64_t base = HashTexts64({source.c_str()});
   for (size_t i = 0; i < source.size(); ++i) {
     std::string changed = source;
     changed[i] ^= 0x01;
-    EXPECT_NE(HashText64(changed.c_str()), base) << i;
+    EXPECT_NE(HashTexts64({changed.c_str()}), base) << i;
   }
-  EXPECT_NE(HashText64("\xE9"), HashText64("i"));  // bytes above 0x7F enter unsigned
+  EXPECT_NE(HashTexts64({"\xE9"}), HashTexts64({"i"}));  // bytes above 0x7F enter unsigned
+  EXPECT_EQ(HashTexts64({"ab", "", "c", nullptr}), HashTexts64({"abc"}));  // as the texts joined
 }
 
 TEST(TextFunctions, LoadFilesInTextMode) {
@@ -282,21 +283,19 @@ TEST(TextFunctions, LoadFilesInTextMode) {
   for (const Case& c : cases) {
     const WString path = W(folder.File("f.txt", c.bytes).c_str());
     std::unique_ptr<char[]> bytes(LoadFileAsBytes(path.c_str()));
-    std::unique_ptr<char16_t[]> wide(LoadFileAsWideText(path.c_str()));
-    ASSERT_TRUE(bytes && wide);
+    ASSERT_TRUE(bytes);
     for (size_t i = 0; i < c.elements; ++i) {
       const unsigned expected = i < c.text.size() ? static_cast<unsigned char>(c.text[i]) : 0;
       EXPECT_EQ(static_cast<unsigned char>(bytes[i]), expected) << i;
-      EXPECT_EQ(unsigned(wide[i]), expected) << i;
     }
   }
-  EXPECT_EQ(LoadFileAsWideText(u"/nonexistent/quelm/file.vqt"), nullptr);
+  EXPECT_EQ(LoadFileAsBytes(u"/nonexistent/quelm/file.vqt"), nullptr);
   EXPECT_EQ(LoadFileAsBytes(W(folder.Path().c_str()).c_str()), nullptr);  // a folder
   // Devices and pipes are refused at once instead of reading forever or waiting for a writer.
   EXPECT_EQ(LoadFileAsBytes(u"/dev/zero"), nullptr);
   const std::string pipe = folder.Path() + "/pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_EQ(LoadFileAsWideText(W(pipe.c_str()).c_str()), nullptr);
+  EXPECT_EQ(LoadFileAsBytes(W(pipe.c_str()).c_str()), nullptr);
   EXPECT_FALSE(SaveTextToFile(W(pipe.c_str()).c_str(), "x"));
 }
 

@@ -49,11 +49,18 @@ TEST_F(BodyTest, WrongBodyReferencesAreReportedWithEachMethodsResult) {
       std::vector<std::string> messages = Messages();
       ASSERT_FALSE(messages.empty());
       EXPECT_EQ(Bad(c.name, "RigidBody", wrong, "RigidBody"), messages.back());
-      if (c.result == Case::Zero) EXPECT_EQ(0, result.lVal);
-      if (c.result == Case::MinusOne) EXPECT_EQ(-1, result.lVal);
-      if (c.result == Case::FloatZero) EXPECT_EQ(0.0f, result.fltVal);
-      if (c.result == Case::Registers)
+      if (c.result == Case::Zero) {
+        EXPECT_EQ(0, result.lVal);
+      }
+      if (c.result == Case::MinusOne) {
+        EXPECT_EQ(-1, result.lVal);
+      }
+      if (c.result == Case::FloatZero) {
+        EXPECT_EQ(0.0f, result.fltVal);
+      }
+      if (c.result == Case::Registers) {
         for (float reg : m_Ctrl->m_Registers) EXPECT_EQ(0.0f, reg);
+      }
     }
   }
 }

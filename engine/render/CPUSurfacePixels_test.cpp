@@ -51,7 +51,9 @@ TEST(CPUSurfacePixels, Sizes) {
     EXPECT_EQ(c.accepted ? c.width : 0, s.m_Width);
     EXPECT_EQ(c.accepted ? c.height : 0, s.m_Height);
     EXPECT_EQ(c.accepted, s.m_pPixels != nullptr);
-    if (c.accepted) EXPECT_EQ(0.5f, CPUSurface_Pixel(s, c.width - 1, c.height - 1)[0]);
+    if (c.accepted) {
+      EXPECT_EQ(0.5f, CPUSurface_Pixel(s, c.width - 1, c.height - 1)[0]);
+    }
   }
 }
 

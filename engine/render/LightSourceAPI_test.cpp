@@ -228,9 +228,15 @@ TEST_F(LightSourceAPI, BadReferencesChangeNothingAndClearTheRegisters) {
       EXPECT_EQ(std::string(c.name) + ": LightSource equals " + std::to_string(bad) +
                     " and is not a valid LightSource reference.",
                 messages[1]);
-      if (result.vt == VT_I4) EXPECT_EQ(0, result.lVal);
-      if (result.vt == VT_R4) EXPECT_EQ(0.0f, result.fltVal);
-      if (std::strstr(c.name, "_Out")) EXPECT_EQ((std::array<float, 16>{}), Registers());
+      if (result.vt == VT_I4) {
+        EXPECT_EQ(0, result.lVal);
+      }
+      if (result.vt == VT_R4) {
+        EXPECT_EQ(0.0f, result.fltVal);
+      }
+      if (std::strstr(c.name, "_Out")) {
+        EXPECT_EQ((std::array<float, 16>{}), Registers());
+      }
     }
   }
   EXPECT_EQ(0, std::memcmp(&before, Record(spot), sizeof before));

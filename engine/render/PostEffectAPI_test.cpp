@@ -312,8 +312,9 @@ TEST_F(PostEffect, TheDepthCopyShowsTheLastScene) {
   ASSERT_EQ(Strings{}, Messages());
   // First no material shader reads the copy; then one does (loading it is enough).
   for (const bool reader : {false, true}) {
-    if (reader)
+    if (reader) {
       ASSERT_NE(0, LoadShader(Id::Shader_LoadAsMaterial_InSB, "Reading", kDepthReadingMaterial));
+    }
     Invoke(Id::Camera_RenderScene, {I(camera), I(scene), I(0)});
     EXPECT_EQ(!reader, bool(Record(scene)->m_DepthCopyOwed)) << reader;
     // Depth d at view distance z satisfies d = _33 + _43 / z; the triangle lies at distance 5.

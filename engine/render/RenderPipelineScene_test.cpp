@@ -12,6 +12,7 @@
 #include "engine/render/LightSource.h"
 #include "engine/render/testing/RenderPipelineTestSupport.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(LitScene, EachLightTypeDrawsAsBesideAllTypes) {
   const int surface = Int(Id::DrawSurface_CreateFixed, {I(kWidth), I(kHeight), I(1), I(0)});
   // The atlas spotlights project a light atlas of quarters in grey, red, green and blue.
   const uint8_t atlas[16] = {200, 200, 200, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
-  const std::vector<uint8_t> png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, atlas, 2, 2);
+  const std::vector<uint8_t> png = gpu::test::RgbaImageFile(gpu::RgbaFileFormat::Png, atlas, 2, 2);
   std::ofstream(m_Dir / "Atlas.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   PutText("Atlas.png");
   Invoke(Id::Texture_UseAsLightProjectionAtlas, {I(Int(Id::Texture_Load_InSB))});

@@ -15,6 +15,7 @@
 #include "engine/models/ModelStructs.h"
 #include "platform/audio/DirectSound.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/testing/FileTestSupport.h"
 #include "testing/FifoWatchdog.h"
@@ -58,7 +59,7 @@ class ResourceAPI : public RenderTest {
   // A 2 x 2 image: red, green on the top row; blue, white below.
   static std::vector<uint8_t> Corners(gpu::RgbaFileFormat format) {
     const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    return gpu::WriteRgbaImage(format, rgba, 2, 2);
+    return gpu::test::RgbaImageFile(format, rgba, 2, 2);
   }
 
   fs::path m_Dir;
@@ -317,7 +318,7 @@ TEST_F(ResourceAPI, DamagedJpegsAreFoundButNotLoadedAndCmykOnesLoad) {
   std::vector<uint8_t> noise(64 * 64 * 4);
   uint32_t seed = 1;
   for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-  const std::vector<uint8_t> jpg = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Jpg, noise.data(), 64, 64);
+  const std::vector<uint8_t> jpg = gpu::test::RgbaImageFile(gpu::RgbaFileFormat::Jpg, noise.data(), 64, 64);
   ASSERT_TRUE(jpg.size() > 2 && jpg.end()[-2] == 0xFF && jpg.end()[-1] == 0xD9);
   Write("NoEnd.jpg", std::vector<uint8_t>(jpg.begin(), jpg.end() - 2));
   // The frame header declares 32 rows: the scan holds 64. The writer's headers hold no other
@@ -401,7 +402,8 @@ TEST_F(ResourceAPI, ShadersLoadCompileAndShare) {
 
 // Files far larger than what their readers take from them: each is refused, or read, from its
 // first bytes, without reading the rest. The files are sparse (zeros after what the row writes,
-// no disk); the proof is the bytes the process read. Sounds play on the loopback device.
+// no disk) unless a row writes its zeros; the proof is the bytes the process read. Sounds play
+// on the loopback device.
 class LargeFiles : public ResourceAPI {
  protected:
   void SetUp() override {
@@ -414,8 +416,9 @@ class LargeFiles : public ResourceAPI {
   }
 };
 
-// Over the largest image file the engine makes room for.
+// Over the largest image file the engine makes room for, and that largest one.
 constexpr uintmax_t kHugeImage = uintmax_t(2) << 30;
+constexpr uintmax_t kLargestImage = (uintmax_t(1) << 30) - 1;
 constexpr uintmax_t kLong = uintmax_t(64) << 20;
 // Samples of one copy more than the engine takes for all copies of a sound.
 constexpr uint32_t kTooManySamples = (uint32_t(256) << 20) + 2;
@@ -442,6 +445,19 @@ std::string WaveHeader(uint32_t dataSize) {
   return h;
 }
 
+// Writes head and zeros after it up to size bytes, all of them on the disk.
+bool WriteZeros(const fs::path& path, const std::string& head, uintmax_t size) {
+  std::ofstream out(path, std::ios::binary);
+  out << head;
+  const std::string zeros(size_t(1) << 20, '\0');
+  for (uintmax_t left = size - head.size(); out && left > 0;) {
+    const size_t n = size_t(std::min<uintmax_t>(left, zeros.size()));
+    out.write(zeros.data(), std::streamsize(n));
+    left -= n;
+  }
+  return bool(out.flush());
+}
+
 TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
   constexpr int kNewRecord = -2;  // a new record's reference number
   const std::string loadFailed = "Sound_Buffer_LoadFromFile_InSB: Could not load the sound Media/";
@@ -454,6 +470,7 @@ TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
     int Result;
     Strings Messages;
     int Parts = -1;  // for a model: its part count
+    bool Written = false;  // zeros written to the disk instead of a hole
   } rows[] = {
       // Images over the largest image file there is room for, refused by their size.
       {"Huge.png", "\x89PNG\r\n\x1a\n", kHugeImage, Id::Texture_Load_InSB, "Media/Huge", 0,
@@ -464,6 +481,28 @@ TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
        {"Texture_Load: \"Media/Huge3.dds\" was found but could not be loaded."}},
       {"Huge4.bmp", "BM", kHugeImage, Id::Texture_Load_InSB, "Media/Huge4", 0,
        {"Texture_Load: \"Media/Huge4.bmp\" was found but could not be loaded."}},
+      // Images within that size that begin as no image file does, refused from their first bytes:
+      // zeros, and heads one byte short of a format's (the rest zeros).
+      {"Zeros.png", "", kLargestImage, Id::Texture_Load_InSB, "Media/Zeros", 0,
+       {"Texture_Load: \"Media/Zeros.png\" was found but could not be loaded."}},
+      {"Zeros2.jpg", "", kLargestImage, Id::Texture_Load_InSB, "Media/Zeros2", 0,
+       {"Texture_Load: \"Media/Zeros2.jpg\" was found but could not be loaded."}},
+      {"Zeros3.dds", "", kLong, Id::Texture_Load_InSB, "Media/Zeros3", 0,
+       {"Texture_Load: \"Media/Zeros3.dds\" was found but could not be loaded."}, -1, true},
+      {"Zeros4.bmp", "", kLong, Id::Texture_Load_InSB, "Media/Zeros4", 0,
+       {"Texture_Load: \"Media/Zeros4.bmp\" was found but could not be loaded."}, -1, true},
+      {"Zeros5.png", "", kLong, Id::Texture_Load_InSB, "Media/Zeros5", 0,
+       {"Texture_Load: \"Media/Zeros5.png\" was found but could not be loaded."}, -1, true},
+      {"Zeros6.jpg", "", kLong, Id::Texture_Load_InSB, "Media/Zeros6", 0,
+       {"Texture_Load: \"Media/Zeros6.jpg\" was found but could not be loaded."}, -1, true},
+      {"Short.png", "\x89PNG\r\n\x1a", kLong, Id::Texture_Load_InSB, "Media/Short", 0,
+       {"Texture_Load: \"Media/Short.png\" was found but could not be loaded."}},
+      {"Short2.dds", "DDS", kLargestImage, Id::Texture_Load_InSB, "Media/Short2", 0,
+       {"Texture_Load: \"Media/Short2.dds\" was found but could not be loaded."}},
+      {"Short3.bmp", "B", kLargestImage, Id::Texture_Load_InSB, "Media/Short3", 0,
+       {"Texture_Load: \"Media/Short3.bmp\" was found but could not be loaded."}},
+      {"Short4.jpg", "\xFF", kLong, Id::Texture_Load_InSB, "Media/Short4", 0,
+       {"Texture_Load: \"Media/Short4.jpg\" was found but could not be loaded."}},
       // A shader's text ends at its first NUL: the source before it compiles. A file larger than
       // the process could hold is one it cannot read.
       {"Water.hlsl", kMaterial, kLong, Id::Shader_LoadAsMaterial_InSB, "Media/Water", kNewRecord, {}},
@@ -499,7 +538,11 @@ TEST_F(LargeFiles, AreDecidedFromTheirFirstBytes) {
   if (os_test::BytesReadByProcess() == 0) GTEST_SKIP() << "the system does not count the bytes read";
   for (const Row& row : rows) {
     const fs::path path = m_Dir / "Media" / row.File;
-    if (!os_test::MakeSparseFile(path, row.Head, row.Size)) GTEST_SKIP() << "no sparse file of that size here";
+    if (row.Written) {
+      ASSERT_TRUE(WriteZeros(path, row.Head, row.Size)) << row.File;
+    } else if (!os_test::MakeSparseFile(path, row.Head, row.Size)) {
+      GTEST_SKIP() << "no sparse file of that size here";
+    }
     PutText(row.Name);
     const uint64_t before = os_test::BytesReadByProcess();
     const int result = row.Method == Id::Sound_Buffer_LoadFromFile_InSB

@@ -319,7 +319,9 @@ TEST(RewriteCompilerMessage, Lines) {
     SCOPED_TRACE(c.errors);
     char16_t output[2048];
     EXPECT_EQ(c.result, RewriteCompilerMessage(output, c.errors, header, u"F.hlsl", c.allowMissing));
-    if (c.expected) EXPECT_EQ(WString(c.expected), WString(output));
+    if (c.expected) {
+      EXPECT_EQ(WString(c.expected), WString(output));
+    }
   }
 }
 

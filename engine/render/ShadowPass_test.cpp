@@ -21,6 +21,7 @@
 #include "engine/render/testing/RenderTestFixture.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 #include "platform/os/Paths.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_F(ShadowPass, ReferenceImageOfTheShadowedScene) {
     for (size_t c = 0; c < 4; ++c) rgba[4 * i + c] = uint8_t(std::lround(std::clamp(pixels[i][c], 0.0f, 1.0f) * 255));
   const std::string path = std::string(QUELM_SHADOW_TESTDATA) + "/SpotlightOverBox.png";
   if (std::getenv("QUELM_WRITE_REFERENCE_IMAGES")) {
-    const auto png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba.data(), kSize, kSize);
+    const auto png = gpu::test::RgbaImageFile(gpu::RgbaFileFormat::Png, rgba.data(), kSize, kSize);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     GTEST_SKIP() << "wrote " << path;
   }

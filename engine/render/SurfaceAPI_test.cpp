@@ -322,7 +322,9 @@ TEST_F(SurfaceAPI, RectangleCopyFromADrawSurfaceAtAnOddWidth) {
       const std::array<float, 4> expected =
           inside ? std::array<float, 4>{float(x + 1), float(y + 1), float((x + 1) * 10 + y + 1), 1}
                  : (x >= 1 && x <= 2 && y == 1 ? std::array<float, 4>{0, 0, 0, 0} : std::array<float, 4>{9, 9, 9, 9});
-      if (inside || y == 0 || x == 5) EXPECT_EQ(expected, Register1()) << x << "," << y;
+      if (inside || y == 0 || x == 5) {
+        EXPECT_EQ(expected, Register1()) << x << "," << y;
+      }
     }
   Invoke(Id::CPUSurface_CopyRectFromDrawSurface, {I(surface), I(cpu), I(0), I(0), I(0), I(2), I(2), I(3)});
   EXPECT_EQ(Strings{"CPUSurface_CopyRectFromDrawSurface: DestTop + Height = 5 > 4."}, Messages());

@@ -173,10 +173,15 @@ TEST_F(SoundFileTest, LoadFindsTheFileByItsExtension) {
     auto sound = Loader();
     const std::u16string name = c.name.size() > 255 ? FromUtf8(c.name) : Path(c.name);
     EXPECT_EQ(sound->Load(name.c_str()), c.loads) << c.name;
-    if (c.loads) EXPECT_EQ(sound->GetNumberOfSamplesPerChannel(), c.samples) << c.name;
+    if (c.loads) {
+      EXPECT_EQ(sound->GetNumberOfSamplesPerChannel(), c.samples) << c.name;
+    }
     Messages messages = TakeMessages(m_Queue);
-    if (c.message) EXPECT_EQ(messages, Messages{c.message}) << c.name;
-    else EXPECT_TRUE(messages.empty()) << c.name;
+    if (c.message) {
+      EXPECT_EQ(messages, Messages{c.message}) << c.name;
+    } else {
+      EXPECT_TRUE(messages.empty()) << c.name;
+    }
   }
 }
 

@@ -32,8 +32,9 @@ std::vector<uint8_t> DdsHeader(DXGI_FORMAT format, uint32_t width, uint32_t heig
 enum class RgbaFileFormat { Bmp, Png, Jpg };
 bool ReadRgbaImage(const uint8_t* data, size_t size, ImageData& out, bool headerOnly = false,
                    RgbaFileFormat* format = nullptr);
-// rgba: width x height pixels of 4 bytes, tight rows, sides up to 16384. Empty on failure. BMP
-// and JPG files are written without alpha, as image viewers expect of them.
-std::vector<uint8_t> WriteRgbaImage(RgbaFileFormat format, const uint8_t* rgba, uint32_t width, uint32_t height);
+// Whether data begins as a BMP, PNG or JPG file does, as ReadRgbaImage tells them apart: false
+// means that ReadRgbaImage refuses any file that begins so. kRgbaImageHeadBytes are enough.
+constexpr size_t kRgbaImageHeadBytes = 8;
+bool IsRgbaImageHead(const uint8_t* data, size_t size);
 
 }  // namespace gpu

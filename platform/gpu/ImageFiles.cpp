@@ -1,10 +1,13 @@
 #include "platform/gpu/ImageFiles.h"
 
 #include <epoxy/gl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "platform/gpu/Formats.h"
@@ -24,12 +27,35 @@ std::string NativePath(const char16_t* path) {
   return p;
 }
 
-bool ReadFile(const char16_t* path, std::string& bytes) {
-  if (!path || !*path) return false;
-  return ReadFileBytes(path, bytes, kMaxFileSize) && !bytes.empty();
+bool IsDds(const void* data, size_t size) { return size >= 4 && std::memcmp(data, "DDS ", 4) == 0; }
+
+// Enough of a file to tell whether it is an image file: the longest of the heads (DDS's is four
+// bytes).
+constexpr size_t kImageHeadBytes = kRgbaImageHeadBytes;
+
+// Whether a file that begins with these bytes is one the readers take up at all: a DDS file, or a
+// BMP, PNG or JPG one as ReadRgbaImage tells them apart. Any other file is refused by them
+// whatever follows its head.
+bool IsImageHead(const uint8_t* head, size_t size) { return IsDds(head, size) || IsRgbaImageHead(head, size); }
+
+// Whether the file is one to read: within the size the readers make room for (told by its size,
+// before a byte is read) and beginning as an image file does. Only its head is read: a large
+// file of anything else is refused without reading it.
+bool HasImageHead(const char16_t* path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFileForReading(path), std::fclose);
+  if (!file) return false;
+  struct stat st;
+  if (::fstat(::fileno(file.get()), &st) != 0 || uint64_t(st.st_size) > kMaxFileSize) return false;
+  uint8_t head[kImageHeadBytes];
+  const size_t size = std::fread(head, 1, sizeof head, file.get());
+  return IsImageHead(head, size);
 }
 
-bool IsDds(const void* data, size_t size) { return size >= 4 && std::memcmp(data, "DDS ", 4) == 0; }
+// The whole file, read only when its head is an image file's.
+bool ReadFile(const char16_t* path, std::string& bytes) {
+  if (!path || !*path || !HasImageHead(path)) return false;
+  return ReadFileBytes(path, bytes, kMaxFileSize) && !bytes.empty();
+}
 
 // The file format of an image read by ReadRgbaImage, indexed by RgbaFileFormat.
 constexpr D3DX11_IMAGE_FILE_FORMAT kRgbaFileFormats[] = {D3DX11_IFF_BMP, D3DX11_IFF_PNG, D3DX11_IFF_JPG};

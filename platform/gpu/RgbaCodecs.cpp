@@ -1,7 +1,6 @@
 #include "platform/gpu/RgbaCodecs.h"
 
 #include <cstring>
-#include <new>
 #include <string_view>
 
 namespace gpu {
@@ -20,6 +19,20 @@ constexpr Codec kCodecs[] = {
     {RgbaFileFormat::Jpg, "\xFF\xD8", ReadJpg, EncodeJpg},
 };
 
+constexpr bool HeadsFit() {
+  for (const Codec& codec : kCodecs)
+    if (codec.Magic.size() > kRgbaImageHeadBytes) return false;
+  return true;
+}
+static_assert(HeadsFit(), "every format's first bytes are within the head that tells them apart");
+
+const Codec* CodecOfHead(const uint8_t* data, size_t size) {
+  if (!data) return nullptr;
+  for (const Codec& codec : kCodecs)
+    if (size >= codec.Magic.size() && std::memcmp(data, codec.Magic.data(), codec.Magic.size()) == 0) return &codec;
+  return nullptr;
+}
+
 }  // namespace
 
 ImageData RgbaImageOfSize(uint32_t width, uint32_t height) {
@@ -30,15 +43,13 @@ ImageData RgbaImageOfSize(uint32_t width, uint32_t height) {
   return image;
 }
 
+bool IsRgbaImageHead(const uint8_t* data, size_t size) { return CodecOfHead(data, size) != nullptr; }
+
 bool ReadRgbaImage(const uint8_t* data, size_t size, ImageData& out, bool headerOnly, RgbaFileFormat* format) {
-  if (!data) return false;
-  for (const Codec& codec : kCodecs) {
-    if (size < codec.Magic.size() || std::memcmp(data, codec.Magic.data(), codec.Magic.size()) != 0) continue;
-    if (!codec.Read(data, size, out, headerOnly)) return false;
-    if (format) *format = codec.Format;
-    return true;
-  }
-  return false;
+  const Codec* codec = CodecOfHead(data, size);
+  if (!codec || !codec->Read(data, size, out, headerOnly)) return false;
+  if (format) *format = codec->Format;
+  return true;
 }
 
 bool EncodeRgbaImage(RgbaFileFormat format, const RgbaSource& source, const FileSink& sink) {
@@ -48,21 +59,6 @@ bool EncodeRgbaImage(RgbaFileFormat format, const RgbaSource& source, const File
   for (const Codec& codec : kCodecs)
     if (codec.Format == format) return codec.Encode(source, sink);
   return false;
-}
-
-std::vector<uint8_t> WriteRgbaImage(RgbaFileFormat format, const uint8_t* rgba, uint32_t width, uint32_t height) {
-  if (!rgba) return {};
-  std::vector<uint8_t> file;
-  const bool written = EncodeRgbaImage(format, RgbaSource{width, height, rgba, {}}, [&file](const void* data, size_t size) {
-    try {
-      file.insert(file.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  });
-  if (!written) return {};
-  return file;
 }
 
 }  // namespace gpu

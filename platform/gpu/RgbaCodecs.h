@@ -1,8 +1,8 @@
 // The codecs of 8-bit RGBA image files, one per format: PNG through libpng, JPEG through
 // libjpeg-turbo's libjpeg API, and BMP through our own reader and writer. Each reads a whole
 // file in memory into one R8G8B8A8_UNORM subresource in tight rows, top row first, or only its
-// size (headerOnly), and encodes such pixels as a file. Used through ReadRgbaImage,
-// WriteRgbaImage and EncodeRgbaImage, which choose the codec.
+// size (headerOnly), and encodes such pixels as a file. Used through ReadRgbaImage and
+// EncodeRgbaImage, which choose the codec.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +55,7 @@ inline uint32_t RgbaBandRows(const RgbaSource& source) {
   return uint32_t(rows < 1 ? 1 : rows > source.height ? source.height : rows);
 }
 
-// The file of an image of the given format, as WriteRgbaImage makes it, given to a sink. False
+// The file of an image of the given format, given to a sink. False
 // for sides outside 1 to kMaxRgbaImageSide and for a failed encoding.
 bool EncodeRgbaImage(RgbaFileFormat format, const RgbaSource& source, const FileSink& sink);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/gpu/RgbaCodecs.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gpu::ImageData header, image;
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       image.subresources[0].size() != size_t(image.width) * image.height * 4)
     __builtin_trap();
   const std::vector<uint8_t>& pixels = image.subresources[0];
-  const std::vector<uint8_t> file = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Bmp, pixels.data(), image.width, image.height);
+  const std::vector<uint8_t> file = gpu::test::RgbaImageFile(gpu::RgbaFileFormat::Bmp, pixels.data(), image.width, image.height);
   gpu::ImageData again;
   if (!gpu::ReadBmp(file.data(), file.size(), again, false)) __builtin_trap();
   const std::vector<uint8_t>& back = again.subresources.at(0);

@@ -7,7 +7,9 @@
 
 #include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/ImageFiles.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 #include "platform/os/WideText.h"
+#include "platform/os/testing/FileTestSupport.h"
 
 namespace gpu::test {
 namespace {
@@ -115,7 +117,7 @@ class Images : public GpuTest {
 // come back where they are in the file.
 TEST_F(Images, PngCornersLandInTheirCorners) {
   const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-  WriteFile("corners.png", WriteRgbaImage(RgbaFileFormat::Png, rgba, 2, 2));
+  WriteFile("corners.png", RgbaImageFile(RgbaFileFormat::Png, rgba, 2, 2));
   Ref<Resource> tex = Load("corners.png");
   ASSERT_TRUE(tex);
   D3DX11_IMAGE_INFO info;
@@ -155,8 +157,8 @@ TEST_F(Images, PngCornersLandInTheirCorners) {
 TEST_F(Images, BmpAndJpgLoadAsRgba) {
   std::vector<uint8_t> rgba(8 * 8 * 4);
   for (size_t i = 0; i < rgba.size(); i += 4) { rgba[i] = 200; rgba[i + 1] = 100; rgba[i + 2] = 50; rgba[i + 3] = 255; }
-  WriteFile("a.bmp", WriteRgbaImage(RgbaFileFormat::Bmp, rgba.data(), 8, 8));
-  WriteFile("a.jpg", WriteRgbaImage(RgbaFileFormat::Jpg, rgba.data(), 8, 8));
+  WriteFile("a.bmp", RgbaImageFile(RgbaFileFormat::Bmp, rgba.data(), 8, 8));
+  WriteFile("a.jpg", RgbaImageFile(RgbaFileFormat::Jpg, rgba.data(), 8, 8));
   for (const char* name : {"a.bmp", "a.jpg"}) {
     Ref<Resource> tex = Load(name);
     ASSERT_TRUE(tex);
@@ -350,6 +352,21 @@ TEST_F(Images, MalformedFilesFailWithoutATexture) {
   Resource* r = nullptr;
   EXPECT_EQ(D3DX11CreateTextureFromFileW(nullptr, PathOf("missing.png").c_str(), nullptr, nullptr, &r, nullptr), E_INVALIDARG);
   EXPECT_EQ(D3DX11CreateTextureFromFileW(m_Device.get(), nullptr, nullptr, nullptr, &r, nullptr), E_INVALIDARG);
+}
+
+// A file that begins as no DDS, BMP, PNG or JPG file does is refused by both readers from its
+// head, however long it is: the bytes the process read show that the rest is left alone.
+TEST_F(Images, FilesOfNoImageHeadAreRefusedFromTheirHead) {
+  if (os_test::BytesReadByProcess() == 0) GTEST_SKIP() << "the system does not count the bytes read";
+  const std::string heads[] = {"", "DDS", "B", "\x89PNG\r\n\x1a", "\xFF", "hello"};
+  for (const std::string& head : heads) {
+    if (!os_test::MakeSparseFile(m_Dir / "big.png", head, uintmax_t(64) << 20)) GTEST_SKIP() << "no sparse file here";
+    const uint64_t before = os_test::BytesReadByProcess();
+    D3DX11_IMAGE_INFO info;
+    EXPECT_EQ(D3DX11GetImageInfoFromFileW(PathOf("big.png").c_str(), nullptr, &info, nullptr), E_FAIL) << head;
+    Load("big.png", E_FAIL);
+    EXPECT_LT(os_test::BytesReadByProcess() - before, uint64_t(1) << 20) << head;
+  }
 }
 
 TEST_F(Images, FloatSurfacesSaveAsDdsPngBmpAndJpg) {

@@ -7,6 +7,7 @@
 
 #include "platform/gpu/testing/GpuTestUtil.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 
 namespace gpu::test {
 namespace {
@@ -22,7 +23,7 @@ class Reference : public GpuTest {
       for (int c = 0; c < 4; ++c) rgba[4 * i + size_t(c)] = uint8_t(std::lround(std::clamp(pixels[i][size_t(c)], 0.0f, 1.0f) * 255));
     const std::string path = std::string(QUELM_GPU_TESTDATA) + "/reference/" + name;
     if (std::getenv("QUELM_WRITE_REFERENCE_IMAGES")) {
-      const auto png = WriteRgbaImage(RgbaFileFormat::Png, rgba.data(), m_W, m_H);
+      const auto png = RgbaImageFile(RgbaFileFormat::Png, rgba.data(), m_W, m_H);
       std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
       GTEST_SKIP() << "wrote " << path;
     }

@@ -19,6 +19,7 @@
 
 #include "platform/gpu/ImageData.h"
 #include "platform/gpu/ImageFiles.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 
 namespace gpu {
 namespace {
@@ -171,7 +172,7 @@ TEST(RgbaCodecs, EachWriterRoundTripsThroughItsReader) {
                {RgbaFileFormat::Bmp, D3DX11_IFF_BMP, 0, false},
                {RgbaFileFormat::Jpg, D3DX11_IFF_JPG, 3, false}};
   for (const auto& c : cases) {
-    const Bytes file = WriteRgbaImage(c.format, rgba, kSide, kSide);
+    const Bytes file = test::RgbaImageFile(c.format, rgba, kSide, kSide);
     ImageData image;
     D3DX11_IMAGE_FILE_FORMAT format;
     ASSERT_EQ(ReadImageFromMemory(file.data(), file.size(), image, &format), S_OK) << c.fileFormat;
@@ -184,21 +185,21 @@ TEST(RgbaCodecs, EachWriterRoundTripsThroughItsReader) {
       ASSERT_NEAR(got[i], want, c.tolerance) << "format " << c.fileFormat << " byte " << i;
     }
   }
-  EXPECT_TRUE(WriteRgbaImage(RgbaFileFormat::Png, rgba, 0, kSide).empty());
-  EXPECT_TRUE(WriteRgbaImage(RgbaFileFormat::Bmp, rgba, 16385, 1).empty());
+  EXPECT_TRUE(test::RgbaImageFile(RgbaFileFormat::Png, rgba, 0, kSide).empty());
+  EXPECT_TRUE(test::RgbaImageFile(RgbaFileFormat::Bmp, rgba, 16385, 1).empty());
 }
 
 TEST(RgbaCodecs, MalformedFilesAreRefused) {
   const Pixels quad = {kRed, kGreen, kBlue, kWhite};
   const uint8_t* rgba = reinterpret_cast<const uint8_t*>(quad.data());
-  const Bytes png = WriteRgbaImage(RgbaFileFormat::Png, rgba, 2, 2);
-  const Bytes jpg = WriteRgbaImage(RgbaFileFormat::Jpg, rgba, 2, 2);
+  const Bytes png = test::RgbaImageFile(RgbaFileFormat::Png, rgba, 2, 2);
+  const Bytes jpg = test::RgbaImageFile(RgbaFileFormat::Jpg, rgba, 2, 2);
   Bytes badCrc = png;
   badCrc[20] ^= 1;  // inside the header chunk
   Pixels noise(64 * 64);
   uint32_t seed = 1;
   for (uint32_t& p : noise) p = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
-  const Bytes noisyJpg = WriteRgbaImage(RgbaFileFormat::Jpg, reinterpret_cast<const uint8_t*>(noise.data()), 64, 64);
+  const Bytes noisyJpg = test::RgbaImageFile(RgbaFileFormat::Jpg, reinterpret_cast<const uint8_t*>(noise.data()), 64, 64);
   // Code lengths that count 257 codes in a table of at most 256.
   const Bytes huffmanOverflow = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x14, 0x00, 0, 0, 0, 0, 0, 0, 0,
                                  0,    0,    0,    0,    0,    0,    0,    0xFF, 0x02};
@@ -641,7 +642,7 @@ TEST(RgbaCodecs, SolidColourImagesPassTheChecksOfTheirLength) {
   constexpr uint32_t kSide = 2048;
   const Pixels solid(kSide * kSide, 0xFF336699u);
   for (RgbaFileFormat format : {RgbaFileFormat::Png, RgbaFileFormat::Jpg}) {
-    const Bytes file = WriteRgbaImage(format, reinterpret_cast<const uint8_t*>(solid.data()), kSide, kSide);
+    const Bytes file = test::RgbaImageFile(format, reinterpret_cast<const uint8_t*>(solid.data()), kSide, kSide);
     ImageData image;
     ASSERT_EQ(ReadImageFromMemory(file.data(), file.size(), image, nullptr), S_OK) << int(format) << ": " << file.size();
     EXPECT_EQ(image.width, kSide);

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = FromTextMode(std::string_view(reinterpret_cast<const char*>(data), size));
 
-  // The arrays as LoadFileAsWideText and LoadFileAsBytes build them.
+  // The array as LoadFileAsBytes builds it, and the same characters wide.
   const size_t elements = std::max<size_t>(size, 4) + 2;
   std::unique_ptr<char16_t[]> wide(new char16_t[elements]());
   std::unique_ptr<char[]> bytes(new char[elements]());
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   GetByteOrderMarkName(wide.get());
   GetByteOrderMarkName_Bytes(bytes.get());
-  HashText64(bytes.get());
+  HashTexts64({bytes.get()});
 
   const int length = static_cast<int>(text.size());
   for (int i = 0; i + 1 < length && i < 64; i += 2) {

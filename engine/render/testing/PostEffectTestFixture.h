@@ -10,6 +10,7 @@
 #include "engine/core/Guard.h"
 #include "engine/render/testing/RenderTestFixture.h"
 #include "platform/gpu/ImageData.h"
+#include "platform/gpu/testing/RgbaImageFile.h"
 #include "platform/os/Paths.h"
 
 class EffectsTest : public FolderRenderTest {
@@ -25,7 +26,7 @@ class EffectsTest : public FolderRenderTest {
   }
   // A texture of the given RGBA bytes, row by row from the top.
   int LoadTexture(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height) {
-    const std::vector<uint8_t> png = gpu::WriteRgbaImage(gpu::RgbaFileFormat::Png, rgba.data(), width, height);
+    const std::vector<uint8_t> png = gpu::test::RgbaImageFile(gpu::RgbaFileFormat::Png, rgba.data(), width, height);
     std::ofstream(m_Dir / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     PutText(name);

@@ -154,7 +154,9 @@ TEST_F(TablePanelTest, HitTestFollowsTheScrollBar) {
   for (const Case& c : cases) {
     const auto hit = m_Panel->TableHitTest(4000, c.y);
     EXPECT_EQ(hit.Found, c.found) << c.y;
-    if (c.found) EXPECT_EQ(hit.Triangle, c.triangle) << c.y;
+    if (c.found) {
+      EXPECT_EQ(hit.Triangle, c.triangle) << c.y;
+    }
   }
 }
 
