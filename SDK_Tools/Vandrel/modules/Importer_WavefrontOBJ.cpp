@@ -77,8 +77,8 @@ bool Importer_WavefrontOBJ::ReadOBJ(const WString& FileName) {
   return !m_Faces.empty();
 }
 
-// The lists give back the room the failed import took (the next import must not start short of
-// it), and the import ends as that of an unreadable file does.
+// The import ends as that of an unreadable file does. Its lists give back the room they took: an
+// import that ran out of room leaves them holding most of what the process had.
 bool Importer_WavefrontOBJ::ReadFailed() {
   m_Positions = {};
   m_TexCoords = {};
@@ -215,7 +215,7 @@ void Importer_WavefrontOBJ::ParseOBJLine(std::u16string_view Line) {
   };
   if (keyword == u"mtllib") {
     check(2, true, u"Wrong number of arguments to the keyword mtllib.");
-    LoadMTL(WString(Token(1)));  // a copy: reading the file splits its own lines into the tokens
+    LoadMTL(WString(Token(1)));
   } else if (keyword == u"usemtl") {
     check(2, true, u"Wrong number of arguments to the keyword usemtl.");
     m_CurrentMaterial = WString(Token(1));

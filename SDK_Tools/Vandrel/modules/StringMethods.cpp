@@ -22,9 +22,8 @@ bool Kept(char byte, bool& inNulRun) {
   return kept;
 }
 
-}  // namespace
-
-bool ReadWholeFileQuietly(const WString& FileName, WString& text) {
+// The file as ReadWholeFile gives it, without the box.
+bool ReadText(const WString& FileName, WString& text) {
   // Holes of the file are not read: each stands as the one NUL its zeros' run is, so a file of
   // nothing but gigabytes of such zeros reads at once, as a text holding no line to carry out.
   text.clear();
@@ -44,6 +43,8 @@ bool ReadWholeFileQuietly(const WString& FileName, WString& text) {
   text = WString();
   return false;
 }
+
+}  // namespace
 
 void LineCutter::Bytes(std::string_view bytes) {
   for (const char byte : bytes) {
@@ -79,7 +80,7 @@ bool ReadFileLines(const WString& FileName, const LineCutter::Line& line) {
 WString ReadErrorText(const WString& FileName) { return u"An error occured while reading " + FileName; }
 
 bool ReadWholeFile(const WString& FileName, WString& text) {
-  if (ReadWholeFileQuietly(FileName, text)) return true;
+  if (ReadText(FileName, text)) return true;
   MessageBoxW(nullptr, ReadErrorText(FileName).c_str(), kEditorTitle, MB_OK);
   return false;
 }

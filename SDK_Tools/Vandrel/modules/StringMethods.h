@@ -18,8 +18,7 @@ inline constexpr const char16_t* kEditorTitle = u"Vandrel";
 WString ReadWholeFile(const WString& FileName);
 // The same, telling an unreadable file (false, after the box) from an empty one.
 bool ReadWholeFile(const WString& FileName, WString& text);
-// The same without the box, for a caller that tells of it with its other messages; the box's text.
-bool ReadWholeFileQuietly(const WString& FileName, WString& text);
+// The text of that box, for a caller that tells of an unreadable file with its other messages.
 WString ReadErrorText(const WString& FileName);
 
 // Cuts ANSI text, handed over in pieces as it is read, into lines, so that no reader holds more
