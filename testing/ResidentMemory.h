@@ -1,4 +1,5 @@
-// The resident memory of the process, for harnesses and benchmarks that watch what they keep.
+// The resident memory of the process, for harnesses, benchmarks and tests that watch what they
+// keep: now, and at its peak.
 #pragma once
 #include <unistd.h>
 
@@ -12,4 +13,25 @@ inline long ResidentMiB() {
     std::fclose(f);
   }
   return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+// The most the process has had resident since it started or since ResetPeakResident, in MiB
+// (0 when unknown).
+inline long PeakResidentMiB() {
+  long kib = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
+    std::fclose(f);
+  }
+  return kib / 1024;
+}
+
+// Makes the peak the process' resident memory of now; false where the system does not allow it.
+inline bool ResetPeakResident() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool written = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && written;
 }

@@ -13,6 +13,7 @@
 #include "engine/models/VQTReader.h"
 #include "engine/models/VQTWriter.h"
 #include "platform/os/TextModeFile.h"
+#include "platform/os/testing/TextModeCopy.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VQTWriter writer(&queue, &loader);
   ModelClass fromBytes(&bytesQueue), model(&queue);
   bytesReader.Parser_AddModelDataFromFileBytes(&fromBytes, raw.c_str(), raw.size(), u"Fuzz/Model.vqt");
-  reader.Parser_AddModelDataFromString(&model, Widen(FromTextMode(raw)).c_str(), u"Fuzz/Model.vqt");
+  reader.Parser_AddModelDataFromString(&model, Widen(os_test::FromTextMode(raw)).c_str(), u"Fuzz/Model.vqt");
   if (TakeMessages(bytesQueue) != TakeMessages(queue)) std::abort();
   model.UpdateGeometry();
   fromBytes.UpdateGeometry();

@@ -22,6 +22,7 @@
 #include "engine/models/VQTReader.h"
 #include "engine/models/VQTWriter.h"
 #include "platform/os/TextModeFile.h"
+#include "platform/os/testing/TextModeCopy.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ TEST_F(VQTFixture, FileBytesReadAsTheirTextModeText) {
     const Msgs bytesPaths = loader.TexturePaths, bytesShaders = loader.ShaderPaths;
     loader.TexturePaths.clear();
     loader.ShaderPaths.clear();
-    const WString text = Widen(FromTextMode(raw));
+    const WString text = Widen(os_test::FromTextMode(raw));
     reader.Parser_AddModelDataFromString(&fromText, text.c_str(), u"Models/m.vqt");
     EXPECT_EQ(Take(), bytesMessages) << raw;
     EXPECT_EQ(loader.TexturePaths, bytesPaths) << raw;

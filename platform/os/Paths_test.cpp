@@ -8,6 +8,7 @@
 
 #include "platform/os/ReadFile.h"
 #include "platform/os/TextModeFile.h"
+#include "platform/os/testing/TextModeCopy.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(PathsTest, RelativePathsFollowTheCurrentFolder) {
   EXPECT_EQ(ResolvePath(u"textures\\WOOD.png"), "Textures/Wood.PNG");
   std::string bytes;
   EXPECT_TRUE(ReadFileBytes(u"TEXTURES/wood.png", bytes));
-  EXPECT_EQ(FromTextMode(bytes), "x");
+  EXPECT_EQ(os_test::FromTextMode(bytes), "x");
   EXPECT_FALSE(SetCurrentDirectoryW(u"no such folder"));
   EXPECT_FALSE(SetCurrentDirectoryW(u""));
   ASSERT_TRUE(SetCurrentDirectoryW(before.c_str()));
@@ -71,7 +72,7 @@ TEST(TextModeFile, Translations) {
       {"a\r\nb", "a\nb"}, {"a\rb", "a\rb"}, {"a\r\r\n", "a\r\n"}, {"a\r", "a\r"},
       {"ab\x1A" "cd", "ab"}, {"\x1A", ""}, {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& [bytes, text] : reading) EXPECT_EQ(FromTextMode(bytes), text);
+  for (const auto& [bytes, text] : reading) EXPECT_EQ(os_test::FromTextMode(bytes), text);
   EXPECT_EQ(ToTextMode("a\nb\n\n"), "a\r\nb\r\n\r\n");
   EXPECT_EQ(ToTextMode("a\r\nb"), "a\r\r\nb");
 }

@@ -48,100 +48,143 @@ uint64_t MemoryBytes() {
   return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
 }
 
-// Where the data of a file of size bytes ends: from there to its end the file system keeps a
-// hole, zeros that take no disk and need not be read. The size where the system tells of no holes.
-uint64_t DataEnd(int fd, uint64_t size) {
-  uint64_t end = 0;
-  while (end < size) {
-    const off_t data = ::lseek(fd, off_t(end), SEEK_DATA);
-    if (data < 0) return errno == ENXIO ? end : size;  // ENXIO: a hole from there to the end
-    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
-    if (hole <= data) return size;
-    end = uint64_t(hole);
-  }
-  return size;
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// A file opened for one of the reads below, with its size as the system tells it (0 when it
+// tells none, as for its own files under /proc).
+struct OpenedFile {
+  FilePtr File{nullptr, std::fclose};
+  int Fd = -1;
+  uint64_t Size = 0;
+};
+
+OpenedFile Open(const std::string& nativePath) {
+  OpenedFile opened;
+  opened.File.reset(OpenNativeFileForReading(nativePath));
+  if (!opened.File) return opened;
+  opened.Fd = ::fileno(opened.File.get());
+  struct stat st;
+  if (::fstat(opened.Fd, &st) == 0 && st.st_size > 0) opened.Size = uint64_t(st.st_size);
+  return opened;
 }
 
-// The file's bytes from its start, while done leaves anything to read: the whole file when done
-// is empty, and with zerosAfter only as far as its data goes (the number of zeros of the hole
-// after it there). A file whose size says it is over maxSize is refused before its first byte
-// is read; one that grows past maxSize while it is read, when it gets there.
-bool ReadBytes(const std::string& nativePath, std::string& bytes, size_t maxSize, const ReadDone& done,
-               const ReadRefused& refused, uint64_t* zerosAfter = nullptr) {
-  bytes.clear();
-  if (zerosAfter) *zerosAfter = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenNativeFileForReading(nativePath), std::fclose);
-  if (!file) return false;
-  // A file the process cannot hold is one it cannot read: the caller hears so, as of any other
-  // unreadable file, instead of an allocation failure thrown through it; unless its first block
-  // already gives its reader another reason to refuse it.
-  struct stat st;
-  const int fd = ::fileno(file.get());
-  const uint64_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
-  const bool holdable = size <= std::min<uint64_t>(MemoryBytes(), bytes.max_size());
-  if (size > maxSize || (!holdable && !refused)) return false;
-  // Where the read stops at the latest: at the hole the file ends in, or at its end, however
-  // long it has grown by then (a file that tells no size, as the system's own, has no hole).
-  uint64_t end = UINT64_MAX;
-  if (zerosAfter && size > 0) {
-    const uint64_t data = DataEnd(fd, size);
-    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    if (data < size) end = data;
+// Whether bytes of that many could be held in one string at all.
+bool Holdable(uint64_t size) { return size <= std::min<uint64_t>(MemoryBytes(), std::string().max_size()); }
+
+// The one loop every read shares: the file's bytes from where its descriptor stands, block by
+// block, at most length of them (UINT64_MAX: to the end, however long the file has grown by
+// then), each block handed to take, which returns false to stop there. False when a read fails.
+template <class Take>
+bool ForEachBlock(int fd, uint64_t length, Take take) {
+  char block[65536];
+  while (length > 0) {
+    const ssize_t n = ::read(fd, block, size_t(std::min<uint64_t>(sizeof block, length)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    length -= uint64_t(n);
+    if (!take(std::string_view(block, size_t(n)))) return true;
   }
-  try {
-    // A read that may stop early takes room as it goes, not for a file it may never read.
-    if (size > 0 && !done) bytes.reserve(size_t(std::min(size, end)));
-    char chunk[65536];
-    size_t n;
-    while (bytes.size() < end &&
-           (n = std::fread(chunk, 1, size_t(std::min<uint64_t>(sizeof chunk, end - bytes.size())), file.get())) > 0) {
-      if (n > maxSize - bytes.size()) {
-        bytes.clear();
-        return false;
-      }
-      const size_t from = bytes.size();
-      bytes.append(chunk, n);
-      if (!holdable) {
-        if (refused(bytes)) return true;
-        bytes = std::string();
-        return false;
-      }
-      if (done && done(bytes, from)) return true;
-    }
-  } catch (const std::exception&) {  // no room for the bytes: bad_alloc or length_error
-    bytes = std::string();
-    return false;
-  }
-  if (std::ferror(file.get())) {
-    bytes.clear();
-    return false;
-  }
-  if (zerosAfter) *zerosAfter = size > end ? size - end : 0;
   return true;
+}
+
+// The whole file, refused by its size before its first byte when that is over maxSize or more
+// than the process can hold, and when it grows past maxSize while it is read.
+bool ReadWhole(const std::string& nativePath, std::string& bytes, size_t maxSize) {
+  bytes.clear();
+  const OpenedFile opened = Open(nativePath);
+  if (!opened.File || opened.Size > maxSize || !Holdable(opened.Size)) return false;
+  bool fits = true, read = false;
+  try {
+    bytes.reserve(size_t(opened.Size));
+    read = ForEachBlock(opened.Fd, UINT64_MAX, [&](std::string_view block) {
+      fits = block.size() <= maxSize - bytes.size();
+      if (fits) bytes.append(block);
+      return fits;
+    });
+  } catch (const std::exception&) {  // no room for the bytes: bad_alloc or length_error
+    read = false;
+  }
+  if (read && fits) return true;
+  bytes = std::string();
+  return false;
+}
+
+// The file's bytes from its start until done says the rest cannot matter. A file larger than the
+// process can hold is refused after its first block, which refused may find a reason of its own in.
+bool ReadUntil(const std::string& nativePath, std::string& bytes, const ReadDone& done, const ReadRefused& refused) {
+  bytes.clear();
+  const OpenedFile opened = Open(nativePath);
+  if (!opened.File) return false;
+  const bool holdable = Holdable(opened.Size);
+  if (!holdable && !refused) return false;
+  bool stopped = false, kept = true, read = false;
+  try {
+    read = ForEachBlock(opened.Fd, UINT64_MAX, [&](std::string_view block) {
+      const size_t from = bytes.size();
+      bytes.append(block);
+      if (!holdable) kept = refused(bytes);
+      stopped = !holdable || (done && done(bytes, from));
+      return !stopped;
+    });
+  } catch (const std::exception&) {  // no room for the bytes: bad_alloc or length_error
+    read = kept = false;
+  }
+  if ((read || stopped) && kept) return true;
+  bytes = std::string();
+  return false;
+}
+
+// The file as data blocks and holes: the system's map of the file's data (SEEK_DATA, SEEK_HOLE)
+// tells where a hole lies, and only the data between holes is read. The last stretch of data is
+// read to the end of the file, so that one that grows while it is read is read whole.
+bool ReadBlocks(const std::string& nativePath, const ReadBlock& data, const ReadHole& hole) {
+  const OpenedFile opened = Open(nativePath);
+  if (!opened.File) return false;
+  const int fd = opened.Fd;
+  auto take = [&](std::string_view block) {
+    data(block);
+    return true;
+  };
+  uint64_t at = 0;
+  while (at < opened.Size) {
+    const off_t dataAt = ::lseek(fd, off_t(at), SEEK_DATA);
+    if (dataAt < 0 && errno == ENXIO) {  // a hole from there to the end
+      hole(opened.Size - at);
+      return true;
+    }
+    // A system that keeps no map has the whole file as data.
+    const off_t holeAt = dataAt < off_t(at) ? -1 : ::lseek(fd, dataAt, SEEK_HOLE);
+    if (holeAt <= dataAt) break;
+    if (uint64_t(dataAt) > at) hole(uint64_t(dataAt) - at);
+    if (::lseek(fd, dataAt, SEEK_SET) != dataAt) return false;
+    if (uint64_t(holeAt) >= opened.Size) return ForEachBlock(fd, UINT64_MAX, take);
+    if (!ForEachBlock(fd, uint64_t(holeAt - dataAt), take)) return false;
+    at = uint64_t(holeAt);
+  }
+  return ::lseek(fd, off_t(at), SEEK_SET) == off_t(at) && ForEachBlock(fd, UINT64_MAX, take);
 }
 
 }  // namespace
 
 bool ReadNativeFileBytes(const std::string& nativePath, std::string& bytes, size_t maxSize) {
-  return ReadBytes(nativePath, bytes, maxSize, {}, {});
+  return ReadWhole(nativePath, bytes, maxSize);
 }
 
 bool ReadFileBytes(std::u16string_view path, std::string& bytes, size_t maxSize) {
   bytes.clear();
   if (path.empty()) return false;
-  return ReadNativeFileBytes(ResolvePath(path), bytes, maxSize);
+  return ReadWhole(ResolvePath(path), bytes, maxSize);
 }
 
 bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done,
                         const ReadRefused& refused) {
   bytes.clear();
   if (path.empty()) return false;
-  return ReadBytes(ResolvePath(path), bytes, SIZE_MAX, done, refused);
+  return ReadUntil(ResolvePath(path), bytes, done, refused);
 }
 
-bool ReadFileBytesBeforeHole(std::u16string_view path, std::string& bytes, uint64_t& zerosAfter) {
-  bytes.clear();
-  zerosAfter = 0;
+bool ReadFileBlocks(std::u16string_view path, const ReadBlock& data, const ReadHole& hole) {
   if (path.empty()) return false;
-  return ReadBytes(ResolvePath(path), bytes, SIZE_MAX, {}, {}, &zerosAfter);
+  return ReadBlocks(ResolvePath(path), data, hole);
 }

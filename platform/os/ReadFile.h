@@ -33,8 +33,13 @@ using ReadRefused = std::function<bool(std::string_view bytes)>;
 bool ReadFileBytesUntil(std::u16string_view path, std::string& bytes, const ReadDone& done,
                         const ReadRefused& refused = {});
 
-// The file's bytes as far as it holds data, otherwise as ReadFileBytes: the zeros at its end that
-// the file system keeps as a hole (a sparse file's, which take no disk) are not read, and
-// zerosAfter tells how many there are. Where the system tells of no holes the whole file is read;
-// a file longer than the process can hold is refused by its length, its hole counted.
-bool ReadFileBytesBeforeHole(std::u16string_view path, std::string& bytes, uint64_t& zerosAfter);
+// The file's bytes as they come, never all held at once: each block read goes to data, and each
+// hole the file system keeps in the file (zeros of a sparse file, which take no disk) goes to hole
+// with its length instead of being read, wherever it lies, all in the file's order. Where the
+// system tells of no holes every byte comes as data; a file that tells no size (as the system's
+// own) is read to its end. False when the file cannot be opened as above or a read fails; what
+// was handed over before a failed read stays handed over. A throw out of data or hole ends the
+// read and passes on.
+using ReadBlock = std::function<void(std::string_view block)>;
+using ReadHole = std::function<void(uint64_t zeros)>;
+bool ReadFileBlocks(std::u16string_view path, const ReadBlock& data, const ReadHole& hole);

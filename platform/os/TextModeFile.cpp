@@ -17,12 +17,6 @@ void FromTextModeInPlace(std::string& bytes) {
   bytes.resize(out);
 }
 
-std::string FromTextMode(std::string_view bytes) {
-  std::string text(bytes);
-  FromTextModeInPlace(text);
-  return text;
-}
-
 std::string ToTextMode(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 16);

@@ -45,8 +45,7 @@ bool ZeroTerminatedTextRead(std::string_view bytes, size_t from);
 // opened (or is a folder or a pipe) or the bytes did not all reach it.
 bool WriteTextModeFile(const char16_t* path, std::string_view text);
 
-// The text-mode translations themselves, on bytes already in memory; the first also in place
-// (the text is never longer than its bytes).
-std::string FromTextMode(std::string_view bytes);
+// The text-mode translations themselves, on bytes already in memory; reading in place (the text
+// is never longer than its bytes).
 void FromTextModeInPlace(std::string& bytes);
 std::string ToTextMode(std::string_view text);

@@ -268,14 +268,16 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 }  // namespace
 
+char16_t FromAnsi(char byte) {
+  const unsigned char b = static_cast<unsigned char>(byte);
+  if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80]) return kCp1252High[b - 0x80];
+  return static_cast<char16_t>(b);
+}
+
 WString FromAnsi(std::string_view bytes) {
   WString out;
   out.reserve(bytes.size());
-  for (char ch : bytes) {
-    unsigned char b = static_cast<unsigned char>(ch);
-    if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80]) out += kCp1252High[b - 0x80];
-    else out += static_cast<char16_t>(b);
-  }
+  for (char ch : bytes) out += FromAnsi(ch);
   return out;
 }
 

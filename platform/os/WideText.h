@@ -33,4 +33,5 @@ std::string ToUtf8(std::u16string_view text);
 WString FromUtf8(std::string_view text);
 // Windows-1252 ("ANSI") <-> 16-bit text. Characters that have no ANSI code become '?'.
 WString FromAnsi(std::string_view bytes);
+char16_t FromAnsi(char byte);
 std::string ToAnsi(std::u16string_view text);

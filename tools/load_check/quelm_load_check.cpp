@@ -1,14 +1,15 @@
 // Loads one file as a host loads it and tells what came of it: the result and the engine's
 // messages (the importer's boxes go to standard error). The kind says how:
 //
-//   quelm_load_check texture|shader|model|sound|obj FILE
+//   quelm_load_check texture|shader|model|sound|obj FILE [SAVED]
 //
 // texture, shader and model load the file's name without its extension from its folder, as
 // Texture_Load_InSB, Shader_LoadAsMaterial_InSB and Model_LoadFromFile_InSB find it; sound loads
 // it with Sound_Buffer_LoadFromFile_InSB (one copy, neither 3D nor editable); obj imports it as
 // the editor's open command does. It tells how long the load took (the engine's start not
 // counted); run it under /usr/bin/time -v to see the memory it took too, for example on a sparse
-// file made by truncate -s 8G.
+// file made by truncate -s 8G. With SAVED, a model loaded (model or obj) is saved there in the
+// engine's model format, so that the models two builds make of one file can be compared.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,8 +46,8 @@ int Load(QUELMFacade& engine, const std::string& kind, const fs::path& file) {
 
 int main(int argc, char** argv) {
   const std::string kinds[] = {"texture", "shader", "model", "sound", "obj"};
-  if (argc != 3 || std::find(std::begin(kinds), std::end(kinds), argv[1]) == std::end(kinds)) {
-    std::fprintf(stderr, "usage: quelm_load_check texture|shader|model|sound|obj FILE\n");
+  if ((argc != 3 && argc != 4) || std::find(std::begin(kinds), std::end(kinds), argv[1]) == std::end(kinds)) {
+    std::fprintf(stderr, "usage: quelm_load_check texture|shader|model|sound|obj FILE [SAVED]\n");
     return 2;
   }
   std::error_code error;
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
   const int result = Load(*engine, argv[1], file);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::printf("result: %d (the load took %.3f s)\n", result, took.count());
+  const std::string kind = argv[1];
+  if (argc == 4 && result > 0 && (kind == "model" || kind == "obj")) {
+    WriteText(*engine, fs::absolute(argv[3], error).string());
+    std::printf("saved: %d\n", engine->Model_SaveToFile_InSB(result));
+  }
   for (const std::string& message : TakeMessages(*engine)) std::printf("engine message: %s\n", message.c_str());
   return 0;
 }

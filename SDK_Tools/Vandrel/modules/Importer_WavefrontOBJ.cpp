@@ -1,8 +1,11 @@
 #include "SDK_Tools/Vandrel/modules/Importer_WavefrontOBJ.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
@@ -18,9 +21,19 @@ int RoundIndex(double value) {
   return int(rounded);
 }
 
-float Number(const WString& token) { return float(LeadingNumber(token)); }
+float Number(std::u16string_view token) { return float(LeadingNumber(token)); }
 
-const WString kEmpty;
+// The next blank-separated token of rest, taken off its front; empty when none is left.
+std::u16string_view NextToken(std::u16string_view& rest) {
+  const size_t start = std::min(rest.find_first_not_of(u' '), rest.size());
+  const size_t end = std::min(rest.find(u' ', start), rest.size());
+  const std::u16string_view token = rest.substr(start, end - start);
+  rest.remove_prefix(end);
+  return token;
+}
+
+// What ReadOBJ throws to end its gathering when the file cannot be read.
+struct Unreadable {};
 
 }  // namespace
 
@@ -36,6 +49,7 @@ void Importer_WavefrontOBJ::InitImporter() {
 int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) { return ReadOBJ(FileName) ? BuildOBJModel() : 0; }
 
 bool Importer_WavefrontOBJ::ReadOBJ(const WString& FileName) {
+  m_FileName = FileName;
   m_CurrentMaterial.clear();
   m_Positions.clear();
   m_TexCoords.clear();
@@ -43,16 +57,40 @@ bool Importer_WavefrontOBJ::ReadOBJ(const WString& FileName) {
   m_Faces.clear();
   m_MaterialCount = 0;
   m_Whole = true;
-  WString text;
-  if (!ReadWholeFile(FileName, text)) return false;  // its box said why
   // The file is read before the model is made: a file without faces makes none, and its box
-  // says so after what the lines gave to complain about.
-  Gathered([&] {
-    ParseOBJText(text);
-    if (m_Faces.empty())
-      Complain(kOBJErrorTitle, FileName + u" holds no faces, so there is no model in it. Nothing was loaded.");
-  });
+  // says so after what the lines gave to complain about. Its lines are parsed as they are read,
+  // so a file that fails is known only at its end, or where the room runs out: the throw ends
+  // the gathering, which drops what the lines gave, and the box of an unreadable file says why.
+  try {
+    Gathered([&] {
+      if (!ReadFileLines(FileName, [this](std::u16string_view line) { TakeOBJLine(line); })) throw Unreadable{};
+      if (m_Faces.empty())
+        Complain(kOBJErrorTitle, FileName + u" holds no faces, so there is no model in it. Nothing was loaded.");
+    });
+  } catch (const Unreadable&) {
+    return ReadFailed();
+  } catch (const std::bad_alloc&) {
+    return ReadFailed();
+  } catch (const std::length_error&) {  // a line longer than a text can be
+    return ReadFailed();
+  }
   return !m_Faces.empty();
+}
+
+// The import ends as that of an unreadable file does. Its lists give back the room they took: an
+// import that ran out of room leaves them holding most of what the process had.
+bool Importer_WavefrontOBJ::ReadFailed() {
+  m_Positions = {};
+  m_TexCoords = {};
+  m_Normals = {};
+  m_Faces = {};
+  m_Materials = {};
+  m_MaterialCount = 0;
+  m_Tokens = {};
+  m_CurrentMaterial = WString();
+  InitImporter();
+  MessageBoxW(nullptr, ReadErrorText(m_FileName).c_str(), kEditorTitle, MB_OK);
+  return false;
 }
 
 int Importer_WavefrontOBJ::BuildOBJModel() {
@@ -64,36 +102,44 @@ int Importer_WavefrontOBJ::BuildOBJModel() {
   m_Model = m_Engine.Model_CreateEmpty();
   m_Shell.CheckEngineMessages();
   if (m_Model < 1) return 0;  // the engine said why
-  BuildImportedModel();
+  try {
+    BuildImportedModel();
+  } catch (const std::bad_alloc&) {  // no room for the model: none is made
+    m_Engine.Model_Delete(m_Model);
+    m_Shell.CheckEngineMessages();
+    m_Model = 0;
+    MessageBoxW(nullptr, ReadErrorText(m_FileName).c_str(), kEditorTitle, MB_OK);
+  }
   return m_Model;
 }
 
 // A file that cannot be read is no damage to the import; named on many lines, it is told of once.
 void Importer_WavefrontOBJ::LoadMTL(const WString& FileName) {
-  WString text;
-  if (ReadWholeFileQuietly(FileName, text)) ParseMTLText(text);
-  else Complain(kEditorTitle, ReadErrorText(FileName), MB_OK);
+  Gathered([&] {
+    if (!ReadFileLines(FileName, [this](std::u16string_view line) { TakeMTLLine(line); }))
+      Complain(kEditorTitle, ReadErrorText(FileName), MB_OK);
+  });
 }
 
-template <class Line>
-void Importer_WavefrontOBJ::ForEachLine(const WString& Text, Line line) {
-  WString current;
-  auto end = [&] {
-    if (!current.empty()) (this->*line)(TrimBlanks(current));
-    current.clear();
-  };
-  for (char16_t c : Text) {
-    if (c == u'\n') end();
-    else if (c != u'\r') current.push_back(c);
+void Importer_WavefrontOBJ::TakeOBJLine(std::u16string_view Line) { ParseOBJLine(BlanksTrimmed(Line)); }
+void Importer_WavefrontOBJ::TakeMTLLine(std::u16string_view Line) { ParseMTLLine(BlanksTrimmed(Line)); }
+
+void Importer_WavefrontOBJ::ForEachLine(const WString& Text, void (Importer_WavefrontOBJ::*take)(std::u16string_view)) {
+  size_t start = 0;
+  WString line;
+  for (size_t end; start <= Text.size(); start = end + 1) {
+    end = std::min(Text.find(u'\n', start), Text.size());
+    line.assign(Text, start, end - start);
+    std::erase(line, u'\r');
+    (this->*take)(line);
   }
-  end();
 }
 
 void Importer_WavefrontOBJ::ParseOBJText(const WString& Text) {
-  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::ParseOBJLine); });
+  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::TakeOBJLine); });
 }
 void Importer_WavefrontOBJ::ParseMTLText(const WString& Text) {
-  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::ParseMTLLine); });
+  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::TakeMTLLine); });
 }
 
 // Holds one gathering for as long as it lives, so that a throw out of the work (a read that
@@ -140,40 +186,39 @@ void Importer_WavefrontOBJ::ShowComplaints() {
   for (const ComplaintBox& box : complaints) MessageBoxW(nullptr, box.Texts.Text().c_str(), box.Title, box.Style);
 }
 
-void Importer_WavefrontOBJ::SplitTokens(const WString& Line) {
+// Views into the line, no copies, and only as many as the keywords but "f" read: a line of
+// millions of tokens costs no more than the line itself.
+void Importer_WavefrontOBJ::SplitTokens(std::u16string_view Line) {
   m_Tokens.clear();
-  size_t i = 0;
-  while (i < Line.size()) {
-    while (i < Line.size() && Line[i] == u' ') ++i;
-    const size_t start = i;
-    while (i < Line.size() && Line[i] != u' ') ++i;
-    if (i > start) m_Tokens.push_back(Line.substr(start, i - start));
-  }
+  m_TokenCount = 0;
+  for (std::u16string_view token = NextToken(Line); !token.empty(); token = NextToken(Line), ++m_TokenCount)
+    if (m_Tokens.size() < kHeldTokens) m_Tokens.push_back(token);
 }
 
-const WString& Importer_WavefrontOBJ::Token(size_t i) const { return i < m_Tokens.size() ? m_Tokens[i] : kEmpty; }
+std::u16string_view Importer_WavefrontOBJ::Token(size_t i) const {
+  return i < m_Tokens.size() ? m_Tokens[i] : std::u16string_view();
+}
 
 bool Importer_WavefrontOBJ::CountFits(size_t needed, bool exact, const char16_t* title, const char16_t* message) {
-  const size_t n = m_Tokens.size();
+  const size_t n = m_TokenCount;
   if (n < needed || (exact && n > needed)) Complain(title, message);
   return n >= needed;
 }
 
-void Importer_WavefrontOBJ::ParseOBJLine(const WString& Line) {
+void Importer_WavefrontOBJ::ParseOBJLine(std::u16string_view Line) {
   if (Line.empty() || Line[0] == u'#') return;
   SplitTokens(Line);
-  const WString& keyword = Token(0);
-  const size_t n = m_Tokens.size();
+  const std::u16string_view keyword = Token(0);
   // A line short of tokens is still carried out, with what it has.
   auto check = [&](size_t needed, bool exact, const char16_t* message) {
     if (!CountFits(needed, exact, kOBJErrorTitle, message)) m_Whole = false;
   };
   if (keyword == u"mtllib") {
     check(2, true, u"Wrong number of arguments to the keyword mtllib.");
-    LoadMTL(WString(Token(1)));  // a copy: reading the file splits its own lines
+    LoadMTL(WString(Token(1)));
   } else if (keyword == u"usemtl") {
     check(2, true, u"Wrong number of arguments to the keyword usemtl.");
-    m_CurrentMaterial = Token(1);
+    m_CurrentMaterial = WString(Token(1));
   } else if (keyword == u"v") {
     check(4, true, u"Wrong number of arguments to the keyword v.");
     m_Positions.push_back({Number(Token(1)), Number(Token(2)), Number(Token(3))});
@@ -187,10 +232,15 @@ void Importer_WavefrontOBJ::ParseOBJLine(const WString& Line) {
     check(4, false, u"A polygon must have at least 3 vertices.");
     // A fan around the first corner, in the file's winding; only the first triangle after a
     // "usemtl" carries the material, and so starts the new part.
-    const FaceCorner first = ParseFaceCorner(Token(1));
-    for (size_t i = 2; i + 1 < n; ++i) {
-      m_Faces.push_back({m_CurrentMaterial, {first, ParseFaceCorner(Token(i)), ParseFaceCorner(Token(i + 1))}});
+    std::u16string_view corners = Line;
+    NextToken(corners);  // the keyword
+    const FaceCorner first = ParseFaceCorner(NextToken(corners));
+    FaceCorner previous = ParseFaceCorner(NextToken(corners));
+    for (std::u16string_view token = NextToken(corners); !token.empty(); token = NextToken(corners)) {
+      const FaceCorner corner = ParseFaceCorner(token);
+      m_Faces.push_back({m_CurrentMaterial, {first, previous, corner}});
       m_CurrentMaterial.clear();
+      previous = corner;
     }
   }
 }
@@ -203,26 +253,26 @@ void Importer_WavefrontOBJ::AddMaterial(const WString& Name) {
   slot.Color = kStartColor;
 }
 
-void Importer_WavefrontOBJ::ParseMTLLine(const WString& Line) {
+void Importer_WavefrontOBJ::ParseMTLLine(std::u16string_view Line) {
   if (Line.empty() || Line[0] == u'#') return;
   SplitTokens(Line);
-  const WString& keyword = Token(0);
+  const std::u16string_view keyword = Token(0);
   auto check = [&](size_t needed, const char16_t* message) { CountFits(needed, true, kMTLErrorTitle, message); };
   // Settings before the first "newmtl" have no material to go to.
   ImportMaterial* last = m_MaterialCount > 0 ? &m_Materials[size_t(m_MaterialCount - 1)] : nullptr;
   if (keyword == u"newmtl") {
     check(2, u"Wrong number of arguments to the keyword newmtl.");
-    AddMaterial(Token(1));
+    AddMaterial(WString(Token(1)));
   } else if (keyword == u"map_Kd") {
     check(2, u"Wrong number of arguments to the keyword map_Kd.");
-    if (last) last->TextureName = Token(1);
+    if (last) last->TextureName = WString(Token(1));
   } else if (keyword == u"Kd") {
     check(4, u"Wrong number of arguments to the keyword Kd.");
     if (last) last->Color = {Number(Token(1)), Number(Token(2)), Number(Token(3))};
   }
 }
 
-FaceCorner Importer_WavefrontOBJ::ParseFaceCorner(const WString& Token) {
+FaceCorner Importer_WavefrontOBJ::ParseFaceCorner(std::u16string_view Token) {
   FaceCorner corner;
   int* const fields[3] = {&corner.PositionIndex, &corner.TexCoordIndex, &corner.NormalIndex};
   size_t slot = 0, start = 0;

@@ -5,6 +5,7 @@
 // Its lists keep their room from one import to the next; what an import reads and the vertex
 // colour start afresh each time.
 #pragma once
+#include <string_view>
 #include <vector>
 
 #include "hosts/engineshell/EngineShell.h"
@@ -48,10 +49,14 @@ class Importer_WavefrontOBJ {
   // The new model's reference, or 0 when the file could not be read or has no faces (a box says
   // so; no model is made): ReadOBJ, then BuildOBJModel.
   int ImportOBJ(const WString& FileName);
-  // Reads the file and its material files, showing the complaints about their lines: true when
-  // it holds faces, a model for BuildOBJModel to make. No engine call.
+  // Reads the file and its material files line by line as they are read (ReadFileLines),
+  // showing the complaints about their lines: true when it holds faces, a model for
+  // BuildOBJModel to make. No engine call. A file that cannot be read, or whose import the
+  // process has no room for, is told of as an unreadable file ("An error occured while
+  // reading " and its name) and gives nothing, its lines' complaints left unshown.
   bool ReadOBJ(const WString& FileName);
-  // The model of what ReadOBJ read last, or 0 when it read no faces or the engine made no model.
+  // The model of what ReadOBJ read last, or 0 when it read no faces or the engine made no model
+  // (or the process had no room to build it: then the box of an unreadable file).
   int BuildOBJModel();
   void LoadMTL(const WString& FileName);
   // The lines of a text (LF ends a line, CR is dropped), trimmed of blanks, one by one. The
@@ -60,10 +65,13 @@ class Importer_WavefrontOBJ {
   // could not be read.
   void ParseOBJText(const WString& Text);
   void ParseMTLText(const WString& Text);
-  void ParseOBJLine(const WString& Line);
-  void ParseMTLLine(const WString& Line);
-  void SplitTokens(const WString& Line);
-  FaceCorner ParseFaceCorner(const WString& Token);
+  // One line as a file gives it: trimmed of blanks, then parsed.
+  void TakeOBJLine(std::u16string_view Line);
+  void TakeMTLLine(std::u16string_view Line);
+  void ParseOBJLine(std::u16string_view Line);
+  void ParseMTLLine(std::u16string_view Line);
+  void SplitTokens(std::u16string_view Line);
+  FaceCorner ParseFaceCorner(std::u16string_view Token);
   int FindMaterial(const WString& Name) const;
   void CreateImportPart(const WString& Name);
   void BuildImportedModel();
@@ -82,8 +90,10 @@ class Importer_WavefrontOBJ {
 
  private:
   void AddMaterial(const WString& Name);
-  // Token i (0 the keyword); an empty text beyond the line's tokens.
-  const WString& Token(size_t i) const;
+  // Token i (0 the keyword) of the first kHeldTokens, a view into the line; an empty text beyond
+  // the line's tokens. An "f" line walks all of its tokens itself.
+  std::u16string_view Token(size_t i) const;
+  static constexpr size_t kHeldTokens = 4;
   // Whether the line has the needed number of tokens (exactly that many, or at least that many);
   // a wrong count is complained about under title.
   bool CountFits(size_t needed, bool exact, const char16_t* title, const char16_t* message);
@@ -96,8 +106,8 @@ class Importer_WavefrontOBJ {
   void Gathered(Work work);
   class GatheringScope;
   void ShowComplaints();
-  template <class Line>
-  void ForEachLine(const WString& Text, Line line);
+  void ForEachLine(const WString& Text, void (Importer_WavefrontOBJ::*take)(std::u16string_view));
+  bool ReadFailed();
 
   QUELMFacade& m_Engine;
   EngineShell& m_Shell;
@@ -107,7 +117,9 @@ class Importer_WavefrontOBJ {
   std::vector<ImportFace> m_Faces;
   std::vector<ImportMaterial> m_Materials;  // slots beyond the count are reused
   int m_MaterialCount = 0;
-  std::vector<WString> m_Tokens;
+  std::vector<std::u16string_view> m_Tokens;  // the first kHeldTokens of the line
+  size_t m_TokenCount = 0;                     // all of them
+  WString m_FileName;                          // of the import
   int m_Model = 0;
   WString m_CurrentMaterial;
   int m_CurrentPart = -1;

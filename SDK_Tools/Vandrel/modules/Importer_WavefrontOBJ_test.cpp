@@ -252,13 +252,11 @@ TEST_F(ImportTest, AMissingMaterialFileIsToldOncePerImport) {
   EXPECT_EQ(m_Boxes.Boxes()[2].text, u"An error occured while reading gone.mtl\r\n\r\n1 more message repeated one above.");
 }
 
-// A read that throws (room for a material file larger than the address space, which only a
-// sparse file of a memory file system can be) ends that import; the imports after it still show
-// their boxes. The address sanitizer ends the process where the allocation would throw.
-// A material file larger than the process can hold (a sparse one, which costs no disk) is told
-// of as one that cannot be read, with the import's other complaints, and the import goes on; the
-// next import shows its own complaints only.
-TEST_F(ImportTest, AMaterialFileTooLargeToHoldIsToldOfAndTheImportGoesOn) {
+// A material file far larger than the process could hold, all of it a hole (a sparse file of a
+// memory file system, which costs nothing), is read at once as the one NUL its zeros are: no
+// material, nothing to complain of, and the import goes on; the next import shows its own
+// complaints only.
+TEST_F(ImportTest, AMaterialFileOfZerosTooLargeToHoldReadsAtOnceAsNoMaterial) {
   const fs::path huge = fs::path("/dev/shm") / ("quelm_obj_huge_" + std::to_string(::getpid()) + ".mtl");
   std::ofstream(huge).close();
   std::error_code error;
@@ -272,12 +270,12 @@ TEST_F(ImportTest, AMaterialFileTooLargeToHoldIsToldOfAndTheImportGoesOn) {
   EXPECT_NO_THROW(model = m_Importer.ImportOBJ(u"huge.obj"));
   fs::remove(huge);
   EXPECT_GT(model, 0);
-  EXPECT_EQ(Texts(m_Boxes), (std::vector<WString>{u"Wrong number of arguments to the keyword v.",
-                                                  u"An error occured while reading " + FromUtf8(huge.string())}));
+  EXPECT_EQ(m_Importer.MaterialCount(), 0);
+  EXPECT_EQ(Texts(m_Boxes), std::vector<WString>{u"Wrong number of arguments to the keyword v."});
   Write("short.obj", "v 0 0 0\nvn 0 0\nf 1 1 1\n");
   EXPECT_GT(m_Importer.ImportOBJ(u"short.obj"), 0);
-  ASSERT_EQ(m_Boxes.Boxes().size(), 3u);
-  EXPECT_EQ(m_Boxes.Boxes()[2].text, u"Wrong number of arguments to the keyword vn.");
+  ASSERT_EQ(m_Boxes.Boxes().size(), 2u);
+  EXPECT_EQ(m_Boxes.Boxes()[1].text, u"Wrong number of arguments to the keyword vn.");
 }
 
 // Zeros at the end of a file that the file system keeps as a hole (sparse files of 8 GiB, no

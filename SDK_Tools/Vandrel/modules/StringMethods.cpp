@@ -5,32 +5,82 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
 
-bool ReadWholeFileQuietly(const WString& FileName, WString& text) {
-  // Every byte is a character of the text, a NUL too. Zeros at the file's end that the file
-  // system keeps as a hole are not read: they stand in the text as one NUL, which the lines take
-  // as they would the run of them (no NUL ends a line or a token, nor starts a number), so a file
-  // of nothing but gigabytes of such zeros reads at once, as a text holding no line to carry out.
-  std::string bytes;
-  uint64_t zeros = 0;
-  if (!ReadFileBytesBeforeHole(FileName, bytes, zeros)) {
-    text.clear();
-    return false;
+namespace {
+
+// Whether a byte of a text goes into it: of a run of NULs only the first does.
+bool Kept(char byte, bool& inNulRun) {
+  const bool kept = byte != '\0' || !inNulRun;
+  inNulRun = byte == '\0';
+  return kept;
+}
+
+// The file as ReadWholeFile gives it, without the box.
+bool ReadText(const WString& FileName, WString& text) {
+  // Holes of the file are not read: each stands as the one NUL its zeros' run is, so a file of
+  // nothing but gigabytes of such zeros reads at once, as a text holding no line to carry out.
+  text.clear();
+  bool inNulRun = false;
+  const auto data = [&](std::string_view block) {
+    for (const char byte : block)
+      if (Kept(byte, inNulRun)) text.push_back(FromAnsi(byte));
+  };
+  const auto hole = [&](uint64_t) {
+    if (Kept('\0', inNulRun)) text.push_back(u'\0');
+  };
+  try {
+    if (ReadFileBlocks(FileName, data, hole)) return true;
+  } catch (const std::bad_alloc&) {  // a text longer than the process can hold is not read
+  } catch (const std::length_error&) {
   }
-  if (zeros > 0) bytes.push_back('\0');
-  text = FromAnsi(bytes);
+  text = WString();
+  return false;
+}
+
+}  // namespace
+
+void LineCutter::Bytes(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (!Kept(byte, m_InNulRun) || byte == '\r') continue;
+    if (byte != '\n') {
+      m_Current.push_back(FromAnsi(byte));
+      continue;
+    }
+    m_Line(m_Current);
+    m_Current.clear();
+  }
+}
+
+void LineCutter::Hole() {
+  if (Kept('\0', m_InNulRun)) m_Current.push_back(u'\0');
+}
+
+void LineCutter::End() {
+  m_Line(m_Current);
+  m_Current.clear();
+  m_InNulRun = false;
+}
+
+bool ReadFileLines(const WString& FileName, const LineCutter::Line& line) {
+  LineCutter cutter(line);
+  if (!ReadFileBlocks(
+          FileName, [&](std::string_view block) { cutter.Bytes(block); }, [&](uint64_t) { cutter.Hole(); }))
+    return false;
+  cutter.End();
   return true;
 }
 
 WString ReadErrorText(const WString& FileName) { return u"An error occured while reading " + FileName; }
 
 bool ReadWholeFile(const WString& FileName, WString& text) {
-  if (ReadWholeFileQuietly(FileName, text)) return true;
+  if (ReadText(FileName, text)) return true;
   MessageBoxW(nullptr, ReadErrorText(FileName).c_str(), kEditorTitle, MB_OK);
   return false;
 }
@@ -61,7 +111,13 @@ WString TrimRight(const WString& Text) {
   return last == WString::npos ? WString() : Text.substr(0, last + 1);
 }
 
-WString TrimBlanks(const WString& Text) { return TrimRight(TrimLeft(Text)); }
+std::u16string_view BlanksTrimmed(std::u16string_view Text) {
+  const size_t first = Text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  return Text.substr(first, Text.find_last_not_of(u' ') - first + 1);
+}
+
+WString TrimBlanks(const WString& Text) { return WString(BlanksTrimmed(Text)); }
 
 WString CharAt(const WString& Text, int Index) {
   if (Index < 1 || size_t(Index) > Text.size()) return u" ";
@@ -79,7 +135,7 @@ namespace {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
-std::optional<double> NumberAtStart(const WString& text) {
+std::optional<double> NumberAtStart(std::u16string_view text) {
   std::string number;
   size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
@@ -124,4 +180,4 @@ std::optional<double> NumberAtStart(const WString& text) {
   return negative ? -result : result;
 }
 
-double LeadingNumber(const WString& text) { return NumberAtStart(text).value_or(0); }
+double LeadingNumber(std::u16string_view text) { return NumberAtStart(text).value_or(0); }

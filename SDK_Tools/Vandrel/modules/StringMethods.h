@@ -1,28 +1,56 @@
-// The editor's StringMethods module: a whole text file read at once, a path taken apart into
-// folder and extension, blanks trimmed, one character by position and decimal points made
-// commas. A blank is the space character alone; tabs are ordinary characters here.
+// The editor's StringMethods module: a whole text file read at once or line by line as it is
+// read, a path taken apart into folder and extension, blanks trimmed, one character by position
+// and decimal points made commas. A blank is the space character alone; tabs are ordinary characters here.
 #pragma once
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "platform/os/WideText.h"
 
 // The program's own title, which the box of ReadWholeFile carries.
 inline constexpr const char16_t* kEditorTitle = u"Vandrel";
 
-// The file's bytes as ANSI text, a NUL as a character like any other (zeros at the end that the
-// file system keeps as a hole, never read, stand as one NUL); an empty text for an empty file,
-// and for one that cannot be read after a box "An error occured while reading " and the name.
+// The file's bytes as ANSI text, a NUL as a character like any other; a run of NULs stands as
+// one, and so does every hole the file system keeps in the file (zeros of a sparse file, never
+// read), wherever it lies. An empty text for an empty file, and for one that cannot be read (or
+// held) after a box "An error occured while reading " and the name.
 WString ReadWholeFile(const WString& FileName);
 // The same, telling an unreadable file (false, after the box) from an empty one.
 bool ReadWholeFile(const WString& FileName, WString& text);
-// The same without the box, for a caller that tells of it with its other messages; the box's text.
-bool ReadWholeFileQuietly(const WString& FileName, WString& text);
+// The text of that box, for a caller that tells of an unreadable file with its other messages.
 WString ReadErrorText(const WString& FileName);
+
+// Cuts ANSI text, handed over in pieces as it is read, into lines, so that no reader holds more
+// than the line it is at: a line feed ends a line, a carriage return is dropped wherever it
+// stands, and a run of NULs is one NUL of its line, a hole of the file's (Hole) among them. Each
+// line is widened on its own and handed to the callback as it ends, an empty one too; End hands
+// the last one, which no line feed ended. A NUL is neither a blank nor a line end, and a number
+// stops at it, so one NUL means to a line what the run meant.
+class LineCutter {
+ public:
+  using Line = std::function<void(std::u16string_view line)>;
+  explicit LineCutter(Line line) : m_Line(std::move(line)) {}
+  void Bytes(std::string_view bytes);
+  void Hole();
+  void End();
+
+ private:
+  Line m_Line;
+  WString m_Current;  // keeps its room from line to line
+  bool m_InNulRun = false;
+};
+// The file's lines as a LineCutter cuts them from its blocks and holes as they are read; false
+// when the file cannot be read (the lines before a failed read were handed over).
+bool ReadFileLines(const WString& FileName, const LineCutter::Line& line);
+
 WString GetFolder(const WString& Path);
 WString GetExtension(const WString& Path);
 WString TrimLeft(const WString& Text);
 WString TrimRight(const WString& Text);
 WString TrimBlanks(const WString& Text);
+// TrimBlanks without a copy: the part of Text it keeps.
+std::u16string_view BlanksTrimmed(std::u16string_view Text);
 // 1-based; a single blank outside the text.
 WString CharAt(const WString& Text, int Index);
 WString DotToComma(const WString& Text);
@@ -30,6 +58,6 @@ WString DotToComma(const WString& Text);
 // skipped, an optional sign, digits with one decimal point "." and an optional exponent, up to
 // the first character that does not fit; 0 when the text does not start with a number. Beyond
 // the range of a double it is an infinity of its sign, below it 0.
-double LeadingNumber(const WString& text);
+double LeadingNumber(std::u16string_view text);
 // The same number, or none when the text does not start with one.
-std::optional<double> NumberAtStart(const WString& text);
+std::optional<double> NumberAtStart(std::u16string_view text);

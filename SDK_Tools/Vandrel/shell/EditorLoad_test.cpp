@@ -3,12 +3,18 @@
 // boxes in two folders, each naming its own "tex", are each drawn in their own colour, and a
 // texture that cannot be loaded is reported whatever the model before used. A file that is no
 // model leaves the open model as it was.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
+#include "platform/os/testing/FileTestSupport.h"
+#include "testing/ResidentMemory.h"
 
 namespace {
 
@@ -250,6 +256,137 @@ TEST_F(EditorLoadTest, LinesAfterANulAreReadAsAllOthers) {
       EXPECT_EQ(std::vector<float>({colour.X, colour.Y, colour.Z, colour.W}), c.Colour) << corner;
     }
   }();
+}
+
+// An OBJ file is the text its bytes give, however the file holds them: a hole the file system
+// keeps (zeros of a sparse file, which take no disk) between two lines or inside a line, or a
+// run of real zeros inside a line, is one NUL, which means to its line what the run means. Each
+// such file loads as its text without the zeros does, with no box: the same two triangles, the
+// second of the corners 2, 4 and 3, saved as the same model file. A hole is not read, and no
+// load holds the file, nor a widened copy of it, in memory.
+TEST_F(EditorLoadTest, HolesAndRunsOfZerosInAnOBJAreOneNulAndAreNeitherReadNorHeld) {
+  using namespace std::string_literals;
+  const std::string head = "v -1 -1 0\nv 1 -1 0\nv -1 1 0\nv 1 1 0\nf 1 2 3\n";
+  constexpr uint64_t kHole = uint64_t(256) << 20, kZeros = uint64_t(64) << 20;
+  // The file of text, a hole as long as given where "|" stands, and text after it.
+  auto withHole = [&](const char* name, const std::string& before, const std::string& after) {
+    const fs::path file = m_Data.Root() / name;
+    std::ofstream out(file, std::ios::binary);
+    out << before;
+    out.seekp(std::streamoff(kHole));
+    out << after;
+    return FromUtf8(file.string());
+  };
+  const WString plain = WriteFile("Plain.obj", head + "f 2 4 3\n");
+  const struct {
+    const char* Name;
+    WString Path;
+    bool Hole;
+  } cases[] = {
+      {"HoleBetweenLines", withHole("HoleBetweenLines.obj", head, "\nf 2 4 3\n"), true},
+      {"HoleInALine", withHole("HoleInALine.obj", head + "f 2", " 4 3\n"), true},
+      {"ZerosInALine", WriteFile("ZerosInALine.obj", head + "f 2" + std::string(kZeros, '\0') + " 4 3\n"), false},
+  };
+  const int probe = ::open(ToUtf8(cases[0].Path).c_str(), O_RDONLY);
+  const off_t firstHole = ::lseek(probe, 0, SEEK_HOLE);
+  ::close(probe);
+  if (firstHole < 0 || uint64_t(firstHole) >= kHole) GTEST_SKIP() << "this file system keeps no holes";
+
+  auto saveCopy = [&](const char* name) {
+    const WString path = FromUtf8((m_Data.Root() / name).string());
+    FileDialogScript dialogs({path});
+    Trigger(MenuId::mnuSaveCopy);
+    return ReadFile(path);
+  };
+  Load(plain);
+  ASSERT_EQ(m_Form->Data().ModelPath, plain) << Boxes();
+  const std::string saved = saveCopy("Plain.vqt");
+  ASSERT_NE(saved.find("<Triangle>"), std::string::npos);
+  for (const auto& c : cases) [&] {  // a failed assertion ends its case only
+    SCOPED_TRACE(c.Name);
+    m_Boxes.Clear();
+    const bool peakKept = ResetPeakResident();
+    const long residentBefore = ResidentMiB();
+    const uint64_t readBefore = os_test::BytesReadByProcess();
+    Load(c.Path);
+    const uint64_t read = os_test::BytesReadByProcess() - readBefore;
+    const long grown = PeakResidentMiB() - residentBefore;
+    EXPECT_EQ(Messages(), "");
+    ASSERT_EQ(m_Form->Data().ModelPath, c.Path);
+    ASSERT_EQ(m_Form->GetPartCount(), 1);
+    ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
+    const Vector3 second[] = {{1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    for (int corner = 0; corner < 3; ++corner) {
+      const Vector3 at = Pos(0, 1, corner);
+      EXPECT_EQ(std::vector<float>({at.X, at.Y, at.Z}),
+                std::vector<float>({second[corner].X, second[corner].Y, second[corner].Z}))
+          << corner;
+    }
+    EXPECT_EQ(saveCopy((c.Name + ".vqt"s).c_str()), saved);
+    if (c.Hole) {
+      EXPECT_LT(read, kHole / 8);
+    }
+    if (peakKept && residentBefore > 0) {
+      EXPECT_LT(grown, long(kZeros >> 20) / 2) << "MiB more at the load's peak";
+    }
+  }();
+}
+
+// Under an address space too small for what an OBJ file would make (a face of millions of
+// corners: triangles the editor cannot hold), the load fails as that of an unreadable file does,
+// with its box, and the open model stays open, as it was; a file whose gigabyte is a hole loads
+// in the same space. The load runs in a child process whose address space is limited to what it
+// has when the child starts and a little more (under the address sanitizer, which reserves
+// terabytes of address space, no such limit can be set).
+TEST_F(EditorLoadTest, AnOBJTooLargeForTheAddressSpaceFailsAsAnUnreadableFileAndKeepsTheOpenModel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than any limit here";
+#endif
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh: the editor has threads
+  const std::string corners = "v -1 -1 0\nv 1 -1 0\nv -1 1 0\nv 1 1 0\n";
+  const WString open = WriteFile("Open.obj", corners + "f 1 2 3\n");
+  std::string fan = corners + "f";
+  fan.reserve(fan.size() + (size_t(16) << 20));
+  for (int i = 0; i < (8 << 20); ++i) fan += " 1";
+  const WString many = WriteFile("Many.obj", fan + "\n");
+  const fs::path holeFile = m_Data.Root() / "Hole.obj";
+  {
+    std::ofstream out(holeFile, std::ios::binary);
+    out << corners << "f 1 2 3\n";
+    out.seekp(std::streamoff(1) << 30);
+    out << "\nf 2 4 3\n";
+  }
+  const WString hole = FromUtf8(holeFile.string());
+  Load(open);
+  ASSERT_EQ(m_Form->Data().ModelPath, open) << Boxes();
+  // What the child does, ending it with 0 when the loads went as they should.
+  const auto child = [&] {
+    long kib = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmSize: %ld", &kib) == 1) break;
+      std::fclose(f);
+    }
+    const rlimit limit{rlim_t(kib) * 1024 + (rlim_t(384) << 20), RLIM_INFINITY};
+    if (kib == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+    m_Boxes.Clear();
+    Load(many);
+    std::string report = Messages();
+    bool kept = report == "Vandrel: An error occured while reading " + ToUtf8(many) + "\n" &&
+                m_Form->Data().ModelPath == open && m_Form->GetPartCount() == 1 && m_Form->GetTriangleCount(0) == 1;
+    m_Boxes.Clear();
+    Load(hole);
+    report += Messages();
+    kept = kept && m_Form->Data().ModelPath == hole && m_Form->GetPartCount() == 1 && m_Form->GetTriangleCount(0) == 2;
+    std::fprintf(stderr, "%s", report.c_str());
+    std::_Exit(kept ? 0 : 1);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 // A model file that is to replace the open model is read twice: beside the open model, to learn

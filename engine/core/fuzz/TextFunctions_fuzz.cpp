@@ -8,9 +8,10 @@
 
 #include "engine/core/TextFunctions.h"
 #include "platform/os/TextModeFile.h"
+#include "platform/os/testing/TextModeCopy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text = FromTextMode(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string text = os_test::FromTextMode(std::string_view(reinterpret_cast<const char*>(data), size));
 
   // The array as LoadFileAsBytes builds it, and the same characters wide.
   const size_t elements = std::max<size_t>(size, 4) + 2;
