@@ -186,17 +186,6 @@ class EditorBoneFaultsTest : public EditorTest {
     ASSERT_EQ(ToUtf8(list->FileName()), fileName);
     Click("cmdMerge");
   }
-  // A click on the tab of this title.
-  void ShowTab(const char* title) {
-    QTabWidget* tabs = m_Form->SettingsTabs();
-    for (int i = 0; i < tabs->count(); ++i) {
-      if (tabs->tabText(i) != QString::fromLatin1(title)) continue;
-      QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
-      ASSERT_EQ(tabs->currentIndex(), i) << title;
-      return;
-    }
-    FAIL() << "no tab " << title;
-  }
   // The vector as text, with -0 written as 0.
   static std::string Text(const Vector3& v) {
     std::ostringstream out;

@@ -95,6 +95,16 @@ class EditorLoadTest : public EditorTest {
       if (box.caption != u"Save changes before loading another model?") texts += ToUtf8(box.caption + u": " + box.text) + "\n";
     return texts;
   }
+  // The positions of the second triangle of the tests' two-triangle files.
+  void ExpectTheSecondTriangle() {
+    const Vector3 second[] = {{1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    for (int corner = 0; corner < 3; ++corner) {
+      const Vector3 at = Pos(0, 1, corner);
+      EXPECT_EQ(std::vector<float>({at.X, at.Y, at.Z}),
+                std::vector<float>({second[corner].X, second[corner].Y, second[corner].Z}))
+          << corner;
+    }
+  }
   static size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -245,12 +255,8 @@ TEST_F(EditorLoadTest, LinesAfterANulAreReadAsAllOthers) {
     EXPECT_EQ(m_Form->Data().ModelPath, path);
     ASSERT_EQ(m_Form->GetPartCount(), 1);
     ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
-    const Vector3 second[] = {{1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    ExpectTheSecondTriangle();
     for (int corner = 0; corner < 3; ++corner) {
-      const Vector3 at = Pos(0, 1, corner);
-      EXPECT_EQ(std::vector<float>({at.X, at.Y, at.Z}),
-                std::vector<float>({second[corner].X, second[corner].Y, second[corner].Z}))
-          << corner;
       Engine().Model_Part_Vertice_GetColor_OutV4(Model(), 0, 1, corner);
       const Vector4 colour = m_Form->Shell().ReadVector4();
       EXPECT_EQ(std::vector<float>({colour.X, colour.Y, colour.Z, colour.W}), c.Colour) << corner;
@@ -315,13 +321,7 @@ TEST_F(EditorLoadTest, HolesAndRunsOfZerosInAnOBJAreOneNulAndAreNeitherReadNorHe
     ASSERT_EQ(m_Form->Data().ModelPath, c.Path);
     ASSERT_EQ(m_Form->GetPartCount(), 1);
     ASSERT_EQ(m_Form->GetTriangleCount(0), 2);
-    const Vector3 second[] = {{1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    for (int corner = 0; corner < 3; ++corner) {
-      const Vector3 at = Pos(0, 1, corner);
-      EXPECT_EQ(std::vector<float>({at.X, at.Y, at.Z}),
-                std::vector<float>({second[corner].X, second[corner].Y, second[corner].Z}))
-          << corner;
-    }
+    ExpectTheSecondTriangle();
     EXPECT_EQ(saveCopy((c.Name + ".vqt"s).c_str()), saved);
     if (c.Hole) {
       EXPECT_LT(read, kHole / 8);

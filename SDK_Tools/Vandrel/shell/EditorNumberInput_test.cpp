@@ -70,17 +70,6 @@ class EditorNumberInputTest : public EditorTest {
     ASSERT_TRUE(m_Form->Data().ModelOpen) << Boxes();
     m_Boxes.Clear();
   }
-  // A click on the tab of this title.
-  void ShowTab(QTabWidget* tabs, const char* title) {
-    ASSERT_NE(tabs, nullptr) << title;
-    for (int i = 0; i < tabs->count(); ++i) {
-      if (tabs->tabText(i) != QString::fromLatin1(title)) continue;
-      QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
-      ASSERT_EQ(tabs->currentIndex(), i) << title;
-      return;
-    }
-    FAIL() << "no tab " << title;
-  }
   void ClickRow(const char* list, int row) {
     auto* box = Control<FormListBox>(list);
     ASSERT_NE(box, nullptr) << list;

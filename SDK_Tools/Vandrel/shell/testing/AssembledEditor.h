@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -80,6 +81,18 @@ class EditorTest : public ::testing::Test {
     ASSERT_TRUE(item.isEnabled()) << MenuOf(menu).Name;
     item.trigger();
   }
+  // A click on the tab of this title, of the tabs given or of the settings panel.
+  void ShowTab(QTabWidget* tabs, const char* title) {
+    ASSERT_NE(tabs, nullptr) << title;
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) != QString::fromLatin1(title)) continue;
+      QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+      ASSERT_EQ(tabs->currentIndex(), i) << title;
+      return;
+    }
+    FAIL() << "no tab " << title;
+  }
+  void ShowTab(const char* title) { ShowTab(m_Form->SettingsTabs(), title); }
   std::vector<std::u16string> BoxTexts() {
     std::vector<std::u16string> texts;
     for (const MessageBoxRecorder::Box& box : m_Boxes.Boxes()) texts.push_back(box.text);
