@@ -1,10 +1,11 @@
 // The editor's OBJ import of two builds side by side: the same files are imported by each build's
 // load checker (tools/quelm_load_check obj FILE), in short alternating rounds whose order swaps
-// every round, so that a shared machine's load falls on both alike. For each file it prints the
-// median wall time and CPU time (user + system, all threads) of each side with the median of the
-// per-round ratios (new over old) and their spread (25th and 75th percentiles), and each side's
-// peak resident memory over that of importing a one-face file (the engine's start). A side that
-// fails (a crash, a refusal) is reported with its exit status.
+// every round, so that a shared machine's load falls on both alike. For each file it prints, for
+// each side, the median wall time of the import (as the checker times it, the engine's start not
+// counted), the median CPU time (user + system, all threads) and the peak resident memory of the
+// process over those of importing a one-face file (the engine's start), and the medians of the
+// per-round ratios (new over old) with their spread (25th and 75th percentiles); a time below 1 ms
+// counts as 1 ms in a ratio. A side that fails (a crash, a refusal) is reported with its exit status.
 //
 //   quelm_obj_import_compare OLD_LOAD_CHECK NEW_LOAD_CHECK [WORK_FOLDER]
 //
@@ -33,21 +34,25 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Run {
-  double wall = 0, cpu = 0;  // seconds
+  double wall = 0, cpu = 0;  // seconds, of the whole process
+  double load = 0;           // seconds of the import alone, as the load checker tells them
   long peakKiB = 0;
   int status = 0;  // as wait gives it
   bool Ok() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
 
-// One import in a child process, its output dropped; addressSpace limits the child's address
-// space when not 0.
+// One import in a child process, its output read for the import's own time and its errors
+// dropped; addressSpace limits the child's address space when not 0.
 Run Import(const std::string& checker, const fs::path& file, rlim_t addressSpace = 0) {
+  int out[2];
+  if (pipe(out) != 0) return {};
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    dup2(out[1], 1);
     dup2(null, 2);
+    close(out[0]);
     if (addressSpace) {
       const rlimit limit{addressSpace, addressSpace};
       setrlimit(RLIMIT_AS, &limit);
@@ -55,9 +60,16 @@ Run Import(const std::string& checker, const fs::path& file, rlim_t addressSpace
     execl(checker.c_str(), checker.c_str(), "obj", file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(out[0]);
   Run run;
   rusage usage{};
   wait4(pid, &run.status, 0, &usage);
+  const size_t took = text.find("the load took ");
+  if (took != std::string::npos) run.load = std::atof(text.c_str() + took + 14);
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
@@ -150,16 +162,23 @@ int main(int argc, char** argv) {
                         {"face, 256 MiB of zeros, face", work / "zeros256m.obj", 3},
                         {"1M triangles, 4 materials", work / "grid1m.obj", 5}};
 
-  // The engine's start: the peak of importing one face, the median of three.
+  // The engine's start: the peak and the CPU time of importing one face, the medians of five.
   long base[2];
+  double baseCpu[2];
   for (int s = 0; s < 2; ++s) {
-    std::vector<double> peaks;
-    for (int i = 0; i < 3; ++i) peaks.push_back(double(Import(sides[s], work / "face.obj").peakKiB));
+    std::vector<double> peaks, cpus;
+    for (int i = 0; i < 5; ++i) {
+      const Run run = Import(sides[s], work / "face.obj");
+      peaks.push_back(double(run.peakKiB));
+      cpus.push_back(run.cpu);
+    }
     base[s] = long(Percentile(peaks, 0.5));
+    baseCpu[s] = Percentile(cpus, 0.5);
   }
-  std::printf("start (one face): old %.1f MiB, new %.1f MiB peak\n\n", base[0] / 1024.0, base[1] / 1024.0);
-  std::printf("%-30s %6s | %10s %10s %9s | %10s %10s %9s | %22s | %22s\n", "file", "rounds", "old wall", "new wall",
-              "old peak+", "old cpu", "new cpu", "new peak+", "ratio wall (p25-p75)", "ratio cpu (p25-p75)");
+  std::printf("start (one face): old %.1f MiB peak, %.3f s CPU; new %.1f MiB peak, %.3f s CPU\n\n", base[0] / 1024.0,
+              baseCpu[0], base[1] / 1024.0, baseCpu[1]);
+  std::printf("%-30s %6s | %10s %10s %9s | %10s %10s %9s | %22s | %22s\n", "file", "rounds", "old load", "new load",
+              "old peak+", "old cpu+", "new cpu+", "new peak+", "ratio wall (p25-p75)", "ratio cpu (p25-p75)");
   for (const Case& c : cases) {
     std::vector<double> wall[2], cpu[2], peak[2], ratio, cpuRatio;
     bool failed[2] = {false, false};
@@ -171,12 +190,12 @@ int main(int argc, char** argv) {
       }
       for (int s = 0; s < 2; ++s) {
         failed[s] |= !runs[s].Ok();
-        wall[s].push_back(runs[s].wall);
-        cpu[s].push_back(runs[s].cpu);
-        peak[s].push_back(double(runs[s].peakKiB - base[s]) / 1024.0);
+        wall[s].push_back(runs[s].load);
+        cpu[s].push_back(std::max(runs[s].cpu - baseCpu[s], 0.0));
+        peak[s].push_back(std::max(double(runs[s].peakKiB - base[s]) / 1024.0, 0.0));
       }
-      ratio.push_back(runs[1].wall / runs[0].wall);
-      cpuRatio.push_back(runs[1].cpu / std::max(runs[0].cpu, 1e-6));
+      ratio.push_back(std::max(runs[1].load, 1e-3) / std::max(runs[0].load, 1e-3));
+      cpuRatio.push_back(std::max(cpu[1].back(), 1e-3) / std::max(cpu[0].back(), 1e-3));
     }
     std::printf("%-30s %6d | %9.3fs %9.3fs %5.0f MiB | %9.3fs %9.3fs %5.0f MiB | %6.4f (%6.4f-%6.4f) | %6.4f (%6.4f-%6.4f)%s%s\n",
                 c.Name, c.Rounds, Percentile(wall[0], 0.5), Percentile(wall[1], 0.5), Percentile(peak[0], 0.5),
