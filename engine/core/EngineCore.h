@@ -20,7 +20,7 @@ class MessageQueue;
 struct StepFault;
 class ModelClass;
 class ModelVertexBuffers;
-class DepthAtlasQuadAllocator;
+struct DepthAtlasQuadAllocator;
 
 // A built-in vertex shader with its input layout.
 struct BuiltInVertexShader {
