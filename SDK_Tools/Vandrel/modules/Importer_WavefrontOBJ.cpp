@@ -124,24 +124,6 @@ void Importer_WavefrontOBJ::LoadMTL(const WString& FileName) {
 void Importer_WavefrontOBJ::TakeOBJLine(std::u16string_view Line) { ParseOBJLine(BlanksTrimmed(Line)); }
 void Importer_WavefrontOBJ::TakeMTLLine(std::u16string_view Line) { ParseMTLLine(BlanksTrimmed(Line)); }
 
-void Importer_WavefrontOBJ::ForEachLine(const WString& Text, void (Importer_WavefrontOBJ::*take)(std::u16string_view)) {
-  size_t start = 0;
-  WString line;
-  for (size_t end; start <= Text.size(); start = end + 1) {
-    end = std::min(Text.find(u'\n', start), Text.size());
-    line.assign(Text, start, end - start);
-    std::erase(line, u'\r');
-    (this->*take)(line);
-  }
-}
-
-void Importer_WavefrontOBJ::ParseOBJText(const WString& Text) {
-  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::TakeOBJLine); });
-}
-void Importer_WavefrontOBJ::ParseMTLText(const WString& Text) {
-  Gathered([&] { ForEachLine(Text, &Importer_WavefrontOBJ::TakeMTLLine); });
-}
-
 // Holds one gathering for as long as it lives, so that a throw out of the work (a read that
 // cannot hold its file, memory running out) ends the gathering too.
 class Importer_WavefrontOBJ::GatheringScope {

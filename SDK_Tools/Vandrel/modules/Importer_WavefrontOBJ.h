@@ -53,18 +53,14 @@ class Importer_WavefrontOBJ {
   // showing the complaints about their lines: true when it holds faces, a model for
   // BuildOBJModel to make. No engine call. A file that cannot be read, or whose import the
   // process has no room for, is told of as an unreadable file ("An error occured while
-  // reading " and its name) and gives nothing, its lines' complaints left unshown.
+  // reading " and its name) and gives nothing, its lines' complaints left unshown. Otherwise the
+  // complaints of the import come together at its end: one box for the OBJ lines, one for the
+  // MTL lines and one for the material files that could not be read.
   bool ReadOBJ(const WString& FileName);
   // The model of what ReadOBJ read last, or 0 when it read no faces or the engine made no model
   // (or the process had no room to build it: then the box of an unreadable file).
   int BuildOBJModel();
   void LoadMTL(const WString& FileName);
-  // The lines of a text (LF ends a line, CR is dropped), trimmed of blanks, one by one. The
-  // complaints about the lines of one import, or of a text read on its own, come together at its
-  // end: one box for the OBJ lines, one for the MTL lines and one for the material files that
-  // could not be read.
-  void ParseOBJText(const WString& Text);
-  void ParseMTLText(const WString& Text);
   // One line as a file gives it: trimmed of blanks, then parsed.
   void TakeOBJLine(std::u16string_view Line);
   void TakeMTLLine(std::u16string_view Line);
@@ -106,7 +102,6 @@ class Importer_WavefrontOBJ {
   void Gathered(Work work);
   class GatheringScope;
   void ShowComplaints();
-  void ForEachLine(const WString& Text, void (Importer_WavefrontOBJ::*take)(std::u16string_view));
   bool ReadFailed();
 
   QUELMFacade& m_Engine;

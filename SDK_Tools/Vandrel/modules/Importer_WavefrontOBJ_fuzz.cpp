@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EngineShell shell(none);
   Importer_WavefrontOBJ importer(none, shell);
   importer.InitImporter();
-  importer.ParseMTLText(FromAnsi(mtl));
+  LineCutter materials([&](std::u16string_view line) { importer.TakeMTLLine(line); });
+  materials.Bytes(mtl);
+  materials.End();
   // An "mtllib" line would read a file named by the input; the MTL text above stands for it.
   std::string text(obj);
   for (size_t at = text.find("mtllib"); at != std::string::npos; at = text.find("mtllib", at)) text[at] = '#';

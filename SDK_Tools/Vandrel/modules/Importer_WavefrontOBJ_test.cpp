@@ -30,18 +30,27 @@ std::vector<WString> Texts(const MessageBoxRecorder& boxes) {
 }
 
 // Without a control every engine call does nothing, which leaves the parser to look at.
+// The files are read as the editor's import reads them.
 struct ParserTest : ::testing::Test {
+  ParserTest() { fs::create_directories(dir); }
+  ~ParserTest() override { fs::remove_all(dir); }
+  // A file of the test's folder holding text (characters below 128); its path.
+  WString File(const char* name, const WString& text) {
+    std::ofstream(dir / name, std::ios::binary) << ToUtf8(text);
+    return FromUtf8((dir / name).string());
+  }
   QUELMFacade none;
   EngineShell shell{none};
   Importer_WavefrontOBJ importer{none, shell};
   MessageBoxRecorder boxes;
+  const fs::path dir = fs::temp_directory_path() / ("quelm_obj_parser_" + std::to_string(::getpid()));
 };
 
 TEST_F(ParserTest, LinesTokensAndMessages) {
   importer.InitImporter();
-  importer.ParseOBJText(
+  importer.ReadOBJ(File("lines.obj",
       u"# comment\r\n  v 1 2 3   # after\r\nv 1,5 -2e1 .5\n\tv 9 9 9\nv +1.5e+1 x 7e\nvt 1\nf 1 2\nf 1 2 3 4 5\n"
-      u"usemtl A\nf 1/2 3//4 5/6/7/8\nv 0  0\n  ");
+      u"usemtl A\nf 1/2 3//4 5/6/7/8\nv 0  0\n  "));
   ASSERT_EQ(importer.Positions().size(), 4u);
   const float expected[4][3] = {{1, 2, 3}, {1, -20, 0.5f}, {15, 0, 7}, {0, 0, 0}};
   for (size_t i = 0; i < 4; ++i) {
@@ -87,7 +96,7 @@ TEST_F(ParserTest, OnlyLinesShortOfTokensLeaveAnImportPartial) {
   };
   for (const auto& c : cases) {
     Importer_WavefrontOBJ fresh{none, shell};
-    fresh.ParseOBJText(WString(u"v 0 0 0\n") + c.Line + u"\nv 1 1 1\n");
+    fresh.ReadOBJ(File("line.obj", WString(u"v 0 0 0\n") + c.Line + u"\nv 1 1 1\n"));
     EXPECT_EQ(fresh.LastImportWhole(), c.Whole) << ToUtf8(c.Line);
   }
 }
@@ -103,7 +112,7 @@ TEST_F(ParserTest, MaterialsAccumulateAndKeepTheirSlots) {
   WString text;
   for (int i = 0; i < 40; ++i) text += u"newmtl m" + FromUtf8(std::to_string(i)) + u"\nKd 0.5 0 1\n";
   text += u"newmtl last\nKd 1\nmap_Kd stone.png";
-  importer.ParseMTLText(text);
+  importer.LoadMTL(File("materials.mtl", text));
   ASSERT_EQ(importer.MaterialCount(), 41);
   EXPECT_EQ(importer.FindMaterial(u"m39"), 39);
   EXPECT_EQ(importer.FindMaterial(u"M39"), -1);
