@@ -15,18 +15,24 @@ inline long ResidentMiB() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
-// The most the process has had resident since it started or since ResetPeakResident, in MiB
-// (0 when unknown).
-inline long PeakResidentMiB() {
+// A "Vm..." line of the process' status in KiB, as "VmHWM: %ld" reads it (0 when unknown).
+inline long StatusKiB(const char* format) {
   long kib = 0;
   if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
     char line[256];
     while (std::fgets(line, sizeof line, f))
-      if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
+      if (std::sscanf(line, format, &kib) == 1) break;
     std::fclose(f);
   }
-  return kib / 1024;
+  return kib;
 }
+
+// The most the process has had resident since it started or since ResetPeakResident, in MiB
+// (0 when unknown).
+inline long PeakResidentMiB() { return StatusKiB("VmHWM: %ld") / 1024; }
+
+// The address space the process takes now, in KiB (0 when unknown).
+inline long AddressSpaceKiB() { return StatusKiB("VmSize: %ld"); }
 
 // Makes the peak the process' resident memory of now; false where the system does not allow it.
 inline bool ResetPeakResident() {

@@ -365,13 +365,7 @@ TEST_F(EditorLoadTest, AnOBJTooLargeForTheAddressSpaceFailsAsAnUnreadableFileAnd
   ASSERT_EQ(m_Form->Data().ModelPath, open) << Boxes();
   // What the child does, ending it with 0 when the loads went as they should.
   const auto child = [&] {
-    long kib = 0;
-    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmSize: %ld", &kib) == 1) break;
-      std::fclose(f);
-    }
+    const long kib = AddressSpaceKiB();
     const rlimit limit{rlim_t(kib) * 1024 + (rlim_t(384) << 20), RLIM_INFINITY};
     if (kib == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
     m_Boxes.Clear();
