@@ -60,6 +60,38 @@ TEST_F(SoundAPI, CreatorsAndTheListenerNeedARunningEngine) {
                       "Sound_SetMetersPerDistanceUnit: You can't set the meters per distance before starting the engine."}));
 }
 
+TEST_F(SoundAPI, AListenerOrientationThatCannotBeIsRefusedByTheDeviceAndThePlacementGoesOn) {
+  Start();
+  struct Case {
+    float front[3], up[3];
+    const char* message;  // nullptr: none
+  };
+  // A zero front, a front along the up vector, and a zero up that normalises to such a one leave
+  // the device no orientation; a zero up beside a front across +Y is +Y.
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 1, 0}, "Sound_PlaceGlobalListener: Could not set the orientation."},
+      {{0, 1, 0}, {0, 1, 0}, "Sound_PlaceGlobalListener: Could not set the orientation."},
+      {{0, 1, 0}, {0, 0, 0}, "Sound_PlaceGlobalListener: Could not set the orientation."},
+      {{0, 0, NAN}, {0, 1, 0}, "Sound_PlaceGlobalListener: Could not set the orientation."},
+      {{0, 0, 1}, {0, 0, 0}, nullptr},
+      {{1, 2, 3}, {0.5f, -1, 0.25f}, nullptr},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    x += 1;
+    Invoke(Id::Sound_PlaceGlobalListener, {F(x), F(2), F(3), F(c.front[0]), F(c.front[1]), F(c.front[2]),
+                                           F(c.up[0]), F(c.up[1]), F(c.up[2])});
+    EXPECT_EQ(Taken(), c.message ? Messages{c.message} : Messages{}) << x;
+    // The position and the commit are attempted whatever became of the orientation.
+    audio::D3DVECTOR at;
+    ctrl->m_EngineCore.m_pListener->GetPosition(&at);
+    EXPECT_EQ(at.x, x);
+    audio::D3DVECTOR front, top;
+    ctrl->m_EngineCore.m_pListener->GetOrientation(&front, &top);
+    if (!c.message) EXPECT_EQ(front.y, c.front[1]) << x;  // the front as given
+  }
+}
+
 TEST_F(SoundAPI, CreateEmptyChecksEachArgumentInOrder) {
   Start();
   struct Case {

@@ -89,14 +89,9 @@ void PlaceGlobalListener(const SoundDeviceRefs& engine, const float position[3],
   if (audio::Failed(listener->SetPosition(position[0] * m, position[1] * m, position[2] * m,
                                           audio::DS3D_DEFERRED)))
     Queue(engine, u"Sound_PlaceGlobalListener: Could not set the position.");
-  // A zero front, or an up along the front, leaves no way to tell right from left.
-  const Float3 check = CrossProduct(F, top);
-  const float frontLength2 = F.x * F.x + F.y * F.y + F.z * F.z;
-  if (!(frontLength2 > 1e-10f) ||
-      !(check.x * check.x + check.y * check.y + check.z * check.z > 1e-10f * frontLength2))
-    Queue(engine, u"Sound_PlaceGlobalListener: The front vector is zero or parallel to the up vector.");
-  else if (audio::Failed(listener->SetOrientation(F.x, F.y, F.z, top.x, top.y, top.z,
-                                                  audio::DS3D_DEFERRED)))
+  // The front goes as given; the device refuses one that leaves it no orientation (zero, or along
+  // the top), and the commit still runs.
+  if (audio::Failed(listener->SetOrientation(F.x, F.y, F.z, top.x, top.y, top.z, audio::DS3D_DEFERRED)))
     Queue(engine, u"Sound_PlaceGlobalListener: Could not set the orientation.");
   if (audio::Failed(listener->CommitDeferredSettings()))
     Queue(engine, u"Sound_PlaceGlobalListener: Could not commit deferred settings.");

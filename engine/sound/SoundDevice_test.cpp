@@ -104,13 +104,12 @@ TEST_F(SoundDeviceTest, PlacingTheListenerOrientsAndScales) {
   EXPECT_EQ(m_Engine.m_ListenerPosition[2], 3.0f);
   EXPECT_TRUE(TakeMessages(m_Queue).empty());
 
-  // A zero front, or an up along the front, is refused; the position still moves.
+  // A zero front, or an up along the front, is refused by the device; the position still moves.
   const float zero[3] = {0, 0, 0}, y[3] = {0, 1, 0}, there[3] = {4, 0, 0};
   Sound_PlaceGlobalListener(m_Engine, there, zero, y);
   Sound_PlaceGlobalListener(m_Engine, there, y, y);
-  EXPECT_EQ(TakeMessages(m_Queue),
-            (Messages{"Sound_PlaceGlobalListener: The front vector is zero or parallel to the up vector.",
-                      "Sound_PlaceGlobalListener: The front vector is zero or parallel to the up vector."}));
+  EXPECT_EQ(TakeMessages(m_Queue), (Messages{"Sound_PlaceGlobalListener: Could not set the orientation.",
+                                             "Sound_PlaceGlobalListener: Could not set the orientation."}));
   EXPECT_EQ(ListenerAt().x, 8.0f);
 
   struct Fault {
