@@ -1,10 +1,10 @@
 // What the views and tools compute reaches the screen of the assembled editor: every control
-// that they read exists on the form, the drag preview moves the selected corners in the views,
-// collision shapes are drawn with their own models, the bones' display follows the bones and
-// the animation preview, the 3D view renders the chosen shader channel, the cursor follows the
-// tool, the grids show their lines and a face seen edge-on shows as its edge; the Bones tab shows
-// what the connect tool and the other bone commands leave at once, and a bone drawn from a bone
-// becomes its child.
+// that they read exists on the form, the drag preview moves the selected corners in the views
+// and ends with the drag's left release, collision shapes are drawn with their own models, the
+// bones' display follows the bones and the animation preview, the 3D view renders the chosen
+// shader channel, the cursor follows the tool, the grids show their lines and a face seen
+// edge-on shows as its edge; the Bones tab shows what the connect tool and the other bone
+// commands leave at once, and a bone drawn from a bone becomes its child.
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -59,6 +59,15 @@ class EditorViewsTest : public EditorTest {
     EXPECT_NEAR(a.X, b.X, tolerance);
     EXPECT_NEAR(a.Y, b.Y, tolerance);
     EXPECT_NEAR(a.Z, b.Z, tolerance);
+  }
+  // Whether the preview instance's two slots hold no transform.
+  bool PreviewSlotsAreZero() {
+    for (int slot = 0; slot < 2; ++slot) {
+      Engine().Instance_GetUserDefinedData_OutV4(m_Form->Data().ModelInstance[2], slot);
+      const Vector4 data = m_Form->Shell().ReadVector4();
+      if (data.X != 0 || data.Y != 0 || data.Z != 0 || data.W != 0) return false;
+    }
+    return true;
   }
   int AddBone(const Vector3& position, float length) {
     m_Form->Shell().SendString(u"Bone");
@@ -144,6 +153,68 @@ TEST_F(EditorViewsTest, TheRotatePreviewTurnsTheWayTheReleaseDoes) {
   EXPECT_TRUE(NearWorld(2, {-1, 0.5f, 0}, 1, IsWire));
   EXPECT_FALSE(NearWorld(2, {1, 0.5f, 0}, 2, IsWire));
   EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+}
+
+// A Move drag that the right button joins ends with the left release, in either order of the two
+// releases: its preview is gone then (both slots zero, the views draw the model as it is), and
+// the model holds what the release committed, if anything. The same in a UV view.
+TEST_F(EditorViewsTest, TheReleaseThatEndsADragClearsItsPreviewWhateverTheRightButtonDid) {
+  struct Case {
+    int viewMode;
+    bool leftUpFirst;  // the left release comes while the right button is still held
+  };
+  for (const Case c : {Case{kViewBack, true}, Case{kViewBack, false}, Case{kViewUV1, true}, Case{kViewUV1, false}}) {
+    SCOPED_TRACE(std::string(c.viewMode == kViewBack ? "Back" : "UV1") + (c.leftUpFirst ? ", left up first" : ", right up first"));
+    OpenModel("Triangle.obj", "v -1 -1 0\nv 0 1 0\nv 1 -1 0\nvt 0.25 0.25\nvt 0.5 0.75\nvt 0.75 0.25\nf 1/1 2/2 3/3\n");
+    Trigger(MenuId::mnuSelectAll);
+    QTest::mouseClick(Control<QToolButton>(("opTool" + std::to_string(kToolMove)).c_str()), Qt::LeftButton);
+    m_Form->Form().Views[2].ViewMode = c.viewMode;
+    m_Form->Redraw();
+    Ticks(1);
+    const ViewInfo& v = View(2);
+    const bool uv = c.viewMode == kViewUV1;
+    // From the top corner, a quarter of the view's width to the right.
+    const Vector2 from = uv ? UVToView({0.5f, 0.75f}, v) : WorldToView({0, 1, 0}, v, Frame());
+    const QPointF start((v.DrawLeft + from.X) / 15, (v.DrawTop + from.Y) / 15);
+    const QPointF end = start + QPointF(v.DrawWidth / 15 / 4, 0);
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& at) {
+      QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
+      Ticks(1);
+    };
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, start);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end);
+    ASSERT_FALSE(PreviewSlotsAreZero());  // the drag shows its preview
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, end);
+    if (c.leftUpFirst) {
+      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::RightButton, end);
+      mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, end);
+    } else {
+      mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, end);
+      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, end);
+    }
+    EXPECT_TRUE(PreviewSlotsAreZero());
+    // A left release under the held right button commits nothing; after the right release it
+    // commits the move, which in a UV view starts where the right press was, so it is none.
+    Engine().Model_Part_Vertice_GetTexCoord_OutV4(Model(), 0, 0, 1);
+    const Vector4 uvs = m_Form->Shell().ReadVector4();
+    const float moved = uv ? uvs.X - 0.5f : Pos(0, 0, 1).X;
+    if (c.leftUpFirst || uv) EXPECT_EQ(moved, 0);
+    else EXPECT_GT(moved, 0);
+    // The view shows the triangle's edges where the model has them.
+    const auto shown = [&](int k) {
+      if (!uv) return WorldToView(Pos(0, 0, k), v, Frame());
+      Engine().Model_Part_Vertice_GetTexCoord_OutV4(Model(), 0, 0, k);
+      const Vector4 t = m_Form->Shell().ReadVector4();
+      return UVToView({t.X, t.Y}, v);
+    };
+    for (int k = 0; k < 3; ++k) {
+      const Vector2 a = shown(k), b = shown((k + 1) % 3);
+      EXPECT_TRUE(NearPixel(2, a + (b - a) * 0.3f, 1, IsWire)) << "edge " << k;
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+  }
 }
 
 TEST_F(EditorViewsTest, ASphereShapeIsDrawnWithTheSphereModel) {

@@ -17,15 +17,18 @@ void Tools::PreviewVertexTransform(int mode, const Vector3& a, const Vector3& b)
   WriteSlots(Engine(), Services().Shell(), m_Host.Data().ModelInstance[2], {a.X, a.Y, a.Z, static_cast<float>(mode)},
              {b.X, b.Y, b.Z, 0});
   m_State.DragPreviewActive = true;
+  m_State.PreviewHeld = true;
 }
 
 void Tools::PreviewTexCoordTransform(int mode, const Vector2& a, const Vector2& b, int channel) {
   WriteSlots(Engine(), Services().Shell(), m_Host.Data().ModelInstance[2], {a.X, a.Y, 0, static_cast<float>(mode)},
              {b.X, b.Y, 0, static_cast<float>(channel)});
   m_State.DragPreviewActive = false;
+  m_State.PreviewHeld = true;
 }
 
 void Tools::ClearTransformPreview() {
   WriteSlots(Engine(), Services().Shell(), m_Host.Data().ModelInstance[2], {}, {});
   m_State.DragPreviewActive = false;
+  m_State.PreviewHeld = false;
 }

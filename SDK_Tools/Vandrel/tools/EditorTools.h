@@ -59,6 +59,8 @@ struct ToolState {
   int HoveredBone = -1, BoneA = -1, BoneB = -1;
   // The views draw the model's third instance with the position-preview shader while set.
   bool DragPreviewActive = false;
+  // A vertex or texture-coordinate preview is in the preview instance's slots.
+  bool PreviewHeld = false;
 };
 
 // The states of the tools' option controls (captions in the comments), as at start.

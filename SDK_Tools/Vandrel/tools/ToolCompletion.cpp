@@ -22,6 +22,9 @@ void Tools::MouseUp(short button, short shift, float x, float y) {
   } else if (view.ViewMode >= kViewLeft && view.ViewMode <= kViewFront) {
     if (act) FlatRelease(button, release, dx);
   }
+  // The left release ends the drag, so its preview ends too, also when the tool did not act (the
+  // right button joined the drag): the views would go on showing a change the model never got.
+  if (button == 1 && s.PreviewHeld) ClearTransformPreview();
   UpdateTools();
   s.NavigationOnly = false;
 }
