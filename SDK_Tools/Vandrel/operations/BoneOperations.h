@@ -96,12 +96,17 @@ class BoneOperations {
   struct BoneEditState {
     std::vector<SavedBone> Bones;
     std::vector<CornerPose> Corners;
-    std::vector<bool> Held;  // by bone index: whether the bone and its corners are saved
+    // By bone index: whether the bone is saved, and whether its corners are still to be saved.
+    std::vector<bool> Held, CornersDue;
     bool Holds(int bone) const { return bone >= 0 && size_t(bone) < Held.size() && Held[size_t(bone)]; }
   };
-  // Adds the bone and the bones under it to the state, with the corners bound to them, unless
-  // the state holds them already; the corners are found in one walk.
+  // Adds the bone and the bones under it to the state unless it holds them already; their
+  // corners follow at the next BeforeBoneChange with the state, before any of them can change.
   void SaveBoneEditState(BoneEditState& state, int bone);
+  // BeforeBoneChange(bone) within an edit saved in the state: the bone is added to it first, and
+  // the corners due are saved in the same walk over the corners, so that an edit walks the
+  // corners no more often than its bone changes do.
+  void BeforeBoneChange(BoneEditState& state, int bone);
   // Writes back every value of the state that differs from the state saved.
   void RestoreBoneEditState(const BoneEditState& saved);
   // Whether a value of the state that was a finite float when saved is none now; a bone's end

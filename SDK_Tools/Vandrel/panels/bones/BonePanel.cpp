@@ -367,7 +367,7 @@ BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typ
   const int model = Model();
   if (index == 1) {
     const float length = typed.X;
-    m_Bones.BeforeBoneChange(b);
+    m_Bones.BeforeBoneChange(edit.Saved, b);
     engine.Model_Bone_SetLength(model, b, length);
     Check();
     m_Bones.AfterBoneChange(b);
@@ -380,7 +380,7 @@ BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typ
     return SettleChildBonePositions(&edit);
   }
   if (index <= 4) {
-    m_Bones.BeforeBoneChange(b);
+    m_Bones.BeforeBoneChange(edit.Saved, b);
     SetObjectSpacePos(b, typed);
     m_Bones.AfterBoneChange(b);
     edit.LeftBehind = !UpdateParentSpacePos(b);
@@ -388,14 +388,14 @@ BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typ
   }
   if (index <= 7) {
     SetParentSpacePos(b, typed);
-    edit.LeftBehind = !UpdateObjectSpacePos(b);
+    edit.LeftBehind = !UpdateObjectSpacePos(b, edit);
     return SettleChildBonePositions(&edit);
   }
   if (index <= 10) {
     // A new main direction replaces the roll with the default one.
     const Vector3 z = NormalizeVector3(typed);
     const Vector3 y = FrameYAxis(z, BoneOperations::GetDefaultYAxis(z));
-    m_Bones.BeforeBoneChange(b);
+    m_Bones.BeforeBoneChange(edit.Saved, b);
     engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
     Check();
     engine.Model_Bone_SetZAxis(model, b, z.X, z.Y, z.Z);
@@ -407,7 +407,7 @@ BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typ
   const Vector3 hint = NormalizeVector3(typed);
   const Vector3 z = BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
   const Vector3 y = FrameYAxis(z, hint);
-  m_Bones.BeforeBoneChange(b);
+  m_Bones.BeforeBoneChange(edit.Saved, b);
   engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
   Check();
   m_Bones.AfterBoneChange(b);
@@ -480,12 +480,12 @@ bool BonePanel::UpdateParentSpacePos(int bone) {
   return true;
 }
 
-bool BonePanel::UpdateObjectSpacePos(int bone) {
+bool BonePanel::UpdateObjectSpacePos(int bone, NumberEdit& edit) {
   const int p = Parent(bone);
   if (p < 0) return true;
   const Placement e = PositionUnderParent(bone, p);
   if (!IsFinite(e.Position) && !e.FromFinite) return false;
-  m_Bones.BeforeBoneChange(bone);
+  m_Bones.BeforeBoneChange(edit.Saved, bone);
   SetObjectSpacePos(bone, e.Position);
   m_Bones.AfterBoneChange(bone);
   return true;
@@ -518,8 +518,8 @@ BonePanel::Settling BonePanel::SettleChildBonePositions(NumberEdit* edit) {
       if (DistanceVector3(at, e.Position) <= kSamePosition) continue;
       changed = true;
       // A bone out of place before the edit moves too: it is saved before it moves.
-      if (edit) m_Bones.SaveBoneEditState(edit->Saved, j);
-      m_Bones.BeforeBoneChange(j);
+      if (edit) m_Bones.BeforeBoneChange(edit->Saved, j);
+      else m_Bones.BeforeBoneChange(j);
       SetObjectSpacePos(j, e.Position);
       m_Bones.AfterBoneChange(j);
     }

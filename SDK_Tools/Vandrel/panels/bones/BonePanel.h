@@ -49,10 +49,9 @@ class BonePanel final : public QWidget {
                   int boneDragFrom);
   bool IsBoneAncestor(int ancestor, int bone);
   void ConnectBones(int child, int parent);
-  // Each of these leaves a position as it was where its parent's place or axes are beyond the
-  // float range and so give it none within it; the first two tell whether one was left.
+  // Leaves the position as it was where the parent's place or axes are beyond the float range
+  // and so give it none within it; false then.
   bool UpdateParentSpacePos(int bone);
-  bool UpdateObjectSpacePos(int bone);
   void UpdateChildBonePositions();
 
   void cmdDeleteBone_Click();
@@ -103,10 +102,13 @@ class BonePanel final : public QWidget {
   // How the passes that move bones to where their parents put them ended: settled, still
   // moving after as many passes as there are bones (a loop of parents), or stopped at a place
   // that finite numbers took beyond the float range, where nothing of that bone was written.
-  // With an edit, each bone moved is saved in it before it moves.
+  // With an edit, each bone moved is saved in it before it moves, along with its corners.
   enum class Settling { Settled, Cycle, OutOfRange };
   Settling SettleChildBonePositions(NumberEdit* edit = nullptr);
   void ShowCycleBox();
+  // The object-space position from the parent-space one, within the edit; as
+  // UpdateParentSpacePos, false when it was left as it was.
+  bool UpdateObjectSpacePos(int bone, NumberEdit& edit);
   // The numbers of box index (1 to 13) applied to bone b, and its children moved along.
   Settling ApplyNumbers(int b, int index, const Vector3& typed, NumberEdit& edit);
   // The numbers typed into the group of boxes that index belongs to (a group of one fills X);
