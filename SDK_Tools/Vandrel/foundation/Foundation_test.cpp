@@ -51,6 +51,13 @@ TEST(VandrelNumbers, ShownWithTheLocalesSeparatorAndReadWithEither) {
       {u"0.5", 0.5f}, {u"0,5", 0.5f}, {u" -2 ", -2.0f}, {u"+3", 3.0f}, {u"1e2", 100.0f}, {u"", std::nullopt},
       {u"abc", std::nullopt}, {u"1.5.5", std::nullopt}, {u"1.5x", std::nullopt}, {u"1e99", std::nullopt}, {u"inf", std::nullopt}, {u"1e39", std::nullopt}};
   for (const auto& [text, value] : typed) EXPECT_EQ(ParseNumber(text), value) << ToUtf8(text);
+  // Of the texts that give no float, those that are numbers beyond its range, however far.
+  const std::pair<const char16_t*, bool> beyond[] = {
+      {u"1e39", true},       {u" -3,5e38 ", true}, {u"+1e400", true},  {u"-1e99999999999999999999", true},
+      {u"3.4e38", false},    {u"1e-400", false},   {u"1e-39", false},  {u"0e99999", false},
+      {u"inf", false},       {u"nan", false},      {u"1e39x", false},  {u"abc", false},
+      {u"", false},          {u"1e", false}};
+  for (const auto& [text, is] : beyond) EXPECT_EQ(IsBeyondTheFloatRange(text), is) << ToUtf8(text);
 }
 
 TEST(VandrelGrid, PositionsFallIntoClampedCells) {

@@ -58,7 +58,11 @@ WString LocalDecimals(const char* text) {
   return shown;
 }
 
-std::optional<double> ParseDouble(const WString& text) {
+namespace {
+
+// The characters of a typed number as from_chars reads them: "," made ".", the blanks around it
+// and a leading "+" dropped; std::nullopt for a text that cannot be one.
+std::optional<std::string> NumberChars(const WString& text) {
   std::string s;
   for (char16_t c : text) {
     if (c > 127) return std::nullopt;
@@ -68,10 +72,43 @@ std::optional<double> ParseDouble(const WString& text) {
   if (first == std::string::npos) return std::nullopt;
   s = s.substr(first, last - first + 1);
   if (s[0] == '+') s.erase(0, 1);
+  return s;
+}
+
+// Whether a number that a double cannot hold is too large (rather than too small): its mantissa's
+// power of ten and its exponent add up above 0.
+bool TooLargeForADouble(const std::string& s) {
+  const size_t e = std::min(s.find_first_of("eE"), s.size());
+  double mantissa = 0;
+  std::from_chars(s.data(), s.data() + e, mantissa);
+  long long exponent = 0;
+  const char* from = s.data() + std::min(e + 1, s.size());
+  if (from < s.data() + s.size() && *from == '+') ++from;
+  if (std::from_chars(from, s.data() + s.size(), exponent).ec != std::errc())
+    exponent = from < s.data() + s.size() && *from == '-' ? std::numeric_limits<long long>::min() / 2
+                                                           : std::numeric_limits<long long>::max() / 2;
+  return mantissa != 0 && std::log10(std::fabs(mantissa)) + double(exponent) > 0;
+}
+
+}  // namespace
+
+std::optional<double> ParseDouble(const WString& text) {
+  const std::optional<std::string> s = NumberChars(text);
+  if (!s) return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  const auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), value);
+  if (error != std::errc() || end != s->data() + s->size() || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+bool IsBeyondTheFloatRange(const WString& text) {
+  const std::optional<std::string> s = NumberChars(text);
+  if (!s) return false;
+  double value = 0;
+  const auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), value);
+  if (end != s->data() + s->size()) return false;
+  if (error == std::errc::result_out_of_range) return TooLargeForADouble(*s);
+  return error == std::errc() && std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max());
 }
 
 std::optional<float> ParseNumber(const WString& text) {

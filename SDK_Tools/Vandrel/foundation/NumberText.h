@@ -19,3 +19,6 @@ WString LocalDecimals(const char* text);
 // exponent are allowed; anything else, or a value beyond the float range, is no number.
 std::optional<float> ParseNumber(const WString& text);
 std::optional<double> ParseDouble(const WString& text);
+// Whether the text is a number as typed numbers are written whose value lies beyond the float
+// range ("1e39", "-4e38", "1e400"); "inf", "nan" and text that is no number are not.
+bool IsBeyondTheFloatRange(const WString& text);

@@ -1,5 +1,6 @@
 #include "SDK_Tools/Vandrel/operations/BoneOperations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -381,22 +382,46 @@ BoneOperations::BonePose BoneOperations::PoseOf(int bone) {
           ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, bone)};
 }
 
-BoneOperations::BoneEditState BoneOperations::SaveBoneEditState() {
-  BoneEditState state;
-  for (int b = 0, count = GetBoneCount(); b < count; ++b) state.Bones.push_back(PoseOf(b));
+void BoneOperations::SaveBoneEditState(BoneEditState& state, int bone) {
+  const int count = GetBoneCount();
+  if (bone < 0 || bone >= count || state.Holds(bone)) return;
+  state.Held.resize(size_t(count), false);
+  state.CornersDue.resize(size_t(count), false);
+  // The bones under it: those with it among their ancestors, found within as many steps as a
+  // model has bones (a cycle of parents ends there). One that the state holds already brings its
+  // own bones under it along.
+  for (int b = 0; b < count; ++b) {
+    int c = b;
+    for (int step = 0; step <= count && c >= 0 && c != bone; ++step) c = ParentOf(c);
+    if (c != bone || state.Held[size_t(b)]) continue;
+    state.Held[size_t(b)] = state.CornersDue[size_t(b)] = true;
+    state.Bones.push_back({b, PoseOf(b)});
+  }
+}
+
+void BoneOperations::BeforeBoneChange(BoneEditState& state, int bone) {
+  SaveBoneEditState(state, bone);
+  if (std::find(state.CornersDue.begin(), state.CornersDue.end(), true) == state.CornersDue.end()) {
+    BeforeBoneChange(bone);
+    return;
+  }
+  const Matrix3 axes = GetBoneAxes(bone);
+  EditorServices& s = m_Model.Services();
   m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (m_Model.BoneIndex(p, t, v) < 0) return;
-    state.Corners.push_back({p, t, v, m_Model.Normal(p, t, v), m_Model.A(p, t, v), m_Model.B(p, t, v),
-                             m_Model.BoneData(p, t, v)});
+    const int of = m_Model.BoneIndex(p, t, v);
+    if (of < 0 || size_t(of) >= state.CornersDue.size()) return;
+    if (state.CornersDue[size_t(of)])
+      state.Corners.push_back({p, t, v, m_Model.Normal(p, t, v), m_Model.A(p, t, v), m_Model.B(p, t, v),
+                               m_Model.BoneData(p, t, v)});
+    if (of == bone) TransformVertexToObjectSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
   });
-  return state;
+  state.CornersDue.assign(state.CornersDue.size(), false);
 }
 
 void BoneOperations::RestoreBoneEditState(const BoneEditState& saved) {
   QUELMFacade& engine = m_Model.Engine();
   const int model = m_Model.Model();
-  for (int b = 0; b < static_cast<int>(saved.Bones.size()); ++b) {
-    const BonePose& was = saved.Bones[size_t(b)];
+  for (const auto& [b, was] : saved.Bones) {
     const BonePose now = PoseOf(b);
     if (!Same(now.Length, was.Length)) {
       engine.Model_Bone_SetLength(model, b, was.Length);
@@ -418,8 +443,7 @@ void BoneOperations::RestoreBoneEditState(const BoneEditState& saved) {
 }
 
 bool BoneOperations::LeftTheFloatRange(const BoneEditState& saved) {
-  for (int b = 0; b < static_cast<int>(saved.Bones.size()); ++b) {
-    const BonePose& was = saved.Bones[size_t(b)];
+  for (const auto& [b, was] : saved.Bones) {
     const BonePose now = PoseOf(b);
     if (Left(was.Length, now.Length) || Left(was.Position, now.Position) ||
         Left(was.ParentSpacePos, now.ParentSpacePos) || Left(was.YAxis, now.YAxis) || Left(was.ZAxis, now.ZAxis) ||

@@ -76,12 +76,17 @@ class BoneOperations {
   void cmdSelectVerticesInBone_Click();
   void cmdDeselectVerticesInBone_Click();
 
-  // What an edit of bones may change: each bone's length, positions and axes, and the normal,
-  // vectors and bone data of each corner bound to a bone. An edit whose result would leave the
-  // float range is taken back with it, so that no infinity reaches the model.
+  // What an edit of bones may change: the length, positions and axes of the bones it can move
+  // (the bone edited and the bones under it), and the normal, vectors and bone data of the
+  // corners bound to them. An edit whose result would leave the float range is taken back with
+  // it, so that no infinity reaches the model.
   struct BonePose {
     float Length;
     Vector3 Position, ParentSpacePos, YAxis, ZAxis;
+  };
+  struct SavedBone {
+    int Bone;
+    BonePose Pose;
   };
   struct CornerPose {
     int Part, Triangle, Vertex;
@@ -89,15 +94,24 @@ class BoneOperations {
     Vector4 A, B, BoneData;
   };
   struct BoneEditState {
-    std::vector<BonePose> Bones;
+    std::vector<SavedBone> Bones;
     std::vector<CornerPose> Corners;
+    // By bone index: whether the bone is saved, and whether its corners are still to be saved.
+    std::vector<bool> Held, CornersDue;
+    bool Holds(int bone) const { return bone >= 0 && size_t(bone) < Held.size() && Held[size_t(bone)]; }
   };
-  BoneEditState SaveBoneEditState();
-  // Writes back every value that differs from the state saved.
+  // Adds the bone and the bones under it to the state unless it holds them already; their
+  // corners follow at the next BeforeBoneChange with the state, before any of them can change.
+  void SaveBoneEditState(BoneEditState& state, int bone);
+  // BeforeBoneChange(bone) within an edit saved in the state: the bone is added to it first, and
+  // the corners due are saved in the same walk over the corners, so that an edit walks the
+  // corners no more often than its bone changes do.
+  void BeforeBoneChange(BoneEditState& state, int bone);
+  // Writes back every value of the state that differs from the state saved.
   void RestoreBoneEditState(const BoneEditState& saved);
-  // Whether a value that was a finite float in the state saved is none now; a bone's end point
-  // counts as one of its values, since the views draw it. Values that were already out of range
-  // (a file can hold infinities) do not count.
+  // Whether a value of the state that was a finite float when saved is none now; a bone's end
+  // point counts as one of its values, since the views draw it. Values that were already out of
+  // range (a file can hold infinities) do not count.
   bool LeftTheFloatRange(const BoneEditState& saved);
 
   // Validation and order.

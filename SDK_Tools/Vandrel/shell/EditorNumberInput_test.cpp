@@ -249,6 +249,11 @@ TEST_F(EditorNumberInputTest, ANumberThatWouldTakeABoneBeyondTheFloatRangeChange
       {"Root's Y axis turning its far corners", 0, {{0, "txtBoneProperty2", "3e38"}, {0, "txtBoneProperty4", "3e38"}},
        {0, "txtBoneProperty11", "1"}, true},
       {"Root's user data", 0, {}, {0, "txtBoneProperty14", "3.4e38"}, false},
+      // Typed numbers that no float holds.
+      {"Root's length typed beyond the range", 1, {}, {0, "txtBoneProperty1", "1e39"}, true},
+      {"Arm's object-space Y typed beyond the range", 1, {}, {1, "txtBoneProperty3", "1e39"}, true},
+      {"Arm's Z axis typed beyond a double's range", 1, {}, {1, "txtBoneProperty9", "-1e400"}, true},
+      {"Root's user data typed beyond the range", 0, {}, {0, "txtBoneProperty14", "3.5e38"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -279,6 +284,66 @@ TEST_F(EditorNumberInputTest, ANumberThatWouldTakeABoneBeyondTheFloatRangeChange
     EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo");
     EXPECT_EQ(saved, before);
     EXPECT_EQ(saved.find("inf"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+  }
+}
+
+// Under a root whose position is infinite (a row of nines in the file), edits of its finite child
+// are applied: the child cannot follow its parent to an infinite place, so it stays where it is
+// and one box says so, and no finite number becomes infinite; the saved copy holds no infinity
+// but the root's. An edit whose own numbers leave the float range is still refused.
+TEST_F(EditorNumberInputTest, AChildOfAnInfiniteBoneIsEditedWithoutTakingItBeyondTheRange) {
+  const std::u16string leftBehind =
+      u"The parent of a bone is out of range: the bone's position that would follow from it has been left as it was.";
+  const std::u16string outOfRange =
+      u"The value would move a bone or a vertex bound to a bone out of range. Nothing has been changed.";
+  std::string text = ModelText({{0}, {2, {"0", "1", "0"}, {"0", "0", "1"}, 0, 0}, {4, {"0", "1", "0"}, {"0", "0", "1"}, 0, 1}}, 1);
+  text.replace(text.find("ObjectSpaceY(0)"), 15, "ObjectSpaceY(" + kNines + ")");
+  struct Typing {
+    const char* Box;
+    const char* Text;
+  };
+  const struct {
+    const char* Name;
+    std::vector<Typing> Before;
+    Typing Last;
+    std::vector<std::u16string> Told;
+  } cases[] = {
+      {"length", {}, {"txtBoneProperty1", "2"}, {leftBehind}},
+      {"object-space X", {}, {"txtBoneProperty2", "3"}, {leftBehind}},
+      {"parent-space Z", {}, {"txtBoneProperty7", "4"}, {leftBehind}},
+      {"Z axis", {}, {"txtBoneProperty8", "1"}, {leftBehind}},
+      {"Y axis", {}, {"txtBoneProperty13", "1"}, {leftBehind}},
+      {"user data", {}, {"txtBoneProperty14", "5"}, {}},
+      {"length past the range at a far place", {{"txtBoneProperty4", "3e38"}}, {"txtBoneProperty1", "3.4e38"}, {outOfRange}},
+  };
+  const auto infinities = [](const std::string& state) {
+    size_t n = 0;
+    for (size_t at = state.find("inf"); at != std::string::npos; at = state.find("inf", at + 1)) ++n;
+    return n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(text);
+    const size_t loaded = infinities(SkeletonState(Model()));
+    ASSERT_EQ(loaded, 1u) << SkeletonState(Model());
+    ShowTab(m_Form->SettingsTabs(), "Bones");
+    ClickRow("listBones", 1);
+    for (const Typing& t : c.Before) Type(t.Box, t.Text);
+    m_Boxes.Clear();
+    const std::string before = SkeletonState(Model());
+    Type(c.Last.Box, c.Last.Text);
+    m_Form->RenderTimer_Timer();
+    EXPECT_EQ(BoxTexts(), c.Told) << Boxes();
+    const std::string now = SkeletonState(Model());
+    if (c.Told == std::vector<std::u16string>{outOfRange}) EXPECT_EQ(now, before);
+    else EXPECT_NE(now, before);
+    EXPECT_EQ(infinities(now), loaded) << now;
+    EXPECT_EQ(now.find("nan"), std::string::npos) << now;
+    const int copy = SavedCopy();
+    const std::string saved = SkeletonState(copy);
+    Engine().Model_Delete(copy);
+    EXPECT_EQ(infinities(saved), loaded) << saved;
     EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
   }
 }

@@ -23,6 +23,11 @@ constexpr int kAncestorSteps = 65;
 // The box of a typed number that would take a bone or a corner bound to one beyond the float range.
 constexpr const char16_t* kOutOfRange =
     u"The value would move a bone or a vertex bound to a bone out of range. Nothing has been changed.";
+// The box of an edit that left a position as it was because the parent gives it none in range.
+constexpr const char16_t* kLeftBehind =
+    u"The parent of a bone is out of range: the bone's position that would follow from it has been left as it was.";
+// The first box of the user data group.
+constexpr int kUserData = 14;
 
 struct PropertyGroup {
   int First, Count;
@@ -54,6 +59,7 @@ Vector3 FrameYAxis(const Vector3& z, const Vector3& hint) {
 }
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+bool IsFinite(const Matrix3& m) { return IsFinite(m.XAxis) && IsFinite(m.YAxis) && IsFinite(m.ZAxis); }
 
 }  // namespace
 
@@ -211,9 +217,11 @@ void BonePanel::SetParentSpacePos(int bone, const Vector3& p) {
   Check();
 }
 
-Vector3 BonePanel::PositionUnderParent(int bone, int parent) {
-  return AddVector3(m_Bones.GetBoneObjectSpacePos(parent),
-                    BoneOperations::ToObjectSpace(m_Bones.GetBoneParentSpacePos(bone), m_Bones.GetBoneAxes(parent)));
+BonePanel::Placement BonePanel::PositionUnderParent(int bone, int parent) {
+  const Vector3 from = m_Bones.GetBoneObjectSpacePos(parent), offset = m_Bones.GetBoneParentSpacePos(bone);
+  const Matrix3 axes = m_Bones.GetBoneAxes(parent);
+  return {AddVector3(from, BoneOperations::ToObjectSpace(offset, axes)),
+          IsFinite(from) && IsFinite(offset) && IsFinite(axes)};
 }
 
 // ---- property boxes
@@ -236,16 +244,22 @@ void BonePanel::ShowVector(int first, const Vector3& v) {
   ShowNumber(first + 2, v.Z);
 }
 
-std::optional<Vector3> BonePanel::TypedNumbers(int index) {
+std::optional<Vector3> BonePanel::TypedNumbers(int index, bool& beyondTheRange) {
   // Dots and commas both mark decimals.
+  beyondTheRange = false;
   for (const PropertyGroup& group : kGroups) {
     if (index < group.First || index >= group.First + group.Count) continue;
     float v[3] = {0, 0, 0};
+    bool beyond = false;
     for (int k = 0; k < group.Count; ++k) {
-      const std::optional<float> value = ParseNumber(GetBonePropertyText(group.First + k, false));
-      if (!value) return std::nullopt;
-      v[k] = *value;
+      const WString text = GetBonePropertyText(group.First + k, false);
+      const std::optional<float> value = ParseNumber(text);
+      if (value) v[k] = *value;
+      else if (IsBeyondTheFloatRange(text)) beyond = true;
+      else return std::nullopt;
     }
+    beyondTheRange = beyond;
+    if (beyond) return std::nullopt;
     return Vector3{v[0], v[1], v[2]};
   }
   return std::nullopt;
@@ -307,9 +321,12 @@ void BonePanel::ShowBoneControls(int b) {
 void BonePanel::ApplyBoneProperty(int index) {
   const int b = ActiveBone();
   if (b == -1 || index < 0 || index >= kPropertyCount) return;
-  // A text that is no number changes nothing: the boxes show the bone's values again.
-  const std::optional<Vector3> typed = index == 0 ? Vector3{} : TypedNumbers(index);
+  // A text that is no number changes nothing: the boxes show the bone's values again. So does a
+  // number beyond the float range, and a box says so.
+  bool beyondTheRange = false;
+  const std::optional<Vector3> typed = index == 0 ? Vector3{} : TypedNumbers(index, beyondTheRange);
   if (!typed) {
+    if (beyondTheRange) ShowOutOfRangeBox();
     RefreshBonePanel();
     return;
   }
@@ -317,31 +334,40 @@ void BonePanel::ApplyBoneProperty(int index) {
     m_S.Shell().SendString(GetBonePropertyText(0, false));
     Engine().Model_Bone_SetName_InSB(Model(), b);
     Check();
+  } else if (index >= kUserData) {
+    // User data moves nothing.
+    Engine().Model_Bone_SetUserData(Model(), b, typed->X, typed->Y, typed->Z);
+    Check();
   } else {
     // Numbers within the float range can still put this bone, the bones it moves or its
     // corners' bone data beyond it (a length along a far axis, an offset between two far
-    // points): such an edit is taken back whole and refused.
-    const BoneOperations::BoneEditState before = m_Bones.SaveBoneEditState();
-    const Settling settling = ApplyNumbers(b, index, *typed);
-    if (settling == Settling::OutOfRange || m_Bones.LeftTheFloatRange(before)) {
-      m_Bones.RestoreBoneEditState(before);
-      MessageBoxW(nullptr, kOutOfRange, kEditorTitle, MB_OK | MB_ICONWARNING);
+    // points): such an edit is taken back whole and refused. Only what the edit can move is
+    // saved and looked at: this bone, the bones under it and the corners bound to them.
+    NumberEdit edit;
+    m_Bones.SaveBoneEditState(edit.Saved, b);
+    const Settling settling = ApplyNumbers(b, index, *typed, edit);
+    if (settling == Settling::OutOfRange || m_Bones.LeftTheFloatRange(edit.Saved)) {
+      m_Bones.RestoreBoneEditState(edit.Saved);
+      ShowOutOfRangeBox();
       RefreshBonePanel();
       return;
     }
     if (settling == Settling::Cycle) ShowCycleBox();
+    if (edit.LeftBehind) MessageBoxW(nullptr, kLeftBehind, kEditorTitle, MB_OK | MB_ICONWARNING);
   }
   m_S.SetModified();
   UpdateBoneList();
   m_List->SetListIndex(b);
 }
 
-BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typed) {
+void BonePanel::ShowOutOfRangeBox() { MessageBoxW(nullptr, kOutOfRange, kEditorTitle, MB_OK | MB_ICONWARNING); }
+
+BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typed, NumberEdit& edit) {
   QUELMFacade& engine = Engine();
   const int model = Model();
   if (index == 1) {
     const float length = typed.X;
-    m_Bones.BeforeBoneChange(b);
+    m_Bones.BeforeBoneChange(edit.Saved, b);
     engine.Model_Bone_SetLength(model, b, length);
     Check();
     m_Bones.AfterBoneChange(b);
@@ -351,46 +377,41 @@ BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typ
       const Vector3 r = m_Bones.GetBoneParentSpacePos(j);
       SetParentSpacePos(j, {r.X, r.Y, length});
     }
-    return SettleChildBonePositions();
+    return SettleChildBonePositions(&edit);
   }
   if (index <= 4) {
-    m_Bones.BeforeBoneChange(b);
+    m_Bones.BeforeBoneChange(edit.Saved, b);
     SetObjectSpacePos(b, typed);
     m_Bones.AfterBoneChange(b);
-    UpdateParentSpacePos(b);
-    return SettleChildBonePositions();
+    edit.LeftBehind = !UpdateParentSpacePos(b);
+    return SettleChildBonePositions(&edit);
   }
   if (index <= 7) {
     SetParentSpacePos(b, typed);
-    UpdateObjectSpacePos(b);
-    return SettleChildBonePositions();
+    edit.LeftBehind = !UpdateObjectSpacePos(b, edit);
+    return SettleChildBonePositions(&edit);
   }
   if (index <= 10) {
     // A new main direction replaces the roll with the default one.
     const Vector3 z = NormalizeVector3(typed);
     const Vector3 y = FrameYAxis(z, BoneOperations::GetDefaultYAxis(z));
-    m_Bones.BeforeBoneChange(b);
+    m_Bones.BeforeBoneChange(edit.Saved, b);
     engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
     Check();
     engine.Model_Bone_SetZAxis(model, b, z.X, z.Y, z.Z);
     Check();
     m_Bones.AfterBoneChange(b);
-    return SettleChildBonePositions();
+    return SettleChildBonePositions(&edit);
   }
-  if (index <= 13) {
-    // The typed direction made perpendicular to the bone's Z axis, which stays.
-    const Vector3 hint = NormalizeVector3(typed);
-    const Vector3 z = BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
-    const Vector3 y = FrameYAxis(z, hint);
-    m_Bones.BeforeBoneChange(b);
-    engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
-    Check();
-    m_Bones.AfterBoneChange(b);
-    return SettleChildBonePositions();
-  }
-  engine.Model_Bone_SetUserData(model, b, typed.X, typed.Y, typed.Z);
+  // The typed direction made perpendicular to the bone's Z axis, which stays.
+  const Vector3 hint = NormalizeVector3(typed);
+  const Vector3 z = BoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
+  const Vector3 y = FrameYAxis(z, hint);
+  m_Bones.BeforeBoneChange(edit.Saved, b);
+  engine.Model_Bone_SetYAxis(model, b, y.X, y.Y, y.Z);
   Check();
-  return Settling::Settled;
+  m_Bones.AfterBoneChange(b);
+  return SettleChildBonePositions(&edit);
 }
 
 WString BonePanel::GetNamelessName() {
@@ -447,27 +468,34 @@ void BonePanel::ConnectBones(int child, int parent) {
   UpdateBoneList();
 }
 
-void BonePanel::UpdateParentSpacePos(int bone) {
+bool BonePanel::UpdateParentSpacePos(int bone) {
   const int p = Parent(bone);
-  if (p < 0) return;
-  const Vector3 offset = SubtractVector3(m_Bones.GetBoneObjectSpacePos(bone), m_Bones.GetBoneObjectSpacePos(p));
-  SetParentSpacePos(bone, BoneOperations::ToBoneSpace(offset, m_Bones.GetBoneAxes(p)));
+  if (p < 0) return true;
+  const Vector3 at = m_Bones.GetBoneObjectSpacePos(bone), from = m_Bones.GetBoneObjectSpacePos(p);
+  const Matrix3 axes = m_Bones.GetBoneAxes(p);
+  const Vector3 offset = BoneOperations::ToBoneSpace(SubtractVector3(at, from), axes);
+  // Finite numbers that give none are written, for the edit to find and refuse.
+  if (!IsFinite(offset) && !(IsFinite(at) && IsFinite(from) && IsFinite(axes))) return false;
+  SetParentSpacePos(bone, offset);
+  return true;
 }
 
-void BonePanel::UpdateObjectSpacePos(int bone) {
+bool BonePanel::UpdateObjectSpacePos(int bone, NumberEdit& edit) {
   const int p = Parent(bone);
-  if (p < 0) return;
-  const Vector3 e = PositionUnderParent(bone, p);
-  m_Bones.BeforeBoneChange(bone);
-  SetObjectSpacePos(bone, e);
+  if (p < 0) return true;
+  const Placement e = PositionUnderParent(bone, p);
+  if (!IsFinite(e.Position) && !e.FromFinite) return false;
+  m_Bones.BeforeBoneChange(edit.Saved, bone);
+  SetObjectSpacePos(bone, e.Position);
   m_Bones.AfterBoneChange(bone);
+  return true;
 }
 
 void BonePanel::UpdateChildBonePositions() {
   if (SettleChildBonePositions() == Settling::Cycle) ShowCycleBox();
 }
 
-BonePanel::Settling BonePanel::SettleChildBonePositions() {
+BonePanel::Settling BonePanel::SettleChildBonePositions(NumberEdit* edit) {
   const int n = m_Bones.GetBoneCount();
   bool changed = false;
   for (int pass = 0; pass < n; ++pass) {
@@ -475,19 +503,24 @@ BonePanel::Settling BonePanel::SettleChildBonePositions() {
     for (int j = 0; j < n; ++j) {
       const int p = Parent(j);
       if (p < 0) continue;
-      const Vector3 e = PositionUnderParent(j, p);
+      const Placement e = PositionUnderParent(j, p);
       const Vector3 at = m_Bones.GetBoneObjectSpacePos(j);
       // A place beyond the float range is no place: its distance to any other is no number, so
-      // the passes would never settle and seem to run round a cycle. A bone that is already
-      // beyond it (as a file gave it) stays where it is.
-      if (!IsFinite(e)) {
-        if (IsFinite(at)) return Settling::OutOfRange;
+      // the passes would never settle and seem to run round a cycle. Where finite numbers give
+      // it, the edit would take the bone beyond the range. Where the parent is beyond it already
+      // (as a file gave it), the bone stays where it is, and an edit that moves it says so.
+      if (!IsFinite(e.Position)) {
+        if (!IsFinite(at)) continue;
+        if (e.FromFinite) return Settling::OutOfRange;
+        if (edit && edit->Saved.Holds(j)) edit->LeftBehind = true;
         continue;
       }
-      if (DistanceVector3(at, e) <= kSamePosition) continue;
+      if (DistanceVector3(at, e.Position) <= kSamePosition) continue;
       changed = true;
-      m_Bones.BeforeBoneChange(j);
-      SetObjectSpacePos(j, e);
+      // A bone out of place before the edit moves too: it is saved before it moves.
+      if (edit) m_Bones.BeforeBoneChange(edit->Saved, j);
+      else m_Bones.BeforeBoneChange(j);
+      SetObjectSpacePos(j, e.Position);
       m_Bones.AfterBoneChange(j);
     }
     if (!changed) return Settling::Settled;

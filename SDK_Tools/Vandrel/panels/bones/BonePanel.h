@@ -49,8 +49,9 @@ class BonePanel final : public QWidget {
                   int boneDragFrom);
   bool IsBoneAncestor(int ancestor, int bone);
   void ConnectBones(int child, int parent);
-  void UpdateParentSpacePos(int bone);
-  void UpdateObjectSpacePos(int bone);
+  // Leaves the position as it was where the parent's place or axes are beyond the float range
+  // and so give it none within it; false then.
+  bool UpdateParentSpacePos(int bone);
   void UpdateChildBonePositions();
 
   void cmdDeleteBone_Click();
@@ -83,19 +84,38 @@ class BonePanel final : public QWidget {
   WString BoneName(int bone);
   void SetObjectSpacePos(int bone, const Vector3& p);
   void SetParentSpacePos(int bone, const Vector3& p);
-  // The object-space position bone's parent-space position gives under its parent.
-  Vector3 PositionUnderParent(int bone, int parent);
+  // The object-space position bone's parent-space position gives under its parent, and whether
+  // what it is made of (the parent's position and axes, the bone's parent-space position) is
+  // all within the float range.
+  struct Placement {
+    Vector3 Position;
+    bool FromFinite;
+  };
+  Placement PositionUnderParent(int bone, int parent);
+  // An edit of a bone's numbers under way: what it can move, saved to take it back, and whether
+  // a bone it moves was left where it was because its parent gives it no place within the float
+  // range.
+  struct NumberEdit {
+    BoneOperations::BoneEditState Saved;
+    bool LeftBehind = false;
+  };
   // How the passes that move bones to where their parents put them ended: settled, still
   // moving after as many passes as there are bones (a loop of parents), or stopped at a place
-  // beyond the float range, where nothing of that bone was written.
+  // that finite numbers took beyond the float range, where nothing of that bone was written.
+  // With an edit, each bone moved is saved in it before it moves, along with its corners.
   enum class Settling { Settled, Cycle, OutOfRange };
-  Settling SettleChildBonePositions();
+  Settling SettleChildBonePositions(NumberEdit* edit = nullptr);
   void ShowCycleBox();
-  // The numbers of box index (1 to 16) applied to bone b, and its children moved along.
-  Settling ApplyNumbers(int b, int index, const Vector3& typed);
+  // The object-space position from the parent-space one, within the edit; as
+  // UpdateParentSpacePos, false when it was left as it was.
+  bool UpdateObjectSpacePos(int bone, NumberEdit& edit);
+  // The numbers of box index (1 to 13) applied to bone b, and its children moved along.
+  Settling ApplyNumbers(int b, int index, const Vector3& typed, NumberEdit& edit);
   // The numbers typed into the group of boxes that index belongs to (a group of one fills X);
-  // none when the text of any of them is no number.
-  std::optional<Vector3> TypedNumbers(int index);
+  // none when the text of any of them is no number, or when they all are numbers and one lies
+  // beyond the float range, which beyondTheRange then tells.
+  std::optional<Vector3> TypedNumbers(int index, bool& beyondTheRange);
+  void ShowOutOfRangeBox();
   void ShowNumber(int index, float value);
   void ShowVector(int first, const Vector3& v);
   void MoveActiveBone(int step);
