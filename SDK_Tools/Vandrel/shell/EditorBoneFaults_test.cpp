@@ -639,18 +639,22 @@ TEST_F(EditorBoneFaultsTest, AssigningAndUnassigningKeepWhereTheEngineDrawsTheVe
 
 // The Rotate and Mirror tools in the Back view turn a bound corner's normal as the engine draws
 // it: saved back in the bone's space, it is drawn as the drawn normal rotated 90 degrees about
-// the view's axis (z), or mirrored in X, and it keeps its length. Unbound corners turn as stored.
+// the view's axis (z), or mirrored in X ("Vertical") or Y ("Horizontal"), and it keeps its
+// length. Unbound corners turn as stored.
 TEST_F(EditorBoneFaultsTest, TheVertexToolsTurnABoundNormalAsTheEngineDrawsIt) {
   const struct {
     const char* Name;
     int Tool;
+    const char* Option;  // of the tool's options, or none
     std::array<double, 3> (*Turn)(const std::array<double, 3>&);
-    Vector3 CornerAt;  // where the corner at (1, 0, 0) goes
+    Vector3 CornerAt;  // where the corner at (1, 0, 0) or (0, 1, 0) goes
   } tools[] = {
-      {"Rotate", kToolRotate, [](const std::array<double, 3>& n) { return std::array<double, 3>{n[1], -n[0], n[2]}; },
-       {0, -1, 0}},
-      {"Mirror", kToolMirror, [](const std::array<double, 3>& n) { return std::array<double, 3>{-n[0], n[1], n[2]}; },
-       {-1, 0, 0}},
+      {"Rotate", kToolRotate, nullptr,
+       [](const std::array<double, 3>& n) { return std::array<double, 3>{n[1], -n[0], n[2]}; }, {0, -1, 0}},
+      {"Mirror vertical", kToolMirror, "optVertical",
+       [](const std::array<double, 3>& n) { return std::array<double, 3>{-n[0], n[1], n[2]}; }, {-1, 0, 0}},
+      {"Mirror horizontal", kToolMirror, "optHorizontal",
+       [](const std::array<double, 3>& n) { return std::array<double, 3>{n[0], -n[1], n[2]}; }, {0, -1, 0}},
   };
   const Frame unbound{"unbound corners", {"0", "0", "1"}, {"0", "1", "0"}};
   std::vector<const Frame*> frames{&unbound};
@@ -666,6 +670,12 @@ TEST_F(EditorBoneFaultsTest, TheVertexToolsTurnABoundNormalAsTheEngineDrawsIt) {
       auto* button = Control<QToolButton>(("opTool" + std::to_string(tool.Tool)).c_str());
       ASSERT_NE(button, nullptr);
       QTest::mouseClick(button, Qt::LeftButton);
+      if (tool.Option) {
+        auto* option = Control<FormOptionButton>(tool.Option);
+        ASSERT_NE(option, nullptr) << tool.Option;
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+        ASSERT_TRUE(option->isChecked()) << tool.Option;
+      }
       Ticks(1);
       const ViewInfo& view = View(2);
       ASSERT_EQ(view.ViewMode, kViewBack);
