@@ -45,11 +45,11 @@ class BoneOperations {
   static Vector3 ToBoneSpace(const Vector3& v, const Matrix3& axes);
   static Vector3 ToObjectSpace(const Vector3& v, const Matrix3& axes);
   // A corner's normal or tangent vector into the bone's space and back: the conversions above,
-  // the result scaled to the length of the vector given, so that it points where the engine's
-  // skinning turns it, its length kept (a unit normal stays a unit normal), and a vector carried
-  // out through the axes of a bone and back in through its repaired ones keeps its object-space
-  // direction. A vector that is not finite keeps its value, and so does one whose result a float
-  // cannot hold.
+  // through axes that are not orthonormal with the result scaled to the length of the vector
+  // given, so that it points where the engine's skinning turns it, its length kept (a unit normal
+  // stays a unit normal), and a vector carried out through the axes of a bone and back in through
+  // its repaired ones keeps its object-space direction. A vector that is not finite keeps its
+  // value, and so does one whose result a float cannot hold.
   static Vector3 DirectionToBoneSpace(const Vector3& v, const Matrix3& axes);
   static Vector3 DirectionToObjectSpace(const Vector3& v, const Matrix3& axes);
   // Makes the bone indices of the model's bones from firstBone on and of its parts from

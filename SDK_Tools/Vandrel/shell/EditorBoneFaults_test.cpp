@@ -708,27 +708,50 @@ TEST_F(EditorBoneFaultsTest, TheVertexToolsTurnABoundNormalAsTheEngineDrawsIt) {
     }
 }
 
-// A root bone at +infinity (ObjectSpaceY of 60 nines) puts its finite child at no finite place:
-// "Validate bones" asks nothing, says so and leaves the child and its corners where they are.
-TEST_F(EditorBoneFaultsTest, TheValidationMovesNoBoneOutOfTheRangeOfNumbers) {
-  const std::string unitY[3] = {"0", "1", "0"}, unitZ[3] = {"0", "0", "1"};
-  const std::string root = BoneText(unitY, unitZ, {"0", std::string(60, '9'), "0"});
-  const std::string child = BoneText(unitY, unitZ, {"1", "2", "3"}, 0, "\tParentSpaceX(1) ParentSpaceY(2) ParentSpaceZ(3)\n");
-  Load("FarRoot.vqt", BoundTriangleText(root + child, kNormal, kA, kB, 1));
-  m_Boxes.Clear();
-  m_Boxes.Answer(IDYES);
-  Trigger(MenuId::mnuValidateBones);
-  const WString copy = SaveCopy();
-  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{
-                            u"Validation: A bone's relative and absolute positions does not match, but the relative "
-                            u"position lies outside the range of numbers. The bone's absolute position has been left "
-                            u"as it is."})
-      << Boxes();
-  Engine().Model_Bone_GetObjectSpacePos_OutV3(Model(), 1);
-  EXPECT_EQ(Text(m_Form->Shell().ReadVector3()), Text({1, 2, 3}));
-  const SavedModel saved = ReadSaved(copy);
-  ASSERT_EQ(saved.Corners.size(), 3u);
-  for (const Corner& corner : saved.Corners) EXPECT_EQ(Text(Xyz(corner.BoneData)) + std::to_string(corner.BoneData.W), Text({0, 0, 0}) + std::to_string(1.0f));
+// A root bone at +infinity (ObjectSpaceY of 60 nines) puts a finite child at no finite place, and
+// binds no corner at a finite offset: "Validate bones" asks nothing about the child's position,
+// takes back the repair of the root's Z axis (0, 2, 0), which would re-bind the root's corners at
+// no finite offset, and says so; the bones and corners keep what the file gave them.
+TEST_F(EditorBoneFaultsTest, TheValidationTakesNoValueOutOfTheRangeOfNumbers) {
+  const std::string unitY[3] = {"0", "1", "0"}, unitZ[3] = {"0", "0", "1"}, longZ[3] = {"0", "0", "2"};
+  const std::string far[3] = {"0", std::string(60, '9'), "0"};
+  const std::string child =
+      BoneText(unitY, unitZ, {"1", "2", "3"}, 0, "\tParentSpaceX(1) ParentSpaceY(2) ParentSpaceZ(3)\n");
+  const struct {
+    const char* Name;
+    std::string Bones;
+    int BoneOfCorners;
+    std::u16string Told;
+  } cases[] = {
+      {"a finite child of a root at infinity", BoneText(unitY, unitZ, far) + child, 1,
+       u"Validation: A bone's relative and absolute positions does not match, but the relative position lies outside "
+       u"the range of numbers. The bone's absolute position has been left as it is."},
+      {"a root at infinity with a Z axis (0, 0, 2) and corners", BoneText(unitY, longZ, far), 0,
+       u"Validation: A bone could not be repaired without taking a value of the bone or of its vertices outside the "
+       u"range of numbers. It has been left as it is."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string text = BoundTriangleText(c.Bones, kNormal, kA, kB, c.BoneOfCorners);
+    Load("FarRoot.vqt", text);
+    const SavedModel before = ReadSaved(WriteFile("Before.vqt", text));
+    m_Boxes.Clear();
+    m_Boxes.Answer(IDYES);
+    Trigger(MenuId::mnuValidateBones);
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{c.Told}) << Boxes();
+    const SavedModel saved = ReadSaved(SaveCopy());
+    for (int b = 0; b < Engine().Model_GetNumberOfBones(Model()); ++b) {
+      Engine().Model_Bone_GetObjectSpacePos_OutV3(Model(), b);
+      EXPECT_EQ(Text(m_Form->Shell().ReadVector3()), b == 0 ? Text({0, INFINITY, 0}) : Text({1, 2, 3}));
+      EXPECT_EQ(Text(saved.Axes[size_t(b)].ZAxis), Text(before.Axes[size_t(b)].ZAxis));
+    }
+    ASSERT_EQ(saved.Corners.size(), 3u);
+    for (const Corner& corner : saved.Corners) {
+      EXPECT_EQ(Text(Xyz(corner.BoneData)) + std::to_string(corner.BoneData.W),
+                Text({0, 0, 0}) + std::to_string(float(c.BoneOfCorners)));
+      EXPECT_EQ(Text(corner.Normal), Text(kNormal));
+    }
+  }
 }
 
 }  // namespace
