@@ -37,9 +37,10 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
     // in its bone's space; the modes that turn no normal leave it as stored.
     const int bone = m_Model.BoneIndex(p, t, v);
     const bool turnsNormals = (mode >= 2 && mode <= 4) || (mode >= 6 && mode <= 8);
-    const Matrix3 axes = bone >= 0 && turnsNormals ? m_Bones.GetBoneAxes(bone) : Matrix3{};
+    const bool turnsBound = bone >= 0 && turnsNormals;
+    const Matrix3 axes = turnsBound ? m_Bones.GetBoneAxes(bone) : Matrix3{};
     const Vector3 stored = m_Model.Normal(p, t, v);
-    const Vector3 normal = bone >= 0 && turnsNormals ? BoneOperations::DirectionToObjectSpace(stored, axes) : stored;
+    const Vector3 normal = turnsBound ? BoneOperations::DirectionToObjectSpace(stored, axes) : stored;
     Vector3 newPos = pos, newNormal = normal;
     switch (mode) {
       case 1: newPos = AddVector3(pos, a); break;
@@ -74,7 +75,7 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
     m_Model.SetPosition(p, t, v, newPos);
     const Vector3 blended = AddVector3(ScaleVector3(newNormal, w), ScaleVector3(normal, 1 - w));
     if (bone < 0) m_Model.SetNormal(p, t, v, blended);
-    else if (turnsNormals) m_Model.SetNormal(p, t, v, BoneOperations::DirectionToBoneSpace(blended, axes));
+    else if (turnsBound) m_Model.SetNormal(p, t, v, BoneOperations::DirectionToBoneSpace(blended, axes));
     m_Bones.UpdateVertexBoneData(p, t, v);
   });
   s.SetModified();
