@@ -14,8 +14,12 @@ constexpr float kUnitMin = 0.999f, kUnitMax = 1.001f;
 constexpr float kOrthogonal = 0.001f;
 constexpr float kPositionAgreement = 0.001f;
 constexpr int kHighestBoneIndex = 63;
-// Axes that span less volume than this (the determinant of their rows) cannot be inverted.
-constexpr double kSmallestVolume = 0.001;
+constexpr const char16_t* kRepairLeavesTheRange =
+    u"Validation: A bone could not be repaired without taking a value of the bone or of its vertices outside the "
+    u"range of numbers. It has been left as it is.";
+constexpr const char16_t* kPositionOutsideTheRange =
+    u"Validation: A bone's relative and absolute positions does not match, but the relative position lies outside "
+    u"the range of numbers. The bone's absolute position has been left as it is.";
 
 bool IsUnitLength(const Vector3& v) {
   const float length = LengthVector3(v);
@@ -135,25 +139,6 @@ Vector3 BoneOperations::GetDefaultYAxis(const Vector3& z) {
   return {0, 1, 0};
 }
 
-bool BoneOperations::IsInvertible(const Matrix3& axes) {
-  const Vector3& x = axes.XAxis;
-  const Vector3& y = axes.YAxis;
-  const Vector3& z = axes.ZAxis;
-  const double volume = double(x.X) * (double(y.Y) * z.Z - double(y.Z) * z.Y) -
-                        double(x.Y) * (double(y.X) * z.Z - double(y.Z) * z.X) +
-                        double(x.Z) * (double(y.X) * z.Y - double(y.Y) * z.X);
-  // Not finite when any axis is not.
-  return std::isfinite(volume) && std::fabs(volume) >= kSmallestVolume;
-}
-
-Vector3 BoneOperations::ToBoneSpace(const Vector3& v, const Matrix3& axes) {
-  return IsInvertible(axes) ? TransformToLocal(v, axes) : v;
-}
-
-Vector3 BoneOperations::ToObjectSpace(const Vector3& v, const Matrix3& axes) {
-  return IsInvertible(axes) ? TransformToGlobal(v, axes) : v;
-}
-
 bool BoneOperations::IsOrthonormal(const Matrix3& axes) {
   const float d = DotProduct(axes.YAxis, axes.ZAxis);
   // X is built as the unit vector across Y and Z.
@@ -170,6 +155,26 @@ double Dot(const Vector3D& a, const Vector3D& b) { return a.X * b.X + a.Y * b.Y 
 Vector3D Cross(const Vector3D& a, const Vector3D& b) {
   return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
 }
+bool IsFinite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+
+// The frame the engine skins a bound corner with, in double: the rows X = Y x Z (not
+// normalised), Y and Z as stored. Its determinant is |Y x Z|^2, which double holds for every
+// pair of finite float axes: it is zero only for parallel axes, and not finite only for axes that
+// are not.
+struct SkinningFrame {
+  explicit SkinningFrame(const Matrix3& axes)
+      : Y(D3(axes.YAxis)), Z(D3(axes.ZAxis)), X(Cross(Y, Z)), Determinant(Dot(X, X)) {}
+  bool Invertible() const { return Determinant > 0 && std::isfinite(Determinant); }
+  Vector3D ToObject(const Vector3D& v) const {
+    return {v.X * X.X + v.Y * Y.X + v.Z * Z.X, v.X * X.Y + v.Y * Y.Y + v.Z * Z.Y, v.X * X.Z + v.Y * Y.Z + v.Z * Z.Z};
+  }
+  // The exact inverse of ToObject (Cramer's rule on the columns X, Y, Z).
+  Vector3D ToBone(const Vector3D& v) const {
+    return {Dot(v, Cross(Y, Z)) / Determinant, Dot(v, Cross(Z, X)) / Determinant, Dot(v, Cross(X, Y)) / Determinant};
+  }
+  Vector3D Y, Z, X;
+  double Determinant;
+};
 
 // w scaled to the length of v, both in double (no float of the axes' range overflows there).
 Vector3 WithLengthOf(const Vector3D& w, const Vector3& v) {
@@ -178,23 +183,35 @@ Vector3 WithLengthOf(const Vector3D& w, const Vector3& v) {
   return {float(w.X * s), float(w.Y * s), float(w.Z * s)};
 }
 
+// v through the skinning frame of the axes, into object space or back; with keepLength scaled to
+// its own length. A vector that is not finite, a frame that cannot be inverted and a result that
+// a float cannot hold keep v as it is.
+Vector3 Turn(const Vector3& v, const Matrix3& axes, bool toObject, bool keepLength) {
+  const SkinningFrame frame(axes);
+  if (!IsFinite(v) || !frame.Invertible()) return v;
+  const Vector3D w = toObject ? frame.ToObject(D3(v)) : frame.ToBone(D3(v));
+  const Vector3 result = keepLength ? WithLengthOf(w, v) : Vector3{float(w.X), float(w.Y), float(w.Z)};
+  return IsFinite(result) ? result : v;
+}
+
 }  // namespace
 
+bool BoneOperations::IsInvertible(const Matrix3& axes) { return SkinningFrame(axes).Invertible(); }
+
+Vector3 BoneOperations::ToBoneSpace(const Vector3& v, const Matrix3& axes) {
+  return IsOrthonormal(axes) ? TransformToLocal(v, axes) : Turn(v, axes, false, false);
+}
+
+Vector3 BoneOperations::ToObjectSpace(const Vector3& v, const Matrix3& axes) {
+  return IsOrthonormal(axes) ? TransformToGlobal(v, axes) : Turn(v, axes, true, false);
+}
+
 Vector3 BoneOperations::DirectionToObjectSpace(const Vector3& v, const Matrix3& axes) {
-  if (!IsInvertible(axes) || IsOrthonormal(axes)) return ToObjectSpace(v, axes);
-  const Vector3D x = D3(axes.XAxis), y = D3(axes.YAxis), z = D3(axes.ZAxis);
-  return WithLengthOf({v.X * x.X + v.Y * y.X + v.Z * z.X, v.X * x.Y + v.Y * y.Y + v.Z * z.Y,
-                       v.X * x.Z + v.Y * y.Z + v.Z * z.Z},
-                      v);
+  return IsOrthonormal(axes) ? TransformToGlobal(v, axes) : Turn(v, axes, true, true);
 }
 
 Vector3 BoneOperations::DirectionToBoneSpace(const Vector3& v, const Matrix3& axes) {
-  if (!IsInvertible(axes) || IsOrthonormal(axes)) return ToBoneSpace(v, axes);
-  // The inverse of the turn into object space (Cramer's rule on the columns X, Y, Z), not the
-  // dot products with the axes, which undo it only for orthonormal axes.
-  const Vector3D x = D3(axes.XAxis), y = D3(axes.YAxis), z = D3(axes.ZAxis), d = D3(v);
-  const double volume = Dot(x, Cross(y, z));
-  return WithLengthOf({Dot(d, Cross(y, z)) / volume, Dot(d, Cross(z, x)) / volume, Dot(d, Cross(x, y)) / volume}, v);
+  return IsOrthonormal(axes) ? TransformToLocal(v, axes) : Turn(v, axes, false, true);
 }
 
 // Vertices bound to bones ---------------------------------------------------------------------
@@ -469,18 +486,37 @@ bool BoneOperations::ValidateBone(int b, bool showMessages, std::set<std::u16str
     m_Model.Services().SetModified();
     if (showMessages && (!told || told->insert(text).second)) ShowPlainBox(text);
   };
+  // A repair that cannot be made is told like a repair, whatever showMessages is, and changes
+  // nothing.
+  const auto refuse = [&](const char16_t* text) {
+    valid = false;
+    if (!told || told->insert(text).second) ShowPlainBox(text);
+  };
+  // A change of the bone that would turn a finite value of a bone or of a corner (its vectors,
+  // its bone data) into one that is not is taken back and told; true when it was kept.
+  const auto changed = [&](const auto& change) {
+    const BoneEditState saved = SaveBoneEditState();
+    ChangeBone(b, change);
+    if (!LeftTheFloatRange(saved)) return true;
+    RestoreBoneEditState(saved);
+    refuse(kRepairLeavesTheRange);
+    return false;
+  };
+  const auto repair = [&](const char16_t* text, const auto& change) {
+    if (changed(change)) report(text);
+  };
   QUELMFacade& engine = m_Model.Engine();
   const int model = m_Model.Model();
 
   const Vector3 z = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
   if (!IsUnitLength(z)) {
-    ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetZAxis, b, NormalizeVector3(z)); });
-    report(u"Validation: A bone's ZAxis was not normalized but have been fixed automatically.");
+    repair(u"Validation: A bone's ZAxis was not normalized but have been fixed automatically.",
+           [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetZAxis, b, NormalizeVector3(z)); });
   }
   const Vector3 y = ReadBoneVector(&QUELMFacade::Model_Bone_GetYAxis_OutV3, b);
   if (!IsUnitLength(y)) {
-    ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetYAxis, b, NormalizeVector3(y)); });
-    report(u"Validation: A bone's YAxis was not normalized but have been fixed automatically.");
+    repair(u"Validation: A bone's YAxis was not normalized but have been fixed automatically.",
+           [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetYAxis, b, NormalizeVector3(y)); });
   }
 
   {
@@ -491,8 +527,8 @@ bool BoneOperations::ValidateBone(int b, bool showMessages, std::set<std::u16str
       // The Y axis is rebuilt from Z alone; the former roll is lost.
       const Vector3 x = NormalizeVector3(CrossProduct(GetDefaultYAxis(z2), z2));
       const Vector3 newY = NormalizeVector3(CrossProduct(z2, x));
-      ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetYAxis, b, newY); });
-      report(u"Validation: A bone's axis system was not orthogonal but have been fixed automatically.");
+      repair(u"Validation: A bone's axis system was not orthogonal but have been fixed automatically.",
+             [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetYAxis, b, newY); });
     }
   }
 
@@ -501,12 +537,12 @@ bool BoneOperations::ValidateBone(int b, bool showMessages, std::set<std::u16str
     const Vector3 z3 = ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, b);
     if (length < 0) {
       // Turned 180 degrees, so the bone keeps its end point.
-      ChangeBone(b, [&] {
-        engine.Model_Bone_SetLength(model, b, -length);
-        m_Model.Check();
-        SetBoneVector(&QUELMFacade::Model_Bone_SetZAxis, b, ScaleVector3(z3, -1));
-      });
-      report(u"Validation: A bone's length was negative and have been turned 180 degrees to get a positive length.");
+      repair(u"Validation: A bone's length was negative and have been turned 180 degrees to get a positive length.",
+             [&] {
+               engine.Model_Bone_SetLength(model, b, -length);
+               m_Model.Check();
+               SetBoneVector(&QUELMFacade::Model_Bone_SetZAxis, b, ScaleVector3(z3, -1));
+             });
     }
   }
 
@@ -526,15 +562,18 @@ bool BoneOperations::ValidateBone(int b, bool showMessages, std::set<std::u16str
 
   if (parent >= 0) {
     const Vector3 expected = AddVector3(GetBoneObjectSpacePos(parent), ToObjectSpace(GetBoneParentSpacePos(b), GetBoneAxes(parent)));
-    if (DistanceVector3(GetBoneObjectSpacePos(b), expected) > kPositionAgreement) {
+    const Vector3 position = GetBoneObjectSpacePos(b);
+    const bool apart = DistanceVector3(position, expected) > kPositionAgreement;
+    if (apart && Left(position, expected)) {
+      // Moving the bone there would take it out of the range of numbers: no question is asked.
+      refuse(kPositionOutsideTheRange);
+    } else if (apart) {
       valid = false;
       const int answer = MsgBox(u"Validation: A bone's relative and absolute positions does not match. Do you want to "
                                 u"move the bone's absolute position to match the relative position?",
                                 MB_YESNO, WString());
-      if (answer == IDYES) {
-        ChangeBone(b, [&] { SetBoneVector(&QUELMFacade::Model_Bone_SetObjectSpacePos, b, expected); });
+      if (answer == IDYES && changed([&] { SetBoneVector(&QUELMFacade::Model_Bone_SetObjectSpacePos, b, expected); }))
         m_Model.Services().SetModified();
-      }
     }
   }
   return valid;

@@ -29,22 +29,27 @@ class BoneOperations {
   int GetBoneCount();
   // (0, 0, 1) when |Z.z| < |Z.y|, otherwise (0, 1, 0).
   static Vector3 GetDefaultYAxis(const Vector3& z);
-  // Whether the axes can be inverted: finite, and spanning a volume. Through axes that cannot, a
-  // vector keeps its value both ways, so that a bone whose axes are (still) unusable neither
-  // destroys the vectors of its vertices nor scales them when its axes are repaired.
+  // Whether the frame the engine skins a bound corner with (the rows X = Y x Z, not normalised,
+  // Y and Z of the axes; their X is not used) can be inverted in double: its determinant is
+  // neither zero nor infinite. Through axes that cannot, a vector keeps its value both ways, so
+  // that a bone whose axes are (still) unusable neither destroys the vectors of its vertices nor
+  // scales them when its axes are repaired.
   static bool IsInvertible(const Matrix3& axes);
-  // A direction or offset into the bone's space (TransformToLocal) and back (TransformToGlobal).
+  // Whether the Y and Z axes are unit and orthogonal within the validation's bounds. Through
+  // such axes the conversions below are TransformToLocal and TransformToGlobal of the axes given.
+  static bool IsOrthonormal(const Matrix3& axes);
+  // An offset (of a corner's or a bone's position) into the bone's space and back. Through axes
+  // that are not orthonormal, into object space is the skinning's frame, into bone space its
+  // exact inverse, so that the engine puts a corner bound with such an offset where it was; an
+  // offset the result of which a float cannot hold keeps its value.
   static Vector3 ToBoneSpace(const Vector3& v, const Matrix3& axes);
   static Vector3 ToObjectSpace(const Vector3& v, const Matrix3& axes);
-  // Whether the Y and Z axes are unit and orthogonal within the validation's bounds, so that the
-  // two conversions above undo each other and keep lengths.
-  static bool IsOrthonormal(const Matrix3& axes);
-  // A corner's normal or tangent vector into the bone's space and back. Through orthonormal axes
-  // these are the conversions above; through axes that are not (a bone as a file or an edit left
-  // it, before the validation repairs it), a vector into object space points where the skinning
-  // turns it, into bone space it is what the skinning turns into the vector given, and either
-  // way it keeps its length: a unit normal stays a unit normal, and one carried out through the
-  // axes of a bone and back in through its repaired ones keeps its object-space direction.
+  // A corner's normal or tangent vector into the bone's space and back: the conversions above,
+  // through axes that are not orthonormal with the result scaled to the length of the vector
+  // given, so that it points where the engine's skinning turns it, its length kept (a unit normal
+  // stays a unit normal), and a vector carried out through the axes of a bone and back in through
+  // its repaired ones keeps its object-space direction. A vector that is not finite keeps its
+  // value, and so does one whose result a float cannot hold.
   static Vector3 DirectionToBoneSpace(const Vector3& v, const Matrix3& axes);
   static Vector3 DirectionToObjectSpace(const Vector3& v, const Matrix3& axes);
   // Makes the bone indices of the model's bones from firstBone on and of its parts from

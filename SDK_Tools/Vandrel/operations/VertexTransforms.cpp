@@ -31,9 +31,16 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
   const float grid = s.GridSize();
   m_Model.ForEachCorner([&](int p, int t, int v) {
     const Vector3 pos = m_Model.Position(p, t, v);
-    const Vector3 normal = m_Model.Normal(p, t, v);
     const float w = m_Model.Selection(p, t, v);
     if (!Moves(w)) return;
+    // A bound corner's normal is turned as the engine draws it, in object space, and stored back
+    // in its bone's space; the modes that turn no normal leave it as stored.
+    const int bone = m_Model.BoneIndex(p, t, v);
+    const bool turnsNormals = (mode >= 2 && mode <= 4) || (mode >= 6 && mode <= 8);
+    const bool turnsBound = bone >= 0 && turnsNormals;
+    const Matrix3 axes = turnsBound ? m_Bones.GetBoneAxes(bone) : Matrix3{};
+    const Vector3 stored = m_Model.Normal(p, t, v);
+    const Vector3 normal = turnsBound ? BoneOperations::DirectionToObjectSpace(stored, axes) : stored;
     Vector3 newPos = pos, newNormal = normal;
     switch (mode) {
       case 1: newPos = AddVector3(pos, a); break;
@@ -66,7 +73,9 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
     }
     // The position moves fully; the normal turns only by the selection value.
     m_Model.SetPosition(p, t, v, newPos);
-    m_Model.SetNormal(p, t, v, AddVector3(ScaleVector3(newNormal, w), ScaleVector3(normal, 1 - w)));
+    const Vector3 blended = AddVector3(ScaleVector3(newNormal, w), ScaleVector3(normal, 1 - w));
+    if (bone < 0) m_Model.SetNormal(p, t, v, blended);
+    else if (turnsBound) m_Model.SetNormal(p, t, v, BoneOperations::DirectionToBoneSpace(blended, axes));
     m_Bones.UpdateVertexBoneData(p, t, v);
   });
   s.SetModified();

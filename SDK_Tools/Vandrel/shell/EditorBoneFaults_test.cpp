@@ -119,6 +119,13 @@ class EditorBoneFaultsTest : public EditorTest {
   SavedModel ReadSaved(const WString& path) {
     m_Form->Shell().SendString(path);
     const int model = Engine().Model_LoadFromFile_InSB();
+    const SavedModel saved = ReadModel(model);
+    Engine().Model_Delete(model);
+    m_Form->CheckEngineMessages();
+    return saved;
+  }
+  // The same of a model the engine holds.
+  SavedModel ReadModel(int model) {
     SavedModel saved;
     for (int b = 0; b < Engine().Model_GetNumberOfBones(model); ++b) {
       saved.Parents.push_back(Engine().Model_Bone_GetParentIndex(model, b));
@@ -142,7 +149,6 @@ class EditorBoneFaultsTest : public EditorTest {
           c.B = m_Form->Shell().ReadVector4();
           saved.Corners.push_back(c);
         }
-    Engine().Model_Delete(model);
     m_Form->CheckEngineMessages();
     return saved;
   }
@@ -433,16 +439,25 @@ TEST_F(EditorBoneFaultsTest, AVectorIsNeverTurnedThroughAxesThatCannotBeInverted
   }
 }
 
-// A bone of length 1 at the origin whose axes are given as the file writes them (so that a
-// number of 39 digits fits) and one triangle at (0, 0, 0), (1, 0, 0), (0, 1, 0), its corners
-// bound to the bone with the bone-space normal, A and B vectors given.
-std::string BoundTriangleText(const std::string (&y)[3], const std::string (&z)[3], const Vector3& normal,
-                              const Vector4& a, const Vector4& b) {
+// The bone block of a file: a bone of length 1 whose start (defaults to the origin), parent and
+// axes are given as the file writes them (so that a number of 39 or 60 digits fits).
+std::string BoneText(const std::string (&y)[3], const std::string (&z)[3], const std::string (&start)[3] = {"0", "0", "0"},
+                     int parent = -1, const std::string& parentSpace = "") {
   std::ostringstream out;
-  out << "VQT1\n<Bone> Name(Bone0)\n\tLength(1)\n";
+  out << "<Bone> Name(Bone)\n\tLength(1)\n";
+  out << "\tObjectSpaceX(" << start[0] << ") ObjectSpaceY(" << start[1] << ") ObjectSpaceZ(" << start[2] << ")\n";
+  if (parent != -1) out << "\tParentIndex(" << parent << ")\n" << parentSpace;
   out << "\tYAxisX(" << y[0] << ") YAxisY(" << y[1] << ") YAxisZ(" << y[2] << ")\n";
   out << "\tZAxisX(" << z[0] << ") ZAxisY(" << z[1] << ") ZAxisZ(" << z[2] << ")\n";
-  out << "<Part> Name(Body)\n\t<Triangle>\n";
+  return out.str();
+}
+
+// The bones given and one triangle at (0, 0, 0), (1, 0, 0), (0, 1, 0), its corners bound to the
+// bone given (-1: unbound) with the normal, A and B vectors given, in that bone's space.
+std::string BoundTriangleText(const std::string& bones, const Vector3& normal, const Vector4& a, const Vector4& b,
+                              int bone = 0) {
+  std::ostringstream out;
+  out << "VQT1\n" << bones << "<Part> Name(Body)\n\t<Triangle>\n";
   const Vector3 corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   for (int v = 0; v < 3; ++v) {
     const auto w = [&](const char* key, float value) { out << " " << key << "[" << v << "](" << value << ")"; };
@@ -450,55 +465,98 @@ std::string BoundTriangleText(const std::string (&y)[3], const std::string (&z)[
     const std::pair<const char*, float> values[] = {
         {"X", corners[v].X}, {"Y", corners[v].Y}, {"Z", corners[v].Z}, {"NX", normal.X}, {"NY", normal.Y},
         {"NZ", normal.Z},    {"AX", a.X},         {"AY", a.Y},         {"AZ", a.Z},      {"AW", a.W},
-        {"BX", b.X},         {"BY", b.Y},         {"BZ", b.Z},         {"BW", b.W},      {"BDW", 0}};
+        {"BX", b.X},         {"BY", b.Y},         {"BZ", b.Z},         {"BW", b.W}};
     for (const auto& [key, value] : values) w(key, value);
+    if (bone != -1) w("BDW", float(bone));
     out << "\n";
   }
   return out.str();
 }
+std::string BoundTriangleText(const std::string (&y)[3], const std::string (&z)[3], const Vector3& normal,
+                              const Vector4& a, const Vector4& b, int bone = 0) {
+  return BoundTriangleText(BoneText(y, z), normal, a, b, bone);
+}
 
-// A bone-space vector as the skinning turns it into object space, in double.
+// A bone-space vector as the engine's skinning turns it into object space, in double: through
+// the rows X = Y x Z (not normalised), Y and Z of the bone; the X row of m is not used.
 std::array<double, 3> InObjectSpace(const Vector3& v, const Matrix3& m) {
+  const std::array<double, 3> y{m.YAxis.X, m.YAxis.Y, m.YAxis.Z}, z{m.ZAxis.X, m.ZAxis.Y, m.ZAxis.Z};
+  const std::array<double, 3> x{y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
   std::array<double, 3> w;
-  for (int i = 0; i < 3; ++i) {
-    const auto c = [&](const Vector3& axis) { return double(i == 0 ? axis.X : i == 1 ? axis.Y : axis.Z); };
-    w[size_t(i)] = v.X * c(m.XAxis) + v.Y * c(m.YAxis) + v.Z * c(m.ZAxis);
-  }
+  for (size_t i = 0; i < 3; ++i) w[i] = v.X * x[i] + v.Y * y[i] + v.Z * z[i];
   return w;
 }
 double Length(const std::array<double, 3>& w) { return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]); }
+// The angle between two directions, in degrees.
+double Degrees(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  const double cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (Length(a) * Length(b));
+  return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / 3.14159265358979323846;
+}
+Vector3 Xyz(const Vector4& v) { return {v.X, v.Y, v.Z}; }
+// The axes of a file's bone as the engine reads them.
+Matrix3 FileAxes(const std::string (&y)[3], const std::string (&z)[3]) {
+  return {{}, {std::stof(y[0]), std::stof(y[1]), std::stof(y[2])}, {std::stof(z[0]), std::stof(z[1]), std::stof(z[2])}};
+}
 
-// "Validate bones" repairs axes that are too long or not orthogonal, with corners bound to the
-// bone: each corner's normal and, while "Transform A vectors" and "Transform B vectors" are
-// checked, its A and B vectors keep the object-space direction the old axes gave them and their
-// length (a unit normal stays a unit normal, B of length 2 stays 2 long) and their W; with the
-// boxes unchecked, A and B are saved as they were. The positions stay, and the corners stay bound
-// at their places.
+// Vectors with a part along every axis, a unit normal and a B of length 2, and the frames a
+// bone's axes may have in a file: sound, stretched to 2 or to 1e38, shrunk to 1e-30 (a frame of
+// a determinant far below 0.001 that double still inverts) and a Y axis 45 degrees off Z.
+const Vector3 kNormal{0.48f, 0.6f, 0.64f};
+const Vector4 kA{0.8f, 0, -0.6f, 1}, kB{1.2f, 1.6f, 0, -1};
+const std::string kBig = "100000000000000000000000000000000000000";  // 1e38
+const std::string kTiny = "0.000000000000000000000000000001";         // 1e-30
+// The file writes six decimals: the bone-space vectors of frames of 1e38 and 1e-30, some parts
+// of which lie far below 1e-6, are looked at in the model only.
+struct Frame {
+  const char* Name;
+  std::string Y[3], Z[3];
+  bool FileHoldsBoneSpaceVectors = true;
+};
+const Frame kFrames[] = {
+    {"sound axes", {"0", "0", "1"}, {"0", "1", "0"}},
+    {"Z axis (0, 2, 0)", {"0", "0", "1"}, {"0", "2", "0"}},
+    {"Z axis (0, 1e38, 0)", {"0", "0", "1"}, {"0", kBig, "0"}, false},
+    {"Z axis (0, 1e-30, 0)", {"0", "0", "1"}, {"0", kTiny, "0"}, false},
+    {"Y axis 45 degrees off Z", {"0", "0.70710678", "0.70710678"}, {"0", "1", "0"}},
+};
+
+// A stored vector drawn as expected: through the axes given it points along the object-space
+// direction given, and it has the length given.
+void ExpectDrawnAs(const char* what, const Vector3& stored, const Matrix3& axes, const std::array<double, 3>& direction,
+                   double length) {
+  SCOPED_TRACE(what);
+  EXPECT_LT(Degrees(InObjectSpace(stored, axes), direction), 1e-3) << stored.X << ", " << stored.Y << ", " << stored.Z;
+  EXPECT_NEAR(Length(InObjectSpace(stored, IdentityMatrix3())), length, 1e-5);
+}
+
+// "Validate bones" repairs axes that are too long, too short or not orthogonal, with corners
+// bound to the bone: each corner's normal and, while "Transform A vectors" and "Transform B
+// vectors" are checked, its A and B vectors are drawn where the engine drew them before, with
+// their length (a unit normal stays a unit normal, B of length 2 stays 2 long) and their W; with
+// the boxes unchecked, A and B are saved as they were. The positions stay, and the corners stay
+// bound at their places.
 TEST_F(EditorBoneFaultsTest, TheValidationKeepsTheDirectionAndLengthOfTheCornersVectors) {
   const std::u16string zFixed = u"Validation: A bone's ZAxis was not normalized but have been fixed automatically.";
   const std::u16string yFixed = u"Validation: A bone's YAxis was not normalized but have been fixed automatically.";
   const std::u16string orthogonal = u"Validation: A bone's axis system was not orthogonal but have been fixed automatically.";
-  const std::string big = "100000000000000000000000000000000000000";  // 1e38
-  const Vector3 normal{0, 0.6f, 0.8f};
-  const Vector4 a{0.8f, 0, 0.6f, 1}, b{0, 2, 0, -1};
   const struct {
-    const char* Name;
-    std::string Y[3], Z[3];
+    const Frame& Axes;
     bool TransformAB;
     std::vector<std::u16string> Told;
   } cases[] = {
-      {"Z axis (0, 2, 0)", {"0", "0", "1"}, {"0", "2", "0"}, true, {zFixed}},
-      {"Z axis (0, 2, 0), A and B not in bone space", {"0", "0", "1"}, {"0", "2", "0"}, false, {zFixed}},
-      {"Z axis (0, 1e38, 0), Y axis (0, 0, 1e38)", {"0", "0", big}, {"0", big, "0"}, true, {zFixed, yFixed}},
-      {"Y axis (0, 0, 3)", {"0", "0", "3"}, {"0", "1", "0"}, true, {yFixed}},
-      {"Y axis (0, 0.6, 0.8) against Z (0, 1, 0)", {"0", "0.6", "0.8"}, {"0", "1", "0"}, true, {orthogonal}},
+      {kFrames[1], true, {zFixed}},
+      {kFrames[1], false, {zFixed}},
+      {kFrames[2], true, {zFixed}},
+      {kFrames[3], true, {zFixed}},
+      {kFrames[4], true, {orthogonal}},
+      {{"Z axis (0, 1e38, 0), Y axis (0, 0, 1e38)", {"0", "0", kBig}, {"0", kBig, "0"}}, true, {zFixed, yFixed}},
+      {{"Y axis (0, 0, 3)", {"0", "0", "3"}, {"0", "1", "0"}}, true, {yFixed}},
+      {{"Y axis (0, 0.6, 0.8) against Z (0, 1, 0)", {"0", "0.6", "0.8"}, {"0", "1", "0"}}, true, {orthogonal}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    Load("Stretched.vqt", BoundTriangleText(c.Y, c.Z, normal, a, b));
-    const Vector3 fileY{std::stof(c.Y[0]), std::stof(c.Y[1]), std::stof(c.Y[2])};
-    const Vector3 fileZ{std::stof(c.Z[0]), std::stof(c.Z[1]), std::stof(c.Z[2])};
-    const Matrix3 fileAxes{NormalizeVector3(CrossProduct(fileY, fileZ)), fileY, fileZ};
+    SCOPED_TRACE(std::string(c.Axes.Name) + (c.TransformAB ? "" : ", A and B not in bone space"));
+    Load("Stretched.vqt", BoundTriangleText(c.Axes.Y, c.Axes.Z, kNormal, kA, kB));
+    const Matrix3 fileAxes = FileAxes(c.Axes.Y, c.Axes.Z);
     ShowTab("Bones");
     for (const char* box : {"chTransformA", "chTransformB"}) {
       auto* check = Control<FormCheckBox>(box);
@@ -514,35 +572,184 @@ TEST_F(EditorBoneFaultsTest, TheValidationKeepsTheDirectionAndLengthOfTheCorners
     ASSERT_EQ(saved.Axes.size(), 1u);
     ASSERT_EQ(saved.Corners.size(), 3u);
     const auto expectCarried = [&](const char* what, const Vector3& fileVector, const Vector3& savedVector) {
-      SCOPED_TRACE(what);
-      const std::array<double, 3> before = InObjectSpace(fileVector, fileAxes);
-      const std::array<double, 3> after = InObjectSpace(savedVector, saved.Axes[0]);
-      const double length = Length(InObjectSpace(fileVector, IdentityMatrix3()));
-      EXPECT_NEAR(Length(after), length, 1e-5);
-      for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(after[i] / Length(after), before[i] / Length(before), 1e-5);
+      ExpectDrawnAs(what, savedVector, saved.Axes[0], InObjectSpace(fileVector, fileAxes),
+                    Length(InObjectSpace(fileVector, IdentityMatrix3())));
     };
     for (size_t i = 0; i < saved.Corners.size(); ++i) {
       SCOPED_TRACE("corner " + std::to_string(i));
       const Corner& corner = saved.Corners[i];
-      expectCarried("normal", normal, corner.Normal);
+      expectCarried("normal", kNormal, corner.Normal);
       if (c.TransformAB) {
-        expectCarried("A", {a.X, a.Y, a.Z}, {corner.A.X, corner.A.Y, corner.A.Z});
-        expectCarried("B", {b.X, b.Y, b.Z}, {corner.B.X, corner.B.Y, corner.B.Z});
-        EXPECT_EQ(corner.A.W, a.W);
-        EXPECT_EQ(corner.B.W, b.W);
+        expectCarried("A", Xyz(kA), Xyz(corner.A));
+        expectCarried("B", Xyz(kB), Xyz(corner.B));
+        EXPECT_EQ(corner.A.W, kA.W);
+        EXPECT_EQ(corner.B.W, kB.W);
       } else {
-        EXPECT_EQ(Text({corner.A.X, corner.A.Y, corner.A.Z}) + std::to_string(corner.A.W),
-                  Text({a.X, a.Y, a.Z}) + std::to_string(a.W));
-        EXPECT_EQ(Text({corner.B.X, corner.B.Y, corner.B.Z}) + std::to_string(corner.B.W),
-                  Text({b.X, b.Y, b.Z}) + std::to_string(b.W));
+        EXPECT_EQ(Text(Xyz(corner.A)) + std::to_string(corner.A.W), Text(Xyz(kA)) + std::to_string(kA.W));
+        EXPECT_EQ(Text(Xyz(corner.B)) + std::to_string(corner.B.W), Text(Xyz(kB)) + std::to_string(kB.W));
       }
       // Bound where the corner is: the saved bone data turns back into its place.
       EXPECT_EQ(corner.BoneData.W, 0);
-      const std::array<double, 3> place = InObjectSpace({corner.BoneData.X, corner.BoneData.Y, corner.BoneData.Z}, saved.Axes[0]);
+      const std::array<double, 3> place = InObjectSpace(Xyz(corner.BoneData), saved.Axes[0]);
       const Vector3 at = Pos(0, 0, int(i));
       EXPECT_NEAR(place[0], at.X, 1e-6);
       EXPECT_NEAR(place[1], at.Y, 1e-6);
       EXPECT_NEAR(place[2], at.Z, 1e-6);
+    }
+  }
+}
+
+// Assigning unbound corners to a bone turns their object-space vectors into the bone's space so
+// that the engine draws them as they were, and unassigning bound corners turns their bone-space
+// vectors out as the engine drew them; either way each keeps its length. A and B are turned
+// along ("Transform A vectors" and "Transform B vectors" start checked).
+TEST_F(EditorBoneFaultsTest, AssigningAndUnassigningKeepWhereTheEngineDrawsTheVectors) {
+  for (const Frame& frame : kFrames) {
+    for (const bool assign : {true, false}) {
+      SCOPED_TRACE(std::string(assign ? "Assign to " : "Unassign from ") + frame.Name);
+      Load("Arm.vqt", BoundTriangleText(frame.Y, frame.Z, kNormal, kA, kB, assign ? -1 : 0));
+      const Matrix3 fileAxes = FileAxes(frame.Y, frame.Z);
+      ShowTab("Bones");
+      for (const char* box : {"chTransformA", "chTransformB"}) ASSERT_EQ(Control<FormCheckBox>(box)->Value(), 1) << box;
+      m_Boxes.Clear();
+      Trigger(MenuId::mnuSelectAll);
+      ClickRow("listBones", 0);
+      Click(assign ? "cmdAssignVerticesToBone" : "cmdUnassignVerticesFromBone");
+      const SavedModel edited = ReadModel(Model()), saved = Save();
+      EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+      ASSERT_EQ(edited.Corners.size(), 3u);
+      ASSERT_EQ(saved.Corners.size(), 3u);
+      // Before: drawn unturned when unbound, through the bone when bound; after the other way.
+      const Matrix3& before = assign ? IdentityMatrix3() : fileAxes;
+      const Matrix3& after = assign ? fileAxes : IdentityMatrix3();
+      std::vector<Corner> corners = edited.Corners;
+      if (frame.FileHoldsBoneSpaceVectors || !assign) corners.insert(corners.end(), saved.Corners.begin(), saved.Corners.end());
+      for (const Corner& corner : corners) {
+        EXPECT_EQ(corner.BoneData.W, assign ? 0 : -1);
+        const std::pair<Vector3, Vector3> vectors[] = {
+            {kNormal, corner.Normal}, {Xyz(kA), Xyz(corner.A)}, {Xyz(kB), Xyz(corner.B)}};
+        const char* names[] = {"normal", "A", "B"};
+        for (size_t i = 0; i < 3; ++i)
+          ExpectDrawnAs(names[i], vectors[i].second, after, InObjectSpace(vectors[i].first, before),
+                        Length(InObjectSpace(vectors[i].first, IdentityMatrix3())));
+      }
+    }
+  }
+}
+
+// The Rotate and Mirror tools in the Back view turn a bound corner's normal as the engine draws
+// it: saved back in the bone's space, it is drawn as the drawn normal rotated 90 degrees about
+// the view's axis (z), or mirrored in X ("Vertical") or Y ("Horizontal"), and it keeps its
+// length. Unbound corners turn as stored.
+TEST_F(EditorBoneFaultsTest, TheVertexToolsTurnABoundNormalAsTheEngineDrawsIt) {
+  const struct {
+    const char* Name;
+    int Tool;
+    const char* Option;  // of the tool's options, or none
+    std::array<double, 3> (*Turn)(const std::array<double, 3>&);
+    Vector3 CornerAt;  // where the corner at (1, 0, 0) or (0, 1, 0) goes
+  } tools[] = {
+      {"Rotate", kToolRotate, nullptr,
+       [](const std::array<double, 3>& n) { return std::array<double, 3>{n[1], -n[0], n[2]}; }, {0, -1, 0}},
+      {"Mirror vertical", kToolMirror, "optVertical",
+       [](const std::array<double, 3>& n) { return std::array<double, 3>{-n[0], n[1], n[2]}; }, {-1, 0, 0}},
+      {"Mirror horizontal", kToolMirror, "optHorizontal",
+       [](const std::array<double, 3>& n) { return std::array<double, 3>{n[0], -n[1], n[2]}; }, {0, -1, 0}},
+  };
+  const Frame unbound{"unbound corners", {"0", "0", "1"}, {"0", "1", "0"}};
+  std::vector<const Frame*> frames{&unbound};
+  for (const Frame& frame : kFrames) frames.push_back(&frame);
+  for (const auto& tool : tools)
+    for (const Frame* frame : frames) {
+      const bool bound = frame != &unbound;
+      SCOPED_TRACE(std::string(tool.Name) + ", " + frame->Name);
+      Load("Arm.vqt", BoundTriangleText(frame->Y, frame->Z, kNormal, kA, kB, bound ? 0 : -1));
+      const Matrix3 axes = bound ? FileAxes(frame->Y, frame->Z) : IdentityMatrix3();
+      m_Boxes.Clear();
+      Trigger(MenuId::mnuSelectAll);
+      auto* button = Control<QToolButton>(("opTool" + std::to_string(tool.Tool)).c_str());
+      ASSERT_NE(button, nullptr);
+      QTest::mouseClick(button, Qt::LeftButton);
+      if (tool.Option) {
+        auto* option = Control<FormOptionButton>(tool.Option);
+        ASSERT_NE(option, nullptr) << tool.Option;
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+        ASSERT_TRUE(option->isChecked()) << tool.Option;
+      }
+      Ticks(1);
+      const ViewInfo& view = View(2);
+      ASSERT_EQ(view.ViewMode, kViewBack);
+      const Vector2 origin = WorldToView({0, 0, 0}, view, {m_Form->Form().ViewTarget, m_Form->Form().DrawTarget});
+      const QPointF from((view.DrawLeft + origin.X) / 15, (view.DrawTop + origin.Y) / 15);
+      // A drag of 90 pixels to the right: a turn of 90 degrees for Rotate.
+      const QPointF to = from + QPointF(90, 0);
+      const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& at) {
+        QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
+        Ticks(1);
+      };
+      mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, from);
+      mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+      mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to);
+      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+      const SavedModel edited = ReadModel(Model()), saved = Save();
+      EXPECT_TRUE(BoxTexts().empty()) << Boxes();
+      ASSERT_EQ(edited.Corners.size(), 3u);
+      ASSERT_EQ(saved.Corners.size(), 3u);
+      bool moved = false;
+      for (int v = 0; v < 3; ++v) moved = moved || DistanceVector3(Pos(0, 0, v), tool.CornerAt) < 1e-4f;
+      EXPECT_TRUE(moved) << Text(Pos(0, 0, 0)) << Text(Pos(0, 0, 1)) << Text(Pos(0, 0, 2));
+      std::vector<Corner> corners = edited.Corners;
+      if (frame->FileHoldsBoneSpaceVectors) corners.insert(corners.end(), saved.Corners.begin(), saved.Corners.end());
+      for (const Corner& corner : corners) {
+        EXPECT_EQ(corner.BoneData.W, bound ? 0 : -1);
+        ExpectDrawnAs("normal", corner.Normal, axes, tool.Turn(InObjectSpace(kNormal, axes)), 1);
+      }
+    }
+}
+
+// A root bone at +infinity (ObjectSpaceY of 60 nines) puts a finite child at no finite place, and
+// binds no corner at a finite offset: "Validate bones" asks nothing about the child's position,
+// takes back the repair of the root's Z axis (0, 2, 0), which would re-bind the root's corners at
+// no finite offset, and says so; the bones and corners keep what the file gave them.
+TEST_F(EditorBoneFaultsTest, TheValidationTakesNoValueOutOfTheRangeOfNumbers) {
+  const std::string unitY[3] = {"0", "1", "0"}, unitZ[3] = {"0", "0", "1"}, longZ[3] = {"0", "0", "2"};
+  const std::string far[3] = {"0", std::string(60, '9'), "0"};
+  const std::string child =
+      BoneText(unitY, unitZ, {"1", "2", "3"}, 0, "\tParentSpaceX(1) ParentSpaceY(2) ParentSpaceZ(3)\n");
+  const struct {
+    const char* Name;
+    std::string Bones;
+    int BoneOfCorners;
+    std::u16string Told;
+  } cases[] = {
+      {"a finite child of a root at infinity", BoneText(unitY, unitZ, far) + child, 1,
+       u"Validation: A bone's relative and absolute positions does not match, but the relative position lies outside "
+       u"the range of numbers. The bone's absolute position has been left as it is."},
+      {"a root at infinity with a Z axis (0, 0, 2) and corners", BoneText(unitY, longZ, far), 0,
+       u"Validation: A bone could not be repaired without taking a value of the bone or of its vertices outside the "
+       u"range of numbers. It has been left as it is."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string text = BoundTriangleText(c.Bones, kNormal, kA, kB, c.BoneOfCorners);
+    Load("FarRoot.vqt", text);
+    const SavedModel before = ReadSaved(WriteFile("Before.vqt", text));
+    m_Boxes.Clear();
+    m_Boxes.Answer(IDYES);
+    Trigger(MenuId::mnuValidateBones);
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{c.Told}) << Boxes();
+    const SavedModel saved = ReadSaved(SaveCopy());
+    for (int b = 0; b < Engine().Model_GetNumberOfBones(Model()); ++b) {
+      Engine().Model_Bone_GetObjectSpacePos_OutV3(Model(), b);
+      EXPECT_EQ(Text(m_Form->Shell().ReadVector3()), b == 0 ? Text({0, INFINITY, 0}) : Text({1, 2, 3}));
+      EXPECT_EQ(Text(saved.Axes[size_t(b)].ZAxis), Text(before.Axes[size_t(b)].ZAxis));
+    }
+    ASSERT_EQ(saved.Corners.size(), 3u);
+    for (const Corner& corner : saved.Corners) {
+      EXPECT_EQ(Text(Xyz(corner.BoneData)) + std::to_string(corner.BoneData.W),
+                Text({0, 0, 0}) + std::to_string(float(c.BoneOfCorners)));
+      EXPECT_EQ(Text(corner.Normal), Text(kNormal));
     }
   }
 }
