@@ -494,9 +494,12 @@ bool BoneOperations::ValidateBone(int b, bool showMessages, std::set<std::u16str
   };
   // A change of the bone that would turn a finite value of a bone or of a corner (its vectors,
   // its bone data) into one that is not is taken back and told; true when it was kept.
+  // The bone's corners are saved in the walk that takes their vectors out of its space.
   const auto changed = [&](const auto& change) {
-    const BoneEditState saved = SaveBoneEditState();
-    ChangeBone(b, change);
+    BoneEditState saved;
+    BeforeBoneChange(saved, b);
+    change();
+    AfterBoneChange(b);
     if (!LeftTheFloatRange(saved)) return true;
     RestoreBoneEditState(saved);
     refuse(kRepairLeavesTheRange);

@@ -134,12 +134,6 @@ class BoneOperations {
   // The parent index as the model holds it.
   int StoredParent(int bone);
   void SetBoneVector(void (QUELMFacade::*method)(int, int, float, float, float), int bone, const Vector3& value);
-  // Repairs the bone between BeforeBoneChange and AfterBoneChange.
-  template <class F> void ChangeBone(int bone, F change) {
-    BeforeBoneChange(bone);
-    change();
-    AfterBoneChange(bone);
-  }
   BonePose PoseOf(int bone);
   void ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB, bool toObject);
 
