@@ -218,6 +218,13 @@ Vector3 BoneOperations::DirectionToBoneSpace(const Vector3& v, const Matrix3& ax
 
 void BoneOperations::ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB,
                                    bool toObject) {
+  const CornerPose read{p, t, v, doNormal ? m_Model.Normal(p, t, v) : Vector3{}, doA ? m_Model.A(p, t, v) : Vector4{},
+                        doB ? m_Model.B(p, t, v) : Vector4{}, {}};
+  WriteConverted(read, axes, doNormal, doA, doB, toObject);
+}
+
+void BoneOperations::WriteConverted(const CornerPose& read, const Matrix3& axes, bool doNormal, bool doA, bool doB,
+                                    bool toObject) {
   const auto convert = [&](const Vector3& value) {
     return toObject ? DirectionToObjectSpace(value, axes) : DirectionToBoneSpace(value, axes);
   };
@@ -225,9 +232,10 @@ void BoneOperations::ConvertVertex(int p, int t, int v, const Matrix3& axes, boo
     const Vector3 xyz = convert({value.X, value.Y, value.Z});
     return Vector4{xyz.X, xyz.Y, xyz.Z, value.W};
   };
-  if (doNormal) m_Model.SetNormal(p, t, v, convert(m_Model.Normal(p, t, v)));
-  if (doA) m_Model.SetA(p, t, v, convert4(m_Model.A(p, t, v)));
-  if (doB) m_Model.SetB(p, t, v, convert4(m_Model.B(p, t, v)));
+  const int p = read.Part, t = read.Triangle, v = read.Vertex;
+  if (doNormal) m_Model.SetNormal(p, t, v, convert(read.Normal));
+  if (doA) m_Model.SetA(p, t, v, convert4(read.A));
+  if (doB) m_Model.SetB(p, t, v, convert4(read.B));
 }
 
 void BoneOperations::TransformVertexToObjectSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA,
@@ -265,18 +273,20 @@ void BoneOperations::UnbindVertex(int p, int t, int v, int bone) {
 void BoneOperations::BeforeBoneChange(int bone) {
   const Matrix3 axes = GetBoneAxes(bone);
   EditorServices& s = m_Model.Services();
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (m_Model.BoneIndex(p, t, v) == bone) TransformVertexToObjectSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
+  m_Model.ForEachBoundCorner([&](int p, int t, int v, int of) {
+    if (of == bone) TransformVertexToObjectSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
   });
 }
 
 void BoneOperations::AfterBoneChange(int bone) {
+  // The bone's new pose, read once for all its corners.
   const Matrix3 axes = GetBoneAxes(bone);
+  const Vector3 at = GetBoneObjectSpacePos(bone);
   EditorServices& s = m_Model.Services();
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (m_Model.BoneIndex(p, t, v) != bone) return;
+  m_Model.ForEachBoundCorner([&](int p, int t, int v, int of) {
+    if (of != bone) return;
     TransformVertexToBoneSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
-    UpdateVertexBoneData(p, t, v);
+    BindVertexToBone(p, t, v, axes, at, bone);
   });
 }
 
@@ -296,8 +306,8 @@ int BoneOperations::FindClosestBone(const Vector3& point) {
 }
 
 void BoneOperations::SelectBoneVertices(int bone, float value) {
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    if (m_Model.BoneIndex(p, t, v) == bone) m_Model.SetSelected(p, t, v, value);
+  m_Model.ForEachBoundCorner([&](int p, int t, int v, int of) {
+    if (of == bone) m_Model.SetSelected(p, t, v, value);
   });
   m_Model.Services().SelectionChanged();
 }
@@ -424,13 +434,16 @@ void BoneOperations::BeforeBoneChange(BoneEditState& state, int bone) {
   }
   const Matrix3 axes = GetBoneAxes(bone);
   EditorServices& s = m_Model.Services();
-  m_Model.ForEachCorner([&](int p, int t, int v) {
-    const int of = m_Model.BoneIndex(p, t, v);
-    if (of < 0 || size_t(of) >= state.CornersDue.size()) return;
-    if (state.CornersDue[size_t(of)])
-      state.Corners.push_back({p, t, v, m_Model.Normal(p, t, v), m_Model.A(p, t, v), m_Model.B(p, t, v),
-                               m_Model.BoneData(p, t, v)});
-    if (of == bone) TransformVertexToObjectSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
+  m_Model.ForEachBoundCorner([&](int p, int t, int v, int of) {
+    if (size_t(of) >= state.CornersDue.size()) return;
+    if (!state.CornersDue[size_t(of)]) {
+      if (of == bone) TransformVertexToObjectSpace(p, t, v, axes, true, s.TransformA(), s.TransformB());
+      return;
+    }
+    state.Corners.push_back({p, t, v, m_Model.Normal(p, t, v), m_Model.A(p, t, v), m_Model.B(p, t, v),
+                             m_Model.BoneData(p, t, v)});
+    // The values just saved are the ones to convert.
+    if (of == bone) WriteConverted(state.Corners.back(), axes, true, s.TransformA(), s.TransformB(), true);
   });
   state.CornersDue.assign(state.CornersDue.size(), false);
 }

@@ -136,6 +136,8 @@ class BoneOperations {
   void SetBoneVector(void (QUELMFacade::*method)(int, int, float, float, float), int bone, const Vector3& value);
   BonePose PoseOf(int bone);
   void ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB, bool toObject);
+  // The chosen vectors of the corner, as read, converted and written.
+  void WriteConverted(const CornerPose& read, const Matrix3& axes, bool doNormal, bool doA, bool doB, bool toObject);
 
   ModelAccess m_Model;
 };

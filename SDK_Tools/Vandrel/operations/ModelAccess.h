@@ -39,6 +39,16 @@ class ModelAccess {
         },
         firstPart);
   }
+  // Calls f(part, triangle, vertex, bone) for every corner bound to a bone of the edited model,
+  // in the walk's order. The bone count is read once: no walk adds or removes bones.
+  template <class F> void ForEachBoundCorner(F f) {
+    EngineShell& shell = m_S.Shell();
+    const int bones = shell.GetBoneCount(Model());
+    ForEachCorner([&](int p, int t, int v) {
+      const int bone = shell.GetVertexBoneIndex(Model(), p, t, v, bones);
+      if (bone >= 0) f(p, t, v, bone);
+    });
+  }
 
   // Edits that are a step only when they change something. The changes are all found before the
   // first is made (a corner's values never depend on another corner's), so an edit that would
