@@ -5,67 +5,32 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
 
-namespace {
-
-// Whether a byte of a text goes into it: of a run of NULs only the first does.
-bool Kept(char byte, bool& inNulRun) {
-  const bool kept = byte != '\0' || !inNulRun;
-  inNulRun = byte == '\0';
-  return kept;
-}
-
-// The file as ReadWholeFile gives it, without the box.
-bool ReadText(const WString& FileName, WString& text) {
-  // Holes of the file are not read: each stands as the one NUL its zeros' run is, so a file of
-  // nothing but gigabytes of such zeros reads at once, as a text holding no line to carry out.
-  text.clear();
-  bool inNulRun = false;
-  const auto data = [&](std::string_view block) {
-    for (const char byte : block)
-      if (Kept(byte, inNulRun)) text.push_back(FromAnsi(byte));
-  };
-  const auto hole = [&](uint64_t) {
-    if (Kept('\0', inNulRun)) text.push_back(u'\0');
-  };
-  try {
-    if (ReadFileBlocks(FileName, data, hole)) return true;
-  } catch (const std::bad_alloc&) {  // a text longer than the process can hold is not read
-  } catch (const std::length_error&) {
-  }
-  text = WString();
-  return false;
-}
-
-}  // namespace
-
 void LineCutter::Bytes(std::string_view bytes) {
-  for (const char byte : bytes) {
-    if (!Kept(byte, m_InNulRun) || byte == '\r') continue;
-    if (byte != '\n') {
-      m_Current.push_back(FromAnsi(byte));
-      continue;
+  m_Chars.Bytes(bytes, [this](char16_t c) {
+    if (c == u'\r') return;
+    if (c != u'\n') {
+      m_Current.push_back(c);
+      return;
     }
     m_Line(m_Current);
     m_Current.clear();
-  }
+  });
 }
 
 void LineCutter::Hole() {
-  if (Kept('\0', m_InNulRun)) m_Current.push_back(u'\0');
+  m_Chars.Hole([this](char16_t nul) { m_Current.push_back(nul); });
 }
 
 void LineCutter::End() {
   m_Line(m_Current);
   m_Current.clear();
-  m_InNulRun = false;
+  m_Chars.Restart();
 }
 
 bool ReadFileLines(const WString& FileName, const LineCutter::Line& line) {
@@ -79,8 +44,18 @@ bool ReadFileLines(const WString& FileName, const LineCutter::Line& line) {
 
 WString ReadErrorText(const WString& FileName) { return u"An error occured while reading " + FileName; }
 
+// Holes of the file are not read, so a file of nothing but gigabytes of such zeros reads at once,
+// as a text holding no line to carry out; a text longer than the process can hold is not read.
 bool ReadWholeFile(const WString& FileName, WString& text) {
-  if (ReadText(FileName, text)) return true;
+  text.clear();
+  FileTextChars chars;
+  const auto put = [&](char16_t c) { text.push_back(c); };
+  if (DoneInRoom([&] {
+        return ReadFileBlocks(
+            FileName, [&](std::string_view block) { chars.Bytes(block, put); }, [&](uint64_t) { chars.Hole(put); });
+      }))
+    return true;
+  text = WString();
   MessageBoxW(nullptr, ReadErrorText(FileName).c_str(), kEditorTitle, MB_OK);
   return false;
 }
