@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -10,6 +12,16 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
+
+// Eight bytes at a time: a file's runs of real zeros may be gigabytes long.
+size_t FileTextChars::PastNuls(std::string_view bytes, size_t at) {
+  for (uint64_t eight = 0; at + sizeof eight <= bytes.size(); at += sizeof eight) {
+    std::memcpy(&eight, bytes.data() + at, sizeof eight);
+    if (eight != 0) break;
+  }
+  while (at < bytes.size() && bytes[at] == '\0') ++at;
+  return at;
+}
 
 void LineCutter::Bytes(std::string_view bytes) {
   m_Chars.Bytes(bytes, [this](char16_t c) {

@@ -35,23 +35,29 @@ class FileTextChars {
   // Hands each character of the bytes to put.
   template <class Put>
   void Bytes(std::string_view bytes, Put&& put) {
-    for (const char byte : bytes)
-      if (Kept(byte)) put(FromAnsi(byte));
+    if (bytes.empty()) return;
+    size_t at = m_InNulRun ? PastNuls(bytes, 0) : 0;
+    while (at < bytes.size()) {
+      if (bytes[at] != '\0') {
+        put(FromAnsi(bytes[at++]));
+        continue;
+      }
+      put(u'\0');  // of a run of NULs only the first goes into the text
+      at = PastNuls(bytes, at + 1);
+    }
+    m_InNulRun = bytes.back() == '\0';
   }
   template <class Put>
   void Hole(Put&& put) {
-    if (Kept('\0')) put(u'\0');
+    if (!m_InNulRun) put(u'\0');
+    m_InNulRun = true;
   }
   // The next bytes start a text of their own.
   void Restart() { m_InNulRun = false; }
 
  private:
-  // Of a run of NULs only the first goes into the text.
-  bool Kept(char byte) {
-    const bool kept = byte != '\0' || !m_InNulRun;
-    m_InNulRun = byte == '\0';
-    return kept;
-  }
+  // Where the NULs of bytes from at on end.
+  static size_t PastNuls(std::string_view bytes, size_t at);
   bool m_InNulRun = false;
 };
 
