@@ -14,7 +14,7 @@
 #include "platform/os/ReadFile.h"
 
 // Eight bytes at a time: a file's runs of real zeros may be gigabytes long.
-size_t FileTextChars::PastNuls(std::string_view bytes, size_t at) {
+size_t FileTextBytes::PastNuls(std::string_view bytes, size_t at) {
   for (uint64_t eight = 0; at + sizeof eight <= bytes.size(); at += sizeof eight) {
     std::memcpy(&eight, bytes.data() + at, sizeof eight);
     if (eight != 0) break;
@@ -23,26 +23,30 @@ size_t FileTextChars::PastNuls(std::string_view bytes, size_t at) {
   return at;
 }
 
-void LineCutter::Bytes(std::string_view bytes) {
-  m_Chars.Bytes(bytes, [this](char16_t c) {
-    if (c == u'\r') return;
-    if (c != u'\n') {
-      m_Current.push_back(c);
-      return;
+void LineCutter::Take(std::string_view piece) {
+  for (const char byte : piece) {
+    if (byte == '\r') continue;
+    if (byte != '\n') {
+      m_Current.push_back(FromAnsi(byte));
+      continue;
     }
     m_Line(m_Current);
     m_Current.clear();
-  });
+  }
+}
+
+void LineCutter::Bytes(std::string_view bytes) {
+  m_Text.Bytes(bytes, [this](std::string_view piece) { Take(piece); });
 }
 
 void LineCutter::Hole() {
-  m_Chars.Hole([this](char16_t nul) { m_Current.push_back(nul); });
+  m_Text.Hole([this](std::string_view piece) { Take(piece); });
 }
 
 void LineCutter::End() {
   m_Line(m_Current);
   m_Current.clear();
-  m_Chars.Restart();
+  m_Text.Restart();
 }
 
 bool ReadFileLines(const WString& FileName, const LineCutter::Line& line) {
@@ -60,11 +64,13 @@ WString ReadErrorText(const WString& FileName) { return u"An error occured while
 // as a text holding no line to carry out; a text longer than the process can hold is not read.
 bool ReadWholeFile(const WString& FileName, WString& text) {
   text.clear();
-  FileTextChars chars;
-  const auto put = [&](char16_t c) { text.push_back(c); };
+  FileTextBytes bytes;
+  const auto put = [&](std::string_view piece) {
+    for (const char byte : piece) text.push_back(FromAnsi(byte));
+  };
   if (DoneInRoom([&] {
         return ReadFileBlocks(
-            FileName, [&](std::string_view block) { chars.Bytes(block, put); }, [&](uint64_t) { chars.Hole(put); });
+            FileName, [&](std::string_view block) { bytes.Bytes(block, put); }, [&](uint64_t) { bytes.Hole(put); });
       }))
     return true;
   text = WString();

@@ -25,31 +25,27 @@ bool DoneInRoom(Work&& work) {
   return false;
 }
 
-// The characters of a file's text from its bytes and holes as its reading hands them over: each
-// byte an ANSI character, a NUL one like any other, but a run of NULs is one NUL, and so is every
+// A file's text from its bytes and holes as its reading hands them over: each byte an ANSI
+// character (FromAnsi), a NUL one like any other, but a run of NULs is one NUL, and so is every
 // hole the file system keeps in the file (zeros of a sparse file, never read), whatever lies
 // around it. A NUL is neither a blank nor a line end, and a number stops at it, so one NUL means
 // to a text what the run meant.
-class FileTextChars {
+class FileTextBytes {
  public:
-  // Hands each character of the bytes to put.
+  // Hands the bytes that stand in the text to put, in pieces (a piece ends after each NUL kept).
   template <class Put>
   void Bytes(std::string_view bytes, Put&& put) {
-    if (bytes.empty()) return;
-    size_t at = m_InNulRun ? PastNuls(bytes, 0) : 0;
-    while (at < bytes.size()) {
-      if (bytes[at] != '\0') {
-        put(FromAnsi(bytes[at++]));
-        continue;
-      }
-      put(u'\0');  // of a run of NULs only the first goes into the text
-      at = PastNuls(bytes, at + 1);
+    for (size_t at = m_InNulRun ? PastNuls(bytes, 0) : 0; at < bytes.size();) {
+      const size_t nul = bytes.find('\0', at);
+      m_InNulRun = nul != std::string_view::npos;
+      const size_t end = m_InNulRun ? nul + 1 : bytes.size();
+      put(bytes.substr(at, end - at));
+      at = PastNuls(bytes, end);
     }
-    m_InNulRun = bytes.back() == '\0';
   }
   template <class Put>
   void Hole(Put&& put) {
-    if (!m_InNulRun) put(u'\0');
+    if (!m_InNulRun) put(std::string_view("\0", 1));
     m_InNulRun = true;
   }
   // The next bytes start a text of their own.
@@ -61,7 +57,7 @@ class FileTextChars {
   bool m_InNulRun = false;
 };
 
-// The file's text as FileTextChars gives it. An empty text for an empty file, and for one that
+// The file's text as FileTextBytes gives it, widened. An empty text for an empty file, and for one that
 // cannot be read (or held) after a box "An error occured while reading " and the name.
 WString ReadWholeFile(const WString& FileName);
 // The same, telling an unreadable file (false, after the box) from an empty one.
@@ -70,8 +66,8 @@ bool ReadWholeFile(const WString& FileName, WString& text);
 WString ReadErrorText(const WString& FileName);
 
 // Cuts a file's text, handed over in pieces and holes as it is read, into lines, so that no
-// reader holds more than the line it is at: the text's characters as FileTextChars gives them, a
-// line feed ending a line and a carriage return dropped wherever it stands. Each line is handed
+// reader holds more than the line it is at: the text as FileTextBytes gives it, each line widened
+// on its own, a line feed ending a line and a carriage return dropped wherever it stands. Each line is handed
 // to the callback as it ends, an empty one too; End hands the last one, which no line feed ended.
 class LineCutter {
  public:
@@ -82,8 +78,9 @@ class LineCutter {
   void End();
 
  private:
+  void Take(std::string_view piece);  // a piece of the text
   Line m_Line;
-  FileTextChars m_Chars;
+  FileTextBytes m_Text;
   WString m_Current;  // keeps its room from line to line
 };
 // The file's lines as a LineCutter cuts them from its blocks and holes as they are read; false
