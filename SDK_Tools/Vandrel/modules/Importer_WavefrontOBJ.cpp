@@ -222,7 +222,9 @@ void Importer_WavefrontOBJ::ParseMTLLine(std::u16string_view Line) {
   if (Line.empty() || Line[0] == u'#') return;
   const LineTokens tokens(Line);
   const std::u16string_view keyword = tokens[0];
-  auto check = [&](size_t needed, const char16_t* message) { CountFits(tokens, needed, true, kMTLErrorTitle, message); };
+  auto check = [&](size_t needed, const char16_t* message) {
+    CountFits(tokens, needed, true, kMTLErrorTitle, message);
+  };
   // Settings before the first "newmtl" have no material to go to.
   ImportMaterial* last = m_MaterialCount > 0 ? &m_Materials[size_t(m_MaterialCount - 1)] : nullptr;
   if (keyword == u"newmtl") {

@@ -57,8 +57,8 @@ class FileTextBytes {
   bool m_InNulRun = false;
 };
 
-// The file's text as FileTextBytes gives it, widened. An empty text for an empty file, and for one that
-// cannot be read (or held) after a box "An error occured while reading " and the name.
+// The file's text as FileTextBytes gives it, widened. An empty text for an empty file, and for
+// one that cannot be read (or held) after a box "An error occured while reading " and the name.
 WString ReadWholeFile(const WString& FileName);
 // The same, telling an unreadable file (false, after the box) from an empty one.
 bool ReadWholeFile(const WString& FileName, WString& text);
@@ -66,9 +66,10 @@ bool ReadWholeFile(const WString& FileName, WString& text);
 WString ReadErrorText(const WString& FileName);
 
 // Cuts a file's text, handed over in pieces and holes as it is read, into lines, so that no
-// reader holds more than the line it is at: the text as FileTextBytes gives it, each line widened
-// on its own, a line feed ending a line and a carriage return dropped wherever it stands. Each line is handed
-// to the callback as it ends, an empty one too; End hands the last one, which no line feed ended.
+// reader holds more than the line it is at: the text as FileTextBytes gives it, a line feed
+// ending a line and a carriage return dropped wherever it stands. Each line is widened on its own
+// and handed to the callback as it ends, an empty one too; End hands the last one, which no line
+// feed ended.
 class LineCutter {
  public:
   using Line = std::function<void(std::u16string_view line)>;
