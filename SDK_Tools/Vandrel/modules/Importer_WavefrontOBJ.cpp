@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "SDK_Tools/Vandrel/modules/StringMethods.h"
@@ -32,9 +29,6 @@ std::u16string_view NextToken(std::u16string_view& rest) {
   return token;
 }
 
-// What ReadOBJ throws to end its gathering when the file cannot be read.
-struct Unreadable {};
-
 }  // namespace
 
 void Importer_WavefrontOBJ::InitImporter() {
@@ -43,7 +37,6 @@ void Importer_WavefrontOBJ::InitImporter() {
   m_Normals.reserve(101);
   m_Faces.reserve(101);
   m_Materials.reserve(33);
-  m_Tokens.reserve(33);
 }
 
 int Importer_WavefrontOBJ::ImportOBJ(const WString& FileName) { return ReadOBJ(FileName) ? BuildOBJModel() : 0; }
@@ -59,38 +52,31 @@ bool Importer_WavefrontOBJ::ReadOBJ(const WString& FileName) {
   m_Whole = true;
   // The file is read before the model is made: a file without faces makes none, and its box
   // says so after what the lines gave to complain about. Its lines are parsed as they are read,
-  // so a file that fails is known only at its end, or where the room runs out: the throw ends
-  // the gathering, which drops what the lines gave, and the box of an unreadable file says why.
-  try {
-    Gathered([&] {
-      if (!ReadFileLines(FileName, [this](std::u16string_view line) { TakeOBJLine(line); })) throw Unreadable{};
+  // so a file that fails is known only at its end, or where the room runs out: the gathering
+  // drops what the lines gave, and the box of an unreadable file says why.
+  const bool read = DoneInRoom([&] {
+    return Gathered([&] {
+      if (!ReadFileLines(FileName, [this](std::u16string_view line) { TakeOBJLine(line); })) return false;
       if (m_Faces.empty())
         Complain(kOBJErrorTitle, FileName + u" holds no faces, so there is no model in it. Nothing was loaded.");
+      return true;
     });
-  } catch (const Unreadable&) {
-    return ReadFailed();
-  } catch (const std::bad_alloc&) {
-    return ReadFailed();
-  } catch (const std::length_error&) {  // a line longer than a text can be
-    return ReadFailed();
-  }
-  return !m_Faces.empty();
+  });
+  if (!read) ImportFailed();
+  return read && !m_Faces.empty();
 }
 
-// The import ends as that of an unreadable file does. Its lists give back the room they took: an
-// import that ran out of room leaves them holding most of what the process had.
-bool Importer_WavefrontOBJ::ReadFailed() {
+// An import that ran out of room leaves the lists holding most of what the process had.
+void Importer_WavefrontOBJ::ImportFailed() {
   m_Positions = {};
   m_TexCoords = {};
   m_Normals = {};
   m_Faces = {};
   m_Materials = {};
   m_MaterialCount = 0;
-  m_Tokens = {};
   m_CurrentMaterial = WString();
   InitImporter();
   MessageBoxW(nullptr, ReadErrorText(m_FileName).c_str(), kEditorTitle, MB_OK);
-  return false;
 }
 
 int Importer_WavefrontOBJ::BuildOBJModel() {
@@ -102,15 +88,17 @@ int Importer_WavefrontOBJ::BuildOBJModel() {
   m_Model = m_Engine.Model_CreateEmpty();
   m_Shell.CheckEngineMessages();
   if (m_Model < 1) return 0;  // the engine said why
-  try {
-    BuildImportedModel();
-  } catch (const std::bad_alloc&) {  // no room for the model: none is made
-    m_Engine.Model_Delete(m_Model);
-    m_Shell.CheckEngineMessages();
-    m_Model = 0;
-    MessageBoxW(nullptr, ReadErrorText(m_FileName).c_str(), kEditorTitle, MB_OK);
-  }
-  return m_Model;
+  if (DoneInRoom([&] {
+        BuildImportedModel();
+        return true;
+      }))
+    return m_Model;
+  // No room for the model: none is made.
+  m_Engine.Model_Delete(m_Model);
+  m_Shell.CheckEngineMessages();
+  m_Model = 0;
+  ImportFailed();
+  return 0;
 }
 
 // A file that cannot be read is no damage to the import; named on many lines, it is told of once.
@@ -118,38 +106,40 @@ void Importer_WavefrontOBJ::LoadMTL(const WString& FileName) {
   Gathered([&] {
     if (!ReadFileLines(FileName, [this](std::u16string_view line) { TakeMTLLine(line); }))
       Complain(kEditorTitle, ReadErrorText(FileName), MB_OK);
+    return true;
   });
 }
 
 void Importer_WavefrontOBJ::TakeOBJLine(std::u16string_view Line) { ParseOBJLine(BlanksTrimmed(Line)); }
 void Importer_WavefrontOBJ::TakeMTLLine(std::u16string_view Line) { ParseMTLLine(BlanksTrimmed(Line)); }
 
-// Holds one gathering for as long as it lives, so that a throw out of the work (a read that
-// cannot hold its file, memory running out) ends the gathering too.
+// Holds one gathering for as long as it lives, so that a throw out of the work (memory running
+// out) ends the gathering too; the outermost drops the complaints unless its work was done.
 class Importer_WavefrontOBJ::GatheringScope {
  public:
-  explicit GatheringScope(Importer_WavefrontOBJ& importer)
-      : m_Importer(importer), m_Throwing(std::uncaught_exceptions()) {
+  GatheringScope(Importer_WavefrontOBJ& importer, const bool& done) : m_Importer(importer), m_Done(done) {
     ++m_Importer.m_Gathering;
   }
   ~GatheringScope() {
-    if (--m_Importer.m_Gathering == 0 && std::uncaught_exceptions() > m_Throwing) m_Importer.m_Complaints.clear();
+    if (--m_Importer.m_Gathering == 0 && !m_Done) m_Importer.m_Complaints.clear();
   }
   GatheringScope(const GatheringScope&) = delete;
   GatheringScope& operator=(const GatheringScope&) = delete;
 
  private:
   Importer_WavefrontOBJ& m_Importer;
-  int m_Throwing;  // the exceptions in flight when the gathering began
+  const bool& m_Done;  // set only when the work returns
 };
 
 template <class Work>
-void Importer_WavefrontOBJ::Gathered(Work work) {
+bool Importer_WavefrontOBJ::Gathered(Work work) {
+  bool done = false;
   {
-    const GatheringScope gathering(*this);
-    work();
+    const GatheringScope gathering(*this, done);
+    done = work();
   }
   if (m_Gathering == 0) ShowComplaints();
+  return done;
 }
 
 void Importer_WavefrontOBJ::Complain(const char16_t* title, const WString& text, unsigned style) {
@@ -168,48 +158,41 @@ void Importer_WavefrontOBJ::ShowComplaints() {
   for (const ComplaintBox& box : complaints) MessageBoxW(nullptr, box.Texts.Text().c_str(), box.Title, box.Style);
 }
 
-// Views into the line, no copies, and only as many as the keywords but "f" read: a line of
-// millions of tokens costs no more than the line itself.
-void Importer_WavefrontOBJ::SplitTokens(std::u16string_view Line) {
-  m_Tokens.clear();
-  m_TokenCount = 0;
-  for (std::u16string_view token = NextToken(Line); !token.empty(); token = NextToken(Line), ++m_TokenCount)
-    if (m_Tokens.size() < kHeldTokens) m_Tokens.push_back(token);
+Importer_WavefrontOBJ::LineTokens::LineTokens(std::u16string_view Line) {
+  for (std::u16string_view token = NextToken(Line); !token.empty(); token = NextToken(Line), ++m_Count)
+    if (m_Held < m_Tokens.size()) m_Tokens[m_Held++] = token;
 }
 
-std::u16string_view Importer_WavefrontOBJ::Token(size_t i) const {
-  return i < m_Tokens.size() ? m_Tokens[i] : std::u16string_view();
-}
-
-bool Importer_WavefrontOBJ::CountFits(size_t needed, bool exact, const char16_t* title, const char16_t* message) {
-  const size_t n = m_TokenCount;
+bool Importer_WavefrontOBJ::CountFits(const LineTokens& tokens, size_t needed, bool exact, const char16_t* title,
+                                      const char16_t* message) {
+  const size_t n = tokens.Count();
   if (n < needed || (exact && n > needed)) Complain(title, message);
   return n >= needed;
 }
 
 void Importer_WavefrontOBJ::ParseOBJLine(std::u16string_view Line) {
   if (Line.empty() || Line[0] == u'#') return;
-  SplitTokens(Line);
-  const std::u16string_view keyword = Token(0);
+  const LineTokens tokens(Line);
+  const std::u16string_view keyword = tokens[0];
   // A line short of tokens is still carried out, with what it has.
   auto check = [&](size_t needed, bool exact, const char16_t* message) {
-    if (!CountFits(needed, exact, kOBJErrorTitle, message)) m_Whole = false;
+    if (!CountFits(tokens, needed, exact, kOBJErrorTitle, message)) m_Whole = false;
   };
   if (keyword == u"mtllib") {
     check(2, true, u"Wrong number of arguments to the keyword mtllib.");
-    LoadMTL(WString(Token(1)));
+    LoadMTL(WString(tokens[1]));
   } else if (keyword == u"usemtl") {
     check(2, true, u"Wrong number of arguments to the keyword usemtl.");
-    m_CurrentMaterial = WString(Token(1));
+    m_CurrentMaterial = WString(tokens[1]);
   } else if (keyword == u"v") {
     check(4, true, u"Wrong number of arguments to the keyword v.");
-    m_Positions.push_back({Number(Token(1)), Number(Token(2)), Number(Token(3))});
+    m_Positions.push_back({Number(tokens[1]), Number(tokens[2]), Number(tokens[3])});
   } else if (keyword == u"vt") {
     check(3, false, u"Too few arguments to the keyword vt.");
-    m_TexCoords.push_back({Number(Token(1)), Number(Token(2))});
+    m_TexCoords.push_back({Number(tokens[1]), Number(tokens[2])});
   } else if (keyword == u"vn") {
     check(4, true, u"Wrong number of arguments to the keyword vn.");
-    m_Normals.push_back({Number(Token(1)), Number(Token(2)), Number(Token(3))});
+    m_Normals.push_back({Number(tokens[1]), Number(tokens[2]), Number(tokens[3])});
   } else if (keyword == u"f") {
     check(4, false, u"A polygon must have at least 3 vertices.");
     // A fan around the first corner, in the file's winding; only the first triangle after a
@@ -237,20 +220,22 @@ void Importer_WavefrontOBJ::AddMaterial(const WString& Name) {
 
 void Importer_WavefrontOBJ::ParseMTLLine(std::u16string_view Line) {
   if (Line.empty() || Line[0] == u'#') return;
-  SplitTokens(Line);
-  const std::u16string_view keyword = Token(0);
-  auto check = [&](size_t needed, const char16_t* message) { CountFits(needed, true, kMTLErrorTitle, message); };
+  const LineTokens tokens(Line);
+  const std::u16string_view keyword = tokens[0];
+  auto check = [&](size_t needed, const char16_t* message) {
+    CountFits(tokens, needed, true, kMTLErrorTitle, message);
+  };
   // Settings before the first "newmtl" have no material to go to.
   ImportMaterial* last = m_MaterialCount > 0 ? &m_Materials[size_t(m_MaterialCount - 1)] : nullptr;
   if (keyword == u"newmtl") {
     check(2, u"Wrong number of arguments to the keyword newmtl.");
-    AddMaterial(WString(Token(1)));
+    AddMaterial(WString(tokens[1]));
   } else if (keyword == u"map_Kd") {
     check(2, u"Wrong number of arguments to the keyword map_Kd.");
-    if (last) last->TextureName = WString(Token(1));
+    if (last) last->TextureName = WString(tokens[1]);
   } else if (keyword == u"Kd") {
     check(4, u"Wrong number of arguments to the keyword Kd.");
-    if (last) last->Color = {Number(Token(1)), Number(Token(2)), Number(Token(3))};
+    if (last) last->Color = {Number(tokens[1]), Number(tokens[2]), Number(tokens[3])};
   }
 }
 

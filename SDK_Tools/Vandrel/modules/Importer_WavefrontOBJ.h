@@ -5,6 +5,7 @@
 // Its lists keep their room from one import to the next; what an import reads and the vertex
 // colour start afresh each time.
 #pragma once
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -66,7 +67,6 @@ class Importer_WavefrontOBJ {
   void TakeMTLLine(std::u16string_view Line);
   void ParseOBJLine(std::u16string_view Line);
   void ParseMTLLine(std::u16string_view Line);
-  void SplitTokens(std::u16string_view Line);
   FaceCorner ParseFaceCorner(std::u16string_view Token);
   int FindMaterial(const WString& Name) const;
   void CreateImportPart(const WString& Name);
@@ -86,23 +86,37 @@ class Importer_WavefrontOBJ {
 
  private:
   void AddMaterial(const WString& Name);
-  // Token i (0 the keyword) of the first kHeldTokens, a view into the line; an empty text beyond
-  // the line's tokens. An "f" line walks all of its tokens itself.
-  std::u16string_view Token(size_t i) const;
-  static constexpr size_t kHeldTokens = 4;
+  // The blank-separated tokens of one line, made where the line is handled and gone with it: the
+  // first few are views into the line, the rest only counted, so that a line of millions of
+  // tokens costs no more than the line itself. An "f" line walks all of its tokens itself.
+  class LineTokens {
+   public:
+    explicit LineTokens(std::u16string_view Line);
+    // Token i (0 the keyword); an empty text beyond the line's tokens or those held.
+    std::u16string_view operator[](size_t i) const { return i < m_Held ? m_Tokens[i] : std::u16string_view(); }
+    size_t Count() const { return m_Count; }
+
+   private:
+    std::array<std::u16string_view, 4> m_Tokens;  // as many as the keywords but "f" read
+    size_t m_Held = 0;
+    size_t m_Count = 0;
+  };
   // Whether the line has the needed number of tokens (exactly that many, or at least that many);
   // a wrong count is complained about under title.
-  bool CountFits(size_t needed, bool exact, const char16_t* title, const char16_t* message);
+  bool CountFits(const LineTokens& tokens, size_t needed, bool exact, const char16_t* title, const char16_t* message);
   // Keeps a complaint for the box of its title (of the style the title's first complaint gives),
   // or shows it at once when nothing gathers them.
   void Complain(const char16_t* title, const WString& text, unsigned style = kLineBoxStyle);
-  // Runs work with the complaints gathered; the outermost gathering shows them when it ends, and
-  // drops them when a throw ends it (the import broke off, and the next shows only its own).
+  // Runs work, which says whether the file could be read, with the complaints gathered; the
+  // outermost gathering shows them when its work is done, and drops them when the work failed or
+  // a throw ended it (the import broke off, and the next shows only its own). The work's answer.
   template <class Work>
-  void Gathered(Work work);
+  bool Gathered(Work work);
   class GatheringScope;
   void ShowComplaints();
-  bool ReadFailed();
+  // Ends an import that could not be done (its file unreadable, or no room for what it makes) as
+  // that of an unreadable file: its lists give back their room, and the box of such a file says so.
+  void ImportFailed();
 
   QUELMFacade& m_Engine;
   EngineShell& m_Shell;
@@ -112,9 +126,7 @@ class Importer_WavefrontOBJ {
   std::vector<ImportFace> m_Faces;
   std::vector<ImportMaterial> m_Materials;  // slots beyond the count are reused
   int m_MaterialCount = 0;
-  std::vector<std::u16string_view> m_Tokens;  // the first kHeldTokens of the line
-  size_t m_TokenCount = 0;                     // all of them
-  WString m_FileName;                          // of the import
+  WString m_FileName;  // of the import
   int m_Model = 0;
   WString m_CurrentMaterial;
   int m_CurrentPart = -1;

@@ -2,53 +2,30 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReadFile.h"
 
-namespace {
-
-// Whether a byte of a text goes into it: of a run of NULs only the first does.
-bool Kept(char byte, bool& inNulRun) {
-  const bool kept = byte != '\0' || !inNulRun;
-  inNulRun = byte == '\0';
-  return kept;
-}
-
-// The file as ReadWholeFile gives it, without the box.
-bool ReadText(const WString& FileName, WString& text) {
-  // Holes of the file are not read: each stands as the one NUL its zeros' run is, so a file of
-  // nothing but gigabytes of such zeros reads at once, as a text holding no line to carry out.
-  text.clear();
-  bool inNulRun = false;
-  const auto data = [&](std::string_view block) {
-    for (const char byte : block)
-      if (Kept(byte, inNulRun)) text.push_back(FromAnsi(byte));
-  };
-  const auto hole = [&](uint64_t) {
-    if (Kept('\0', inNulRun)) text.push_back(u'\0');
-  };
-  try {
-    if (ReadFileBlocks(FileName, data, hole)) return true;
-  } catch (const std::bad_alloc&) {  // a text longer than the process can hold is not read
-  } catch (const std::length_error&) {
+// Eight bytes at a time: a file's runs of real zeros may be gigabytes long.
+size_t FileTextBytes::PastNuls(std::string_view bytes, size_t at) {
+  for (uint64_t eight = 0; at + sizeof eight <= bytes.size(); at += sizeof eight) {
+    std::memcpy(&eight, bytes.data() + at, sizeof eight);
+    if (eight != 0) break;
   }
-  text = WString();
-  return false;
+  while (at < bytes.size() && bytes[at] == '\0') ++at;
+  return at;
 }
 
-}  // namespace
-
-void LineCutter::Bytes(std::string_view bytes) {
-  for (const char byte : bytes) {
-    if (!Kept(byte, m_InNulRun) || byte == '\r') continue;
+void LineCutter::Take(std::string_view piece) {
+  for (const char byte : piece) {
+    if (byte == '\r') continue;
     if (byte != '\n') {
       m_Current.push_back(FromAnsi(byte));
       continue;
@@ -58,14 +35,18 @@ void LineCutter::Bytes(std::string_view bytes) {
   }
 }
 
+void LineCutter::Bytes(std::string_view bytes) {
+  m_Text.Bytes(bytes, [this](std::string_view piece) { Take(piece); });
+}
+
 void LineCutter::Hole() {
-  if (Kept('\0', m_InNulRun)) m_Current.push_back(u'\0');
+  m_Text.Hole([this](std::string_view piece) { Take(piece); });
 }
 
 void LineCutter::End() {
   m_Line(m_Current);
   m_Current.clear();
-  m_InNulRun = false;
+  m_Text.Restart();
 }
 
 bool ReadFileLines(const WString& FileName, const LineCutter::Line& line) {
@@ -79,8 +60,20 @@ bool ReadFileLines(const WString& FileName, const LineCutter::Line& line) {
 
 WString ReadErrorText(const WString& FileName) { return u"An error occured while reading " + FileName; }
 
+// Holes of the file are not read, so a file of nothing but gigabytes of such zeros reads at once,
+// as a text holding no line to carry out; a text longer than the process can hold is not read.
 bool ReadWholeFile(const WString& FileName, WString& text) {
-  if (ReadText(FileName, text)) return true;
+  text.clear();
+  FileTextBytes bytes;
+  const auto put = [&](std::string_view piece) {
+    for (const char byte : piece) text.push_back(FromAnsi(byte));
+  };
+  if (DoneInRoom([&] {
+        return ReadFileBlocks(
+            FileName, [&](std::string_view block) { bytes.Bytes(block, put); }, [&](uint64_t) { bytes.Hole(put); });
+      }))
+    return true;
+  text = WString();
   MessageBoxW(nullptr, ReadErrorText(FileName).c_str(), kEditorTitle, MB_OK);
   return false;
 }

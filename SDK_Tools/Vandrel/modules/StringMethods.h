@@ -3,7 +3,9 @@
 // and decimal points made commas. A blank is the space character alone; tabs are ordinary characters here.
 #pragma once
 #include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/os/WideText.h"
@@ -11,22 +13,63 @@
 // The program's own title, which the box of ReadWholeFile carries.
 inline constexpr const char16_t* kEditorTitle = u"Vandrel";
 
-// The file's bytes as ANSI text, a NUL as a character like any other; a run of NULs stands as
-// one, and so does every hole the file system keeps in the file (zeros of a sparse file, never
-// read), wherever it lies. An empty text for an empty file, and for one that cannot be read (or
-// held) after a box "An error occured while reading " and the name.
+// Runs work, which says whether it was done; false too when the process has no room for it
+// (memory runs out, or a text would be longer than a text can be).
+template <class Work>
+bool DoneInRoom(Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return false;
+}
+
+// A file's text from its bytes and holes as its reading hands them over: each byte an ANSI
+// character (FromAnsi), a NUL one like any other, but a run of NULs is one NUL, and so is every
+// hole the file system keeps in the file (zeros of a sparse file, never read), whatever lies
+// around it. A NUL is neither a blank nor a line end, and a number stops at it, so one NUL means
+// to a text what the run meant.
+class FileTextBytes {
+ public:
+  // Hands the bytes that stand in the text to put, in pieces (a piece ends after each NUL kept).
+  template <class Put>
+  void Bytes(std::string_view bytes, Put&& put) {
+    for (size_t at = m_InNulRun ? PastNuls(bytes, 0) : 0; at < bytes.size();) {
+      const size_t nul = bytes.find('\0', at);
+      m_InNulRun = nul != std::string_view::npos;
+      const size_t end = m_InNulRun ? nul + 1 : bytes.size();
+      put(bytes.substr(at, end - at));
+      at = PastNuls(bytes, end);
+    }
+  }
+  template <class Put>
+  void Hole(Put&& put) {
+    if (!m_InNulRun) put(std::string_view("\0", 1));
+    m_InNulRun = true;
+  }
+  // The next bytes start a text of their own.
+  void Restart() { m_InNulRun = false; }
+
+ private:
+  // Where the NULs of bytes from at on end.
+  static size_t PastNuls(std::string_view bytes, size_t at);
+  bool m_InNulRun = false;
+};
+
+// The file's text as FileTextBytes gives it, widened. An empty text for an empty file, and for
+// one that cannot be read (or held) after a box "An error occured while reading " and the name.
 WString ReadWholeFile(const WString& FileName);
 // The same, telling an unreadable file (false, after the box) from an empty one.
 bool ReadWholeFile(const WString& FileName, WString& text);
 // The text of that box, for a caller that tells of an unreadable file with its other messages.
 WString ReadErrorText(const WString& FileName);
 
-// Cuts ANSI text, handed over in pieces as it is read, into lines, so that no reader holds more
-// than the line it is at: a line feed ends a line, a carriage return is dropped wherever it
-// stands, and a run of NULs is one NUL of its line, a hole of the file's (Hole) among them. Each
-// line is widened on its own and handed to the callback as it ends, an empty one too; End hands
-// the last one, which no line feed ended. A NUL is neither a blank nor a line end, and a number
-// stops at it, so one NUL means to a line what the run meant.
+// Cuts a file's text, handed over in pieces and holes as it is read, into lines, so that no
+// reader holds more than the line it is at: the text as FileTextBytes gives it, a line feed
+// ending a line and a carriage return dropped wherever it stands. Each line is widened on its own
+// and handed to the callback as it ends, an empty one too; End hands the last one, which no line
+// feed ended.
 class LineCutter {
  public:
   using Line = std::function<void(std::u16string_view line)>;
@@ -36,9 +79,10 @@ class LineCutter {
   void End();
 
  private:
+  void Take(std::string_view piece);  // a piece of the text
   Line m_Line;
+  FileTextBytes m_Text;
   WString m_Current;  // keeps its room from line to line
-  bool m_InNulRun = false;
 };
 // The file's lines as a LineCutter cuts them from its blocks and holes as they are read; false
 // when the file cannot be read (the lines before a failed read were handed over).
