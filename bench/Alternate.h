@@ -11,6 +11,8 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/Percentile.h"
+
 namespace bench {
 
 struct Clocks {
@@ -22,15 +24,6 @@ struct Clocks {
     return {wall, double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
   }
 };
-
-inline double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double at = p * double(v.size() - 1);
-  const size_t lo = size_t(at);
-  const size_t hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
-}
 
 // Runs `rounds` rounds of `perRound` calls of each side and reports, as counters of `state`:
 //   ratio / ratio_p25 / ratio_p75          engine side over plain side, wall time

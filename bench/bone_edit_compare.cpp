@@ -23,7 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/Percentile.h"
+
 namespace {
+
+using bench::Percentile;
 
 namespace fs = std::filesystem;
 
@@ -61,14 +65,6 @@ Run Drive(const std::string& driver, const fs::path& model) {
     line = next ? next + 1 : line + std::strlen(line);
   }
   return run;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double at = p * double(v.size() - 1);
-  const size_t lo = size_t(at), hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
 }
 
 double Floor(double seconds) { return std::max(seconds, 0.001); }

@@ -29,7 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/Percentile.h"
+
 namespace {
+
+using bench::Percentile;
 
 namespace fs = std::filesystem;
 
@@ -75,14 +79,6 @@ Run Import(const std::string& checker, const fs::path& file, rlim_t addressSpace
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   run.peakKiB = usage.ru_maxrss;
   return run;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double at = p * double(v.size() - 1);
-  const size_t lo = size_t(at), hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
 }
 
 const char kFace[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";

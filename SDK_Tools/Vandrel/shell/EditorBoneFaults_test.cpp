@@ -170,15 +170,7 @@ class EditorBoneFaultsTest : public EditorTest {
     ASSERT_NE(top, views.end());
     const QPointF from((top->DrawLeft + top->DrawWidth * 0.15f) / 15, (top->DrawTop + top->DrawHeight * 0.15f) / 15);
     const QPointF to = from + QPointF(30, 0);
-    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& at) {
-      QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
-      QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
-      Ticks(1);
-    };
-    mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, from);
-    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
-    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to);
-    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+    LeftDrag(from, to);
   }
   // "Load parts from chosen model" of the Models page, with the file chosen in its list.
   void Merge(const char* fileName) {
@@ -683,15 +675,7 @@ TEST_F(EditorBoneFaultsTest, TheVertexToolsTurnABoundNormalAsTheEngineDrawsIt) {
       const QPointF from((view.DrawLeft + origin.X) / 15, (view.DrawTop + origin.Y) / 15);
       // A drag of 90 pixels to the right: a turn of 90 degrees for Rotate.
       const QPointF to = from + QPointF(90, 0);
-      const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& at) {
-        QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
-        Ticks(1);
-      };
-      mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, from);
-      mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
-      mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to);
-      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+      LeftDrag(from, to);
       const SavedModel edited = ReadModel(Model()), saved = Save();
       EXPECT_TRUE(BoxTexts().empty()) << Boxes();
       ASSERT_EQ(edited.Corners.size(), 3u);

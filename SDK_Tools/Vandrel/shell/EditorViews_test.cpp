@@ -177,22 +177,17 @@ TEST_F(EditorViewsTest, TheReleaseThatEndsADragClearsItsPreviewWhateverTheRightB
     const Vector2 from = uv ? UVToView({0.5f, 0.75f}, v) : WorldToView({0, 1, 0}, v, Frame());
     const QPointF start((v.DrawLeft + from.X) / 15, (v.DrawTop + from.Y) / 15);
     const QPointF end = start + QPointF(v.DrawWidth / 15 / 4, 0);
-    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& at) {
-      QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
-      QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
-      Ticks(1);
-    };
-    mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, start);
-    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
-    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end);
+    Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, start);
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+    Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end);
     ASSERT_FALSE(PreviewSlotsAreZero());  // the drag shows its preview
-    mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, end);
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, end);
     if (c.leftUpFirst) {
-      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::RightButton, end);
-      mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, end);
+      Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::RightButton, end);
+      Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, end);
     } else {
-      mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, end);
-      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, end);
+      Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, end);
+      Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, end);
     }
     EXPECT_TRUE(PreviewSlotsAreZero());
     // A left release under the held right button commits nothing; after the right release it

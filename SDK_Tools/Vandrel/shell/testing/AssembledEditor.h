@@ -4,8 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -123,6 +125,20 @@ class EditorTest : public ::testing::Test {
   }
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) m_Form->RenderTimer_Timer();
+  }
+  // A mouse event on the engine's control at a pixel of it, as the window system gives it, then
+  // a tick of the render timer.
+  void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& at) {
+    QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_Form->Kiv(), &event);
+    Ticks(1);
+  }
+  // A drag with the left button from one pixel of the control to another.
+  void LeftDrag(const QPointF& from, const QPointF& to) {
+    Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, from);
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+    Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
   }
 
   OffscreenAppFirst m_AppFirst;
