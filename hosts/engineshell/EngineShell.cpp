@@ -169,14 +169,10 @@ Vector3 EngineShell::GetConvexHullPoint(int shape, int index) {
 }
 
 int EngineShell::GetVertexBoneIndex(int model, int part, int triangle, int vertex) {
-  return GetVertexBoneIndex(model, part, triangle, vertex, GetBoneCount(model));
-}
-
-int EngineShell::GetVertexBoneIndex(int model, int part, int triangle, int vertex, int boneCount) {
   m_Engine.Model_Part_Vertice_GetBoneData_OutV4(model, part, triangle, vertex);
   const float w = m_Engine.GetW1();
   CheckEngineMessages();
-  return NamedBone(w, boneCount);
+  return NamedBone(w, GetBoneCount(model));
 }
 
 Matrix3 EngineShell::GetBoneAxes(int bone) {

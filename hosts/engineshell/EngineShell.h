@@ -82,8 +82,6 @@ class EngineShell {
   // The bone a vertex is bound to: the bone that W of its bone data names, -1 for an unbound
   // vertex and for one whose W names no bone of the model.
   int GetVertexBoneIndex(int model, int part, int triangle, int vertex);
-  // The same for a model whose bone count is known (a walk over its corners reads it once).
-  int GetVertexBoneIndex(int model, int part, int triangle, int vertex, int boneCount);
   // A bone's axes as rows X, Y, Z with X = normalised Y x Z ((0, 0, 1) for parallel axes): of
   // the edited model, or of the preview bone frame.
   Matrix3 GetBoneAxes(int bone);

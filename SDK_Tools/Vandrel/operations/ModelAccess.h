@@ -40,14 +40,18 @@ class ModelAccess {
         firstPart);
   }
   // Calls f(part, triangle, vertex, bone) for every corner bound to a bone of the edited model,
-  // in the walk's order. The bone count is read once: no walk adds or removes bones.
+  // in the walk's order. The bone count is read once (no walk adds or removes bones), and the
+  // reads of the bone indices, of corners that the counts name, are checked once after the walk:
+  // what f calls checks its own calls, and takes any message before them along.
   template <class F> void ForEachBoundCorner(F f) {
-    EngineShell& shell = m_S.Shell();
-    const int bones = shell.GetBoneCount(Model());
+    QUELMFacade& engine = Engine();
+    const int model = Model(), bones = m_S.Shell().GetBoneCount(model);
     ForEachCorner([&](int p, int t, int v) {
-      const int bone = shell.GetVertexBoneIndex(Model(), p, t, v, bones);
+      engine.Model_Part_Vertice_GetBoneData_OutV4(model, p, t, v);
+      const int bone = EngineShell::NamedBone(engine.GetW1(), bones);
       if (bone >= 0) f(p, t, v, bone);
     });
+    Check();
   }
 
   // Edits that are a step only when they change something. The changes are all found before the
