@@ -76,7 +76,8 @@ void VertexTransforms::TransformSelectedVertices(int mode, const Vector3& a, con
     const Vector3 blended = AddVector3(ScaleVector3(newNormal, w), ScaleVector3(normal, 1 - w));
     if (bone < 0) m_Model.SetNormal(p, t, v, blended);
     else if (turnsBound) m_Model.SetNormal(p, t, v, BoneOperations::DirectionToBoneSpace(blended, axes));
-    m_Bones.UpdateVertexBoneData(p, t, v);
+    // A bound corner keeps its binding at its new place.
+    if (bone >= 0) m_Bones.BindVertexToBoneIndex(p, t, v, bone);
   });
   s.SetModified();
 }
