@@ -88,7 +88,9 @@ TEST_F(SoundAPI, AListenerOrientationThatCannotBeIsRefusedByTheDeviceAndThePlace
     EXPECT_EQ(at.x, x);
     audio::D3DVECTOR front, top;
     ctrl->m_EngineCore.m_pListener->GetOrientation(&front, &top);
-    if (!c.message) EXPECT_EQ(front.y, c.front[1]) << x;  // the front as given
+    if (!c.message) {
+      EXPECT_EQ(front.y, c.front[1]) << x;  // the front as given
+    }
   }
 }
 

@@ -336,8 +336,11 @@ TEST_F(EditorNumberInputTest, AChildOfAnInfiniteBoneIsEditedWithoutTakingItBeyon
     m_Form->RenderTimer_Timer();
     EXPECT_EQ(BoxTexts(), c.Told) << Boxes();
     const std::string now = SkeletonState(Model());
-    if (c.Told == std::vector<std::u16string>{outOfRange}) EXPECT_EQ(now, before);
-    else EXPECT_NE(now, before);
+    if (c.Told == std::vector<std::u16string>{outOfRange}) {
+      EXPECT_EQ(now, before);
+    } else {
+      EXPECT_NE(now, before);
+    }
     EXPECT_EQ(infinities(now), loaded) << now;
     EXPECT_EQ(now.find("nan"), std::string::npos) << now;
     const int copy = SavedCopy();

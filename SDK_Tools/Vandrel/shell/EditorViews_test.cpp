@@ -195,8 +195,11 @@ TEST_F(EditorViewsTest, TheReleaseThatEndsADragClearsItsPreviewWhateverTheRightB
     Engine().Model_Part_Vertice_GetTexCoord_OutV4(Model(), 0, 0, 1);
     const Vector4 uvs = m_Form->Shell().ReadVector4();
     const float moved = uv ? uvs.X - 0.5f : Pos(0, 0, 1).X;
-    if (c.leftUpFirst || uv) EXPECT_EQ(moved, 0);
-    else EXPECT_GT(moved, 0);
+    if (c.leftUpFirst || uv) {
+      EXPECT_EQ(moved, 0);
+    } else {
+      EXPECT_GT(moved, 0);
+    }
     // The view shows the triangle's edges where the model has them.
     const auto shown = [&](int k) {
       if (!uv) return WorldToView(Pos(0, 0, k), v, Frame());
