@@ -409,21 +409,29 @@ BoneOperations::BonePose BoneOperations::PoseOf(int bone) {
           ReadBoneVector(&QUELMFacade::Model_Bone_GetZAxis_OutV3, bone)};
 }
 
+void BoneOperations::Hold(BoneEditState& state, int bone, int count) {
+  state.Held.resize(size_t(count), false);
+  state.CornersDue.resize(size_t(count), false);
+  state.Held[size_t(bone)] = state.CornersDue[size_t(bone)] = true;
+  state.Bones.push_back({bone, PoseOf(bone)});
+}
+
 void BoneOperations::SaveBoneEditState(BoneEditState& state, int bone) {
   const int count = GetBoneCount();
   if (bone < 0 || bone >= count || state.Holds(bone)) return;
-  state.Held.resize(size_t(count), false);
-  state.CornersDue.resize(size_t(count), false);
   // The bones under it: those with it among their ancestors, found within as many steps as a
   // model has bones (a cycle of parents ends there). One that the state holds already brings its
   // own bones under it along.
   for (int b = 0; b < count; ++b) {
     int c = b;
     for (int step = 0; step <= count && c >= 0 && c != bone; ++step) c = ParentOf(c);
-    if (c != bone || state.Held[size_t(b)]) continue;
-    state.Held[size_t(b)] = state.CornersDue[size_t(b)] = true;
-    state.Bones.push_back({b, PoseOf(b)});
+    if (c == bone && !state.Holds(b)) Hold(state, b, count);
   }
+}
+
+void BoneOperations::SaveBoneAloneEditState(BoneEditState& state, int bone) {
+  const int count = GetBoneCount();
+  if (bone >= 0 && bone < count && !state.Holds(bone)) Hold(state, bone, count);
 }
 
 void BoneOperations::BeforeBoneChange(BoneEditState& state, int bone) {
@@ -507,9 +515,11 @@ bool BoneOperations::ValidateBone(int b, bool showMessages, std::set<std::u16str
   };
   // A change of the bone that would turn a finite value of a bone or of a corner (its vectors,
   // its bone data) into one that is not is taken back and told; true when it was kept.
-  // The bone's corners are saved in the walk that takes their vectors out of its space.
+  // A repair moves this bone alone; its corners are saved in the walk that takes their vectors
+  // out of its space.
   const auto changed = [&](const auto& change) {
     BoneEditState saved;
+    SaveBoneAloneEditState(saved, b);
     BeforeBoneChange(saved, b);
     change();
     AfterBoneChange(b);

@@ -108,6 +108,8 @@ class BoneOperations {
   // Adds the bone and the bones under it to the state unless it holds them already; their
   // corners follow at the next BeforeBoneChange with the state, before any of them can change.
   void SaveBoneEditState(BoneEditState& state, int bone);
+  // The same for the bone alone, for a change that moves no other bone.
+  void SaveBoneAloneEditState(BoneEditState& state, int bone);
   // BeforeBoneChange(bone) within an edit saved in the state: the bone is added to it first, and
   // the corners due are saved in the same walk over the corners, so that an edit walks the
   // corners no more often than its bone changes do.
@@ -135,6 +137,8 @@ class BoneOperations {
   int StoredParent(int bone);
   void SetBoneVector(void (QUELMFacade::*method)(int, int, float, float, float), int bone, const Vector3& value);
   BonePose PoseOf(int bone);
+  // Adds the bone of a model of count bones to the state, its corners due.
+  void Hold(BoneEditState& state, int bone, int count);
   void ConvertVertex(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB, bool toObject);
   // The chosen vectors of the corner, as read, converted and written.
   void WriteConverted(const CornerPose& read, const Matrix3& axes, bool doNormal, bool doA, bool doB, bool toObject);
