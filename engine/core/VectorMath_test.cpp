@@ -28,6 +28,9 @@ TEST(VectorMath, NormalizeVector) {
       {{0, 0, 0}, {0, 1, 0}},       {{0.000001f, 0, 0}, {0, 1, 0}}, {{nan, 1, 0}, {0, 1, 0}},
       {{0.00001f, 0, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 0, 1}},        {{0.00002f, 0, 0}, {1, 0, 0}},
       {{3, 0, -4}, {0.6f, 0, -0.8f}},
+      // Long vectors whose squares overflow a float keep their direction.
+      {{1e20f, 0, 0}, {1, 0, 0}}, {{1e20f, 2e20f, -2e20f}, {1 / 3.0f, 2 / 3.0f, -2 / 3.0f}},
+      {{2.4e38f, -3.2e38f, 0}, {0.6f, -0.8f, 0}}, {{-3.4e38f, 3.4e38f, 3.4e38f}, {-0.57735f, 0.57735f, 0.57735f}},
   };
   for (auto [in, out] : cases) ExpectVector(NormalizeVector(in), out);
 }

@@ -94,6 +94,46 @@ TEST_F(SoundAPI, AListenerOrientationThatCannotBeIsRefusedByTheDeviceAndThePlace
   }
 }
 
+// A direction does not depend on its length: fronts and ups of any finite length are placed
+// without a message, the front as given; where both are longer than the 0.00001 under which the
+// engine takes +Y, the listener's top is the one of the unit vectors.
+TEST_F(SoundAPI, TheListenerIsOrientedWhateverTheLengthsOfItsVectors) {
+  Start();
+  struct Direction {
+    float x, y, z;
+  };
+  const struct {
+    Direction front, up;
+  } bases[] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}, {{1, 2, 3}, {0.5f, -1, 0.25f}}, {{-3, 0.5f, 2}, {0, 0, 1}}};
+  const float scales[] = {1, 1e19f, 1e20f, 1e38f, 1e-11f, 1e-30f, 1e-44f};
+  for (const auto& base : bases) {
+    Invoke(Id::Sound_PlaceGlobalListener, {F(0), F(0), F(0), F(base.front.x), F(base.front.y), F(base.front.z),
+                                           F(base.up.x), F(base.up.y), F(base.up.z)});
+    ASSERT_EQ(Taken(), Messages{});
+    audio::D3DVECTOR unitFront, unitTop;
+    ctrl->m_EngineCore.m_pListener->GetOrientation(&unitFront, &unitTop);
+    for (const float sf : scales)
+      for (const float su : scales) {
+        SCOPED_TRACE(testing::Message() << "front " << base.front.x << " " << base.front.y << " " << base.front.z
+                                        << " times " << sf << ", up times " << su);
+        const Direction f{base.front.x * sf, base.front.y * sf, base.front.z * sf};
+        const Direction u{base.up.x * su, base.up.y * su, base.up.z * su};
+        Invoke(Id::Sound_PlaceGlobalListener, {F(1), F(2), F(3), F(f.x), F(f.y), F(f.z), F(u.x), F(u.y), F(u.z)});
+        EXPECT_EQ(Taken(), Messages{});
+        audio::D3DVECTOR front, top;
+        ctrl->m_EngineCore.m_pListener->GetOrientation(&front, &top);
+        EXPECT_EQ(front.x, f.x);
+        EXPECT_EQ(front.y, f.y);
+        EXPECT_EQ(front.z, f.z);
+        if (sf >= 1 && su >= 1) {
+          EXPECT_NEAR(top.x, unitTop.x, 1e-6);
+          EXPECT_NEAR(top.y, unitTop.y, 1e-6);
+          EXPECT_NEAR(top.z, unitTop.z, 1e-6);
+        }
+      }
+  }
+}
+
 TEST_F(SoundAPI, CreateEmptyChecksEachArgumentInOrder) {
   Start();
   struct Case {

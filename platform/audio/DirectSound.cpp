@@ -36,6 +36,26 @@ bool Finite3(float x, float y, float z) {
   return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
+// A direction of floats taken in double: a float's square lies between about 2e-90 and 1.2e77,
+// and products of two floats are exact there, so no length or cross product of finite floats
+// overflows or vanishes, whatever their size.
+struct Direction {
+  double x, y, z;
+  double Length2() const { return x * x + y * y + z * z; }
+  Direction Cross(const Direction& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+};
+
+// OpenAL takes the listener's vectors in float and normalises them itself, squaring each part:
+// a front of 1e20 would become infinite there, and one of 1e-11 would be left unnormalised.
+// The layer hands it unit vectors, with z negated (DirectSound is left-handed).
+void UnitForOpenAl(const D3DVECTOR& v, ALfloat* out) {
+  const Direction d{v.x, v.y, v.z};
+  const double length = std::sqrt(d.Length2());
+  out[0] = ALfloat(d.x / length);
+  out[1] = ALfloat(d.y / length);
+  out[2] = ALfloat(-d.z / length);
+}
+
 // OpenAL Soft reports every backend it fails to open on stderr, and ALSA, which it loads,
 // prints its own configuration errors there too: on a machine without a sound card that is a
 // dozen lines of library noise before the engine falls back to a silent device. OpenAL Soft
@@ -548,7 +568,9 @@ void Listener::Apply() {
   m_Top = m_PendingTop;
   m_pPrimary->m_pDevice->Select();
   alListener3f(AL_POSITION, m_Position.x, m_Position.y, -m_Position.z);
-  const ALfloat orientation[6] = {m_Front.x, m_Front.y, -m_Front.z, m_Top.x, m_Top.y, -m_Top.z};
+  ALfloat orientation[6];
+  UnitForOpenAl(m_Front, orientation);
+  UnitForOpenAl(m_Top, orientation + 3);
   alListenerfv(AL_ORIENTATION, orientation);
 }
 
@@ -563,11 +585,11 @@ HRESULT Listener::SetOrientation(float fx, float fy, float fz, float tx, float t
                                  uint32_t apply) {
   if (Fault(Call::ListenerSetOrientation)) return DSERR_GENERIC;
   if (!Finite3(fx, fy, fz) || !Finite3(tx, ty, tz) || apply > DS3D_DEFERRED) return DSERR_INVALIDPARAM;
-  // A zero vector or a top parallel to the front gives no orientation.
-  const double cx = fy * tz - fz * ty, cy = fz * tx - fx * tz, cz = fx * ty - fy * tx;
-  const double f2 = fx * fx + fy * fy + fz * fz, t2 = tx * tx + ty * ty + tz * tz;
-  if (f2 < 1e-20 || t2 < 1e-20 || cx * cx + cy * cy + cz * cz < 1e-10 * f2 * t2)
-    return DSERR_INVALIDPARAM;
+  // A zero vector or a top along the front gives no orientation; the length of either does not
+  // matter: the angle between them is measured (its sine below 1e-5 counts as along).
+  const Direction front{fx, fy, fz}, top{tx, ty, tz};
+  const double f2 = front.Length2(), t2 = top.Length2();
+  if (f2 == 0 || t2 == 0 || front.Cross(top).Length2() < 1e-10 * f2 * t2) return DSERR_INVALIDPARAM;
   m_PendingFront = {fx, fy, fz};
   m_PendingTop = {tx, ty, tz};
   return m_pPrimary->m_pDevice->ApplyOrDefer(this, apply);

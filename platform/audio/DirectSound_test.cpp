@@ -191,6 +191,35 @@ TEST_F(LoopbackTest, ThreeDSoundIsPannedAndFallsOffWithDistance) {
   EXPECT_GT(behind.left, 2.0 * behind.right);
 }
 
+// The listener's vectors give its orientation whatever their lengths, down to the smallest and
+// up to the largest floats: facing +x with +y up, a sound at -z is on the right.
+TEST_F(LoopbackTest, TheListenerTurnsTheSameWayWhateverTheLengthsOfItsVectors) {
+  Listener* listener = MakeListener();
+  Buffer* b = Tone(44100, DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME);
+  Buffer3D* b3 = Make3D(b);
+  b->Play(0, 0, DSBPLAY_LOOPING);
+  const struct {
+    float front, top;
+  } cases[] = {{1, 1}, {1e20f, 1}, {3.4e38f, 1}, {1e-11f, 1}, {1e-30f, 1e-30f}, {1e-45f, 3e38f}, {2e19f, 1e-40f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "front " << c.front << ", top " << c.top);
+    ASSERT_EQ(listener->SetOrientation(0, 0, 1, 0, 1, 0, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(listener->SetOrientation(c.front, 0, 0, 0, c.top, 0, DS3D_IMMEDIATE), DS_OK);
+    b3->SetPosition(0, 0, -3, DS3D_IMMEDIATE);
+    Settle(m_Device);
+    const ChannelLevels right = RenderLevels(m_Device, 4410);
+    EXPECT_GT(right.right, 2.0 * right.left);
+    b3->SetPosition(0, 0, 3, DS3D_IMMEDIATE);
+    Settle(m_Device);
+    const ChannelLevels left = RenderLevels(m_Device, 4410);
+    EXPECT_GT(left.left, 2.0 * left.right);
+    D3DVECTOR front, top;
+    listener->GetOrientation(&front, &top);
+    EXPECT_EQ(front.x, c.front);  // kept as given
+    EXPECT_EQ(top.y, c.top);
+  }
+}
+
 TEST_F(LoopbackTest, PlainBuffersIgnoreTheListener) {
   Listener* listener = MakeListener();
   Buffer* b = Tone(44100, DSBCAPS_CTRLVOLUME);
@@ -245,6 +274,16 @@ TEST_F(LoopbackTest, RefusesWhatDirectSoundRefuses) {
   Listener* listener = MakeListener();
   EXPECT_EQ(listener->SetOrientation(0, 0, 0, 0, 1, 0, DS3D_IMMEDIATE), DSERR_INVALIDPARAM);
   EXPECT_EQ(listener->SetOrientation(0, 1, 0, 0, 2, 0, DS3D_IMMEDIATE), DSERR_INVALIDPARAM);
+  // A zero vector or one along the other gives no orientation, however long or short they are.
+  const float zero[3] = {0, 0, 0}, tiny[3] = {0, 1e-45f, 0}, huge[3] = {0, 3.4e38f, 0}, back[3] = {0, -2, 0};
+  const float skewedHuge[3] = {3e38f, -2e38f, 1e38f}, skewedTiny[3] = {-3e-44f, 2e-44f, -1e-44f};
+  const float* refused[][2] = {{zero, huge},  {huge, zero},  {tiny, huge},       {huge, back},
+                               {tiny, tiny},  {back, tiny},  {skewedHuge, skewedTiny}};
+  for (const auto& r : refused)
+    EXPECT_EQ(listener->SetOrientation(r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], DS3D_IMMEDIATE),
+              DSERR_INVALIDPARAM)
+        << r[0][1] << " " << r[1][1];
+  EXPECT_EQ(listener->SetOrientation(0, 0, 1, 0, INFINITY, 0, DS3D_IMMEDIATE), DSERR_INVALIDPARAM);
   EXPECT_EQ(listener->SetPosition(NAN, 0, 0, DS3D_IMMEDIATE), DSERR_INVALIDPARAM);
 }
 
