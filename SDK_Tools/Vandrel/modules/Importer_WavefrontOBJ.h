@@ -107,9 +107,11 @@ class Importer_WavefrontOBJ {
   // Keeps a complaint for the box of its title (of the style the title's first complaint gives),
   // or shows it at once when nothing gathers them.
   void Complain(const char16_t* title, const WString& text, unsigned style = kLineBoxStyle);
-  // Runs work, which says whether the file could be read, with the complaints gathered; the
-  // outermost gathering shows them when its work is done, and drops them when the work failed or
-  // a throw ended it (the import broke off, and the next shows only its own). The work's answer.
+  // Runs work with the complaints gathered. The work answers whether the import goes on: the
+  // OBJ reading answers false when its file could not be read, the MTL reading always true (an
+  // MTL file it cannot read is one more complaint). The outermost gathering shows the complaints
+  // when its work is done, and drops them when the work answered false or a throw ended it (the
+  // import broke off, and the next shows only its own). The work's answer.
   template <class Work>
   bool Gathered(Work work);
   class GatheringScope;

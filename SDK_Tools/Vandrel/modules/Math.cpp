@@ -100,6 +100,8 @@ float LengthVector2(const Vector2& V) { return float(std::sqrt(Square(V.X) + Squ
 float LengthVector3(const Vector3& V) { return float(std::sqrt(Square(V.X) + Square(V.Y) + Square(V.Z))); }
 float DistanceVector2(const Vector2& A, const Vector2& B) { return LengthVector2(SubtractVector2(A, B)); }
 float DistanceVector3(const Vector3& A, const Vector3& B) { return LengthVector3(SubtractVector3(A, B)); }
+bool IsFinite(const Vector2& V) { return std::isfinite(V.X) && std::isfinite(V.Y); }
+bool IsFinite(const Vector3& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
 
 namespace {
 

@@ -61,6 +61,9 @@ float LengthVector2(const Vector2& V);
 float LengthVector3(const Vector3& V);
 float DistanceVector2(const Vector2& A, const Vector2& B);
 float DistanceVector3(const Vector3& A, const Vector3& B);
+// Whether every component is a finite number.
+bool IsFinite(const Vector2& V);
+bool IsFinite(const Vector3& V);
 // A zero-length V gives (0, 1) and (0, 0, 1), and so does a V with a NaN component; a V whose
 // length is no finite float points along its infinities (or its largest components), so the
 // result is always a unit vector.

@@ -155,7 +155,6 @@ double Dot(const Vector3D& a, const Vector3D& b) { return a.X * b.X + a.Y * b.Y 
 Vector3D Cross(const Vector3D& a, const Vector3D& b) {
   return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
 }
-bool IsFinite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 
 // The frame the engine skins a bound corner with, in double: the rows X = Y x Z (not
 // normalised), Y and Z as stored. Its determinant is |Y x Z|^2, which double holds for every
@@ -195,8 +194,6 @@ Vector3 Turn(const Vector3& v, const Matrix3& axes, bool toObject, bool keepLeng
 }
 
 }  // namespace
-
-bool BoneOperations::IsInvertible(const Matrix3& axes) { return SkinningFrame(axes).Invertible(); }
 
 Vector3 BoneOperations::ToBoneSpace(const Vector3& v, const Matrix3& axes) {
   return IsOrthonormal(axes) ? TransformToLocal(v, axes) : Turn(v, axes, false, false);
@@ -255,12 +252,6 @@ void BoneOperations::BindVertexToBone(int p, int t, int v, const Matrix3& axes, 
 
 void BoneOperations::BindVertexToBoneIndex(int p, int t, int v, int bone) {
   BindVertexToBone(p, t, v, GetBoneAxes(bone), GetBoneObjectSpacePos(bone), bone);
-}
-
-void BoneOperations::UpdateVertexBoneData(int p, int t, int v) {
-  const int bone = m_Model.BoneIndex(p, t, v);
-  if (bone < 0) return;
-  BindVertexToBoneIndex(p, t, v, bone);
 }
 
 void BoneOperations::UnbindVertex(int p, int t, int v, int bone) {

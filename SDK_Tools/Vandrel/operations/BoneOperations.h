@@ -29,12 +29,6 @@ class BoneOperations {
   int GetBoneCount();
   // (0, 0, 1) when |Z.z| < |Z.y|, otherwise (0, 1, 0).
   static Vector3 GetDefaultYAxis(const Vector3& z);
-  // Whether the frame the engine skins a bound corner with (the rows X = Y x Z, not normalised,
-  // Y and Z of the axes; their X is not used) can be inverted in double: its determinant is
-  // neither zero nor infinite. Through axes that cannot, a vector keeps its value both ways, so
-  // that a bone whose axes are (still) unusable neither destroys the vectors of its vertices nor
-  // scales them when its axes are repaired.
-  static bool IsInvertible(const Matrix3& axes);
   // Whether the Y and Z axes are unit and orthogonal within the validation's bounds. Through
   // such axes the conversions below are TransformToLocal and TransformToGlobal of the axes given.
   static bool IsOrthonormal(const Matrix3& axes);
@@ -67,7 +61,6 @@ class BoneOperations {
   void TransformVertexToBoneSpace(int p, int t, int v, const Matrix3& axes, bool doNormal, bool doA, bool doB);
   void BindVertexToBone(int p, int t, int v, const Matrix3& axes, const Vector3& bonePos, int bone);
   void BindVertexToBoneIndex(int p, int t, int v, int bone);
-  void UpdateVertexBoneData(int p, int t, int v);
   void UnbindVertex(int p, int t, int v, int bone);
   void BeforeBoneChange(int bone);
   void AfterBoneChange(int bone);

@@ -4,6 +4,7 @@
 // number box, which changes nothing and shows the stored value again.
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <sstream>
 
@@ -349,6 +350,47 @@ TEST_F(EditorNumberInputTest, AChildOfAnInfiniteBoneIsEditedWithoutTakingItBeyon
     EXPECT_EQ(infinities(saved), loaded) << saved;
     EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
   }
+}
+
+// Under the same root, its child Arm at (0, 1, 0), disconnected with the tab's "X" and connected
+// again with the connect tool, dragged in the Top view from Arm's middle to the root's end (the
+// Top view leaves out the depth, so the root is drawn there): Arm is the root's child and stays
+// where it is, finite, and the box of the tab's edits says so once; the saved copy holds that.
+TEST_F(EditorNumberInputTest, ConnectingToAParentBeyondTheRangeKeepsTheChildsPlaceAndSaysSo) {
+  const std::u16string leftBehind =
+      u"The parent of a bone is out of range: the bone's position that would follow from it has been left as it was.";
+  FileBone arm{0};
+  arm.Y = 1;
+  arm.Parent = 0;
+  std::string text = ModelText({{0}, arm});
+  text.replace(text.find("ObjectSpaceY(0)"), 15, "ObjectSpaceY(" + kNines + ")");
+  Load(text);
+  ShowTab(m_Form->SettingsTabs(), "Bones");
+  ClickRow("listBones", 1);
+  QTest::mouseClick(Control<QPushButton>("cmdDisconnectBone"), Qt::LeftButton);
+  ASSERT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 1), -1);
+  ASSERT_TRUE(BoxTexts().empty()) << Boxes();
+
+  QTest::mouseClick(Control<QToolButton>(("opTool" + std::to_string(kToolConnectBones)).c_str()), Qt::LeftButton);
+  Ticks(1);
+  const ViewInfo& top = View(0);
+  ASSERT_EQ(top.ViewMode, kViewTop);
+  const auto pixel = [&](const Vector3& p) {
+    const Vector2 at = WorldToView(p, top, {m_Form->Form().ViewTarget, m_Form->Form().DrawTarget});
+    return QPointF((top.DrawLeft + at.X) / 15, (top.DrawTop + at.Y) / 15);
+  };
+  // Both bones run along +Z from x = 0, z = 0 and are 1 long.
+  LeftDrag(pixel({0, 1, 0.5f}), pixel({0, 1, 1}));
+  ASSERT_EQ(Engine().Model_Bone_GetParentIndex(Model(), 1), 0) << Boxes();
+  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{leftBehind}) << Boxes();
+  EXPECT_EQ(m_Form->History().UndoCaption(), u"Undo connecting bones");
+  EXPECT_EQ(BoneState(Model(), 1), "length 1 at (0, 1, 0) under its parent at (0, 0, 0) Y (0, 1, 0) Z (0, 0, 1) user (0, 0, 0)");
+  const int copy = SavedCopy();
+  EXPECT_EQ(Engine().Model_Bone_GetParentIndex(copy, 1), 0);
+  EXPECT_EQ(BoneState(copy, 1), BoneState(Model(), 1));
+  EXPECT_EQ(Text(BoneVector(&QUELMFacade::Model_Bone_GetObjectSpacePos_OutV3, copy, 0)), "(0, inf, 0)");
+  Engine().Model_Delete(copy);
+  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{leftBehind}) << Boxes();
 }
 
 // The texture override box reads the number at the start of its text, rounded down; a text that

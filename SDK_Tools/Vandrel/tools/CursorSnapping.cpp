@@ -9,9 +9,6 @@ namespace {
 
 float SnapValue(float c, float grid) { return std::floor(c / grid + 0.5f) * grid; }
 
-bool Finite(const Vector3& p) { return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z); }
-bool Finite(const Vector2& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
-
 // The distance of two points with the depth axis left out.
 float FlatDistance(const Vector3& a, const Vector3& b, int depth) {
   Vector3 d = SubtractVector3(a, b);
@@ -123,12 +120,12 @@ void Tools::UpdateCursor3D() {
   }
   // A view without area has no scale: its cursor stays where it was rather than becoming a
   // point that no transform could write into the model.
-  if (Finite(raw)) s.Cursor3D = SnapPoint3D(raw);
+  if (IsFinite(raw)) s.Cursor3D = SnapPoint3D(raw);
 }
 
 void Tools::UpdateCursorUV() {
   const int mode = View(m_State.CursorView).ViewMode;
   if (mode != kViewUV1 && mode != kViewUV2) return;
   const Vector2 uv = m_Views.ViewToUV(m_State.MousePos, m_State.CursorView);
-  if (Finite(uv)) m_State.CursorUV = SnapUV(uv, mode == kViewUV1 ? 1 : 2);
+  if (IsFinite(uv)) m_State.CursorUV = SnapUV(uv, mode == kViewUV1 ? 1 : 2);
 }

@@ -58,7 +58,6 @@ Vector3 FrameYAxis(const Vector3& z, const Vector3& hint) {
   return NormalizeVector3(CrossProduct(z, x));
 }
 
-bool IsFinite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 bool IsFinite(const Matrix3& m) { return IsFinite(m.XAxis) && IsFinite(m.YAxis) && IsFinite(m.ZAxis); }
 
 }  // namespace
@@ -353,7 +352,7 @@ void BonePanel::ApplyBoneProperty(int index) {
       return;
     }
     if (settling == Settling::Cycle) ShowCycleBox();
-    if (edit.LeftBehind) MessageBoxW(nullptr, kLeftBehind, kEditorTitle, MB_OK | MB_ICONWARNING);
+    if (edit.LeftBehind) ShowLeftBehindBox();
   }
   m_S.SetModified();
   UpdateBoneList();
@@ -361,6 +360,7 @@ void BonePanel::ApplyBoneProperty(int index) {
 }
 
 void BonePanel::ShowOutOfRangeBox() { MessageBoxW(nullptr, kOutOfRange, kEditorTitle, MB_OK | MB_ICONWARNING); }
+void BonePanel::ShowLeftBehindBox() { MessageBoxW(nullptr, kLeftBehind, kEditorTitle, MB_OK | MB_ICONWARNING); }
 
 BonePanel::Settling BonePanel::ApplyNumbers(int b, int index, const Vector3& typed, NumberEdit& edit) {
   QUELMFacade& engine = Engine();
@@ -459,13 +459,16 @@ bool BonePanel::IsBoneAncestor(int ancestor, int bone) {
 }
 
 // The tab shows the new parent at once, and the sort button follows the new order of inheritance.
+// A parent beyond the float range gives the child no position under it: the child keeps its
+// place, and a box says so, as an edit of the tab does.
 void BonePanel::ConnectBones(int child, int parent) {
   m_S.AddToHistory(u"connecting bones");
   Engine().Model_Bone_SetParentIndex(Model(), child, parent);
   Check();
-  UpdateParentSpacePos(child);
+  const bool placed = UpdateParentSpacePos(child);
   m_S.SetModified();
   UpdateBoneList();
+  if (!placed) ShowLeftBehindBox();
 }
 
 bool BonePanel::UpdateParentSpacePos(int bone) {
@@ -475,7 +478,8 @@ bool BonePanel::UpdateParentSpacePos(int bone) {
   const Matrix3 axes = m_Bones.GetBoneAxes(p);
   const Vector3 offset = BoneOperations::ToBoneSpace(SubtractVector3(at, from), axes);
   // Finite numbers that give none are written, for the edit to find and refuse.
-  if (!IsFinite(offset) && !(IsFinite(at) && IsFinite(from) && IsFinite(axes))) return false;
+  if (!IsFinite(offset) && !(IsFinite(at) && IsFinite(from) && IsFinite(axes)))
+    return IsFinite(from) && IsFinite(axes);
   SetParentSpacePos(bone, offset);
   return true;
 }

@@ -49,8 +49,8 @@ class BonePanel final : public QWidget {
                   int boneDragFrom);
   bool IsBoneAncestor(int ancestor, int bone);
   void ConnectBones(int child, int parent);
-  // Leaves the position as it was where the parent's place or axes are beyond the float range
-  // and so give it none within it; false then.
+  // Leaves the position as it was where places or axes beyond the float range give it none
+  // within it; false when the parent's do (a bone's own place beyond the range is its own).
   bool UpdateParentSpacePos(int bone);
   void UpdateChildBonePositions();
 
@@ -116,6 +116,7 @@ class BonePanel final : public QWidget {
   // beyond the float range, which beyondTheRange then tells.
   std::optional<Vector3> TypedNumbers(int index, bool& beyondTheRange);
   void ShowOutOfRangeBox();
+  void ShowLeftBehindBox();
   void ShowNumber(int index, float value);
   void ShowVector(int first, const Vector3& v);
   void MoveActiveBone(int step);
