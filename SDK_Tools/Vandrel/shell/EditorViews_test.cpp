@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <functional>
 
 #include "SDK_Tools/Vandrel/shell/testing/AssembledEditor.h"
