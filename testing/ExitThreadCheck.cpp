@@ -30,7 +30,7 @@ std::string OtherThreads() {
   const std::string self = std::to_string(getpid());
   std::string others;
   while (dirent* e = readdir(tasks))
-    if (e->d_name[0] != '.' && self != e->d_name) others += " " + ThreadName(e->d_name);
+    if (e->d_name[0] != '.' && self != e->d_name) others.append(" ").append(ThreadName(e->d_name));
   closedir(tasks);
   return others;
 }

@@ -13,7 +13,7 @@ TEST(MessageQueue, KeepsTheFirst32InOrderAndDropsTheRest) {
   for (int i = 0; i < 32; ++i) {
     char16_t* t = q.TakeFirst();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(ToUtf8(t), "M" + std::to_string(i));
+    EXPECT_EQ(ToUtf8(t), std::string("M").append(std::to_string(i)));
     MessageQueue::FreeText(t);
   }
   EXPECT_EQ(q.Count(), 0);

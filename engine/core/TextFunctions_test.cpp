@@ -103,7 +103,7 @@ TEST(TextFunctions, PathFunctionsTable) {
 }
 
 TEST(TextFunctions, BoundedCopiesKeep259Characters) {
-  const WString t259(259, u'x'), t300 = WString(259, u'y') + WString(41, u'z');
+  const WString t259(259, u'x'), t300 = WString(259, u'y').append(41, u'z');
   PathBuffer buffer;
   CopyToFixedString(t259.c_str(), buffer.data);
   EXPECT_EQ(WString(buffer.data), t259);
@@ -201,7 +201,7 @@ TEST(TextFunctions, ParseFloatSyntax) {
   EXPECT_EQ(ParseFloat(u"12", 1, 0), 0.0f);
   EXPECT_EQ(ParseFloat(u"[12]x", 1, 2), 12.0f);
   EXPECT_EQ(ParseFloat(std::u16string(400, u'9').c_str(), 0, 399), INFINITY);
-  WString tiny = u"0." + WString(300, u'0') + u"1";
+  WString tiny = WString(u"0.").append(300, u'0').append(u"1");
   EXPECT_EQ(ParseFloat(tiny.c_str(), 0, int(tiny.size()) - 1), 0.0f);
 }
 

@@ -41,7 +41,7 @@ TEST_F(BoneFrames, CreateEmptyNeedsTheEngineAndHolds64DefaultEntries) {
 TEST_F(BoneFrames, APoseFromAThreeBoneModelFillsTheRestWithDefaults) {
   const int m = NewModel();
   for (int b = 0; b < 3; ++b) {
-    NewBone(m, "B" + std::to_string(b));
+    NewBone(m, std::string("B").append(std::to_string(b)));
     Call(Id::Model_Bone_SetObjectSpacePos, m, b, float(b), 2.0f, 3.0f);
     Call(Id::Model_Bone_SetYAxis, m, b, 1.0f, 0.0f, float(b));
     Call(Id::Model_Bone_SetZAxis, m, b, 0.0f, float(b), 1.0f);

@@ -298,8 +298,10 @@ TEST_F(Edit, ChannelsByNameCheckTheChannelAndTheNameFirstAndEmptyOnAnEmptyText) 
       "Model_Part_SetShader_ByName_InSB: PartIndex 1 is out of bound in model " + std::to_string(m) + ". Use 0 to 0.",
       "Model_Part_SetTexture_ByName_InSB: The extensionless filename in the string buffer may not contain "
       "illegal characters. \"Textures\\<Stone>.dds\" is not an allowed filename in the engine.",
-      ("Model_Part_SetShader_ByName_InSB: The filename in the string buffer was too long. Filename = \"" +
-       std::string(260, 'a') + "\".\n").substr(0, 259)}));
+      std::string("Model_Part_SetShader_ByName_InSB: The filename in the string buffer was too long. Filename = \"")
+          .append(260, 'a')
+          .append("\".\n")
+          .substr(0, 259)}));
   EXPECT_EQ(texture->Header.UseCount, 1);
   EXPECT_EQ(shader->Header.UseCount, 1);
 
@@ -396,7 +398,7 @@ TEST_F(Edit, TrianglesAreDeletedSwappedFlippedAndCopied) {
 
 TEST_F(Edit, AModelHoldsAtMost64BonesAndTheLimitComesBeforeTheName) {
   const int m = NewModel();
-  for (int b = 0; b < 64; ++b) ASSERT_EQ(NewBone(m, "B" + std::to_string(b)), b);
+  for (int b = 0; b < 64; ++b) ASSERT_EQ(NewBone(m, std::string("B").append(std::to_string(b))), b);
   const std::string full =
       "Model_Bone_Create_InSB: The bone could not be created because the model already contain the "
       "maximum number of bones.";

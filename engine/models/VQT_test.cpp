@@ -408,7 +408,7 @@ TEST_F(VQTFixture, ValuesReadAsParseFloatReadsThem) {
   const char pieces[] = "0000000123456789..,--~ e+x";
   std::vector<std::string> values = {"0", "-0", "~0", "0.1", "-1,25", "--0.5", "1e-5", "16777217", "0.000000000000000000000000001",
                                      "123456789012345", "1234567890123456", "0.1234567890123456789", "99999999999999999999",
-                                     "340282356779733661637539395458142568448", "1" + std::string(60, '0'), "", ".", "-",
+                                     "340282356779733661637539395458142568448", std::string("1").append(60, '0'), "", ".", "-",
                                      "0.00000000000000000000001", "4.9999997e-7", "0.30000001192092896"};
   for (int i = 0; i < 20000; ++i) {
     std::string v;
@@ -489,8 +489,8 @@ TEST_F(VQTFixture, RandomModelsRoundTrip) {
     for (int p = int(rng() % 4); p > 0; --p) {
       int i = m.CreateNewPart(u"part", 0);
       for (int c = 0; c < 16; ++c) {
-        if (rng() % 4 == 0) m.SetPartTexture(i, c, loader.Add(loader.Textures, u"t" + Widen(std::to_string(c))));
-        if (rng() % 5 == 0) m.SetPartShader(i, c, loader.Add(loader.Shaders, u"s" + Widen(std::to_string(c))));
+        if (rng() % 4 == 0) m.SetPartTexture(i, c, loader.Add(loader.Textures, WString(u"t").append(Widen(std::to_string(c)))));
+        if (rng() % 5 == 0) m.SetPartShader(i, c, loader.Add(loader.Shaders, WString(u"s").append(Widen(std::to_string(c)))));
         if (rng() % 6 == 0) m.SetPartTextureOverride(i, c, int(rng() % 17) - 1);
       }
       m.SetPartMinDetailLevel(i, int(rng() % 3));

@@ -192,7 +192,7 @@ TEST_F(HlslFrontEnd, HeaderLinesShiftTheSourceLines) {
   ASSERT_FALSE(Compile(ShaderKind_Draw, "\n\nfloat4 PS(VS_to_PS input) : SV_TARGET { return undefined; }",
                        "PS", EShLangFragment));
   const int line = 3 + ShaderHeaderLineCount(ShaderHeaderText(ShaderKind_Draw));
-  EXPECT_NE(std::string::npos, m_Log.find(":" + std::to_string(line) + ":")) << m_Log;
+  EXPECT_NE(std::string::npos, m_Log.find(std::string(":").append(std::to_string(line)).append(":"))) << m_Log;
   EXPECT_EQ(nullptr, ShaderHeaderText(4));
   EXPECT_EQ(nullptr, ShaderHeaderText(-1));
 }

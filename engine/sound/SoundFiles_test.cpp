@@ -194,7 +194,7 @@ TEST_F(SoundFileTest, SavingRefusesAndNeverLosesTheOldFile) {
   auto sound = Make(8000, {{1, 2, 3, 4}});
   EXPECT_FALSE(sound->Save(Path("Keep.mp3").c_str()));
   EXPECT_FALSE(sound->Save(Path("av").c_str()));
-  EXPECT_FALSE(sound->Save((u"/" + std::u16string(300, u'a') + u".wav").c_str()));
+  EXPECT_FALSE(sound->Save(std::u16string(u"/").append(300, u'a').append(u".wav").c_str()));
   // A name held by a folder cannot be replaced by the sound.
   fs::create_directory(m_Dir / "Folder.wav");
   EXPECT_FALSE(sound->Save(Path("Folder.wav").c_str()));

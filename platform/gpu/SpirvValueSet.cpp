@@ -96,7 +96,7 @@ class ValueSetPass {
       if (b == m_Bindings.end() || b->second != m_M.slot || !m_Blocks.count(block)) continue;
       auto members = m_Structs.find(block);
       if (members == m_Structs.end()) continue;
-      uint32_t a, t, n;
+      uint32_t a = 0, t = 0, n = 0;
       bool array = false, length = false;
       if (MemberIndex(block, m_M.array, a) && a < members->second.size()) {
         auto element = m_ArrayElement.find(members->second[a]);

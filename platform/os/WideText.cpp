@@ -152,7 +152,7 @@ int vswprintf_s(char16_t* buf, size_t count, const char16_t* format, va_list arg
         // Build a narrow conversion spec and let the C library format the number.
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        if (precision >= 0) spec.append(".").append(std::to_string(precision));
         char tmp[4200 + 400];
         bool isFloat = conv == u'f' || conv == u'F' || conv == u'e' || conv == u'E' ||
                        conv == u'g' || conv == u'G';

@@ -101,7 +101,7 @@ TEST(StringMethods, LinesAreCutFromPiecesAsTheyCome) {
       {{"f 1\0"s, "\0"s, "H", "\0x"s, "H"}, {WString(u"f 1\0x\0", 6)}},
       {{"H", "v\n", "H", "H"}, {WString(u"\0v", 2), WString(u"\0", 1)}},
       {{"\0\r\0"s}, {WString(u"\0\0", 2)}},  // not one run: a byte stands between
-      {{"a" + std::string(21, '\0') + "b\n" + std::string(9, '\0'), std::string(17, '\0') + "c"},
+      {{std::string("a").append(21, '\0').append("b\n").append(9, '\0'), std::string(17, '\0').append("c")},
        {WString(u"a\0b", 3), WString(u"\0c", 2)}},  // runs longer than a machine word
   };
   for (const auto& c : cases) {

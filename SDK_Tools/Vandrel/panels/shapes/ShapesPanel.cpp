@@ -215,7 +215,7 @@ void ShapesPanel::UpdateShapeList() {
     const int points = Engine().Model_Shape_GetNumberOfPoints(Model(), i);
     Check();
     WString item = Shapes::GetShapeTypeName(type) + u" " + name;
-    if (points > 0) item += u"[" + FromAnsi(std::to_string(points)) + u"]";
+    if (points > 0) item.append(u"[").append(FromAnsi(std::to_string(points))).append(u"]");
     m_listShapes->AddItem(item);
   }
   m_Refilling = false;
