@@ -582,18 +582,25 @@ void BuildVariedModel(ModelClass& m, StubLoader& loader) {
     if (r % 3 == 0) return std::bit_cast<float>(next());  // any bit pattern
     return kKinds[r % std::size(kKinds)];
   };
+  // A method of three numbers given three values drawn in a fixed order, the last number first
+  // (the order the reviewed file was made with): arguments of one call may be evaluated in any
+  // order, and compilers differ.
+  auto set3 = [&](auto method, int index) {
+    const float z = value(), y = value(), x = value();
+    (m.*method)(index, x, y, z);
+  };
   m.m_FilterType = 1;
   m.m_CullingType = 2;
   m.m_BoundMultiplier = 0.99999994f;
   for (const char16_t* name : {u"root", u"arm\nleft", u"\x0141ok\r"}) {
     const int b = m.CreateNewBone(name);
     m.Bone_SetLength(b, value());
-    m.Bone_SetObjectSpacePos(b, value(), value(), value());
+    set3(&ModelClass::Bone_SetObjectSpacePos, b);
     m.Bone_SetParentIndex(b, b - 1);
-    m.Bone_SetParentSpacePos(b, value(), value(), value());
-    m.Bone_SetYAxis(b, value(), value(), value());
-    m.Bone_SetZAxis(b, value(), value(), value());
-    m.Bone_SetUserData(b, value(), value(), value());
+    set3(&ModelClass::Bone_SetParentSpacePos, b);
+    set3(&ModelClass::Bone_SetYAxis, b);
+    set3(&ModelClass::Bone_SetZAxis, b);
+    set3(&ModelClass::Bone_SetUserData, b);
   }
   for (int type = 0; type < 9; ++type) {
     const int s = m.CreateNewShape(type % 2 ? u"shape ]x>" : u"s\n2", type);
@@ -602,9 +609,9 @@ void BuildVariedModel(ModelClass& m, StubLoader& loader) {
     m.Shape_SetHalfWidth(s, value());
     m.Shape_SetHalfHeight(s, value());
     m.Shape_SetHalfDepth(s, value());
-    m.Shape_SetPos(s, value(), value(), value());
-    m.Shape_SetYAxis(s, value(), value(), value());
-    for (int p = type % 4; p > 0; --p) m.Shape_InsertPointToShape(s, value(), value(), value());
+    set3(&ModelClass::Shape_SetPos, s);
+    set3(&ModelClass::Shape_SetYAxis, s);
+    for (int p = type % 4; p > 0; --p) set3(&ModelClass::Shape_InsertPointToShape, s);
   }
   for (int p = 0; p < 3; ++p) {
     const int part = m.CreateNewPart(p == 1 ? u"line\r\nend" : u"part", 0);

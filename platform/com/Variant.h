@@ -26,6 +26,9 @@ struct VARIANT {
   VARTYPE vt;
   WORD wReserved1, wReserved2, wReserved3;
   union {
+    // The whole value, first so that VARIANT{} (and with it VariantInit) clears every byte of it,
+    // not only the first member's: a result a method leaves empty then reads as zero.
+    int64_t llVal;
     SHORT iVal;
     LONG lVal;
     float fltVal;
