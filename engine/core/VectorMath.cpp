@@ -2,28 +2,26 @@
 
 namespace {
 
-// A vector whose float length is infinite. The squares of a finite vector longer than about 1.8e19
-// overflow a float: its direction is the one of the vector divided by its largest part, whose
-// length lies between 1 and the root of 3. A vector with a part that is not finite is divided by
-// its infinite length, as any other vector by its length.
-[[gnu::cold, gnu::noinline]] Float3 NormalizeLongVector(Float3 v) {
-  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) {
-    const float largest = MaxValue(AbsoluteValue(v.x), MaxValue(AbsoluteValue(v.y), AbsoluteValue(v.z)));
-    v = {v.x / largest, v.y / largest, v.z / largest};
-  }
-  const float length = VectorLength(v);
-  return {v.x / length, v.y / length, v.z / length};
+// The squares of a finite vector longer than about 1.8e19 overflow a float: its direction is the
+// one of the vector divided by its largest part, whose length lies between 1 and the root of 3.
+// A vector with a part that is not finite stays as it is.
+[[gnu::cold, gnu::noinline]] Float3 ShortenedLongVector(Float3 v) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return v;
+  const float largest = MaxValue(AbsoluteValue(v.x), MaxValue(AbsoluteValue(v.y), AbsoluteValue(v.z)));
+  return {v.x / largest, v.y / largest, v.z / largest};
 }
 
 }  // namespace
 
 Float3 NormalizeVector(Float3 v) {
-  const float length = VectorLength(v);
+  float length = VectorLength(v);
   // The bounds are the floats nearest to +-0.00001; a NaN length fails the comparison below.
   if (!(AbsoluteValue(length) > 0.00001f)) return {0, 1, 0};
-  if (!std::isinf(length)) [[likely]]
-    return {v.x / length, v.y / length, v.z / length};
-  return NormalizeLongVector(v);
+  if (std::isinf(length)) [[unlikely]] {
+    v = ShortenedLongVector(v);
+    length = VectorLength(v);
+  }
+  return {v.x / length, v.y / length, v.z / length};
 }
 
 PhysicsTransformBlock MakeSystemFromAxes(Float3 position, Float3 xDirection, Float3 yDirection) {
